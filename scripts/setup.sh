@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what Trimora needs on Debian, builds it, and then either runs the
+# tests ("test") or starts the program ("run").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+what=${1:-test}
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev libgl-dev
+  libjpeg62-turbo-dev libpng-dev zlib1g-dev libzopfli-dev
+  libcurl4-openssl-dev
+  libgtest-dev
+)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update
+"${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${packages[@]}"
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build
+
+case "$what" in
+  test)
+    QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$(nproc)"
+    ;;
+  run)
+    exec ./build/src/ui/trimora
+    ;;
+  *)
+    echo "usage: $0 test|run" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,48 @@
+#pragma once
+// The program's two modal dialogs: a question with an action button, a
+// cancel button and, on request, a third button; and a notice with one
+// button. The user interface implements Dialogs (blocking a worker until the
+// user has answered); tests use a scripted double.
+
+#include <string>
+#include <string_view>
+
+namespace trimora {
+
+enum class DialogIcon : int { Note = 0, Caution = 1, Stop = 2 };
+enum class DialogButton { Action, Cancel, Third, None };
+
+struct DialogRequest {
+  std::string message;
+  std::string explanation;  // empty: no secondary text
+  std::string actionCaption;
+  std::string cancelCaption;  // empty: the dialog's own caption
+  std::string thirdCaption;   // empty: the dialog's own caption
+  bool showCancel = false;
+  bool showThird = false;
+  int icon = 0;
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // Shows the dialog modally and returns the button pressed.
+  virtual DialogButton show(const DialogRequest& request) = 0;
+};
+
+namespace ConfirmModule {
+// True only when the action button was pressed. extraCancelButton is the
+// in/out flag of the three-button protocol: set it before the call to ask
+// for a third button (its caption is `other`); afterwards, with a False
+// result, True means Cancel and False the third button.
+bool Confirm(Dialogs& dialogs, bool& extraCancelButton, std::string_view message,
+             std::string_view explanation, std::string_view action, std::string_view other,
+             int icon);
+}  // namespace ConfirmModule
+
+namespace MessageModule {
+void Message(Dialogs& dialogs, std::string_view message, std::string_view explanation,
+             std::string_view button, int icon);
+}  // namespace MessageModule
+
+}  // namespace trimora

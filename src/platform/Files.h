@@ -1,0 +1,33 @@
+#pragma once
+// Whole-file reading and writing. Files the program owns are written to a
+// temporary file in the same folder and renamed into place, so a failed
+// write leaves the old file as it was.
+
+#include <string>
+#include <string_view>
+
+namespace trimora::platform {
+
+struct FileResult {
+  bool ok = false;
+  std::string error;  // strerror-style reason when !ok
+  explicit operator bool() const { return ok; }
+};
+
+bool exists(const std::string& path);
+bool isDirectory(const std::string& path);
+bool isRegularFile(const std::string& path);
+
+FileResult readFile(const std::string& path, std::string& out);
+// Writes data to path through a temporary sibling and rename(2); keeps the
+// mode of an existing file (new files get 0644 less the umask).
+FileResult writeFileAtomic(const std::string& path, std::string_view data);
+// Creates the folder and any missing parents with the given mode.
+FileResult makeDirectories(const std::string& path, unsigned mode = 0755);
+
+// Path helpers on "/"-separated paths.
+std::string joinPath(std::string_view folder, std::string_view name);
+std::string baseName(std::string_view path);    // last component, trailing "/" ignored
+std::string parentPath(std::string_view path);  // without trailing "/"; "" for a bare name
+
+}  // namespace trimora::platform
