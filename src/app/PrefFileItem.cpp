@@ -3,6 +3,8 @@
 #include "platform/Files.h"
 #include "text/Text.h"
 
+#include <exception>
+
 namespace trimora {
 
 namespace {
@@ -48,12 +50,14 @@ PrefFileItem::Load PrefFileItem::load(const std::string& folder, const std::stri
       return Load::Unreadable;
     }
     std::string textRead = text::normalizeLineEnds(raw, "\n");
-    if (!textRead.empty()) textRead.pop_back();  // putText's extra line end
+    // putText's extra line end; a hand-edited file may lack it, and then
+    // its last character is part of a value.
+    if (!textRead.empty() && textRead.back() == kEol) textRead.pop_back();
     PrefText = std::move(textRead);
     return Load::Existed;
   }
   PrefText = std::string(kHeader) + kEol;
-  if (!putText()) return Load::Unreadable;
+  if (!putText()) return Load::NotCreated;
   return Load::Created;
 }
 
@@ -109,6 +113,15 @@ std::size_t PrefFileItem::findKey(const Body& body, std::string_view key) const 
 }
 
 std::string PrefFileItem::readItem(std::string_view section, std::string_view key) const {
+  try {
+    return readItemUnchecked(section, key);
+  } catch (const std::exception&) {
+    report(kReadError);
+    return {};
+  }
+}
+
+std::string PrefFileItem::readItemUnchecked(std::string_view section, std::string_view key) const {
   Body body = findSection(section);
   if (body.begin == text::npos) return {};
   std::size_t line = findKey(body, key);
@@ -121,6 +134,15 @@ std::string PrefFileItem::readItem(std::string_view section, std::string_view ke
 
 void PrefFileItem::writeItemString(std::string_view section, std::string_view key,
                                    std::string_view value) {
+  try {
+    writeItemUnchecked(section, key, value);
+  } catch (const std::exception&) {
+    report(kWriteStringError);
+  }
+}
+
+void PrefFileItem::writeItemUnchecked(std::string_view section, std::string_view key,
+                                      std::string_view value) {
   const std::string v = escapeValue(value);
   Body body = findSection(section);
   std::string out;
@@ -146,7 +168,11 @@ void PrefFileItem::writeItemString(std::string_view section, std::string_view ke
 }
 
 void PrefFileItem::writeItemBoolean(std::string_view section, std::string_view key, bool value) {
-  writeItemString(section, key, value ? "true" : "false");
+  try {
+    writeItemUnchecked(section, key, value ? "true" : "false");
+  } catch (const std::exception&) {
+    report(kWriteBooleanError);
+  }
 }
 
 }  // namespace trimora

@@ -11,6 +11,7 @@
 // Values never hold a line end or a bracket: on write, line ends become TAB
 // and "[" / "]" become "!@{" / "!@}"; on read the brackets come back.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,11 +28,14 @@ class PrefFileItem {
   static constexpr std::string_view kWriteStringError =
       "An error type P5 occurred while saving the preferences.";
 
-  enum class Load { Existed, Created, Unreadable };
+  // Existed: read. Created: it was missing and has been written with the
+  // header line. Unreadable: it exists but could not be read; the text
+  // starts empty and putText refuses to overwrite the file. NotCreated: it
+  // was missing and could not be written.
+  enum class Load { Existed, Created, Unreadable, NotCreated };
 
-  // Binds the object to folder/name and loads it. A missing file is created
-  // with the header line. An existing file that cannot be read is left
-  // alone: the text starts empty and putText refuses to overwrite it.
+  // Binds the object to folder/name and loads it (see Load); lastError
+  // tells why for the last two.
   Load load(const std::string& folder, const std::string& name);
   // True when the file existed and was read.
   bool getText(const std::string& folder, const std::string& name) {
@@ -41,6 +45,8 @@ class PrefFileItem {
   // when the write failed or the file was unreadable when loaded.
   bool putText();
 
+  // Missing section or key: "". An operation that fails inside (memory)
+  // leaves PrefText as it was and reports its P3/P4/P5 message to the sink.
   std::string readItem(std::string_view section, std::string_view key) const;
   void writeItemString(std::string_view section, std::string_view key, std::string_view value);
   void writeItemBoolean(std::string_view section, std::string_view key, bool value);
@@ -50,6 +56,8 @@ class PrefFileItem {
   // After a failed load of an existing file, allows putText to replace it
   // (the reset command does so on purpose).
   void allowOverwrite() { unreadable_ = false; }
+  // Where the P3/P4/P5 messages go (the one-line alert); none by default.
+  void setErrorSink(std::function<void(std::string_view)> sink) { errorSink_ = std::move(sink); }
 
   std::string PrefText;  // the whole text, lines ending with "\n"
 
@@ -64,10 +72,16 @@ class PrefFileItem {
   Body findSection(std::string_view section) const;
   // Start of the key's line inside the body, or npos.
   std::size_t findKey(const Body& body, std::string_view key) const;
+  std::string readItemUnchecked(std::string_view section, std::string_view key) const;
+  void writeItemUnchecked(std::string_view section, std::string_view key, std::string_view value);
+  void report(std::string_view message) const {
+    if (errorSink_) errorSink_(message);
+  }
 
   std::string path_;
   std::string lastError_;
   bool unreadable_ = false;
+  std::function<void(std::string_view)> errorSink_;
 };
 
 }  // namespace trimora

@@ -1,0 +1,121 @@
+#include "app/GlobalThings.h"
+
+#include "platform/Files.h"
+#include "platform/System.h"
+#include "text/Text.h"
+
+namespace trimora::GlobalThings {
+
+std::string DefineLogType(int functionIndex) {
+  switch (functionIndex) {
+    case 0: return "RerozovarLog";
+    case 1: return "TagCheckerLog";
+    case 2: return "LinkCheckerLog";
+    default: return {};
+  }
+}
+
+std::string NormalizeUserName(std::string_view systemName) {
+  std::string name(systemName.empty() ? std::string_view("unknown") : systemName);
+  name = std::string(text::trim(name));
+  // One character, counted as UTF-8 characters rather than bytes.
+  std::size_t chars = 0;
+  for (unsigned char c : name)
+    if ((c & 0xC0) != 0x80) ++chars;
+  if (chars == 1) name.push_back('.');
+  return name;
+}
+
+std::string GetUserName(bool shortName) {
+  return NormalizeUserName(shortName ? platform::userShortName() : platform::userLongName());
+}
+
+int FindWholeWord(std::string_view text, std::string_view word, bool caseSensitive) {
+  return text::findWholeWord(text, word, caseSensitive);
+}
+
+int FindWholeWordForLinks(std::string_view text, std::string_view word, bool linkCheckingCase) {
+  return text::findWholeWord(text, word, linkCheckingCase);
+}
+
+namespace {
+bool extensionMatches(std::string_view tail, std::string_view row) {
+  if (row.empty()) return false;
+  if (row.front() == '.') row.remove_prefix(1);
+  return !row.empty() && text::equalsCI(tail, row);
+}
+
+
+bool hasAllowedExtension(std::string_view name, const std::vector<std::string>& extensions) {
+  const std::size_t last = name.rfind('.');
+  if (last == std::string_view::npos) return false;
+  const std::string_view ext = name.substr(last + 1);
+  std::string_view twoFields;
+  if (last > 0) {
+    std::size_t before = name.rfind('.', last - 1);
+    if (before != std::string_view::npos) twoFields = name.substr(before + 1);
+  }
+  for (const auto& row : extensions) {
+    if (extensionMatches(ext, row)) return true;
+    if (!twoFields.empty() && extensionMatches(twoFields, row)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool ThisFileNameOK(std::string_view name, const std::vector<std::string>& extensions) {
+  if (text::equalsCI(name, "Trimora Preferences")) return false;
+  return hasAllowedExtension(name, extensions);
+}
+
+bool ThisFileOK(std::string_view path, const std::vector<std::string>& extensions) {
+  if (path.empty()) return false;
+  return hasAllowedExtension(platform::baseName(path), extensions);
+}
+
+bool ExclusionListHolds(std::string_view exclusionText, std::string_view name,
+                        bool caseSensitive) {
+  if (name.empty()) return false;
+  std::string unescaped;
+  if (exclusionText.find("!@") != std::string_view::npos) {
+    unescaped = text::replaceAllBytes(text::replaceAllBytes(exclusionText, "!@{", "["), "!@}", "]");
+    exclusionText = unescaped;
+  }
+  std::size_t start = 0;
+  while (start < exclusionText.size()) {
+    std::size_t end = exclusionText.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = exclusionText.size();
+    std::string_view line = exclusionText.substr(start, end - start);
+    if (caseSensitive ? line == name : text::equalsCI(line, name)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool ExcludeNestedFiles(std::string_view filePath, std::string_view exclusionText,
+                        bool nestedFolders, bool caseSensitive, std::string_view webFolderRoot) {
+  std::string root(webFolderRoot);
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  const int levels = nestedFolders ? 5 : 1;
+  std::string folder = platform::parentPath(filePath);
+  for (int level = 1; level <= levels; ++level) {
+    if (folder.empty() || folder == "/") return false;
+    if (!root.empty() && root != "/" &&
+        !(folder.size() > root.size() && folder.compare(0, root.size(), root) == 0 &&
+          folder[root.size()] == '/'))
+      return false;  // the web folder itself, or outside it
+    if (ExclusionListHolds(exclusionText, platform::baseName(folder), caseSensitive)) return true;
+    folder = platform::parentPath(folder);
+  }
+  return false;
+}
+
+std::string ReplaceSpecialCharacters(std::string_view in) {
+  static constexpr std::string_view kSpecial = "%/\\:; ._-@~#*?'+!()[]{}|$<>=^`,\"";
+  std::string out(in);
+  for (char& c : out)
+    if (kSpecial.find(c) != std::string_view::npos) c = 'x';
+  return out;
+}
+
+}  // namespace trimora::GlobalThings

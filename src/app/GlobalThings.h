@@ -1,0 +1,59 @@
+#pragma once
+// Small helpers shared by every part of the program: log names, the user's
+// name, whole-word search, and the tests that decide which files are
+// handled. They take the settings they need as arguments, so a job calls
+// them with its own snapshot.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trimora::GlobalThings {
+
+// The history log's file name of a function: "RerozovarLog",
+// "TagCheckerLog", "LinkCheckerLog" for 0, 1, 2; "" for any other value.
+std::string DefineLogType(int functionIndex);
+
+// The name messages give the preferences window.
+inline std::string Prefs() { return "Preferences"; }
+
+// The user's short (account) or long (full) name: "unknown" when the system
+// gives none, blanks trimmed, and "." appended to a one-character name.
+std::string GetUserName(bool shortName);
+// The same rules applied to a name the system gave.
+std::string NormalizeUserName(std::string_view systemName);
+
+// 1-based position of the first whole-word occurrence of word in text, 0
+// for none. FindWholeWord takes the exclusion list's "Case sensitive" flag,
+// FindWholeWordForLinks the link checker's letter-case flag.
+int FindWholeWord(std::string_view text, std::string_view word, bool caseSensitive);
+int FindWholeWordForLinks(std::string_view text, std::string_view word, bool linkCheckingCase);
+
+// True when the file's name carries one of the allowed extensions (rows
+// such as ".htm"), letter case ignored. The extension is the text from the
+// name's last "."; a row may also name the last two ("tar.gz" style). So
+// ".js" does not admit "data.json", ".htm" admits "a.b.c.htm" but neither
+// "index.html" nor "page.htm.bak". A name without "." has no extension.
+// An empty path (no file) never passes.
+bool ThisFileOK(std::string_view path, const std::vector<std::string>& extensions);
+// The same for a bare name; the preferences file's own name never passes.
+bool ThisFileNameOK(std::string_view name, const std::vector<std::string>& extensions);
+
+// True when the exclusion list (one name per line, any line end, "[" and
+// "]" possibly stored as "!@{" and "!@}") has a line equal to name.
+bool ExclusionListHolds(std::string_view exclusionText, std::string_view name,
+                        bool caseSensitive);
+
+// True when a folder that holds the file is on the exclusion list: the
+// parent only, or with nestedFolders up to five levels of ancestors. Only
+// folders inside webFolderRoot count (the root itself and what lies above
+// it never do); an empty root sets no such bound. The file's own name is
+// not examined.
+bool ExcludeNestedFiles(std::string_view filePath, std::string_view exclusionText,
+                        bool nestedFolders, bool caseSensitive, std::string_view webFolderRoot);
+
+// The text with each of the 32 common punctuation characters (and the
+// blank) replaced by "x".
+std::string ReplaceSpecialCharacters(std::string_view text);
+
+}  // namespace trimora::GlobalThings

@@ -1,0 +1,48 @@
+#pragma once
+// Where the program keeps its own files, and private scratch folders.
+
+#include <string>
+
+#include "platform/Files.h"
+
+namespace trimora::platform {
+
+// The user's home folder: $HOME, else the passwd entry's; "" when neither.
+std::string homeFolder();
+
+// The program's preferences folder, ending with "/":
+// $XDG_CONFIG_HOME/Trimora/ when that variable holds an absolute path,
+// else ~/.config/Trimora/. Nothing is created here.
+std::string preferencesFolder();
+
+// Creates folder (and missing parents) with mode 0700 when it does not
+// exist; an existing folder keeps its mode. Fails when the path exists and
+// is not a folder.
+FileResult ensurePrivateFolder(const std::string& folder);
+
+// A folder only this user can enter (mkdtemp, mode 0700) under $TMPDIR or
+// /tmp, removed with all it holds when the object goes.
+class TempFolder {
+ public:
+  TempFolder();  // check ok() / error()
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  bool ok() const { return !path_.empty(); }
+  const std::string& error() const { return error_; }
+  // The folder's path, ending with "/"; "" when it could not be made.
+  const std::string& path() const { return path_; }
+  // Removes everything inside the folder and keeps the folder.
+  FileResult clear();
+
+ private:
+  std::string path_;
+  std::string error_;
+};
+
+// Removes path and, for a folder, all it holds; symbolic links are removed,
+// never followed. A missing path is no error.
+FileResult removeTree(const std::string& path);
+
+}  // namespace trimora::platform

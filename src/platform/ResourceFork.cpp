@@ -1,0 +1,67 @@
+#include "platform/ResourceFork.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace trimora::platform {
+
+namespace {
+// An AppleDouble companion starts with the magic number 0x00051607.
+bool isAppleDouble(const std::string& path, std::uint64_t& size) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  unsigned char magic[4] = {};
+  ssize_t n = ::read(fd, magic, sizeof magic);
+  ::close(fd);
+  if (n != 4 || magic[0] != 0x00 || magic[1] != 0x05 || magic[2] != 0x16 || magic[3] != 0x07)
+    return false;
+  size = static_cast<std::uint64_t>(st.st_size);
+  return true;
+}
+
+std::uint64_t attributeSize(const std::string& path) {
+  ssize_t n = ::lgetxattr(path.c_str(), kResourceForkAttribute, nullptr, 0);
+  return n > 0 ? static_cast<std::uint64_t>(n) : 0;
+}
+}  // namespace
+
+std::string appleDoublePath(const std::string& path) {
+  std::string folder = parentPath(path);
+  std::string name = "._" + baseName(path);
+  return folder.empty() ? name : joinPath(folder, name);
+}
+
+std::uint64_t resourceForkSize(const std::string& path) {
+  std::uint64_t companion = 0;
+  if (!isAppleDouble(appleDoublePath(path), companion)) companion = 0;
+  return companion + attributeSize(path);
+}
+
+FileResult stripResourceFork(const std::string& path, std::uint64_t* bytesRemoved) {
+  std::uint64_t removed = 0;
+  FileResult result{true, {}};
+  const std::string companion = appleDoublePath(path);
+  std::uint64_t size = 0;
+  if (isAppleDouble(companion, size)) {
+    if (::unlink(companion.c_str()) == 0)
+      removed += size;
+    else
+      result = FileResult{false, std::strerror(errno)};
+  }
+  if (std::uint64_t attr = attributeSize(path); attr > 0) {
+    if (::lremovexattr(path.c_str(), kResourceForkAttribute) == 0)
+      removed += attr;
+    else if (result)
+      result = FileResult{false, std::strerror(errno)};
+  }
+  if (bytesRemoved) *bytesRemoved = removed;
+  return result;
+}
+
+}  // namespace trimora::platform

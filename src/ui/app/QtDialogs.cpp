@@ -1,0 +1,59 @@
+#include "ui/app/QtDialogs.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+
+#include "ui/app/UiThread.h"
+
+namespace trimora::ui {
+
+namespace {
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QMessageBox::Icon iconFor(int code) {
+  switch (code) {
+    case 1: return QMessageBox::Warning;
+    case 2: return QMessageBox::Critical;
+    default: return QMessageBox::Information;
+  }
+}
+}  // namespace
+
+DialogButton QtDialogs::show(const DialogRequest& request) {
+  return onUiThread<DialogButton>([&] { return showNow(request); }, DialogButton::None);
+}
+
+DialogButton QtDialogs::showNow(const DialogRequest& request) {
+  QMessageBox box(parent_);
+  box.setIcon(iconFor(request.icon));
+  box.setText(qs(request.message));
+  if (!request.explanation.empty()) box.setInformativeText(qs(request.explanation));
+  box.setWindowModality(Qt::ApplicationModal);
+
+  QPushButton* action = box.addButton(
+      request.actionCaption.empty() ? QStringLiteral("OK") : qs(request.actionCaption),
+      QMessageBox::AcceptRole);
+  QPushButton* cancel = nullptr;
+  QPushButton* third = nullptr;
+  if (request.showCancel)
+    cancel = box.addButton(
+        request.cancelCaption.empty() ? QStringLiteral("Cancel") : qs(request.cancelCaption),
+        QMessageBox::RejectRole);
+  if (request.showThird)
+    third = box.addButton(
+        request.thirdCaption.empty() ? QStringLiteral("Don't Save") : qs(request.thirdCaption),
+        QMessageBox::DestructiveRole);
+  box.setDefaultButton(action);
+  box.setEscapeButton(cancel ? static_cast<QAbstractButton*>(cancel) : action);
+
+  box.exec();
+  QAbstractButton* pressed = box.clickedButton();
+  if (pressed == action) return DialogButton::Action;
+  if (cancel && pressed == cancel) return DialogButton::Cancel;
+  if (third && pressed == third) return DialogButton::Third;
+  return DialogButton::None;
+}
+
+}  // namespace trimora::ui

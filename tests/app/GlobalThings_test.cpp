@@ -1,0 +1,108 @@
+#include "app/GlobalThings.h"
+
+#include <gtest/gtest.h>
+
+namespace trimora {
+
+namespace G = GlobalThings;
+
+namespace {
+const std::vector<std::string> kDefaultRows = {
+    ".htm", ".html", ".shtm", ".shtml", ".spm", ".spml", ".stm", ".stml", ".php", ".js",
+    ".jsp", ".asp", ".vbs", ".las", ".lasso", ".cfm", ".cfml", ".cfc", ".csp", ".css",
+    ".xml", ".tpl", ".jpg", ".jpeg", ".jpe", ".jfif", ".jif", ".png"};
+}
+
+TEST(GlobalThings, LogNamesAndUserName) {
+  EXPECT_EQ(G::DefineLogType(0), "RerozovarLog");
+  EXPECT_EQ(G::DefineLogType(1), "TagCheckerLog");
+  EXPECT_EQ(G::DefineLogType(2), "LinkCheckerLog");
+  EXPECT_EQ(G::DefineLogType(3), "");
+  EXPECT_EQ(G::DefineLogType(-1), "");
+  EXPECT_EQ(G::Prefs(), "Preferences");
+
+  EXPECT_EQ(G::NormalizeUserName(""), "unknown");
+  EXPECT_EQ(G::NormalizeUserName("  ann "), "ann");
+  EXPECT_EQ(G::NormalizeUserName("j"), "j.");
+  EXPECT_EQ(G::NormalizeUserName(" j "), "j.");
+  EXPECT_EQ(G::NormalizeUserName("\xC3\xA9"), "\xC3\xA9.");  // one character, two bytes
+  EXPECT_FALSE(G::GetUserName(true).empty());
+  EXPECT_FALSE(G::GetUserName(false).empty());
+}
+
+TEST(GlobalThings, WholeWordWrappersTakeTheirCaseFlag) {
+  EXPECT_EQ(G::FindWholeWord("index\nImages\n", "images", true), 0);
+  EXPECT_EQ(G::FindWholeWord("index\nImages\n", "images", false), 7);
+  EXPECT_EQ(G::FindWholeWordForLinks("a.htm b.htm", "B.htm", false), 7);
+  EXPECT_EQ(G::FindWholeWordForLinks("a.htm b.htm", "B.htm", true), 0);
+}
+
+TEST(GlobalThings, ThisFileOKComparesExtensions) {
+  struct Case { const char* path; bool want; };
+  const Case cases[] = {
+      {"/site/index.htm", true},
+      {"/site/index.html", true},        // ".html" is a row of its own
+      {"/site/PHOTO.JPG", true},         // letter case ignored
+      {"/site/a.b.c.htm", true},
+      {"/site/data.json", false},        // ".js" is not a prefix match
+      {"/site/index.html~", false},
+      {"/site/page.htm.bak", false},
+      {"/site/script.php3", false},
+      {"/site/htm", false},              // no extension at all
+      {"/site/README", false},
+      {"/site/trailing.", false},
+      {"", false},                       // no file
+  };
+  for (const auto& c : cases) EXPECT_EQ(G::ThisFileOK(c.path, kDefaultRows), c.want) << c.path;
+
+  EXPECT_FALSE(G::ThisFileOK("/site/index.html", {".htm"}));
+  EXPECT_TRUE(G::ThisFileOK("/site/page.htm.bak", {".bak"}));
+  EXPECT_TRUE(G::ThisFileOK("/site/a.tar.gz", {".tar.gz"}));  // a two-field row
+  EXPECT_TRUE(G::ThisFileOK("/site/a.css", {"css"}));         // a row without its period
+  EXPECT_FALSE(G::ThisFileOK("/site/index.htm", {}));
+
+  EXPECT_FALSE(G::ThisFileNameOK("Trimora Preferences", {".htm", "Preferences", ""}));
+  EXPECT_FALSE(G::ThisFileNameOK("trimora preferences", kDefaultRows));
+  EXPECT_TRUE(G::ThisFileNameOK("index.htm", kDefaultRows));
+}
+
+TEST(GlobalThings, ExclusionComparesWholeEntries) {
+  const std::string list = "old-index.html\nold images\nold!@{1!@}\r\nPhotos\r";
+  EXPECT_TRUE(G::ExclusionListHolds(list, "old-index.html", true));
+  EXPECT_FALSE(G::ExclusionListHolds(list, "index.html", true));
+  EXPECT_FALSE(G::ExclusionListHolds(list, "old", true));
+  EXPECT_TRUE(G::ExclusionListHolds(list, "old[1]", true));
+  EXPECT_FALSE(G::ExclusionListHolds(list, "photos", true));
+  EXPECT_TRUE(G::ExclusionListHolds(list, "photos", false));
+  EXPECT_FALSE(G::ExclusionListHolds(list, "", false));
+}
+
+TEST(GlobalThings, NestedExclusionStopsAtTheWebFolder) {
+  const std::string root = "/home/me/images/";  // the web folder is itself named "images"
+  const std::string list = "images\nold[1]\n";
+  struct Case { const char* file; bool nested; bool want; };
+  const Case cases[] = {
+      {"/home/me/images/images/icons/logo.png", true, true},    // found at level 2
+      {"/home/me/images/images/icons/logo.png", false, false},  // only "icons" examined
+      {"/home/me/images/images/logo.png", false, true},
+      {"/home/me/images/index.html", true, false},              // the web folder never counts
+      {"/home/me/images/images/a/b/c/d/e/f.html", true, false}, // level 6: too deep
+      {"/home/me/images/images/b/c/d/e/f.html", true, true},
+      {"/home/me/images/old[1]/x.htm", true, true},
+      {"/elsewhere/images/x.htm", true, false},                 // not in the web folder
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(G::ExcludeNestedFiles(c.file, list, c.nested, true, root), c.want) << c.file;
+  // Without a web-folder bound every ancestor within five levels counts.
+  EXPECT_TRUE(G::ExcludeNestedFiles("/elsewhere/images/x.htm", list, true, true, ""));
+}
+
+TEST(GlobalThings, ReplaceSpecialCharacters) {
+  EXPECT_EQ(G::ReplaceSpecialCharacters("My Site (2).old"), "MyxSitexx2xxold");
+  EXPECT_EQ(G::ReplaceSpecialCharacters("R&D"), "R&D");
+  EXPECT_EQ(G::ReplaceSpecialCharacters("%/\\:; ._-@~#*?'+!()[]{}|$<>=^`,\""),
+            std::string(32, 'x'));
+  EXPECT_EQ(G::ReplaceSpecialCharacters("a\tb\n\xC3\xA9"), "a\tb\n\xC3\xA9");
+}
+
+}  // namespace trimora

@@ -1,0 +1,64 @@
+// Starts the real program with its own configuration folder.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "platform/Files.h"
+#include "platform/Folders.h"
+
+namespace trimora {
+
+namespace {
+int runProgram(const std::string& configHome, QString* output) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(configHome));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(TRIMORA_PROGRAM, {"--quit-after-start"});
+  if (!p.waitForFinished(30000)) {
+    p.kill();
+    p.waitForFinished();
+    return -1;
+  }
+  *output = QString::fromLocal8Bit(p.readAll());
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+}
+}  // namespace
+
+TEST(Program, StartsCreatesItsFilesAndQuits) {
+  platform::TempFolder home;
+  const std::string folder = home.path() + "Trimora/";
+  QString out;
+  ASSERT_EQ(runProgram(home.path(), &out), 0) << out.toStdString();
+
+  struct stat st;
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(platform::isDirectory(folder + "Trimora Logs"));
+  std::string first;
+  ASSERT_TRUE(platform::readFile(folder + "Trimora Preferences", first));
+  EXPECT_EQ(first.substr(0, first.find('\n')),
+            "This file has been created by Trimora from Velmark Software.");
+
+  ASSERT_EQ(runProgram(home.path(), &out), 0) << out.toStdString();
+  std::string second;
+  ASSERT_TRUE(platform::readFile(folder + "Trimora Preferences", second));
+  EXPECT_EQ(second, first);
+
+  // A file written by an earlier version keeps its keys through a start.
+  const std::string stored =
+      "This file has been created by Trimora from Velmark Software.\n \n"
+      "[General Preferences]\nCurrent Web Folder Path=/home/me/site/\n\n";
+  ASSERT_TRUE(platform::writeFileAtomic(folder + "Trimora Preferences", stored));
+  ASSERT_EQ(runProgram(home.path(), &out), 0) << out.toStdString();
+  std::string third;
+  ASSERT_TRUE(platform::readFile(folder + "Trimora Preferences", third));
+  EXPECT_EQ(third, stored);
+}
+
+}  // namespace trimora

@@ -1,0 +1,127 @@
+#include "ui/app/QtDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+#include "app/Dialogs.h"
+#include "ui/TestApp.h"
+
+namespace trimora::ui {
+
+namespace {
+QMessageBox* openBox() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+  return nullptr;
+}
+
+QStringList captions(QMessageBox* box) {
+  QStringList out;
+  for (QAbstractButton* b : box->buttons()) out << b->text();
+  out.sort();
+  return out;
+}
+
+// Once the box is up, remembers its texts and presses the button captioned
+// `press`.
+struct Presser {
+  explicit Presser(const char* caption) : press(QString::fromUtf8(caption)) {}
+  QString press;
+  QStringList seen;
+  QString text, informative;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  bool done = false;
+
+  void poll() {
+    if (QMessageBox* box = openBox()) {
+      seen = captions(box);
+      text = box->text();
+      informative = box->informativeText();
+      icon = box->icon();
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == press) {
+          done = true;
+          b->click();
+          return;
+        }
+    }
+    QTimer::singleShot(10, [this] { poll(); });
+  }
+};
+}  // namespace
+
+TEST(QtDialogs, OnTheUiThreadReportsTheButtonPressed) {
+  testApp();
+  QtDialogs dialogs;
+  struct Case { const char* press; bool third; DialogButton want; };
+  const Case cases[] = {
+      {"Save", true, DialogButton::Action},
+      {"Cancel", true, DialogButton::Cancel},
+      {"Don't Save", true, DialogButton::Third},
+      {"Stop", false, DialogButton::Cancel},
+  };
+  for (const auto& c : cases) {
+    DialogRequest r;
+    r.message = "Do you want to save your settings in Preferences?";
+    r.actionCaption = "Save";
+    r.showCancel = true;
+    if (c.third) {
+      r.showThird = true;
+      r.thirdCaption = "Don't Save";
+    } else {
+      r.cancelCaption = "Stop";
+    }
+    r.icon = 1;
+    Presser presser(c.press);
+    QTimer::singleShot(0, [&] { presser.poll(); });
+    EXPECT_EQ(dialogs.show(r), c.want) << c.press;
+    EXPECT_TRUE(presser.done);
+    EXPECT_EQ(presser.text, QString::fromStdString(r.message));
+    EXPECT_EQ(presser.icon, QMessageBox::Warning);
+    EXPECT_EQ(presser.seen.size(), c.third ? 3 : 2);
+  }
+}
+
+TEST(QtDialogs, AWorkerWaitsForTheAnswerGivenOnTheUiThread) {
+  testApp();
+  QtDialogs dialogs;
+  Presser presser("Quit");
+  QTimer::singleShot(0, [&] { presser.poll(); });
+
+  std::atomic<bool> finished{false};
+  bool result = true;
+  std::thread worker([&] {
+    MessageModule::Message(dialogs, "You may not do that.", "Because.", "Quit", 2);
+    bool flag = false;
+    result = ConfirmModule::Confirm(dialogs, flag, "Go on?", "", "", "", 0);
+    finished = true;
+  });
+
+  QElapsedTimer clock;
+  clock.start();
+  bool pressedSecond = false;
+  while (!finished && clock.elapsed() < 20000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (presser.done && !pressedSecond) {
+      EXPECT_EQ(presser.informative, "Because.");
+      EXPECT_EQ(presser.icon, QMessageBox::Critical);
+      EXPECT_EQ(presser.seen, QStringList{"Quit"});
+      pressedSecond = true;
+      presser = Presser("Cancel");
+      presser.poll();
+    }
+  }
+  worker.join();
+  EXPECT_TRUE(finished);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(presser.seen, (QStringList{"Cancel", "OK"}));
+}
+
+}  // namespace trimora::ui
