@@ -118,13 +118,12 @@ void cut(std::string_view page, const BlockKindInfo& info, const CutShape& shape
   store.balanced = true;
 }
 
-// Unbalanced tag kind: the page keeps its tags, spelled with the tag word.
-std::string respell(std::string_view page, std::string_view word,
-                    const std::vector<std::size_t>& open, const std::vector<std::size_t>& close) {
-  std::string out(page);
-  for (std::size_t p : open) out.replace(p + 1, word.size(), word);
-  for (std::size_t p : close) out.replace(p + 2, word.size(), word);
-  return out;
+// Unbalanced tag kind: the page keeps its tags, spelled with the tag word
+// (same length, so in place).
+void respell(std::string& page, std::string_view word, const std::vector<std::size_t>& open,
+             const std::vector<std::size_t>& close) {
+  for (std::size_t p : open) page.replace(p + 1, word.size(), word);
+  for (std::size_t p : close) page.replace(p + 2, word.size(), word);
 }
 
 std::string unpairedMessage(std::string_view word) {
@@ -230,7 +229,7 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
         page.swap(next);
       } else {
         markCorrupt(unpairedMessage(info.lowerWord));
-        page = respell(page, w, open, close);
+        respell(page, w, open, close);
       }
       continue;
     }
