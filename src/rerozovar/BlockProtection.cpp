@@ -126,8 +126,9 @@ void respell(std::string& page, std::string_view word, const std::vector<std::si
   for (std::size_t p : close) page.replace(p + 2, word.size(), word);
 }
 
-std::string unpairedMessage(std::string_view word) {
-  return "Blocks not protected: the <" + std::string(word) + " blocks do not pair up.";
+std::string unpairedMessage(std::string_view opening, std::string_view closing) {
+  return "Blocks not protected: the " + std::string(opening) + " and " + std::string(closing) +
+         " tags do not pair up.";
 }
 
 bool fileNameHas(std::string_view name, std::string_view part) { return text::contains(name, part); }
@@ -222,13 +223,13 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
            p = text::find(page, closeText, p + closeText.size()))
         if (endsTagName(page, p + closeText.size())) close.push_back(p);
       if (pairsUp(open, close)) {
-        const CutShape shape{w,        openText.size(),
-                             closeText.size(), "/" + std::string(w) + kMark7,
-                             kMark6,   false};
+        const CutShape shape{w, openText.size(), closeText.size(),
+                             "/" + std::string(w) + kMark7, kMark6, false};
         cut(page, info, shape, open, close, next, store);
         page.swap(next);
       } else {
-        markCorrupt(unpairedMessage(info.lowerWord));
+        markCorrupt(unpairedMessage("<" + std::string(info.lowerWord) + ">",
+                                    "</" + std::string(info.lowerWord) + ">"));
         respell(page, w, open, close);
       }
       continue;
@@ -266,13 +267,14 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
       close.swap(atLineEnd);
     }
     if (pairsUp(open, close)) {
-      const CutShape shape{php ? "?" : "%", 2, 1,
-                           std::string(1, php ? kMark6 : kMark5), php ? kMark6 : kMark5,
-                           !php};
+      // PHP: "?" + byte 6 opens block 1, byte 6 + ">" closes; ASP the same
+      // with byte 5, and byte 6 before every number.
+      const char mark = php ? kMark6 : kMark5;
+      const CutShape shape{php ? "?" : "%", 2, 1, std::string(1, mark), mark, !php};
       cut(page, info, shape, open, close, next, store);
       page.swap(next);
     } else {
-      markCorrupt(unpairedMessage(php ? "?" : "%"));
+      markCorrupt(unpairedMessage(openText, closeText));
     }
   }
   return page;
