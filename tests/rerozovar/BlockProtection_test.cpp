@@ -340,6 +340,49 @@ TEST(BlockProtection, RecombinationNeverDropsABlock) {
   }
 }
 
+// Any one byte lost between the two halves, anywhere in the page or in a
+// store, costs at most that byte: a lost byte of a marker, a store code or a
+// mark gives back the whole page instead.
+TEST(BlockProtection, OneLostByteNeverCostsABlock) {
+  const std::string page =
+      "<html><server>s</server><script>a<b</script><applet>p</applet><style>c</style>"
+      "<pre> q </pre><noop>n</noop><?php x ?>\r<% y %><cfscript>z</cfscript>"
+      "<script>w</script><?php v ?>\r</html>";
+  auto oneShorter = [](const std::string& got, const std::string& want) {
+    if (got.size() + 1 != want.size()) return false;
+    std::size_t i = 0;
+    while (i < got.size() && got[i] == want[i]) ++i;
+    return got.compare(i, std::string::npos, want, i + 1, std::string::npos) == 0;
+  };
+  PrepareHandling probe;
+  const std::string marked = probe.Separation(page, "a.htm.asp", "", trimora::nullObserver());
+  ASSERT_FALSE(probe.isCorrupt);
+  const auto stores = probe.stores;
+  std::size_t wholePage = 0;
+  std::size_t oneByte = 0;
+  for (std::size_t where = 0; where <= trimora::kBlockKindCount; ++where) {
+    const std::size_t size = where == 0 ? marked.size() : stores[where - 1].text.size();
+    for (std::size_t at = 0; at < size; ++at) {
+      PrepareHandling ph;
+      std::string m = ph.Separation(page, "a.htm.asp", "", trimora::nullObserver());
+      if (where == 0)
+        m.erase(at, 1);
+      else
+        ph.stores[where - 1].text.erase(at, 1);
+      const std::string back = ph.Recombination(m);
+      if (ph.isCorrupt) {
+        ASSERT_EQ(back, page) << "store " << where << " byte " << at;
+        ++wholePage;
+      } else {
+        ASSERT_TRUE(oneShorter(back, page)) << "store " << where << " byte " << at << ": " << back;
+        ++oneByte;
+      }
+    }
+  }
+  EXPECT_GT(wholePage, 100u);
+  EXPECT_GT(oneByte, 50u);
+}
+
 // ---------------------------------------------------------------------------
 // Round trip over the fixture corpus and over generated pages.
 
