@@ -1,0 +1,176 @@
+#pragma once
+// The state of one page while the page optimizer works on it, shared by
+// every step of OptimizeModule::OptimizeFile. One PageJob per call; nothing
+// of it outlives the page except through the output file, the log row and
+// the run's counters (OptimizeRun).
+//
+// Conventions every step follows:
+//  * `text` is bytes; while the text steps run every line ends with CR alone.
+//  * Between two steps `text` holds neither byte 11 nor byte 12.
+//  * A step reads its settings from `settings` by control name each time it
+//    runs, reports its status through status()/statusLong(), and checks
+//    stopRequested() in loops that may run long.
+//  * A step is a PageStep: it changes the job in place and returns nothing.
+//    The frame checks the "runs for" guard of each step (handled, separated,
+//    page kind as listed in the step table); a step checks its own settings
+//    and must leave the job unchanged when they are off.
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "app/RunObserver.h"
+#include "rerozovar/BlockProtection.h"
+#include "settings/Settings.h"
+
+namespace trimora {
+
+// Pages above this many bytes (of the source file) are long: steps show
+// their long status text and the busy indicator.
+inline constexpr long long kLongPageBytes = 150000;
+
+// Which part of the web folder the run handles (the main window's scope).
+enum class RunScope { File, Folder, WebFolder };
+
+// The code and image tools the pipeline hands work to. Each may be left
+// empty: an empty code tool returns its code unchanged, an empty image tool
+// copies the image. Code tools take the code and the page name.
+struct CodeTools {
+  using CodeTool = std::function<std::string(const std::string& code, const std::string& pageName)>;
+  CodeTool RemoveScriptComments;
+  CodeTool OptimizeScript;
+  CodeTool OptimizePHP;
+  CodeTool OptimizeCSS;
+
+  // The tag checker's completers (width/height, alt). relPath is the page's
+  // path below the web folder ("/"-separated).
+  std::function<std::string(const std::string& relPath, const std::string& text)>
+      addWidthHeightAttributes;
+  std::function<std::string(const std::string& text)> addAltAttributes;
+
+  // Writes an optimized form of the image `source` to `output`. Returns
+  // false (with a reason) when nothing usable was written.
+  std::function<bool(const std::string& source, const std::string& output, std::string& error)>
+      OptimizeJPEG_PNG;
+
+  // Calls that fall back to "unchanged" when the tool is not set.
+  std::string removeScriptComments(const std::string& code, const std::string& pageName) const {
+    return RemoveScriptComments ? RemoveScriptComments(code, pageName) : code;
+  }
+  std::string optimizeScript(const std::string& code, const std::string& pageName) const {
+    return OptimizeScript ? OptimizeScript(code, pageName) : code;
+  }
+  std::string optimizePHP(const std::string& code, const std::string& pageName) const {
+    return OptimizePHP ? OptimizePHP(code, pageName) : code;
+  }
+  std::string optimizeCSS(const std::string& code, const std::string& pageName) const {
+    return OptimizeCSS ? OptimizeCSS(code, pageName) : code;
+  }
+};
+
+// What the tag checker's completers report for the page (image sizes and
+// alt attributes added).
+struct CompletionCounters {
+  long nWidthHeightAttributes = 0;
+  long nAltAttributes = 0;
+  bool addedSomething = false;
+  bool UncheckAddWHAttributes = false;
+};
+
+// What a whole run of "Optimize Web Files" shares between its pages: where
+// things are, the scope, the tools and the run totals. Paths are absolute,
+// folder paths end with "/".
+struct OptimizeRun {
+  std::string thisWebFolderPath;    // the web folder
+  std::string WebFolderName;        // its name (also of its duplicate)
+  std::string RerozovarOutputPath;  // the output folder holding the duplicate
+  std::string backupFolder;         // "Trimora Backup/" in the preferences folder
+  RunScope scope = RunScope::WebFolder;
+  bool SmartHandlingOn = false;
+  int totalLevels = 1;
+
+  CodeTools tools;
+
+  // Run totals.
+  long long totalSaved = 0;
+  long files = 0;
+  long long bytesBefore = 0;
+  long long bytesAfter = 0;
+  // Set when a file could not be handled so that the run stops before the
+  // next file (the single error handler).
+  bool SaveOptFileError = false;
+  std::string errorMessage;
+};
+
+struct PageJob;
+using PageStep = void (*)(PageJob&);
+
+struct PageJob {
+  PageJob(const Settings& s, RunObserver& o, OptimizeRun& r, std::stop_token st = {})
+      : settings(s), observer(o), run(r), stop(st) {}
+
+  const Settings& settings;
+  RunObserver& observer;
+  OptimizeRun& run;
+  std::stop_token stop;
+
+  // The file handed over.
+  std::string sourceFile;  // absolute path
+  std::string content;     // its bytes as read (empty for images)
+  std::string relPath;     // below the web folder, "/"-separated, may be empty
+  long long sourceSize = 0;  // data length of the source file
+
+  // Working state.
+  std::string text;           // the page as the steps change it
+  std::string untouchedText;  // the page as read (no analytics code)
+  std::string sourcePath;
+  std::string PageName;  // the file name; page kinds are tested on it
+  bool doText = true;
+  bool isJPEG = false;
+  bool isImage = false;
+  bool isLong = false;  // sourceSize > kLongPageBytes
+  long long lengthBefore = 0;
+  long long lengthAfter = 0;
+  std::time_t sourceCreationDate = 0;
+  std::time_t sourceModificationDate = 0;
+  std::string sourceCreator;
+  bool windowsLineEnds = false;  // CR LF
+  bool unixLineEnds = false;     // LF alone
+  bool hasFileMarker = false;
+  bool handled = false;
+  bool noHandling = false;  // excluded
+  bool isSeparated = false;
+  bool isXHTML = false;
+  bool UseMacCode = false;  // the page declares Mac Roman
+  bool wheelVisible = false;
+  std::string logLabel;
+  bool keepJPEG = false;
+  bool keepPNG = false;
+
+  // The page's protected blocks (their stores are the code steps' work).
+  PrepareHandling blocks;
+  bool isCorrupt() const { return blocks.isCorrupt; }
+
+  CompletionCounters completion;
+
+  // Where the page is written, once located.
+  std::string OptFile;
+
+  // Status of a step: the short text, or on a long page the long text with
+  // the busy indicator shown.
+  void status(std::string_view shortText) { observer.status(shortText); }
+  void status(std::string_view shortText, std::string_view longText) {
+    if (isLong) {
+      wheelVisible = true;
+      observer.status(longText);
+    } else {
+      observer.status(shortText);
+    }
+  }
+  bool stopRequested() const { return stop.stop_requested(); }
+};
+
+}  // namespace trimora
