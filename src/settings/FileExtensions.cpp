@@ -32,7 +32,9 @@ std::vector<std::string> parse(std::string_view stored) {
     // taken for one of them.
     const bool obsolete = text::equalsCI(part, ".php3") || text::equalsCI(part, ".php4") ||
                           text::equalsCI(part, ".php5");
-    if (part.size() >= 2 && !obsolete) rows.emplace_back(part);
+    // A row is a dot and at least two more characters; shorter parts are
+    // left-overs of empty or broken rows.
+    if (part.size() >= 3 && !obsolete) rows.emplace_back(part);
     start = tab + 1;
   }
   return rows;
@@ -45,7 +47,11 @@ std::optional<std::vector<std::string>> load(const PrefFileItem& prefs) {
     stored = prefs.readItem(older, SettingsTable::kExtensionKey);
   }
   if (stored.empty()) return std::nullopt;
-  return parse(stored);
+  // A value without a single usable row is damaged: the list keeps its rows
+  // rather than end up empty, which would leave every file unhandled.
+  auto rows = parse(stored);
+  if (rows.empty()) return std::nullopt;
+  return rows;
 }
 
 bool remove(std::vector<std::string>& rows, std::size_t selected, Dialogs& dialogs,

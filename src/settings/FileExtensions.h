@@ -22,12 +22,12 @@ inline constexpr std::string_view kFixedRowsMessage =
 
 std::vector<std::string> defaults();
 std::string join(const std::vector<std::string>& rows);
-// The rows of a stored value: every TAB-separated part of two or more
+// The rows of a stored value: every TAB-separated part of three or more
 // characters; rows ".php3", ".php4" and ".php5" (left by older versions,
 // ".php" covers them) are dropped.
 std::vector<std::string> parse(std::string_view stored);
-// The stored rows, or nothing when no section holds a value (the list then
-// keeps the rows it has).
+// The stored rows, or nothing when no section holds a value or the value
+// gives no row (the list then keeps the rows it has).
 std::optional<std::vector<std::string>> load(const PrefFileItem& prefs);
 
 // The Remove button with row `selected` chosen: removes a row from index 8
