@@ -349,6 +349,15 @@ void applyWebFolderRecords(Settings& s, std::string_view webFolderName, std::str
     WebFolderSettingsRecord::defaults(webFolderName).applyTo(s);
 }
 
+void prepareWebFolderOptions(Settings& s, std::string_view webFolderName, std::string_view prefStr,
+                             std::string_view pref3Str, bool& newWebFolder) {
+  applyWebFolderRecords(s, webFolderName, prefStr, pref3Str);
+  if (newWebFolder) {
+    newWebFolder = false;
+    s.AllDefaults();
+  }
+}
+
 std::vector<ExcludedItem> excludedItems(std::string_view excludedFolders) {
   std::vector<ExcludedItem> rows;
   const std::string lines = text::normalizeLineEnds(excludedFolders, "\n");

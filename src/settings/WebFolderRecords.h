@@ -110,6 +110,13 @@ void removeWebFolderRecords(std::string_view webFolderName, std::string& prefStr
 void applyWebFolderRecords(Settings& s, std::string_view webFolderName, std::string_view prefStr,
                            std::string_view pref3Str);
 
+// The preferences window's preparation for the current web folder: its
+// records applied; a web folder just added (newWebFolder, then cleared)
+// starts from the defaults of AllDefaults, whatever an older record of the
+// same name holds.
+void prepareWebFolderOptions(Settings& s, std::string_view webFolderName, std::string_view prefStr,
+                             std::string_view pref3Str, bool& newWebFolder);
+
 // The rows of the visible exclusion list: one per line of ExcludedFolders;
 // a name without "." is a folder (shown in bold).
 struct ExcludedItem {

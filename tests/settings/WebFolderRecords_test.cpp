@@ -30,15 +30,15 @@ TEST(WebFolderRecords, SavingIntoEmptyListsGivesTheDocumentedRecords) {
   std::string prefStr, pref3Str;
   Settings s = siteSettings();
   s.AllDefaults();
-  storeSettingsRecord(s, "site", prefStr, prefs);
-  storeOptionsRecord(s, "site", pref3Str, prefs);
+  s.save(prefs, "site", prefStr, pref3Str, 2026);
   EXPECT_EQ(prefStr, "site\fa\tb.html\t\ftrue\ffalse\ftrue\fa!@{1!@}\ftrue\ffalse\v");
   EXPECT_EQ(pref3Str,
             "site\ttrue\ttrue\ttrue\ttrue\ttrue\tfalse\ttrue\ttrue\ttrue\tfalse\ttrue\ttrue\tfalse"
             "\tfalse\tfalse\tfalse\tfalse\ttrue\ttrue\ttrue\tfalse\tfalse\tfalse\tfalse\v");
-  // The lists stay on their key's line and hold no bracket.
-  EXPECT_NE(prefs.PrefText.find("User Settings=site\f"), std::string::npos);
-  EXPECT_EQ(prefs.PrefText.find('['), prefs.PrefText.find("[Pref Settings]"));
+  // The list stays on its key's line and holds no bracket.
+  const std::string line = "User Settings=" + prefStr + "\n";
+  EXPECT_NE(prefs.PrefText.find(line), std::string::npos);
+  EXPECT_EQ(line.find('['), std::string::npos);
 }
 
 TEST(WebFolderRecords, ReplaceLeavesOtherWebFoldersByteForByte) {
@@ -204,6 +204,21 @@ TEST(ApplyWebFolderRecords, WhichRecordCountsAndRadioPairs) {
   applyWebFolderRecords(y, "x", "", l3);
   EXPECT_FALSE(y.getBool("RemoveQuotes"));
   EXPECT_FALSE(y.getBool("RemoveOptionalEndTags"));
+}
+
+TEST(ApplyWebFolderRecords, ANewWebFolderStartsFromTheDefaults) {
+  const std::string options = "site\tfalse\tfalse\v";
+  const std::string settings = "site\fkeep\t\ffalse\v";
+  Settings s = Settings::defaults();
+  bool newWF = true;
+  prepareWebFolderOptions(s, "site", settings, options, newWF);
+  EXPECT_FALSE(newWF);
+  EXPECT_TRUE(s.getBool("OptimizeJS"));
+  EXPECT_TRUE(s.getBool("CaseSensitive"));
+  prepareWebFolderOptions(s, "site", settings, options, newWF);
+  EXPECT_FALSE(s.getBool("OptimizeJS"));
+  EXPECT_FALSE(s.getBool("CaseSensitive"));
+  EXPECT_EQ(s.getText("ExcludedFolders"), "keep\n");
 }
 
 TEST(ExcludedItems, OneRowPerLineFoldersWithoutDot) {
