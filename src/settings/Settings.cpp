@@ -1,7 +1,14 @@
 #include "settings/Settings.h"
 
+#include <charconv>
+#include <ctime>
 #include <optional>
 #include <stdexcept>
+
+#include "app/PrefFileItem.h"
+#include "settings/FileExtensions.h"
+#include "settings/WebFolderRecords.h"
+#include "text/Text.h"
 
 namespace trimora {
 
@@ -46,19 +53,8 @@ const std::vector<std::string>& Settings::getList(std::string_view name) const {
   return l ? *l : empty;
 }
 
-}  // namespace trimora
-
 // ------------------------------------------------------------------ the store
 
-#include <charconv>
-#include <ctime>
-
-#include "app/PrefFileItem.h"
-#include "settings/FileExtensions.h"
-#include "settings/WebFolderRecords.h"
-#include "text/Text.h"
-
-namespace trimora {
 namespace {
 
 bool readWord(Polarity polarity, std::string_view value) {

@@ -287,6 +287,10 @@ std::string RecordList::replace(std::string_view list, std::string_view name,
 
 // -------------------------------------------------------------- lists stored
 
+bool isStorableWebFolderName(std::string_view name) {
+  return !name.empty() && name.find_first_of("\r\n\t\v\f") == std::string_view::npos;
+}
+
 void loadWebFolderLists(const PrefFileItem& prefs, std::string& prefStr, std::string& pref3Str) {
   std::string settings = prefs.readItem(SettingsTable::kSettingsList.section,
                                         SettingsTable::kSettingsList.key);
@@ -298,7 +302,7 @@ void loadWebFolderLists(const PrefFileItem& prefs, std::string& prefStr, std::st
 
 void storeSettingsRecord(const Settings& s, std::string_view webFolderName, std::string& prefStr,
                          PrefFileItem& prefs) {
-  if (!webFolderName.empty())
+  if (isStorableWebFolderName(webFolderName))
     prefStr = RecordList::replace(
         prefStr, webFolderName,
         WebFolderSettingsRecord::fromSettings(s, webFolderName).format(), kSettingsFieldSep);
@@ -308,7 +312,7 @@ void storeSettingsRecord(const Settings& s, std::string_view webFolderName, std:
 
 void storeOptionsRecord(const Settings& s, std::string_view webFolderName, std::string& pref3Str,
                         PrefFileItem& prefs) {
-  if (!webFolderName.empty())
+  if (isStorableWebFolderName(webFolderName))
     pref3Str = RecordList::replace(
         pref3Str, webFolderName,
         WebFolderOptionsRecord::fromSettings(s, webFolderName).format(), kOptionsFieldSep);

@@ -91,10 +91,15 @@ std::string replace(std::string_view list, std::string_view name, std::string_vi
 std::string remove(std::string_view list, std::string_view name, char separator);
 }  // namespace RecordList
 
+// A name that can be field 1 of a record: not empty, and without a line
+// end, TAB, char 11 or char 12, which would split the record or the list.
+bool isStorableWebFolderName(std::string_view name);
+
 // Reads both lists at start-up, exactly as stored.
 void loadWebFolderLists(const PrefFileItem& prefs, std::string& prefStr, std::string& pref3Str);
-// Replaces the web folder's record in its list and stores the list. An
-// empty name (no web folder yet) changes no list but still stores it.
+// Replaces the web folder's record in its list and stores the list. A name
+// that cannot be stored (no web folder yet) changes no list but still
+// stores it.
 void storeSettingsRecord(const Settings& s, std::string_view webFolderName, std::string& prefStr,
                          PrefFileItem& prefs);
 void storeOptionsRecord(const Settings& s, std::string_view webFolderName, std::string& pref3Str,

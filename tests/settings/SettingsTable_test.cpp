@@ -29,6 +29,22 @@ TEST(SettingsTable, SaveOrderHoldsEveryGlobalOptionOnce) {
   EXPECT_EQ(saved.size(), 30u);
 }
 
+TEST(SettingsTable, NoTwoStoredOptionsShareAPlace) {
+  std::set<std::pair<std::string, std::string>> places;
+  auto lower = [](std::string_view v) {
+    std::string out(v);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  for (const SettingRow& row : SettingsTable::rows()) {
+    if (row.storage != SettingStorage::Global && row.storage != SettingStorage::OwnKey) continue;
+    EXPECT_FALSE(row.section.empty()) << row.name;
+    EXPECT_FALSE(row.prefKey().empty()) << row.name;
+    // Sections and keys are found ignoring case.
+    EXPECT_TRUE(places.insert({lower(row.section), lower(row.prefKey())}).second) << row.name;
+  }
+}
+
 TEST(SettingsTable, RecordFieldsAreCompleteAndConsistent) {
   for (std::size_t n = 2; n <= SettingsTable::kSettingsRecordFields; ++n)
     EXPECT_EQ(SettingsTable::settingsRecordField(n).recordField, static_cast<int>(n));

@@ -67,6 +67,25 @@ TEST(WebFolderRecords, RemoveAndFind) {
   EXPECT_EQ(RecordList::replace("a\tx", "b", "b\ty", kOptionsFieldSep), "a\tx\vb\ty\v");
 }
 
+TEST(WebFolderRecords, RemovingAWebFolderAndNamesThatCannotBeStored) {
+  PrefFileItem prefs = freshPrefs();
+  std::string prefStr = "a\fx\vb\fy\v";
+  std::string pref3Str = "b\ttrue\va\tfalse\v";
+  removeWebFolderRecords("A", prefStr, pref3Str, prefs);
+  EXPECT_EQ(prefs.readItem("Pref Settings", "User Settings"), "b\fy\v");
+  EXPECT_EQ(prefs.readItem("Optimization Options", "Options"), "b\ttrue\v");
+
+  // No web folder yet, or a name that would split the records: the lists
+  // stay as they are.
+  const Settings s = Settings::defaults();
+  for (std::string_view bad : {"", "tab\tname", "vt\vname", "ff\fname"}) {
+    storeSettingsRecord(s, bad, prefStr, prefs);
+    storeOptionsRecord(s, bad, pref3Str, prefs);
+    EXPECT_EQ(prefStr, "b\fy\v");
+    EXPECT_EQ(pref3Str, "b\ttrue\v");
+  }
+}
+
 TEST(RecordText, EveryTextComesBackAsItWentIn) {
   const std::string cases[] = {
       "",
