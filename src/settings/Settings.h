@@ -2,6 +2,14 @@
 // The program's options as a value: a map from the setting's name (the
 // preferences control's name) to its typed value. A job takes a copy at its
 // start; a snapshot is a copy, revert is assignment, compare is ==.
+//
+// At start-up:
+//   Settings s = Settings::defaults();
+//   loadWebFolderLists(prefs, prefStr, pref3Str);   // WebFolderRecords.h
+//   s.load(prefs);
+//   applyWebFolderRecords(s, webFolderName, prefStr, pref3Str);
+// Save: s.save(prefs, webFolderName, prefStr, pref3Str); the file itself is
+// written later by PrefFileItem::putText.
 
 #include <map>
 #include <string>

@@ -72,7 +72,7 @@ struct WebFolderOptionsRecord {
 };
 
 namespace RecordList {
-// The records of a list, without terminators. A non-empty piece after the
+// The records of a list, without terminators. A non-empty rest after the
 // last terminator (a list not written by this program) is a record too.
 std::vector<std::string_view> split(std::string_view list);
 // Field 1 of a record.
