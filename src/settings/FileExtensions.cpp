@@ -1,0 +1,97 @@
+#include "settings/FileExtensions.h"
+
+#include "app/Dialogs.h"
+#include "app/PrefFileItem.h"
+#include "settings/SettingsTable.h"
+#include "text/Text.h"
+
+namespace trimora::FileExtensions {
+
+std::vector<std::string> defaults() {
+  auto rows = SettingsTable::defaultFileExtensions();
+  return {rows.begin(), rows.end()};
+}
+
+std::string join(const std::vector<std::string>& rows) {
+  std::string out;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i) out.push_back('\t');
+    out += rows[i];
+  }
+  return out;
+}
+
+std::vector<std::string> parse(std::string_view stored) {
+  std::vector<std::string> rows;
+  std::size_t start = 0;
+  while (start <= stored.size()) {
+    std::size_t tab = stored.find('\t', start);
+    if (tab == std::string_view::npos) tab = stored.size();
+    std::string_view part = stored.substr(start, tab - start);
+    // Only the rows themselves go: a row such as ".php" or ".js" is never
+    // taken for one of them.
+    const bool obsolete = text::equalsCI(part, ".php3") || text::equalsCI(part, ".php4") ||
+                          text::equalsCI(part, ".php5");
+    // A row is a dot and at least two more characters; shorter parts are
+    // left-overs of empty or broken rows.
+    if (part.size() >= 3 && !obsolete) rows.emplace_back(part);
+    start = tab + 1;
+  }
+  return rows;
+}
+
+std::optional<std::vector<std::string>> load(const PrefFileItem& prefs) {
+  std::string stored = prefs.readItem(SettingsTable::kExtensionSection, SettingsTable::kExtensionKey);
+  for (std::string_view older : SettingsTable::kOlderExtensionSections) {
+    if (!stored.empty()) break;
+    stored = prefs.readItem(older, SettingsTable::kExtensionKey);
+  }
+  if (stored.empty()) return std::nullopt;
+  // A value without a single usable row is damaged: the list keeps its rows
+  // rather than end up empty, which would leave every file unhandled.
+  auto rows = parse(stored);
+  if (rows.empty()) return std::nullopt;
+  return rows;
+}
+
+bool remove(std::vector<std::string>& rows, std::size_t selected, Dialogs& dialogs,
+            std::string_view prefsName) {
+  if (selected >= rows.size()) return false;
+  if (selected < SettingsTable::kFixedExtensions) {
+    std::string explanation =
+        "Instead you may check the checkbox \"Optimize only JPEG and PNG images\" under the "
+        "Miscellaneous Tab in ";
+    explanation.append(prefsName).append(".");
+    MessageModule::Message(dialogs, kFixedRowsMessage, explanation, "", 1);
+    return false;
+  }
+  rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(selected));
+  return true;
+}
+
+bool isUpToDate(const std::vector<std::string>& rows) {
+  auto defaults = SettingsTable::defaultFileExtensions();
+  if (rows.size() != defaults.size()) return false;
+  std::string joined;
+  for (const std::string& row : rows) joined.append("\t").append(row);
+  for (std::string_view d : defaults)
+    if (!text::contains(joined, d)) return false;
+  return true;
+}
+
+void SetDefaultFileExtensions(std::vector<std::string>& rows, bool& extensionWarning,
+                              Dialogs& dialogs) {
+  if (extensionWarning) return;
+  extensionWarning = true;
+  if (isUpToDate(rows)) return;
+  bool third = false;
+  const bool restore = ConfirmModule::Confirm(
+      dialogs, third,
+      "The File Extensions List is not up to date. In case that you have made changes, do you "
+      "want to keep your changes or do you want to restore the default listing?",
+      "This message will only be given once during this session.", "Restore Default Listing",
+      "Keep My Changes", 0);
+  if (restore) rows = defaults();
+}
+
+}  // namespace trimora::FileExtensions
