@@ -1,25 +1,177 @@
-// Placeholders: each step leaves the page as it is until it is written.
+// The markup and code steps on the page job: settings, guards and status
+// texts here; the text work in MarkupSteps.h.
 #include "rerozovar/steps/Steps.h"
+
+#include "rerozovar/steps/MarkupSteps.h"
+#include "text/Text.h"
 
 namespace trimora::OptimizeModule {
 
-void EncodeEmailAddresses(PageJob&) {}
-void RemoveCodeComments(PageJob&) {}
-void OptimizeCode(PageJob&) {}
-void ReplaceFixedEntities(PageJob&) {}
-void RemoveEditorTags(PageJob&) {}
-void CompleteImageAttributes(PageJob&) {}
-void RemoveHTMLComments(PageJob&) {}
-void CompactStyleAttributes(PageJob&) {}
-void PageIsXHTML(PageJob&) {}
-void RemoveQuotationMarks(PageJob&) {}
-void RemoveTemplateComments(PageJob&) {}
-void CollapseSpaceRuns(PageJob&) {}
-void RemoveTabs(PageJob&) {}
-void TidyTagSpacing(PageJob&) {}
-void RemoveEndTags(PageJob&) {}
-void RemoveLineBreaks(PageJob&) {}
-void RemoveMarkupSpace(PageJob&) {}
-void RemoveEmptyElements(PageJob&) {}
+namespace {
+
+bool nameHas(const PageJob& job, std::string_view part) {
+  return text::contains(job.PageName, part);
+}
+
+markup::ScanOptions scanOptions(const PageJob& job) {
+  return markup::scanOptionsFor(job.isSeparated, job.PageName);
+}
+
+}  // namespace
+
+void EncodeEmailAddresses(PageJob& job) {
+  if (!job.isSeparated || !job.settings.getBool("EncodeEmail")) return;
+  job.status("Encoding email addresses");
+  job.text = markup::encodeEmailAddresses(job.text);
+}
+
+void RemoveCodeComments(PageJob& job) {
+  if (!job.settings.getBool("RemoveCommentsJS")) return;
+  job.status("Removing script comments");
+  const CodeTools& tools = job.run.tools;
+  PrepareHandling& b = job.blocks;
+  for (std::string* store : {&b.serStr(), &b.scrStr(), &b.phpStr(), &b.styStr(), &b.aspStr(),
+                             &b.CFscrStr()}) {
+    if (!store->empty()) *store = tools.removeScriptComments(*store, job.PageName);
+  }
+  if (!job.isSeparated && !job.text.empty() &&
+      (nameHas(job, ".js") || nameHas(job, ".vbs") || nameHas(job, ".php") ||
+       nameHas(job, ".las") || nameHas(job, ".asp") || nameHas(job, ".css")))
+    job.text = tools.removeScriptComments(job.text, job.PageName);
+}
+
+void OptimizeCode(PageJob& job) {
+  if (!job.settings.getBool("OptimizeJS")) return;
+  job.status("Optimizing script code");
+  const CodeTools& tools = job.run.tools;
+  PrepareHandling& b = job.blocks;
+  const std::string& name = job.PageName;
+  auto through = [&](std::string& store, auto tool) {
+    if (!store.empty()) store = (tools.*tool)(store, name);
+  };
+  through(b.serStr(), &CodeTools::optimizePHP);
+  through(b.scrStr(), &CodeTools::optimizeScript);
+  through(b.appStr(), &CodeTools::optimizePHP);
+  if (text::contains(b.styStr(), "text/css")) through(b.styStr(), &CodeTools::optimizeCSS);
+  through(b.phpStr(), &CodeTools::optimizePHP);
+  through(b.aspStr(), &CodeTools::optimizePHP);
+  through(b.CFscrStr(), &CodeTools::optimizeScript);
+  if (job.isSeparated || job.text.empty()) return;
+  // Each result from the text as it was; the later kind wins.
+  const std::string code = job.text;
+  if (nameHas(job, ".js") || nameHas(job, ".vbs")) job.text = tools.optimizeScript(code, name);
+  if (nameHas(job, ".php") || nameHas(job, ".asp") || nameHas(job, ".las"))
+    job.text = tools.optimizePHP(code, name);
+  if (nameHas(job, ".css")) job.text = tools.optimizeCSS(code, name);
+}
+
+void ReplaceFixedEntities(PageJob& job) {
+  job.text = markup::replaceFixedEntities(job.text, scanOptions(job));
+}
+
+void RemoveEditorTags(PageJob& job) {
+  if (!job.settings.getBool("RemoveRedundantTags")) return;
+  job.status("Removing redundant editor tags");
+  job.text = markup::removeEditorTags(job.text, scanOptions(job));
+}
+
+void CompleteImageAttributes(PageJob& job) {
+  if (!job.isSeparated) return;
+  const CodeTools& tools = job.run.tools;
+  if (job.settings.getBool("AddWHAttributesToOpt")) {
+    job.status("Adding missing Width and Height attributes");
+    if (tools.addWidthHeightAttributes)
+      job.text = tools.addWidthHeightAttributes(job.relPath, job.text);
+  }
+  if (job.settings.getBool("AddAltAttributesToOpt") && nameHas(job, ".htm")) {
+    job.status("Adding missing Alt attributes");
+    if (tools.addAltAttributes) job.text = tools.addAltAttributes(job.text);
+  }
+}
+
+void RemoveHTMLComments(PageJob& job) {
+  if (nameHas(job, ".js") || nameHas(job, ".vbs") || nameHas(job, ".css")) return;
+  if (!job.settings.getBool("RemoveCommentsHTML")) return;
+  job.status("Removing HTML comments", "Removing HTML comments -please wait");
+  job.text = markup::removeHTMLComments(job.text, job.PageName,
+                                        job.settings.getBool("RemoveMacromediaComments"),
+                                        scanOptions(job));
+}
+
+void CompactStyleAttributes(PageJob& job) {
+  if (!job.isSeparated || !job.settings.getBool("RemoveSpace")) return;
+  job.status("Removing waste white space", "Removing waste white space - please wait");
+  job.text = markup::compactStyleAttributes(job.text);
+}
+
+void PageIsXHTML(PageJob& job) {
+  if (!job.isSeparated) return;
+  job.isXHTML =
+      markup::pageIsXHTML(job.text, job.PageName, job.settings.getBool("AllCodeXHTML"));
+}
+
+void RemoveQuotationMarks(PageJob& job) {
+  if (!job.isSeparated || job.isXHTML || !job.settings.getBool("RemoveQuotes")) return;
+  job.status("Removing unneeded quotation marks",
+             "Removing unneeded quotation marks - please wait");
+  job.text = markup::removeQuotationMarks(job.text);
+}
+
+void RemoveTemplateComments(PageJob& job) {
+  if (!nameHas(job, ".tpl")) return;
+  const bool comments = job.settings.getBool("RemoveCommentsJS");
+  if (comments) job.status("Removing template comments");
+  job.text = markup::removeTemplateComments(job.text, comments);
+}
+
+void CollapseSpaceRuns(PageJob& job) {
+  if (!job.isSeparated || !job.settings.getBool("RemoveSpace")) return;
+  if (text::contains(job.text, "<csp:")) return;
+  job.status("Removing waste white space", "Removing waste white space please wait");
+  job.text = markup::collapseSpaceRuns(job.text, job.PageName);
+}
+
+void RemoveTabs(PageJob& job) {
+  if (!job.settings.getBool("RemoveSpace")) return;
+  const bool all = job.settings.getBool("AllTabs");
+  if (all)
+    job.status("Removing all tabs", "Removing all tabs - please wait");
+  else
+    job.status("Removing waste tabs");
+  job.text = markup::removeTabs(job.text, all, scanOptions(job));
+  PrepareHandling& b = job.blocks;
+  for (std::string* store : {&b.appStr(), &b.styStr(), &b.serStr()})
+    *store = markup::removeTabsInCode(*store, all);
+}
+
+void TidyTagSpacing(PageJob& job) {
+  if (!job.isSeparated) return;
+  job.text = markup::tidyTagSpacing(job.text);
+}
+
+void RemoveEndTags(PageJob& job) {
+  if (!job.isSeparated || job.isXHTML) return;
+  const bool optional = job.settings.getBool("RemoveOptionalEndTags");
+  if (optional) job.status("Removing optional end tags");
+  job.text = markup::removeEndTags(job.text, optional);
+}
+
+void RemoveLineBreaks(PageJob& job) {
+  if (!job.isSeparated || !job.settings.getBool("RemoveReturns")) return;
+  job.status("Removing returns", "Removing returns - please wait");
+  job.text = markup::removeLineBreaks(job.text, job.PageName, job.settings.getBool("AllReturns"),
+                                      job.settings.getBool("RemoveSpace"));
+}
+
+void RemoveMarkupSpace(PageJob& job) {
+  if (!job.isSeparated || !job.settings.getBool("RemoveSpace")) return;
+  job.status("Removing waste white space", "Removing waste white space - please wait");
+  job.text = markup::removeMarkupSpace(job.text);
+}
+
+void RemoveEmptyElements(PageJob& job) {
+  if (!job.isSeparated || !job.settings.getBool("RemoveRedundantTags")) return;
+  job.text = markup::removeEmptyElements(job.text);
+}
 
 }  // namespace trimora::OptimizeModule

@@ -1,0 +1,101 @@
+// E-mail address encoding. A hand-written scanner stands for the address
+// pattern [A-Z0-9._%-]+@[A-Z0-9.-]+\.[A-Z]{2,4} (letter case ignored,
+// leftmost and greedy): one left-to-right pass, each address encoded where
+// it stands.
+#include <string>
+#include <unordered_set>
+
+#include "rerozovar/steps/MarkupSteps.h"
+#include "text/Text.h"
+
+namespace trimora::markup {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLocalByte(char c) {
+  return isAsciiLetter(c) || isDigit(c) || c == '.' || c == '_' || c == '%' || c == '-';
+}
+bool isDomainByte(char c) { return isAsciiLetter(c) || isDigit(c) || c == '.' || c == '-'; }
+
+constexpr std::size_t kLongestEncoded = 47;
+
+}  // namespace
+
+std::string encodeAddress(std::string_view address) {
+  std::string out;
+  out.reserve(address.size() * 5);
+  for (char c : address) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 64 && u <= 122) {
+      out += "&#";
+      out += std::to_string(u);
+      out += ';';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string encodeEmailAddresses(std::string_view t) {
+  std::string out;
+  std::size_t copied = 0;  // bytes of t already in out
+  std::size_t floor = 0;   // no match reaches back before this
+  std::unordered_set<std::string> keep;  // long addresses, lower case
+  std::size_t at = t.find('@');
+  while (at != std::string_view::npos) {
+    std::size_t s = at;
+    while (s > floor && isLocalByte(t[s - 1])) --s;
+    std::size_t runEnd = at + 1;
+    while (runEnd < t.size() && isDomainByte(t[runEnd])) ++runEnd;
+    std::size_t end = 0;
+    if (s < at && !(at >= 3 && t.compare(at - 3, 3, "<^7") == 0)) {
+      // Greedy: the last dot of the run that has two letters after it and
+      // at least one domain byte before it.
+      for (std::size_t k = runEnd; k-- > at + 2;) {
+        if (t[k] != '.') continue;
+        std::size_t letters = 0;
+        while (k + 1 + letters < runEnd && isAsciiLetter(t[k + 1 + letters]) && letters < 4)
+          ++letters;
+        if (letters >= 2) {
+          end = k + 1 + letters;
+          break;
+        }
+      }
+    }
+    if (end == 0) {
+      at = t.find('@', at + 1);
+      continue;
+    }
+    const std::string_view match = t.substr(s, end - s);
+    const std::string lower = text::toLowerAscii(match);
+    if (match.size() <= kLongestEncoded && !keep.count(lower)) {
+      out.append(t.substr(copied, s - copied));
+      out += encodeAddress(match);
+      copied = end;
+    } else {
+      keep.insert(lower);
+    }
+    floor = end;
+    at = t.find('@', end);
+  }
+  if (copied == 0) return std::string(t);
+  out.append(t.substr(copied));
+  return out;
+}
+
+}  // namespace trimora::markup
+
+namespace trimora::markup {
+
+std::string replaceFixedEntities(std::string_view t, const ScanOptions& options) {
+  if (t.find('&') == std::string_view::npos || options.wholeCode) return std::string(t);
+  std::string s(t);
+  // Only pages written by the Claris editor use this name for that character.
+  if (text::contains(s, "<X-CLARIS")) s = replaceOutsideRaw(s, "&Yacute;", "&#134;", options, true);
+  s = replaceOutsideRaw(s, "&endash;", "&#8211;", options, true);
+  return replaceOutsideRaw(s, "&emdash;", "&#8212;", options, true);
+}
+
+}  // namespace trimora::markup

@@ -1,0 +1,237 @@
+#include "rerozovar/steps/MarkupScan.h"
+
+#include <algorithm>
+#include <array>
+
+#include "rerozovar/BlockProtection.h"
+#include "text/Text.h"
+
+namespace trimora::markup {
+
+namespace {
+
+using text::npos;
+
+bool isNameByte(char c) {
+  return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':' ||
+         c == '.';
+}
+
+// Elements whose content is not markup while they stand in the text.
+bool isRawTextElement(std::string_view name, bool inlineCode) {
+  if (name == "textarea") return true;
+  if (!inlineCode) return false;
+  return name == "script" || name == "style" || name == "pre" || name == "xmp" ||
+         name == "plaintext" || name == "listing" || name == "server" || name == "cfscript";
+}
+
+}  // namespace
+
+bool isBoundaryElement(std::string_view n) {
+  static constexpr std::array<std::string_view, 66> kNames{
+      "!doctype", "address", "article", "aside",    "base",     "basefont", "blockquote",
+      "body",     "br",      "caption", "center",   "col",      "colgroup", "dd",
+      "details",  "dialog",  "dir",     "div",      "dl",       "dt",       "fieldset",
+      "figcaption", "figure", "footer", "form",     "frame",    "frameset", "h1",
+      "h2",       "h3",      "h4",      "h5",       "h6",       "head",     "header",
+      "hgroup",   "hr",      "html",    "isindex",  "legend",   "li",       "link",
+      "main",     "menu",    "meta",    "nav",      "noframes", "ol",       "optgroup",
+      "option",   "p",       "param",   "pre",      "section",  "summary",  "table",
+      "tbody",    "td",      "tfoot",   "th",       "thead",    "title",    "tr",
+      "ul",       "?xml",    "listing"};
+  return std::find(kNames.begin(), kNames.end(), n) != kNames.end();
+}
+
+ScanOptions scanOptionsFor(bool isSeparated, std::string_view pageName) {
+  ScanOptions o;
+  if (isSeparated) return o;
+  o.inlineCode = true;
+  // Script, style-sheet and Lasso pages are code through and through.
+  if (text::contains(pageName, ".js") || text::contains(pageName, ".vbs") ||
+      text::contains(pageName, ".css") || text::contains(pageName, ".las"))
+    o.wholeCode = true;
+  return o;
+}
+
+MarkupScan::MarkupScan(std::string_view t, const ScanOptions& options) {
+  const std::size_t n = t.size();
+  if (options.wholeCode) {
+    if (n) raw_.push_back({0, n});
+    return;
+  }
+  auto addRaw = [&](std::size_t b, std::size_t e) {
+    if (e > b) raw_.push_back({b, e});
+  };
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t lt = t.find('<', i);
+    if (lt == npos) break;
+    i = lt;
+    if (i + 1 >= n) break;
+    const char c1 = t[i + 1];
+    // Server code standing in the text of a page that was not separated.
+    if (options.inlineCode && (c1 == '?' || c1 == '%')) {
+      const std::string_view close = c1 == '?' ? "?>" : "%>";
+      std::size_t e = t.find(close, i + 2);
+      e = e == npos ? n : e + 2;
+      addRaw(i, e);
+      i = e;
+      continue;
+    }
+    if (t.compare(i, 4, "<!--") == 0) {
+      std::size_t e = t.find("-->", i + 2);
+      e = e == npos ? n : e + 3;
+      Tag tag;
+      tag.begin = i;
+      tag.end = e;
+      tag.name = "!--";
+      tags_.push_back(std::move(tag));
+      if (options.rawComments) addRaw(i + 4, e >= i + 7 ? e - 3 : e);
+      i = e;
+      continue;
+    }
+    const bool isEnd = c1 == '/';
+    const std::size_t nameAt = i + (isEnd ? 2 : 1);
+    const bool marker = t.compare(i, BlockMarker::prefix.size(), BlockMarker::prefix) == 0;
+    if (!marker && (nameAt >= n || !(isAsciiLetter(t[nameAt]) || (!isEnd && (t[nameAt] == '!' || t[nameAt] == '?'))))) {
+      i = i + 1;  // a "<" of text
+      continue;
+    }
+    Tag tag;
+    tag.begin = i;
+    tag.isEnd = isEnd;
+    tag.isMarker = marker;
+    std::size_t j = nameAt;
+    if (!marker) {
+      std::size_t k = j;
+      if (k < n && (t[k] == '!' || t[k] == '?')) ++k;
+      while (k < n && isNameByte(t[k])) ++k;
+      tag.name = text::toLowerAscii(t.substr(j, k - j));
+      j = k;
+    } else {
+      j = i + BlockMarker::prefix.size();
+      // A preformatted block is block-level; the other blocks (scripts,
+      // styles, server code) show nothing of their own.
+      tag.boundary = t.compare(i, 12, blockKind(BlockKind::Pre).pageCode) == 0;
+    }
+    // Attributes: quoted values are raw and may hold ">".
+    bool afterEquals = false;
+    std::size_t end = n;
+    while (j < n) {
+      const char c = t[j];
+      if (c == '>') {
+        end = j + 1;
+        break;
+      }
+      if (options.inlineCode && c == '<' && j + 1 < n && (t[j + 1] == '?' || t[j + 1] == '%')) {
+        const std::string_view close = t[j + 1] == '?' ? "?>" : "%>";
+        std::size_t e = t.find(close, j + 2);
+        e = e == npos ? n : e + 2;
+        addRaw(j, e);
+        j = e;
+        continue;
+      }
+      if ((c == '"' || c == '\'') && afterEquals) {
+        const std::size_t q = t.find(c, j + 1);
+        if (q == npos) {
+          addRaw(j + 1, n);
+          j = n;
+          break;
+        }
+        addRaw(j + 1, q);
+        j = q + 1;
+        afterEquals = false;
+        continue;
+      }
+      if (c == '=') {
+        afterEquals = true;
+      } else if (!isSpaceByte(c)) {
+        afterEquals = false;
+      }
+      ++j;
+    }
+    tag.end = end;
+    if (!marker) tag.boundary = isBoundaryElement(tag.name);
+    const std::string name = tag.name;
+    tags_.push_back(std::move(tag));
+    i = end;
+    if (!isEnd && !marker && isRawTextElement(name, options.inlineCode)) {
+      // Content up to the matching end tag is not markup.
+      const std::string close = "</" + name;
+      std::size_t e = text::find(t, close, i);
+      if (e == npos) e = n;
+      addRaw(i, e);
+      i = e;
+    }
+  }
+  // The head: from its start tag (or the text's start when the page has a
+  // head end tag) to the head end tag or the body start tag.
+  std::size_t hb = npos, he = npos;
+  for (const Tag& tag : tags_) {
+    if (tag.name == "head" && !tag.isEnd && hb == npos) hb = tag.end;
+    if ((tag.name == "head" && tag.isEnd) || (tag.name == "body" && !tag.isEnd)) {
+      if (hb != npos) he = tag.begin;
+      break;
+    }
+  }
+  if (hb != npos && he != npos) {
+    headBegin_ = hb;
+    headEnd_ = he;
+  }
+  std::sort(raw_.begin(), raw_.end(),
+            [](const Span& a, const Span& b) { return a.begin < b.begin; });
+}
+
+bool MarkupScan::editable(std::size_t begin, std::size_t end) const {
+  if (raw_.empty()) return true;
+  // Spans are sorted and disjoint; queries mostly ascend.
+  if (cursor_ >= raw_.size() || raw_[cursor_].begin > begin) {
+    const auto it = std::upper_bound(raw_.begin(), raw_.end(), begin,
+                                     [](std::size_t v, const Span& s) { return v < s.begin; });
+    cursor_ = it == raw_.begin() ? 0 : static_cast<std::size_t>(it - raw_.begin()) - 1;
+  }
+  while (cursor_ < raw_.size() && raw_[cursor_].end <= begin) ++cursor_;
+  for (std::size_t k = cursor_; k < raw_.size() && raw_[k].begin < end; ++k) {
+    if (raw_[k].end > begin) return false;
+  }
+  return true;
+}
+
+const Tag* MarkupScan::tagEndingAt(std::size_t end) const {
+  const auto it = std::lower_bound(tags_.begin(), tags_.end(), end,
+                                   [](const Tag& t, std::size_t v) { return t.end < v; });
+  return (it != tags_.end() && it->end == end) ? &*it : nullptr;
+}
+
+const Tag* MarkupScan::tagStartingAt(std::size_t begin) const {
+  const auto it = std::lower_bound(tags_.begin(), tags_.end(), begin,
+                                   [](const Tag& t, std::size_t v) { return t.begin < v; });
+  return (it != tags_.end() && it->begin == begin) ? &*it : nullptr;
+}
+
+const Tag* MarkupScan::tagContaining(std::size_t pos) const {
+  auto it = std::upper_bound(tags_.begin(), tags_.end(), pos,
+                             [](std::size_t v, const Tag& t) { return v < t.begin; });
+  if (it == tags_.begin()) return nullptr;
+  --it;
+  return pos < it->end ? &*it : nullptr;
+}
+
+bool MarkupScan::whiteSpaceIsSilent(std::size_t begin, std::size_t end) const {
+  if (inHead(begin)) return true;
+  const Tag* before = tagEndingAt(begin);
+  if (before && before->boundary) return true;
+  const Tag* after = tagStartingAt(end);
+  return after && after->boundary;
+}
+
+std::string replaceOutsideRaw(std::string_view text, std::string_view find,
+                              std::string_view repl, const ScanOptions& options,
+                              bool ignoreCase) {
+  const bool any = ignoreCase ? text::contains(text, find) : text::containsBytes(text, find);
+  if (!any) return std::string(text);
+  const MarkupScan scan(text, options);
+  return replaceWhere(text, find, repl, scan, ignoreCase, [](std::size_t) { return true; });
+}
+
+}  // namespace trimora::markup

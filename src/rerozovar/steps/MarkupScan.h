@@ -1,0 +1,103 @@
+#pragma once
+// A light lexer of page markup for the markup steps. It does not build a
+// tree; it tells the steps which bytes they may change and what stands
+// around a position:
+//  * raw spans: bytes no markup step may change (quoted attribute values,
+//    textarea content, server code and script or style elements of a page
+//    that was not separated, the whole text of a code page);
+//  * tags: where each tag begins and ends, its lower-case name, and whether
+//    white space next to it renders (block-level and non-rendered elements
+//    are "boundaries": a line break next to one shows nothing).
+// One scan is linear in the text; steps rescan after they change the text.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trimora::markup {
+
+struct Span {
+  std::size_t begin = 0;
+  std::size_t end = 0;  // one past the last byte
+};
+
+struct Tag {
+  std::size_t begin = 0;  // the "<"
+  std::size_t end = 0;    // one past the ">" (or the end of the text)
+  std::string name;       // lower case; "!--" for comments, "!doctype", "" for markers
+  bool isEnd = false;     // "</name"
+  bool isMarker = false;  // a protected block's marker
+  bool boundary = false;  // white space next to it does not render
+};
+
+struct ScanOptions {
+  // The page was not separated: server code, scripts, styles and
+  // preformatted elements are still in the text and are raw.
+  bool inlineCode = false;
+  // Nothing of the text is markup (a script, style-sheet or server-code page).
+  bool wholeCode = false;
+  // Comment contents are raw too.
+  bool rawComments = false;
+};
+
+class MarkupScan {
+ public:
+  MarkupScan(std::string_view text, const ScanOptions& options);
+
+  const std::vector<Span>& raw() const { return raw_; }
+  const std::vector<Tag>& tags() const { return tags_; }
+
+  // True when [begin, end) overlaps no raw span.
+  bool editable(std::size_t begin, std::size_t end) const;
+  // The tag that ends (one past its ">") exactly at `end`, or nullptr.
+  const Tag* tagEndingAt(std::size_t end) const;
+  // The tag that begins (its "<") exactly at `begin`, or nullptr.
+  const Tag* tagStartingAt(std::size_t begin) const;
+  // The tag whose bytes include `pos`, or nullptr.
+  const Tag* tagContaining(std::size_t pos) const;
+  // Inside <head> (before <body>): white space there never renders.
+  bool inHead(std::size_t pos) const { return pos >= headBegin_ && pos < headEnd_; }
+
+  // White space at [begin, end) renders nothing: it stands in the head, or
+  // next to a boundary tag on either side.
+  bool whiteSpaceIsSilent(std::size_t begin, std::size_t end) const;
+
+ private:
+  std::vector<Span> raw_;
+  std::vector<Tag> tags_;
+  std::size_t headBegin_ = std::string::npos;
+  std::size_t headEnd_ = std::string::npos;
+  mutable std::size_t cursor_ = 0;  // raw span hint for mostly ascending queries
+};
+
+// Elements next to which white space renders nothing (block-level elements,
+// line breaks, and elements that are never shown).
+bool isBoundaryElement(std::string_view lowerName);
+
+// Options for the page in hand: code pages are raw as a whole, pages that
+// were not separated keep their server code and scripts raw.
+ScanOptions scanOptionsFor(bool isSeparated, std::string_view pageName);
+
+// Replaces every non-overlapping occurrence of `find` (left to right, one
+// pass) by `repl` where the match lies outside raw spans and `accept`
+// (if given) agrees. `ignoreCase` compares ASCII letters without case.
+// `accept` gets the scan of the text as it was when the pass began and the
+// match position.
+template <class Accept>
+std::string replaceWhere(std::string_view text, std::string_view find, std::string_view repl,
+                         const MarkupScan& scan, bool ignoreCase, Accept accept);
+
+std::string replaceOutsideRaw(std::string_view text, std::string_view find,
+                              std::string_view repl, const ScanOptions& options,
+                              bool ignoreCase = false);
+
+// Byte classes used by several steps.
+inline bool isSpaceByte(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+inline bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace trimora::markup
+
+#include "rerozovar/steps/MarkupScan.inl"

@@ -1,0 +1,76 @@
+#pragma once
+// The markup steps of the page optimizer as plain text functions with
+// explicit options, so each can be tried on a text alone. The PageJob steps
+// of Steps.h read the settings, report the status and call these.
+//
+// Every function here is linear in the size of the text (a fixed number of
+// passes, each continuing from where the last match ended) and never
+// changes bytes of a raw span (see MarkupScan.h): quoted attribute values,
+// textarea content, and on a page that was not separated its server code,
+// scripts and styles.
+
+#include <string>
+#include <string_view>
+
+#include "rerozovar/steps/MarkupScan.h"
+
+namespace trimora::markup {
+
+// E-mail addresses: letters, "@" and "_" become decimal character references
+// ("Ab_1@x.de" -> "&#65;&#98;&#95;1&#64;&#120;.&#100;&#101;"). Addresses of
+// 48 bytes or more, and every other occurrence of such a text, stay.
+std::string encodeEmailAddresses(std::string_view text);
+// The encoded form of one address.
+std::string encodeAddress(std::string_view address);
+
+// "&endash;" and "&emdash;" as the references of the dashes; "&Yacute;" as
+// "&#134;" on a page holding "<X-CLARIS".
+std::string replaceFixedEntities(std::string_view text, const ScanOptions& options);
+
+// Editor debris inside markup tags: editor elements, attributes and
+// "<!-- Instance" comments.
+std::string removeEditorTags(std::string_view text, const ScanOptions& options);
+
+// HTML comments, with the rules for comments that stay; then blank lines.
+std::string removeHTMLComments(std::string_view text, std::string_view pageName,
+                               bool removeHashComments, const ScanOptions& options);
+
+// Blanks after ":" and ";" in the style value that opens a div or span tag.
+std::string compactStyleAttributes(std::string_view text);
+
+// The page counts as XHTML (its quotes and end tags stay).
+bool pageIsXHTML(std::string_view text, std::string_view pageName, bool allCodeXHTML);
+
+// Double quotes around link targets, image sources and image sizes that
+// read the same without them.
+std::string removeQuotationMarks(std::string_view text);
+// The value between quotes may stand without them.
+bool valueSafeUnquoted(std::string_view value);
+
+// Template pages: "{* *}" comments (when removeComments), then "{ " and " }".
+std::string removeTemplateComments(std::string_view text, bool removeComments);
+
+// Runs of blanks as one blank; on ".cf" pages blanks around "=" before a quote.
+std::string collapseSpaceRuns(std::string_view text, std::string_view pageName);
+
+// Tabs: in all-tabs mode a tab between two non-blank bytes becomes one blank
+// and every other tab goes; otherwise runs of tabs are shortened.
+std::string removeTabs(std::string_view text, bool allTabs, const ScanOptions& options);
+// The same for code in a block store: string literals are left alone.
+std::string removeTabsInCode(std::string_view code, bool allTabs);
+
+// Blanks next to tag brackets and around "=" of HREF, SRC and DATA.
+std::string tidyTagSpacing(std::string_view text);
+// Void end tags; optional end tags when removeOptional.
+std::string removeEndTags(std::string_view text, bool removeOptional);
+
+// Line breaks: runs always; in all-returns mode also those that render nothing.
+std::string removeLineBreaks(std::string_view text, std::string_view pageName, bool allReturns,
+                             bool removeSpace);
+
+// Final blank passes.
+std::string removeMarkupSpace(std::string_view text);
+// Empty "<B></B>" and "<P></P>" pairs.
+std::string removeEmptyElements(std::string_view text);
+
+}  // namespace trimora::markup

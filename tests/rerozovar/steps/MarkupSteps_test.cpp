@@ -1,0 +1,256 @@
+// The markup steps on texts, with the documented examples as tables.
+#include "rerozovar/steps/MarkupSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace trimora::markup {
+namespace {
+
+struct Case {
+  std::string in;
+  std::string out;
+};
+
+// Separated page: no code in the text.
+const ScanOptions kMarkup{};
+
+TEST(EncodeEmail, EncodesAddressesInLinksAndText) {
+  const std::vector<Case> cases = {
+      {"<a href=\"mailto:Ab_1@x.de\">Ab_1@x.de</a>",
+       "<a href=\"mailto:&#65;&#98;&#95;1&#64;&#120;.&#100;&#101;\">"
+       "&#65;&#98;&#95;1&#64;&#120;.&#100;&#101;</a>"},
+      // 48 bytes: left as written, both times.
+      {std::string(38, 'a') + "@host.info " + std::string(38, 'a') + "@host.info",
+       std::string(38, 'a') + "@host.info " + std::string(38, 'a') + "@host.info"},
+      // 47 bytes: encoded.
+      {std::string(37, 'a') + "@host.info", encodeAddress(std::string(37, 'a') + "@host.info")},
+      // A long top-level domain is matched up to its fourth letter.
+      {"a@b.museum", "&#97;&#64;&#98;.&#109;&#117;&#115;&#101;um"},
+      // Digits, dots, percent signs and hyphens stay.
+      {"x-1.2%@d-9.org", "&#120;-1.2%&#64;&#100;-9.&#111;&#114;&#103;"},
+      // No domain dot, no local part: no address.
+      {"a@b x@y.z @c.de", "a@b x@y.z @c.de"},
+      // A block marker is no address.
+      {"<^7@q3cderst3/script\x07>", "<^7@q3cderst3/script\x07>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(encodeEmailAddresses(c.in), c.out) << c.in;
+}
+
+TEST(FixedEntities, DashesBecomeTheirReferences) {
+  EXPECT_EQ(replaceFixedEntities("a&endash;b&EMDASH;c&Yacute;", kMarkup),
+            "a&#8211;b&#8212;c&Yacute;");
+  EXPECT_EQ(replaceFixedEntities("<x-claris>&yacute;", kMarkup), "<x-claris>&#134;");
+  // Not inside a quoted value nor on a script page.
+  EXPECT_EQ(replaceFixedEntities("<a title=\"&endash;\">", kMarkup), "<a title=\"&endash;\">");
+  EXPECT_EQ(replaceFixedEntities("s='&endash;';", scanOptionsFor(false, "a.js")),
+            "s='&endash;';");
+}
+
+TEST(EditorTags, RemovesDebrisInsideTagsOnly) {
+  const std::vector<Case> cases = {
+      {"<td gridx=16>", "<td >"},
+      {"<td gridx=16 width=5>", "<td  width=5>"},
+      {"<td gridx=\"123456789\">", "<td gridx=\"123456789\">"},  // 15 bytes: stays
+      {"<img src=a.gif NOSAVE>", "<img src=a.gif>"},
+      {"<TABLE cool width=5>", "<table width=5>"},
+      {"<table showgridx showgridy usegridx usegridy>", "<table    >"},
+      {"<tr height=\"16\" cntrlrow>", "<tr height=\"16\" >"},
+      {"<img X-CLARIS-USEIMAGEWIDTH X-CLARIS-USEIMAGEHEIGHT src=a>", "<img  src=a>"},
+      {"<img naturalsizeflag=\"3\">", "<img >"},
+      // Page text keeps words that look like debris.
+      {"text NOSAVE showgridx gridx=1> x", "text NOSAVE showgridx gridx=1> x"},
+      {"<p title=\"a gridx=1\">", "<p title=\"a gridx=1\">"},
+      // Elements of the editor.
+      {"<csactions><csaction name=\"a\" class=\"b\"></csaction></csactions>x", "x"},
+      {"<csactionitem a=1>z/csactionitem>y", "y"},
+      {"<csactionitem a=1>no end", "<csactionitem a=1>no end"},
+      {"<csaction a>call script x</csaction>", "<csaction a>call script x</csaction>"},
+      // A script dictionary loses its tags; its content stays.
+      {"<csscriptdict import><^7@q3cderst3/script\x07></csscriptdict>",
+       "<^7@q3cderst3/script\x07>"},
+      {"<csscriptdict script x>y</csscriptdict>", "<csscriptdict script x>y</csscriptdict>"},
+      {"<cssequencer a>1</cssequencer><cssequencer b>2</cssequencer>", ""},
+      {"<X-CLARIS-WINDOW top=1>a", "a"},
+      {"<!-- Instance begin -->a<!-- Instance <^7@q3cderst3/script\x07> -->",
+       "a<!-- Instance <^7@q3cderst3/script\x07> -->"},
+      // Runs of returns are halved.
+      {"a\r\r\rb\r\r\r\rc", "a\r\rb\r\rc"},
+      {"<textarea>a\r\r\rb</textarea>", "<textarea>a\r\r\rb</textarea>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(removeEditorTags(c.in, kMarkup), c.out) << c.in;
+}
+
+TEST(EditorTags, LeavesScriptsAndServerCodeAlone) {
+  EXPECT_EQ(removeEditorTags("var s = '<td gridx=1>';", scanOptionsFor(false, "a.js")),
+            "var s = '<td gridx=1>';");
+  const std::string php = "<?php echo '<td gridx=1>'; ?><td gridx=1>";
+  EXPECT_EQ(removeEditorTags(php, scanOptionsFor(false, "a.php")),
+            "<?php echo '<td gridx=1>'; ?><td >");
+}
+
+TEST(HtmlComments, RemovesPlainCommentsKeepsTheOthers) {
+  const std::vector<Case> cases = {
+      {"a\r<!-- note -->\rb x<!-- k --> <!--[if IE]>c<![endif]--> <!-- Copyright 2004 -->",
+       "a\rb x<!-- k --> <!--[if IE]>c<![endif]--> <!-- Copyright 2004 -->"},
+      {"<p><!-- a --></p>", "<p></p>"},
+      {" <!--#include x--> <!-- {x} --> <!-- a;\r-->", " <!--#include x--> <!-- {x} --> <!-- a;\r-->"},
+      {" <!--> <!-- open", " <!--> <!-- open"},
+      {" <!-- instance --> <!-- Instance -->", "  <!-- Instance -->"},
+      {" <!-- <^7@q3cderst3/script\x07> -->", " <!-- <^7@q3cderst3/script\x07> -->"},
+      {"<a title=\"<!-- x -->\">", "<a title=\"<!-- x -->\">"},
+      {" <!-- a --> b -->", "  b -->"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(removeHTMLComments(c.in, "a.html", false, kMarkup), c.out) << c.in;
+  EXPECT_EQ(removeHTMLComments("\r<!--#x-->", "a.html", true, kMarkup), "\r");
+  EXPECT_EQ(removeHTMLComments("\r<!--#x-->", "a.spml", true, kMarkup), "\r<!--#x-->");
+  EXPECT_EQ(removeHTMLComments("x<!--[if IE]>a<![endif]-->", "a.tpl", false, kMarkup), "x");
+  // Server code of a page that was not separated is not markup.
+  EXPECT_EQ(removeHTMLComments("<?php $a = ' <!-- '; $b = ' --> '; ?>", "a.php", false,
+                               scanOptionsFor(false, "a.php")),
+            "<?php $a = ' <!-- '; $b = ' --> '; ?>");
+}
+
+TEST(StyleAndQuotes, CompactsStylesAndDropsQuotesThatAreNotNeeded) {
+  EXPECT_EQ(compactStyleAttributes("<DIV style=\"color: red; margin: 0\">"),
+            "<div style=\"color:red;margin:0\">");
+  EXPECT_EQ(compactStyleAttributes("<span style=\"a: b\" title=\"x: y\">"),
+            "<span style=\"a:b\" title=\"x: y\">");
+  EXPECT_EQ(compactStyleAttributes("<div class=a style=\"a: b\">"), "<div class=a style=\"a: b\">");
+
+  const std::vector<Case> cases = {
+      {"<A HREF=\"index.html\">", "<a href=index.html>"},
+      {"<A HREF=\"#top\">", "<a href=\"#top\">"},
+      {"<a href=\"a b\">", "<a href=\"a b\">"},
+      {"<a href=\"\">", "<a href=\"\">"},
+      {"<a href=\"a=b\">", "<a href=\"a=b\">"},
+      {"<a href=\"it's\">", "<a href=\"it's\">"},
+      {"<a href=\"a`b\">", "<a href=\"a`b\">"},
+      {"<a href=\"a\tb\">", "<a href=\"a\tb\">"},
+      {"<a href=\"x.html\"title=t>", "<a href=\"x.html\"title=t>"},
+      {"<a href=\"void.html\">", "<a href=\"void.html\">"},
+      {"<a href=\"JavaScript:history.back()\">", "<a href=JavaScript:history.back()>"},
+      {"<a href=\"x\" target=\"_top\">", "<a href=x target=\"_top\">"},
+      {"<a id=1 href=\"x\">", "<a id=1 href=\"x\">"},
+      {"<img src=\"logo.gif\" width=\"100\" height=\"50%\" border=\"0\">",
+       "<img src=logo.gif width=100 height=\"50%\" border=0>"},
+      {"<IMG SRC=\"a/b.gif\" width=\"1\" width=\"2\">", "<img src=\"a/b.gif\" width=1 width=\"2\">"},
+      // A value holding a protected block keeps its quotes: the block may
+      // write anything there.
+      {"<img src=\"<^7@q3pqrefg3\x06>\" width=\"<^7@q3pqrefg5\x06>\">",
+       "<img src=\"<^7@q3pqrefg3\x06>\" width=\"<^7@q3pqrefg5\x06>\">"},
+      {"<img src=\"a.gif\"/>", "<img src=\"a.gif\"/>"},
+      {"<img src=\"a.gif\" alt=\"a > b\" width=\"5\">", "<img src=a.gif alt=\"a > b\" width=5>"},
+      {std::string("<a href=\"") + std::string(289, 'x') + "\">",
+       "<a href=" + std::string(289, 'x') + ">"},
+      {std::string("<a href=\"") + std::string(290, 'x') + "\">",
+       "<a href=\"" + std::string(290, 'x') + "\">"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(removeQuotationMarks(c.in), c.out) << c.in;
+}
+
+TEST(StyleAndQuotes, XhtmlTest) {
+  EXPECT_TRUE(pageIsXHTML("<html xmlns=\"x\">", "a.html", false));
+  EXPECT_TRUE(pageIsXHTML("<html XMLNS=x>", "a.html", false));
+  EXPECT_TRUE(pageIsXHTML("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0\">", "a.html", false));
+  EXPECT_TRUE(pageIsXHTML("<p>", "a.XML", false));
+  EXPECT_TRUE(pageIsXHTML("<p>", "a.html", true));
+  EXPECT_FALSE(pageIsXHTML("<!DOCTYPE " + std::string(150, ' ') + "XHTML", "a.html", false));
+  EXPECT_FALSE(pageIsXHTML("<!DOCTYPE html><p>", "a.html", false));
+}
+
+TEST(TemplatesAndTabs, TemplateComments) {
+  EXPECT_EQ(removeTemplateComments("a{* x *}b{*}c{**}d\r\r\re", true), "abcd\r\re");
+  EXPECT_EQ(removeTemplateComments("{* a {* b *} c *}", true), " c *}");
+  EXPECT_EQ(removeTemplateComments("{* open { x }", true), "{* open {x}");
+  EXPECT_EQ(removeTemplateComments("{*x*}{  a  }", false), "{*x*}{ a }");
+}
+
+TEST(TemplatesAndTabs, SpaceRunsAndTabs) {
+  EXPECT_EQ(collapseSpaceRuns("a" + std::string(10000, ' ') + "b  c d", "a.html"), "a b c d");
+  EXPECT_EQ(collapseSpaceRuns("<input value=\"a  b\">  x", "a.html"), "<input value=\"a  b\"> x");
+  EXPECT_EQ(collapseSpaceRuns("<textarea>a  b</textarea>", "a.html"), "<textarea>a  b</textarea>");
+  EXPECT_EQ(collapseSpaceRuns("<a b = \"c\" d= \"e\">", "a.cfm"), "<a b=\"c\" d=\"e\">");
+  EXPECT_EQ(collapseSpaceRuns("<a b = \"c\">", "a.html"), "<a b = \"c\">");
+
+  const std::vector<Case> all = {
+      {"1px\tsolid", "1px solid"},
+      {"\t\ta\t\tb\t \tc\t\r\td\t", "a b c\rd"},
+      {"<td\twidth=5>", "<td width=5>"},
+      {"<input value=\"a\tb\">", "<input value=\"a\tb\">"},
+      {"<textarea>a\tb</textarea>", "<textarea>a\tb</textarea>"},
+  };
+  for (const Case& c : all) EXPECT_EQ(removeTabs(c.in, true, kMarkup), c.out) << c.in;
+  EXPECT_EQ(removeTabs("a" + std::string(1024, '\t') + "b" + std::string(1025, '\t'), false,
+                       kMarkup),
+            "a\tb\t\t");
+  EXPECT_EQ(removeTabsInCode("a {\tborder:1px\tsolid;\tcontent:'\t'}", true),
+            "a { border:1px solid; content:'\t'}");
+}
+
+TEST(EndTags, TagSpacingAndEndTags) {
+  const std::string in = "< i >x</i><br></BR></dd><a href = \"x\"></COLGROUP></col>";
+  EXPECT_EQ(removeEndTags(tidyTagSpacing(in), true), "<i>x</i><br><a href=\"x\">");
+  EXPECT_EQ(removeEndTags(tidyTagSpacing(in), false), "<i>x</i><br></dd><a href=\"x\"></COLGROUP>");
+  const std::vector<Case> spacing = {
+      {"a < b and c > d", "a < b and c > d"},
+      {"< td width=5 >", "<td width=5>"},
+      {"<p >x</p >", "<p>x</p>"},
+      {"<a HREF =x SRC= y data =z>", "<a HREF=x SRC=y data=z>"},
+      {"<a Href =x>", "<a Href =x>"},
+      {"<a title=\"a >\">", "<a title=\"a >\">"},
+      {"href = x", "href = x"},
+  };
+  for (const Case& c : spacing) EXPECT_EQ(tidyTagSpacing(c.in), c.out) << c.in;
+  EXPECT_EQ(removeEndTags("</BASEFONT></base></Meta></IMG ></p></li></tbody>", false),
+            "</IMG ></p></li></tbody>");
+  EXPECT_EQ(removeEndTags("<textarea></br></textarea>", false), "<textarea></br></textarea>");
+}
+
+TEST(LineBreaks, AllReturnsKeepsBreaksThatRender) {
+  EXPECT_EQ(removeLineBreaks("<div>\r<p>x</p>\r<a href=y>z</a>\r<span>w</span>\r\r\rq",
+                             "a.html", true, true),
+            "<div><p>x</p><a href=y>z</a>\r<span>w</span>\rq");
+  const std::vector<Case> cases = {
+      {"</P>\r<P>", "</P><P>"},
+      {"<td>\r\t<td>", "<td><td>"},
+      {"<td>\r\t\t<td>", "<td>\r\t\t<td>"},
+      {"<b>x</b>\r<i>y</i>", "<b>x</b>\r<i>y</i>"},
+      {"<b>x\r</b>y", "<b>x\r</b>y"},
+      {"x\r</td>", "x</td>"},
+      {"a\rb", "a\rb"},
+      {"<br>\r<img src=a>", "<br><img src=a>"},
+      {"<div>\r<img src=a>", "<div>\r<img src=a>"},
+      {"<head>\r<title>t</title>\r<^7@q3cderst3/script\x07>\r<^7@q3cderst5/script\x07>\r</head>",
+       "<head><title>t</title><^7@q3cderst3/script\x07><^7@q3cderst5/script\x07></head>"},
+      {"<p>a </p>\r \r<p>", "<p>a </p> <p>"},
+      {"<meta a><meta b>", "<meta a>\r<meta b>"},
+      {"\r<!doctype html>", "<!DOCTYPE html>"},
+      {"<textarea>a\r\r\rb</textarea>", "<textarea>a\r\r\rb</textarea>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(removeLineBreaks(c.in, "a.html", true, true), c.out) << c.in;
+  // Waste mode only shortens runs.
+  EXPECT_EQ(removeLineBreaks("<p>\r<p>a\r\r\rb", "a.html", false, true), "<p>\r<p>a\rb");
+  EXPECT_EQ(removeLineBreaks("<p>\r<p>", "a.xml", true, true), "<p>\r<p>");
+  EXPECT_EQ(removeLineBreaks(std::string(512, '\r') + "x" + std::string(513, '\r'), "a.html",
+                             false, true),
+            "\rx\r\r");
+}
+
+TEST(LineBreaks, FinalSpacesAndEmptyElements) {
+  EXPECT_EQ(removeMarkupSpace("a" + std::string(700, ' ') + "b  c </div> <div>"),
+            "a b c </div><div>");
+  EXPECT_EQ(removeMarkupSpace("<pre>a  b</pre><textarea>a  b</textarea>"),
+            "<pre>a b</pre><textarea>a  b</textarea>");
+  EXPECT_EQ(removeMarkupSpace("<csp:x>a  b</td>   <td>" + std::string(51, ' ') + "<b> <i>"),
+            "<csp:x>a  b</td><td>" + std::string(51, ' ') + "<b> <i>");
+  // Nested pairs go once; an empty paragraph between inline content stays.
+  EXPECT_EQ(removeEmptyElements("<p><b></b></p><div><P></P></div>x<p></p>y<b><b></b></b>"),
+            "<div></div>x<p></p>y<b></b>");
+}
+
+}  // namespace
+}  // namespace trimora::markup
