@@ -1,0 +1,102 @@
+// Property test over the page corpus: with every markup option on, the
+// optimized page parses (HTML5 parser of tests/tools-html) to the same
+// elements, attributes and rendered text as the original, apart from what
+// the steps remove on purpose.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/Files.h"
+#include "rerozovar/steps/RunSteps.h"
+
+namespace fs = std::filesystem;
+
+namespace trimora {
+namespace {
+
+const fs::path kPages = fs::path(TRIMORA_FIXTURES) / "pages";
+const fs::path kTool = fs::path(TRIMORA_FIXTURES).parent_path() / "tools-html";
+
+std::string slurp(const fs::path& p) {
+  std::FILE* f = std::fopen(p.c_str(), "rb");
+  std::string s;
+  if (!f) return s;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+
+void spit(const fs::path& p, const std::string& s) {
+  std::FILE* f = std::fopen(p.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(s.data(), 1, s.size(), f);
+  std::fclose(f);
+}
+
+// Runs the comparison; returns its report, or "" when the pages agree.
+std::string compare(const fs::path& a, const fs::path& b, int& status) {
+  const fs::path report = fs::temp_directory_path() / "trimora-compare.txt";
+  const std::string cmd = "node '" + (kTool / "compare.js").string() + "' '" + a.string() +
+                          "' '" + b.string() + "' > '" + report.string() + "' 2>&1";
+  status = std::system(cmd.c_str());
+  return slurp(report);
+}
+
+bool parserAvailable() {
+  return fs::exists(kTool / "node_modules" / "parse5") &&
+         std::system("node --version > /dev/null 2>&1") == 0;
+}
+
+TEST(PageCorpus, OptimizedPagesMeanWhatTheOriginalsMeant) {
+  if (!parserAvailable())
+    GTEST_SKIP() << "no HTML parser: run npm ci in " << kTool;
+  const fs::path work = fs::temp_directory_path() / "trimora-corpus";
+  fs::create_directories(work);
+  const Settings settings = testing::allMarkupOptions();
+  int pages = 0;
+  for (const auto& entry : fs::directory_iterator(kPages)) {
+    const std::string name = entry.path().filename().string();
+    const std::string page = slurp(entry.path());
+    OptimizeRun run;
+    const std::string out = testing::runMarkupSteps(page, name, settings, run);
+    const fs::path a = work / ("orig-" + name), b = work / ("opt-" + name);
+    spit(a, text::normalizeLineEnds(page, "\n"));
+    spit(b, out);
+    int status = 0;
+    const std::string report = compare(a, b, status);
+    EXPECT_EQ(status, 0) << name << ":\n" << report;
+    ++pages;
+  }
+  EXPECT_GE(pages, 7);
+}
+
+// The comparison itself must see the faults the steps guard against.
+TEST(PageCorpus, ComparisonSeesJoinedWordsAndChangedValues) {
+  if (!parserAvailable()) GTEST_SKIP() << "no HTML parser";
+  const fs::path work = fs::temp_directory_path() / "trimora-corpus";
+  fs::create_directories(work);
+  const struct {
+    const char* a;
+    const char* b;
+  } broken[] = {
+      {"<p><b>x</b>\n<i>y</i></p>", "<p><b>x</b><i>y</i></p>"},
+      {"<input value=\"a  b\">", "<input value=\"a b\">"},
+      {"<pre>a  b</pre>", "<pre>a b</pre>"},
+      {"<a href=\"a b\">x</a>", "<a href=a b>x</a>"},
+  };
+  for (const auto& c : broken) {
+    spit(work / "a.html", c.a);
+    spit(work / "b.html", c.b);
+    int status = 0;
+    compare(work / "a.html", work / "b.html", status);
+    EXPECT_NE(status, 0) << c.a;
+  }
+}
+
+}  // namespace
+}  // namespace trimora

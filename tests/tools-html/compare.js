@@ -1,0 +1,159 @@
+// Compares two HTML pages as a browser sees them: the same elements with
+// the same attributes in the same order, and the same rendered text.
+// Usage: node compare.js original.html optimized.html
+// Exit 0 when they agree, 1 with a report when they differ, 2 on bad use.
+'use strict';
+const fs = require('fs');
+const parse5 = require('parse5');
+
+// What the optimizer is meant to remove or rewrite, applied to the
+// original before it is compared.
+function expectedChanges(src) {
+  return src
+    .replace(/&endash;/gi, '&#8211;')
+    .replace(/&emdash;/gi, '&#8212;')
+    // An end tag of br reads as a line break of its own; the optimizer
+    // drops void end tags on purpose.
+    .replace(/<\/br>/gi, '');
+}
+
+const EDITOR_ATTRIBUTES = new Set([
+  'gridx', 'gridy', 'naturalsizeflag', 'showgridx', 'showgridy', 'usegridx', 'usegridy',
+  'nosave', 'cntrlrow', 'x-claris-useimagewidth', 'x-claris-useimageheight',
+]);
+const BLOCK = new Set([
+  'html', 'body', 'address', 'article', 'aside', 'blockquote', 'center', 'dd', 'details',
+  'dialog', 'dir', 'div', 'dl', 'dt', 'fieldset', 'figcaption', 'figure', 'footer', 'form',
+  'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'header', 'hgroup', 'hr', 'legend', 'li', 'main', 'menu',
+  'nav', 'ol', 'p', 'pre', 'section', 'summary', 'table', 'caption', 'colgroup', 'col',
+  'thead', 'tbody', 'tfoot', 'tr', 'td', 'th', 'ul', 'frameset', 'frame', 'noframes',
+  'option', 'optgroup', 'listing', 'xmp',
+]);
+const HIDDEN = new Set(['head', 'script', 'style', 'meta', 'link', 'base', 'param', 'template']);
+const RAW_TEXT = new Set(['pre', 'textarea', 'listing', 'xmp', 'plaintext']);
+const REPLACED = new Set(['img', 'input', 'button', 'select', 'textarea', 'iframe', 'object',
+                          'embed', 'applet', 'br', 'wbr']);
+
+function attributes(el) {
+  return el.attrs
+    .filter(a => !EDITOR_ATTRIBUTES.has(a.name) && !(el.tagName === 'table' && a.name === 'cool'))
+    .map(a => {
+      let v = a.value;
+      if (a.name === 'style') v = v.replace(/([:;]) +/g, '$1');
+      return a.name + '=' + JSON.stringify(v);
+    })
+    .join(' ');
+}
+
+// Flattens a document into its element list and its rendered text, with
+// white space collapsed the way a browser lays out normal text.
+function flatten(doc) {
+  const elements = [];
+  const hidden = [];
+  const items = [];
+  function walk(node, raw, isHidden) {
+    for (const child of node.childNodes || []) {
+      if (child.nodeName === '#text') {
+        if (isHidden) {
+          // Code stays byte for byte; other unseen text by its words.
+          // (white space in a style sheet is one blank wherever it stands)
+          if (node.tagName === 'script') hidden.push(child.value);
+          else if (node.tagName === 'style') hidden.push(child.value.replace(/\s+/g, ' '));
+          else if (child.value.trim()) hidden.push(child.value.replace(/\s+/g, ' ').trim());
+        }
+        else items.push(raw ? {raw: child.value} : {text: child.value});
+      } else if (child.nodeName === '#comment' || child.nodeName === '#documentType') {
+        // comments go; the doctype is compared as text of its own below
+      } else {
+        const name = child.tagName;
+        const attrs = attributes(child);
+        elements.push(name + (attrs ? ' ' + attrs : ''));
+        const block = BLOCK.has(name);
+        const hide = isHidden || HIDDEN.has(name);
+        if (name === 'title') {
+          hidden.push('title:' + textOf(child).replace(/\s+/g, ' ').trim());
+          continue;
+        }
+        if (block && !hide) items.push({brk: true});
+        if (REPLACED.has(name) && !hide) items.push({token: '{' + name + '}'});
+        if (name === 'br' && !hide) items.push({brk: true});
+        const content = child.content || child;  // template
+        walk(content, raw || RAW_TEXT.has(name), hide);
+        if (block && !hide) items.push({brk: true});
+      }
+    }
+  }
+  walk(doc, false, false);
+  // Lay out: runs of white space are one blank; blanks at a break vanish.
+  let out = '';
+  let pendingSpace = false;
+  let atBreak = true;
+  for (const it of items) {
+    if (it.brk) {
+      if (!atBreak) out += '\n';
+      pendingSpace = false;
+      atBreak = true;
+    } else if (it.raw !== undefined) {
+      if (pendingSpace && !atBreak) out += ' ';
+      pendingSpace = false;
+      out += '[' + it.raw + ']';
+      atBreak = false;
+    } else {
+      const s = it.token !== undefined ? it.token : it.text;
+      for (const part of s.split(/([ \t\n\r\f]+)/)) {
+        if (part === '') continue;
+        if (/^[ \t\n\r\f]+$/.test(part) && it.token === undefined) {
+          pendingSpace = true;
+          continue;
+        }
+        if (pendingSpace && !atBreak) out += ' ';
+        pendingSpace = false;
+        out += part;
+        atBreak = false;
+      }
+    }
+  }
+  return {elements, text: out, hidden};
+}
+
+function textOf(node) {
+  if (node.nodeName === '#text') return node.value;
+  return (node.childNodes || []).map(textOf).join('');
+}
+
+function firstDifference(a, b) {
+  const n = Math.min(a.length, b.length);
+  for (let i = 0; i < n; i++) if (a[i] !== b[i]) return i;
+  return a.length === b.length ? -1 : n;
+}
+
+function main() {
+  if (process.argv.length !== 4) {
+    console.error('usage: node compare.js original.html optimized.html');
+    process.exit(2);
+  }
+  const original = expectedChanges(fs.readFileSync(process.argv[2], 'latin1'));
+  const optimized = fs.readFileSync(process.argv[3], 'latin1');
+  const a = flatten(parse5.parse(original));
+  const b = flatten(parse5.parse(optimized));
+  const problems = [];
+  const e = firstDifference(a.elements, b.elements);
+  if (e >= 0)
+    problems.push('element ' + e + ': ' + JSON.stringify(a.elements[e]) + ' became ' +
+                  JSON.stringify(b.elements[e]));
+  if (a.text !== b.text) {
+    const i = firstDifference(a.text, b.text);
+    problems.push('text at ' + i + ': ' + JSON.stringify(a.text.slice(Math.max(0, i - 40), i + 40)) +
+                  ' became ' + JSON.stringify(b.text.slice(Math.max(0, i - 40), i + 40)));
+  }
+  const h = firstDifference(a.hidden, b.hidden);
+  if (h >= 0)
+    problems.push('script, style or title ' + h + ': ' + JSON.stringify(a.hidden[h]) +
+                  ' became ' + JSON.stringify(b.hidden[h]));
+  if (problems.length) {
+    console.log(problems.join('\n'));
+    process.exit(1);
+  }
+}
+
+main();
