@@ -72,6 +72,12 @@ std::string firstComponent(std::string_view absolutePath) {
 
 }  // namespace
 
+struct CheckLinksModule::TargetPage {
+  explicit TargetPage(std::string raw) : text(NormaliseEquals(raw)), anchors(text) {}
+  const std::string text;
+  const AnchorIndex anchors;
+};
+
 struct CheckLinksModule::PageWork {
   const Settings& settings;
   std::string_view page;          // the prepared text the passes walk
@@ -80,6 +86,12 @@ struct CheckLinksModule::PageWork {
   std::array<std::vector<std::string>, 3> entries;
   std::string lastReported;
   std::vector<PendingExternal> external;
+  std::unique_ptr<AnchorIndex> anchors;  // of the page itself, made on first use
+
+  const AnchorIndex& pageAnchors() {
+    if (!anchors) anchors = std::make_unique<AnchorIndex>(page);
+    return *anchors;
+  }
 
   PageWork(const Settings& s, std::string_view p, std::string_view rel)
       : settings(s), page(p), relativePath(rel) {}
@@ -100,19 +112,20 @@ SiteFileList::WalkResult CheckLinksModule::collectAllFiles(const std::string& fo
   return allFiles_.collectAllFiles(folder, stop);
 }
 
-std::shared_ptr<const std::string> CheckLinksModule::targetText(const DiskLookup::Found& target) {
+std::shared_ptr<const CheckLinksModule::TargetPage> CheckLinksModule::targetPage(
+    const DiskLookup::Found& target) {
   const auto it = targets_.find(target.path);
   if (it != targets_.end()) return it->second;
   std::string raw;
   if (!readWholeFile(target.path, raw)) return nullptr;
-  auto text = std::make_shared<const std::string>(NormaliseEquals(raw));
-  if (targetBytes_ + text->size() > kTargetCacheBytes) {
+  auto page = std::make_shared<const TargetPage>(std::move(raw));
+  if (targetBytes_ + page->text.size() > kTargetCacheBytes) {
     targets_.clear();
     targetBytes_ = 0;
   }
-  targetBytes_ += text->size();
-  targets_.emplace(target.path, text);
-  return text;
+  targetBytes_ += page->text.size();
+  targets_.emplace(target.path, page);
+  return page;
 }
 
 void CheckLinksModule::checkTargetAnchor(PageWork& work, int pass, const std::string& link,
@@ -120,14 +133,14 @@ void CheckLinksModule::checkTargetAnchor(PageWork& work, int pass, const std::st
   // Only a regular file of reasonable size is read; a folder, a device or
   // an unreadable file gives no verdict on the anchor.
   if (target.kind != DiskLookup::Kind::File || target.size > kMaxTargetBytes) return;
-  const auto text = targetText(target);
-  if (!text) return;
-  if (!targetAnchorFine(*text, name)) work.report(pass, link, false);
+  const auto page = targetPage(target);
+  if (!page) return;
+  if (!targetAnchorFine(page->anchors, name)) work.report(pass, link, false);
 }
 
 void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& link) {
   if (link.front() == '#') {
-    if (!inPageAnchorFine(work.page, link, work.caseSensitive)) work.report(pass, link, false);
+    if (!inPageAnchorFine(work.pageAnchors(), link, work.caseSensitive)) work.report(pass, link, false);
     return;
   }
   const LinkParts parts = splitLink(link);

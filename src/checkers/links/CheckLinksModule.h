@@ -99,7 +99,8 @@ class CheckLinksModule {
   void checkLocal(PageWork& work, int pass, const std::string& link);
   void checkTargetAnchor(PageWork& work, int pass, const std::string& link,
                          const DiskLookup::Found& target, const std::string& name);
-  std::shared_ptr<const std::string> targetText(const DiskLookup::Found& target);
+  struct TargetPage;
+  std::shared_ptr<const TargetPage> targetPage(const DiskLookup::Found& target);
 
   LinkCheckRunContext context_;
   SiteFileList allFiles_;
@@ -115,8 +116,8 @@ class CheckLinksModule {
   bool useMacCode_ = false;
   DirLevels levels_;
 
-  // Normalised texts of anchor targets, kept within a byte budget.
-  std::unordered_map<std::string, std::shared_ptr<const std::string>> targets_;
+  // Anchor targets read so far, kept within a byte budget.
+  std::unordered_map<std::string, std::shared_ptr<const TargetPage>> targets_;
   std::size_t targetBytes_ = 0;
 };
 

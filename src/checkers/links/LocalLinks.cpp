@@ -66,6 +66,8 @@ std::optional<std::string> resolveLinkPath(std::string_view path, std::string_vi
 void DiskLookup::setRoot(std::string root) {
   root_ = std::move(root);
   listings_.clear();
+  answers_[0].clear();
+  answers_[1].clear();
 }
 
 const std::vector<std::string>& DiskLookup::listing(const std::string& folder) {
@@ -83,6 +85,16 @@ const std::vector<std::string>& DiskLookup::listing(const std::string& folder) {
 }
 
 DiskLookup::Found DiskLookup::find(std::string_view relativePath, bool ignoreCase) {
+  auto& answers = answers_[ignoreCase ? 1 : 0];
+  const std::string key(relativePath);
+  const auto it = answers.find(key);
+  if (it != answers.end()) return it->second;
+  Found found = lookup(relativePath, ignoreCase);
+  answers.emplace(key, found);
+  return found;
+}
+
+DiskLookup::Found DiskLookup::lookup(std::string_view relativePath, bool ignoreCase) {
   Found found;
   auto classify = [&](const std::string& path) {
     struct stat st {};

@@ -37,7 +37,8 @@ std::optional<std::string> resolveLinkPath(std::string_view path, std::string_vi
                                            std::string_view pageRelativePath);
 
 // File-system lookups below one folder, exact or ignoring ASCII letter
-// case (the folders' listings are kept for the run).
+// case. Answers and folder listings are kept for the run: the site does
+// not change while it is checked, and most links repeat on every page.
 class DiskLookup {
  public:
   enum class Kind { Missing, File, Folder, Other };
@@ -53,7 +54,9 @@ class DiskLookup {
  private:
   const std::vector<std::string>& listing(const std::string& folder);
   std::string root_;
+  Found lookup(std::string_view relativePath, bool ignoreCase);
   std::unordered_map<std::string, std::vector<std::string>> listings_;
+  std::unordered_map<std::string, Found> answers_[2];  // [ignoreCase]
 };
 
 }  // namespace trimora::links

@@ -159,12 +159,15 @@ TEST(Anchors, InPageTestFollowsCaseAndItsExemptions) {
       {"<a name=\"intro2\">", "#intro", true, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(inPageAnchorFine(c.page, c.link, c.caseSensitive), c.fine)
+    EXPECT_EQ(inPageAnchorFine(AnchorIndex(c.page), c.link, c.caseSensitive), c.fine)
         << c.page << " " << c.link << " case " << c.caseSensitive;
-  EXPECT_TRUE(targetAnchorFine("<a NAME=\"INTRO\">", "intro"));
-  EXPECT_FALSE(targetAnchorFine("<p>", "top"));
-  EXPECT_FALSE(targetAnchorFine("<p>", ""));
-  EXPECT_TRUE(targetAnchorFine("<a name=\"\">", ""));
+  EXPECT_TRUE(targetAnchorFine(AnchorIndex("<a NAME=\"INTRO\">"), "intro"));
+  EXPECT_FALSE(targetAnchorFine(AnchorIndex("<p>"), "top"));
+  EXPECT_FALSE(targetAnchorFine(AnchorIndex("<p>"), ""));
+  EXPECT_TRUE(targetAnchorFine(AnchorIndex("<a name=\"\">"), ""));
+  // Names the index cannot hold are searched in the text.
+  EXPECT_TRUE(targetAnchorFine(AnchorIndex("<a name=\"a b\">"), "a b"));
+  EXPECT_FALSE(targetAnchorFine(AnchorIndex("<a name=\"a bc\">"), "a b"));
 }
 
 TEST(BrokenLinkReport, SortsMergesAndCountsEntries) {
