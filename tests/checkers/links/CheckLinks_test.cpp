@@ -83,8 +83,10 @@ TEST(CheckLinks, ChecksAnchorsInThePageAndInTheTarget) {
   SiteRun run;
   // #top is never reported in the page itself; in a target it is. An
   // anchor inside a comment of the target counts.
+  // x#z names the file x and its anchor z.
   EXPECT_EQ(run.check("anchors.html"), (Rows{R"( Found 1 broken link:   href="#nowhere")",
-                                             R"( Found 1 broken link:   href="q.html#top")"}));
+                                             R"( Found 1 broken link:   href="q.html#top")",
+                                             R"( Found 1 broken link:   href="x#z")"}));
 }
 
 TEST(CheckLinks, SkipsExcludedAndMarkedPages) {
@@ -120,6 +122,20 @@ TEST(CheckLinks, NameOnlyLinksUseTheSiteFileList) {
                         "<a href=\"_notes/q2.html\"> <a href=\"_notes/none.html\"> <a href=\"{x}/q.html\">",
                         "t.html", linkSettings(), obs);
   EXPECT_EQ(obs.reportCells(), (Rows{R"( Found 1 broken link:   href="_notes/none.html")"}));
+}
+
+TEST(CheckLinks, VolumeNameCountsOnlyInAbsolutePaths) {
+  SiteRun run;
+  const std::string root = kSite.substr(1, kSite.find('/', 1) - 1);  // first folder of the path
+  RecordingObserver obs;
+  // Only the absolute path that starts with that folder is taken as a path
+  // into the local disk; a relative name that holds it is an ordinary link.
+  run.module.CheckLinks(kSite + "/v.html",
+                        "<a href=\"/" + root + "/{x}/q.html\"> <a href=\"_n/" + root +
+                            "/q.html\"> <a href=\"" + root + ".html\">",
+                        "v.html", linkSettings(), obs);
+  EXPECT_EQ(obs.reportCells(), (Rows{" Found 1 broken link:   href=\"/" + root + "/{x}/q.html\"",
+                                     " Found 1 broken link:   href=\"" + root + ".html\""}));
 }
 
 TEST(CheckLinks, DecodesHexPairsBeforeTheLookup) {
