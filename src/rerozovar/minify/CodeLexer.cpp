@@ -77,6 +77,10 @@ class Lexer {
     enum Prev { RegexOk, Value };
     Prev prev = RegexOk;
     bool lineStart = true;
+    // After a "/" that did not close as a regular expression, no other "/"
+    // up to the line end can (in valid code); remembering it keeps a line
+    // full of slashes linear.
+    std::size_t noRegexBefore = 0;
     int depth = 0;
     while (i < end && ok_) {
       unsigned char c = s_[i];
@@ -127,7 +131,7 @@ class Lexer {
         prev = Value;
         continue;
       }
-      if (c == '/' && prev == RegexOk) {
+      if (c == '/' && prev == RegexOk && i >= noRegexBefore) {
         std::size_t j = i + 1;
         bool inClass = false, found = false;
         while (j < end && !isLineEnd(s_[j])) {
@@ -145,6 +149,7 @@ class Lexer {
           }
           ++j;
         }
+        if (!found) noRegexBefore = j;
         if (found) {
           fill(i + 1, j, kString);
           i = j + 1;

@@ -79,27 +79,33 @@ void keywordPass(MaskedText& t, const Keyword& kw, const MinifyOptions& o) {
   std::string os, om;
   std::size_t copied = 0;
   bool changed = false;
+  // The statement's end (first ";" of code, or the end of its block) and the
+  // first "$" of code, each searched forward only, so the pass stays linear
+  // however many keywords lack a terminator.
+  std::size_t stop = 0, dollar = 0;
+  bool haveStop = false, haveDollar = false;
   for (std::size_t i = t.s.find(kw.word); i != std::string::npos && i < n;
        i = t.s.find(kw.word, i + 1)) {
     if (i < copied || !keywordAt(t, i, kw.word)) continue;
-    // The statement ends at the first ";" of code; a segment never runs out
-    // of its block.
-    std::size_t dollar = std::string::npos, semi = std::string::npos, k = i + kw.word.size();
-    for (; k < n && t.m[k] != kInert; ++k) {
-      if (t.m[k] != kCode) continue;
-      if (t.s[k] == '$' && dollar == std::string::npos) dollar = k;
-      if (t.s[k] == ';') {
-        semi = k;
-        break;
-      }
+    const std::size_t from = i + kw.word.size();
+    if (!haveStop || stop < from) {
+      stop = from;
+      while (stop < n && t.m[stop] != kInert && !(t.m[stop] == kCode && t.s[stop] == ';')) ++stop;
+      haveStop = true;
     }
+    const bool terminated = stop < n && t.m[stop] == kCode;
     std::size_t end;
     if (kw.implode) {
-      if (dollar == std::string::npos) continue;
-      end = std::min(dollar + 70, semi == std::string::npos ? k : semi + 1);
+      if (!haveDollar || dollar < from) {
+        dollar = from;
+        while (dollar < n && !(t.m[dollar] == kCode && t.s[dollar] == '$')) ++dollar;
+        haveDollar = true;
+      }
+      if (dollar >= stop) continue;  // no "$" in this statement
+      end = std::min(dollar + 70, terminated ? stop + 1 : stop);
     } else {
-      if (semi == std::string::npos) continue;
-      end = semi + 1;
+      if (!terminated) continue;
+      end = stop + 1;
     }
     if (kw.skipPhpQuote && text::contains(std::string_view(t.s).substr(i, end - i), "?php'"))
       continue;
