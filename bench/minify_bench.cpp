@@ -3,6 +3,7 @@
 //
 //   minify_bench [corpus folder] [seconds per minifier]
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
                                    "fixtures" / "minify";
   const double budget = argc > 2 ? std::atof(argv[2]) : 1.0;
   std::vector<Page> js, css, php;
-  for (const auto& e : fs::directory_iterator(corpus)) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(corpus, ec)) {
     std::string raw;
     if (!platform::readFile(e.path().string(), raw)) continue;
     Page p{e.path().filename().string(), text::normalizeLineEnds(raw, "\r")};
@@ -104,15 +106,17 @@ int main(int argc, char** argv) {
     if (p.code.size() > largest->code.size()) largest = &p;
   std::vector<Page> one{{"big.js", largest->code}}, eight{{"big.js", ""}};
   for (int k = 0; k < 8; ++k) eight[0].code += one[0].code;
-  auto time = [&](const std::vector<Page>& pages) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int r = 0; r < 3; ++r)
-      OptimizeModule::OptimizeScript(OptimizeModule::RemoveScriptComments(pages[0].code, "a.js", s),
-                                     "a.js", s);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  auto rate = [&](const std::vector<Page>& pages) {
+    double best = 1e9;
+    for (int r = 0; r < 5; ++r) {
+      const auto t0 = std::chrono::steady_clock::now();
+      OptimizeModule::OptimizeScript(
+          OptimizeModule::RemoveScriptComments(pages[0].code, "a.js", s), "a.js", s);
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return pages[0].code.size() / best / 1e6;
   };
-  const double t1 = time(one), t8 = time(eight);
-  std::printf("scaling: %zu KB page %.3f s, 8x page %.3f s (ratio %.1f)\n",
-              one[0].code.size() / 1024, t1, t8, t8 / t1);
+  std::printf("comments + script on one page: %.1f MB/s at %zu KB, %.1f MB/s at %zu KB\n",
+              rate(one), one[0].code.size() / 1024, rate(eight), eight[0].code.size() / 1024);
   return 0;
 }

@@ -70,6 +70,9 @@ TEST(OptimizeCSS, KeepsMeaning) {
        "a{background: url(data:image/png;base64,AA ; #ffffff;)}",
        "a{background:url(data:image/png;base64,AA ; #ffffff;)}"},
       {"hash glued to a name", all, "s.css", "a{b:solid#ff0000;}", "a{b:solid#ff0000}"},
+      {"tag head of a store block", all, "a.html",
+       "style\x06 type = \"text/css\">\ra { color : #ffffff; }\r<^7@q3jklyza2style media = \"print\">b {x : 1}",
+       "style\x06 type = \"text/css\">\ra{color:#fff}<^7@q3jklyza2style media = \"print\">b{x:1}"},
       {"unterminated string left alone", all, "s.css", "a { content: \"x ; }\r",
        "a { content: \"x ; }\r"},
   };

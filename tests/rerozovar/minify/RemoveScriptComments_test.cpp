@@ -74,6 +74,11 @@ TEST(RemoveScriptComments, Cases) {
       {"marker keeps the comment", lines, "a.html",
        "script\x06>a(); // c<^7@q3defstu2script>b();\r",
        "script\x06>a(); //  c<^7@q3defstu2script>b();\r"},
+      {"markup of a php page is not code", both, "x.php",
+       "<p>Don't // stop</p>\r<?php // c\r$a = 1; ?>", "<p>Don't // stop</p>\r<?php \r$a = 1; ?>"},
+      {"style block of a store", css, "a.html",
+       "script\x06>a(); /* c */\r<^7@q3jklyza2style type=\"text/css\">p { } /* d */\r",
+       "script\x06>a(); \r<^7@q3jklyza2style type=\"text/css\">p { } \r"},
       {"tidying", lines, "a.js", "\r\ra\r\r\r\rb\r \rc", "\ra\rb\rc\r"},
   };
   for (const Case& c : cases)
