@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
+#include "rerozovar/minify/MinifyTestSupport.h"
+#include "rerozovar/minify/OptimizeModule.h"
+
+namespace trimora {
+namespace {
+
+double seconds(const std::function<void()>& f) {
+  double best = 1e9;
+  for (int r = 0; r < 3; ++r) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+std::string repeat(const std::string& unit, std::size_t bytes) {
+  std::string s;
+  s.reserve(bytes + unit.size());
+  while (s.size() < bytes) s += unit;
+  return s;
+}
+
+// Inputs that would make a search-from-the-start or rescanning pass
+// quadratic. Eight times the text may take about eight times as long, not
+// sixty-four.
+TEST(MinifyLinearTime, PathologicalInputsScaleLinearly) {
+  Settings s = test::minifySettings({"AllTabs", "RemoveSpace", "RemoveReturns", "AllReturns",
+                                     "AlsoTcode", "AlsoNcode", "RemoveCommentsJS",
+                                     "RemoveBlockCommentsJS", "RemoveCSScomments"});
+  using Fn = std::function<std::string(const std::string&)>;
+  struct Case {
+    const char* name;
+    std::string unit;
+    Fn run;
+  };
+  const Fn script = [&](const std::string& c) { return OptimizeModule::OptimizeScript(c, "a.js", s); };
+  const Fn css = [&](const std::string& c) { return OptimizeModule::OptimizeCSS(c, "a.css", s); };
+  const Fn php = [&](const std::string& c) { return OptimizeModule::OptimizePHP(c, "a.php", s); };
+  const Fn comments = [&](const std::string& c) {
+    return OptimizeModule::RemoveScriptComments(c, "a.php", s);
+  };
+  const Case cases[] = {
+      {"slashes on one line", "x++ / ", script},
+      {"braces and blanks", "{   }\r}\r  \r\t\t;  =  ", script},
+      {"hashes", "#abc #ffffff; #", css},
+      {"calc and strings", "a{b:calc(1px + 2px);c:\"x\"} ", css},
+      {"echo without semicolon", "echo \"\\n\" $ma ", php},
+      {"implode without dollar", "implode(\"\\t\") ", php},
+      {"line comments", "x(); // c\r\t# d\r", comments},
+      {"slash runs", "a //////// b\r", comments},
+  };
+  const std::size_t small = 128 * 1024;
+  for (const Case& c : cases) {
+    const std::string one = repeat(c.unit, small), eight = repeat(c.unit, 8 * small);
+    const double t1 = seconds([&] { c.run(one); });
+    const double t8 = seconds([&] { c.run(eight); });
+    EXPECT_LT(t8, 24 * t1 + 0.05) << c.name << ": " << t1 << " s, then " << t8 << " s";
+  }
+}
+
+}  // namespace
+}  // namespace trimora
