@@ -69,11 +69,14 @@ TEST_F(ExternalLinks, TheBodyIsNotRead) {
 TEST_F(ExternalLinks, UnreachableHostsAreBrokenAtOnce) {
   module.setRequestTimeout(milliseconds(20000));
   const std::string refused = "http://127.0.0.1:" + std::to_string(TestHttpServer::refusedPort()) + "/x";
+  // A host label longer than 63 bytes cannot be put into a name query, so
+  // the resolver fails on this machine without asking any name server.
+  const std::string unresolvable = "http://" + std::string(64, 'a') + ".invalid/a";
   RecordingObserver obs;
   const auto start = Clock::now();
-  const Rows rows = check(page({"http://nothing.invalid/a", refused}), obs);
+  const Rows rows = check(page({unresolvable, refused}), obs);
   EXPECT_LT(Clock::now() - start, milliseconds(5000));
-  EXPECT_EQ(rows, (Rows{row(refused), row("http://nothing.invalid/a")}));
+  EXPECT_EQ(rows, (Rows{row(refused), row(unresolvable)}));
 }
 
 TEST_F(ExternalLinks, SilentServerIsBrokenAtTheDeadline) {
