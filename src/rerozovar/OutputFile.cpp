@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -74,11 +75,61 @@ bool isInsideWebFolder(PageJob& job) {
          (root == "/" || src[root.size()] == '/');
 }
 
+// The duplicate's files go through a temporary sibling and a rename, like
+// every file the program writes, but without a flush to disk each: a run
+// writes thousands of them, and FinishRun flushes the output folder's file
+// system once at the end.
+platform::FileResult writeOutputAtomic(const std::string& path, std::string_view data) {
+  platform::FileResult r;
+  const std::string folder = platform::parentPath(path);
+  std::string tmpl = platform::joinPath(folder.empty() ? "." : folder,
+                                        "." + platform::baseName(path) + ".XXXXXX");
+  const int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) {
+    r.error = std::strerror(errno);
+    return r;
+  }
+  auto fail = [&](int err) {
+    ::close(fd);
+    ::unlink(tmpl.c_str());
+    r.error = std::strerror(err);
+    return r;
+  };
+  const char* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd, 0644 & ~mask) != 0) return fail(errno);
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(tmpl.c_str());
+    r.error = std::strerror(err);
+    return r;
+  }
+  if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(tmpl.c_str());
+    r.error = std::strerror(err);
+    return r;
+  }
+  r.ok = true;
+  return r;
+}
+
 // Writes data to path; a missing folder on the way is created first (only
 // below `root`), and one more try follows a short pause for other failures.
 platform::FileResult writeWithRetry(const std::string& path, std::string_view data,
                                     const std::string& root) {
-  platform::FileResult r = platform::writeFileAtomic(path, data);
+  platform::FileResult r = writeOutputAtomic(path, data);
   if (r) return r;
   const std::string parent = platform::parentPath(path);
   if (!platform::isDirectory(parent)) {
@@ -87,7 +138,7 @@ platform::FileResult writeWithRetry(const std::string& path, std::string_view da
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
   }
-  return platform::writeFileAtomic(path, data);
+  return writeOutputAtomic(path, data);
 }
 
 platform::FileResult copyFile(const std::string& from, const std::string& to,
@@ -250,6 +301,14 @@ void WriteOutputFile(PageJob& job) {
   }
   AddLogRow(job);
   if (!job.writeFailed) RefreshReferenceCopy(job);
+}
+
+void FinishRun(const OptimizeRun& run) {
+  if (run.RerozovarOutputPath.empty()) return;
+  const int fd = ::open(run.RerozovarOutputPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::syncfs(fd);
+  ::close(fd);
 }
 
 // ---------------------------------------------------------------- log row
