@@ -8,6 +8,7 @@
 
 #include "rerozovar/pipeline/PipelineHarness.h"
 #include "rerozovar/OptimizeModule.h"
+#include "rerozovar/OptimizerTools.h"
 
 namespace trimora {
 namespace {
@@ -144,6 +145,43 @@ TEST(Pipeline, TheStepTableRunsInItsFixedOrder) {
   EXPECT_EQ(table.back().number, 30);
   for (std::size_t i = 1; i < table.size(); ++i)
     EXPECT_LE(table[i - 1].number, table[i].number) << table[i].name;
+}
+
+}  // namespace
+}  // namespace trimora
+
+namespace trimora {
+namespace {
+
+// The fixture site through the pipeline with the built-in minifiers: what
+// must not change does not.
+TEST(Pipeline, FixtureSiteKeepsWhatMustStay) {
+  testing::Site site;
+  site.settings = Settings::defaults();
+  site.run.tools = OptimizeModule::builtInTools(site.settings);
+  const std::string fixtures = std::string(TRIMORA_FIXTURES) + "/pipeline/site/";
+  struct Case {
+    const char* rel;
+    const char* mustHold;
+  } cases[] = {
+      {"index.html", "<pre>\r\n  two\r\n\r\n  lines\r\n</pre>"},
+      {"about/team.htm", "<textarea>\n\nkeep\n</textarea>"},
+      {"contact.php", "$x = \"a\n\nb\";"},
+      {"js/app.js", "a + +a"},
+  };
+  for (const Case& c : cases) {
+    std::string data;
+    ASSERT_TRUE(platform::readFile(fixtures + c.rel, data)) << c.rel;
+    const std::string out = site.optimize(c.rel, data);
+    EXPECT_NE(out.find(c.mustHold), std::string::npos) << c.rel << "\n" << out;
+    // Its own line ends: no CR LF in an LF page, no lone LF in a CR LF page.
+    const bool crlf = data.find("\r\n") != std::string::npos;
+    EXPECT_EQ(out.find("\r\n") != std::string::npos, crlf) << c.rel;
+  }
+  // The unbalanced page is written as read, cleaned of waste space only.
+  std::string broken;
+  platform::readFile(fixtures + "broken.html", broken);
+  EXPECT_EQ(site.optimize("broken.html", broken), "<p>a</p>\r<script>x</script><script>y\r</body>\r");
 }
 
 }  // namespace
