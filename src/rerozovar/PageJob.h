@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@
 #include "settings/Settings.h"
 
 namespace trimora {
+
+class Dialogs;
 
 // Pages above this many bytes (of the source file) are long: steps show
 // their long status text and the busy indicator.
@@ -55,6 +58,9 @@ struct CodeTools {
   // false (with a reason) when nothing usable was written.
   std::function<bool(const std::string& source, const std::string& output, std::string& error)>
       OptimizeJPEG_PNG;
+  // Opens a PNG file with its transparency mask: nullopt when it cannot be
+  // opened as a PNG picture, else whether it has a mask.
+  std::function<std::optional<bool>(const std::string& png)> PNGHasMask;
 
   // Calls that fall back to "unchanged" when the tool is not set.
   std::string removeScriptComments(const std::string& code, const std::string& pageName) const {
@@ -103,6 +109,10 @@ struct OptimizeRun {
   // next file (the single error handler).
   bool SaveOptFileError = false;
   std::string errorMessage;
+  // Where the single error message is shown; none: only reported as status.
+  Dialogs* dialogs = nullptr;
+  // The web folder's real path (links resolved), found once per run.
+  std::string canonicalWebFolder;
 };
 
 struct PageJob;
@@ -158,6 +168,11 @@ struct PageJob {
 
   // Where the page is written, once located.
   std::string OptFile;
+  // The page could not be written; its row reports the error.
+  bool writeFailed = false;
+  std::string writeError;
+  // The reference copy to refresh once the page is written (size mode).
+  std::string referenceCopy;
 
   // Status of a step: the short text, or on a long page the long text with
   // the busy indicator shown.

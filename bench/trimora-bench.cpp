@@ -1,0 +1,266 @@
+// Runs "Optimize Web Files" over a whole web folder and reports speed.
+//
+//   trimora-bench optimize [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER OUTPUT
+//       Optimizes every eligible file of WEBFOLDER into OUTPUT/<web folder
+//       name>/ with the default settings (changed by the preferences file,
+//       then by each --set), prints every log row (cells separated by TAB)
+//       and one summary line:
+//       files=N bytes_before=B bytes_after=A saved=S seconds=T mb_per_s=R
+//       WEBFOLDER is only read; no preferences folder is read or written
+//       (a preferences file is read only when given).
+//   trimora-bench generate FOLDER PAGES PAGE_BYTES
+//       Writes a web folder of PAGES pages of about PAGE_BYTES each, in
+//       subfolders of 100 pages, with scripts, styles and server code.
+//
+// In --set values, "\r", "\n" and "\t" stand for the control characters.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/GlobalThings.h"
+#include "app/PrefFileItem.h"
+#include "app/RunObserver.h"
+#include "platform/Files.h"
+#include "rerozovar/OptimizeModule.h"
+#include "rerozovar/OptimizerTools.h"
+#include "rerozovar/PageKinds.h"
+#include "settings/Settings.h"
+#include "settings/SettingsTable.h"
+#include "settings/WebFolderRecords.h"
+
+namespace fs = std::filesystem;
+using namespace trimora;
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: trimora-bench optimize [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER OUTPUT\n"
+               "       trimora-bench generate FOLDER PAGES PAGE_BYTES\n");
+  return 2;
+}
+
+std::string unescape(std::string_view v) {
+  std::string out;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == '\\' && i + 1 < v.size()) {
+      const char c = v[i + 1];
+      if (c == 'r' || c == 'n' || c == 't' || c == '\\') {
+        out.push_back(c == 'r' ? '\r' : c == 'n' ? '\n' : c == 't' ? '\t' : '\\');
+        ++i;
+        continue;
+      }
+    }
+    out.push_back(v[i]);
+  }
+  return out;
+}
+
+bool applySet(Settings& s, std::string_view assignment) {
+  const std::size_t eq = assignment.find('=');
+  if (eq == std::string_view::npos) return false;
+  const std::string name(assignment.substr(0, eq));
+  const std::string value = unescape(assignment.substr(eq + 1));
+  const SettingRow* row = SettingsTable::find(name);
+  if (!row) {
+    std::fprintf(stderr, "trimora-bench: no setting named %s\n", name.c_str());
+    return false;
+  }
+  switch (row->kind) {
+    case SettingKind::Bool: {
+      const bool on = value == "1" || value == "true" || value == "on" || value == "yes";
+      if (row->isRadio() && on)
+        s.setRadio(name);
+      else
+        s.set(name, on);
+      break;
+    }
+    case SettingKind::Int:
+    case SettingKind::Choice:
+      s.set(name, std::atoll(value.c_str()));
+      break;
+    case SettingKind::List: {
+      std::vector<std::string> rows;
+      std::size_t start = 0;
+      while (start <= value.size()) {
+        std::size_t end = value.find(',', start);
+        if (end == std::string::npos) end = value.size();
+        if (end > start) rows.push_back(value.substr(start, end - start));
+        start = end + 1;
+      }
+      s.set(name, rows);
+      break;
+    }
+    default:
+      s.set(name, value);
+  }
+  return true;
+}
+
+struct Printer : RunObserver {
+  void logRow(const LogListRow& row) override {
+    std::string line;
+    for (std::size_t i = 0; i < row.cells.size(); ++i) {
+      if (i) line.push_back('\t');
+      line += row.cells[i];
+    }
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
+};
+
+std::string realPath(const std::string& p) {
+  std::error_code ec;
+  const fs::path r = fs::weakly_canonical(fs::absolute(p), ec);
+  return ec ? p : r.string();
+}
+
+bool within(const std::string& inner, const std::string& outer) {
+  return inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+                            inner[outer.size()] == '/');
+}
+
+int optimize(int argc, char** argv) {
+  Settings settings = Settings::defaults();
+  std::vector<std::string> sets;
+  std::string prefsFile;
+  std::vector<std::string> positional;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--set" && i + 1 < argc)
+      sets.push_back(argv[++i]);
+    else if (a == "--prefs" && i + 1 < argc)
+      prefsFile = argv[++i];
+    else if (a.rfind("--", 0) == 0)
+      return usage();
+    else
+      positional.push_back(a);
+  }
+  if (positional.size() != 2) return usage();
+  const std::string web = realPath(positional[0]);
+  const std::string outRoot = realPath(positional[1]);
+  if (!platform::isDirectory(web)) {
+    std::fprintf(stderr, "trimora-bench: %s is not a folder\n", web.c_str());
+    return 1;
+  }
+  const std::string webName = platform::baseName(web);
+  const std::string dup = outRoot + "/" + webName;
+  if (within(dup, web) || within(web, dup)) {
+    std::fprintf(stderr, "trimora-bench: the output may not lie inside the web folder or hold it\n");
+    return 1;
+  }
+
+  if (!prefsFile.empty()) {
+    if (!platform::isRegularFile(prefsFile)) {
+      std::fprintf(stderr, "trimora-bench: no preferences file %s\n", prefsFile.c_str());
+      return 1;
+    }
+    PrefFileItem prefs;
+    prefs.load(platform::parentPath(realPath(prefsFile)), platform::baseName(prefsFile));
+    settings.load(prefs);
+    std::string prefStr, pref3Str;
+    loadWebFolderLists(prefs, prefStr, pref3Str);
+    applyWebFolderRecords(settings, webName, prefStr, pref3Str);
+  }
+  for (const std::string& s : sets)
+    if (!applySet(settings, s)) return 2;
+
+  if (platform::FileResult r = platform::makeDirectories(dup); !r) {
+    std::fprintf(stderr, "trimora-bench: cannot make %s: %s\n", dup.c_str(), r.error.c_str());
+    return 1;
+  }
+
+  // The walk: eligible files, folders by name, links to folders not followed.
+  const std::vector<std::string>& extensions = settings.getList("FileExtensions");
+  std::vector<std::string> files;
+  int levels = 1;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(web, fs::directory_options::skip_permission_denied, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::string name = it->path().filename().string();
+    if (!name.empty() && name[0] == '.') {
+      if (it->is_directory(ec)) it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_symlink(ec) || !it->is_regular_file(ec)) continue;
+    if (!GlobalThings::ThisFileOK(it->path().string(), extensions)) continue;
+    files.push_back(it->path().string());
+    levels = std::max(levels, it.depth() + 1);
+  }
+  std::sort(files.begin(), files.end());
+
+  Printer printer;
+  OptimizeRun run;
+  run.thisWebFolderPath = web + "/";
+  run.WebFolderName = webName;
+  run.RerozovarOutputPath = outRoot + "/";
+  run.scope = RunScope::WebFolder;
+  run.totalLevels = levels;
+  run.tools = OptimizeModule::builtInTools(settings);
+
+  const auto start = std::chrono::steady_clock::now();
+  for (const std::string& path : files) {
+    std::string content;
+    const std::string name = platform::baseName(path);
+    if (!PageKinds::isImageName(name) && !platform::readFile(path, content)) {
+      std::printf("%s\t(unreadable)\t 0\n", path.c_str());
+      continue;
+    }
+    const std::string rel = path.substr(web.size() + 1);
+    OptimizeModule::OptimizeFile(settings, printer, run, path, std::move(content), rel);
+    if (run.SaveOptFileError) {
+      std::fprintf(stderr, "trimora-bench: %s (%s)\n", run.errorMessage.c_str(), rel.c_str());
+      break;
+    }
+  }
+  OptimizeModule::FinishRun(run);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double mb = static_cast<double>(run.bytesBefore) / 1e6;
+  std::printf("files=%ld bytes_before=%lld bytes_after=%lld saved=%lld seconds=%.3f mb_per_s=%.2f\n",
+              run.files, run.bytesBefore, run.bytesAfter, run.totalSaved, seconds,
+              seconds > 0 ? mb / seconds : 0.0);
+  return run.SaveOptFileError ? 1 : 0;
+}
+
+int generate(int argc, char** argv) {
+  if (argc != 5) return usage();
+  const std::string folder = argv[2];
+  const long pages = std::atol(argv[3]);
+  const std::size_t bytes = static_cast<std::size_t>(std::atoll(argv[4]));
+  const std::string unit =
+      "<div class=\"c\">  <p>Some text,\t<b>bold</b>   and <a href=\"http://example.com\">a link</a></p>\r\n"
+      "\r\n"
+      "<script type=\"text/javascript\">\r\n  // a comment\r\n  var a = 1 < 2; /* more */\r\n</script>\r\n"
+      "<style type=\"text/css\">\r\n  p { margin : 0px ; color: #ffffff }\r\n</style>\r\n"
+      "<pre>  keep\r\n\r\n  this</pre>\r\n<!-- a comment -->\r\n"
+      "<?php echo $a; // php ?>\r\n</div>\r\n";
+  std::string page = "<html><head><title>t</title></head><body>\r\n";
+  while (page.size() < bytes) page += unit;
+  page += "</body></html>\r\n";
+  for (long i = 0; i < pages; ++i) {
+    const std::string path =
+        folder + "/s" + std::to_string(i / 100) + "/page" + std::to_string(i) + ".html";
+    platform::makeDirectories(platform::parentPath(path));
+    if (!platform::writeFileAtomic(path, page)) {
+      std::fprintf(stderr, "trimora-bench: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string command = argv[1];
+  if (command == "optimize") return optimize(argc, argv);
+  if (command == "generate") return generate(argc, argv);
+  return usage();
+}

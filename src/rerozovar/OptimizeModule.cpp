@@ -1,0 +1,161 @@
+// The frame of the page optimizer: page state, the step table, the two
+// gates, the end of the page and the single error handler.
+
+#include "rerozovar/OptimizeModule.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <exception>
+
+#include "app/Dialogs.h"
+#include "platform/ResourceFork.h"
+#include "rerozovar/PageKinds.h"
+#include "rerozovar/steps/Steps.h"
+#include "text/Text.h"
+
+namespace trimora::OptimizeModule {
+
+namespace {
+
+constexpr std::array<StepEntry, 24> kSteps = {{
+    {7, "PrepareCode", StepGuard::Handled, &PrepareCode},
+    {9, "QualifyHostURLs", StepGuard::Handled, &QualifyHostURLs},
+    {10, "Separation", StepGuard::Handled, &SeparatePage},
+    {11, "RemoveWasteSpaceFromCopy", StepGuard::SeparatedCorrupt, &RemoveWasteSpaceFromCopy},
+    {12, "EncodeEmailAddresses", StepGuard::Separated, &EncodeEmailAddresses},
+    {13, "RemoveCodeComments", StepGuard::Handled, &RemoveCodeComments},
+    {14, "OptimizeCode", StepGuard::Handled, &OptimizeCode},
+    {15, "ReplaceFixedEntities", StepGuard::Handled, &ReplaceFixedEntities},
+    {16, "RemoveEditorTags", StepGuard::Handled, &RemoveEditorTags},
+    {17, "CompleteImageAttributes", StepGuard::Separated, &CompleteImageAttributes},
+    {18, "RemoveHTMLComments", StepGuard::NotScriptOrStyle, &RemoveHTMLComments},
+    {19, "CompactStyleAttributes", StepGuard::Separated, &CompactStyleAttributes},
+    {20, "PageIsXHTML", StepGuard::Separated, &PageIsXHTML},
+    {21, "RemoveQuotationMarks", StepGuard::SeparatedNotXHTML, &RemoveQuotationMarks},
+    {22, "RemoveTemplateComments", StepGuard::Template, &RemoveTemplateComments},
+    {23, "CollapseSpaceRuns", StepGuard::SeparatedNoCsp, &CollapseSpaceRuns},
+    {24, "RemoveTabs", StepGuard::Handled, &RemoveTabs},
+    {25, "TidyTagSpacing", StepGuard::Separated, &TidyTagSpacing},
+    {25, "RemoveEndTags", StepGuard::SeparatedNotXHTML, &RemoveEndTags},
+    {26, "RemoveLineBreaks", StepGuard::Separated, &RemoveLineBreaks},
+    {27, "RemoveMarkupSpace", StepGuard::Separated, &RemoveMarkupSpace},
+    {28, "RemoveEmptyElements", StepGuard::Separated, &RemoveEmptyElements},
+    {29, "Recombination", StepGuard::Separated, &RecombinePage},
+    {30, "ApplyFinalFixups", StepGuard::Handled, &ApplyFinalFixups},
+}};
+
+bool guardHolds(StepGuard g, const PageJob& job) {
+  using PageKinds::nameHas;
+  switch (g) {
+    case StepGuard::Handled: return true;
+    case StepGuard::Separated: return job.isSeparated;
+    case StepGuard::SeparatedCorrupt: return job.isSeparated && job.isCorrupt();
+    case StepGuard::SeparatedNotXHTML: return job.isSeparated && !job.isXHTML;
+    case StepGuard::SeparatedNoCsp: return job.isSeparated && !text::contains(job.text, "<csp:");
+    case StepGuard::NotScriptOrStyle:
+      return !nameHas(job.PageName, ".js") && !nameHas(job.PageName, ".vbs") &&
+             !nameHas(job.PageName, ".css");
+    case StepGuard::Template: return nameHas(job.PageName, ".tpl");
+  }
+  return false;
+}
+
+// The page start and the preamble up to the size-mode test.
+void startPage(PageJob& job, const std::string& sourceFile, std::string content,
+               const std::string& relPath) {
+  job.sourceFile = sourceFile;
+  job.relPath = relPath;
+  job.doText = !job.settings.getBool("OptimizeOnlyImages");
+  job.blocks.reset();
+  job.wheelVisible = false;
+
+  // The page name: the file name, or the last field of the relative path.
+  std::string name = text::replaceAllBytes(text::nthFieldBytes(sourceFile, "/",
+                                           text::countFieldsBytes(sourceFile, "/")), "\\", "");
+  if (!relPath.empty())
+    name = std::string(text::nthFieldBytes(relPath, "/", text::countFieldsBytes(relPath, "/")));
+  job.PageName = std::string(text::trim(name));
+  job.sourcePath = sourceFile;
+  job.isJPEG = PageKinds::isJPEGName(job.PageName);
+  job.isImage = job.isJPEG || PageKinds::isPNGName(job.PageName);
+
+  struct stat st {};
+  if (::stat(sourceFile.c_str(), &st) == 0) {
+    job.sourceSize = static_cast<long long>(st.st_size);
+    job.sourceModificationDate = st.st_mtime;
+    job.sourceCreationDate = st.st_mtime;  // Linux keeps no settable creation date
+  } else {
+    job.sourceSize = static_cast<long long>(content.size());
+  }
+  job.isLong = job.sourceSize > kLongPageBytes;
+
+  job.untouchedText = content;
+  job.text = std::move(content);
+  if (!job.isImage) InsertAnalyticsCode(job);
+
+  // What is compared with the written size is the file as read: a page
+  // written unchanged saves nothing, whatever code was inserted.
+  job.lengthBefore = job.isImage
+                         ? job.sourceSize + static_cast<long long>(
+                                                platform::resourceForkSize(sourceFile))
+                         : static_cast<long long>(job.untouchedText.size());
+}
+
+void runPage(PageJob& job, const std::string& sourceFile, std::string content,
+             const std::string& relPath) {
+  startPage(job, sourceFile, std::move(content), relPath);
+  if (CheckReferenceCopy(job)) return;  // unchanged since the last run
+
+  // The page's own line ends, as read (inserted code does not change them).
+  job.windowsLineEnds = text::containsBytes(job.untouchedText, "\r\n");
+  job.unixLineEnds = !job.windowsLineEnds && job.untouchedText.find('\n') != std::string::npos;
+  job.observer.fileLabel(job.settings.getBool("ShowFilePaths")
+                             ? job.run.WebFolderName + "/" + job.relPath
+                             : job.PageName);
+  if (job.doText) {
+    job.text = text::replaceAllBytes(job.text, "\r\n", "\r");
+    std::replace(job.text.begin(), job.text.end(), '\n', '\r');
+  }
+  TestExclusion(job);
+
+  // Gate A (not handled) and gate B (page code not optimized).
+  if (job.handled && job.doText) {
+    for (const StepEntry& step : kSteps)
+      if (guardHolds(step.when, job)) step.run(job);
+  }
+
+  // End of the page: what is written.
+  if (!job.handled) job.observer.status("Excluding file:  " + job.PageName);
+  job.lengthAfter = static_cast<long long>(job.text.size());
+  if (job.isCorrupt() || job.noHandling || job.hasFileMarker || !job.doText) {
+    job.text = job.untouchedText;
+    job.lengthAfter = static_cast<long long>(job.text.size());
+  }
+  WriteOutputFile(job);
+}
+
+}  // namespace
+
+std::span<const StepEntry> stepTable() { return kSteps; }
+
+void OptimizeFile(const Settings& settings, RunObserver& observer, OptimizeRun& run,
+                  const std::string& sourceFile, std::string content, const std::string& relPath,
+                  std::stop_token stop) {
+  try {
+    PageJob job(settings, observer, run, stop);
+    runPage(job, sourceFile, std::move(content), relPath);
+  } catch (...) {
+    // One handler for the whole page: the run stops before its next file.
+    run.SaveOptFileError = true;
+    run.errorMessage = std::string(kUnexpectedError);
+    try {
+      observer.status(kUnexpectedError);
+      if (run.dialogs) MessageModule::Message(*run.dialogs, kUnexpectedError, "", "", 0);
+    } catch (...) {
+    }
+  }
+}
+
+}  // namespace trimora::OptimizeModule

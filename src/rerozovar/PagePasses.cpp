@@ -1,0 +1,350 @@
+// The text passes of the page optimizer that belong to the frame: analytics
+// code, exclusion, the code pre-pass, URL qualification, the separation
+// decision, the clean-up of a corrupt page and the final fix-ups. Every pass
+// is one or a fixed number of left-to-right scans of the page.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "app/GlobalThings.h"
+#include "rerozovar/OptimizeModule.h"
+#include "rerozovar/PageKinds.h"
+#include "text/Text.h"
+
+namespace trimora::OptimizeModule {
+
+namespace {
+
+constexpr char CR = '\r';
+
+bool isNameByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == ':' || c == '_';
+}
+
+// True when text holds the tag opener `word` (such as "<script") at pos,
+// in any letter case, not followed by more of a tag name.
+bool tagAt(std::string_view text, std::size_t pos, std::string_view word) {
+  if (text.size() - pos < word.size()) return false;
+  if (!text::equalsCI(text.substr(pos, word.size()), word)) return false;
+  return pos + word.size() == text.size() || !isNameByte(text[pos + word.size()]);
+}
+
+// Where a region that starts at `lt` (a "<") and must not be touched ends
+// (one past its end), or npos when none starts there. Regions: comments,
+// server code, and the elements in `elements` up to their end tag. An
+// unclosed region runs to the end of the text.
+std::size_t regionEnd(std::string_view text, std::size_t lt, bool comments,
+                      std::initializer_list<std::string_view> elements) {
+  auto until = [&](std::string_view close, bool caseFree) {
+    const std::size_t e = caseFree ? text::find(text, close, lt + 2)
+                                   : text::findBytes(text, close, lt + 2);
+    return e == text::npos ? text.size() : e + close.size();
+  };
+  if (lt + 1 >= text.size()) return text::npos;
+  const char next = text[lt + 1];
+  if (next == '?') return until("?>", false);
+  if (next == '%') return until("%>", false);
+  if (comments && text.substr(lt, 4) == "<!--") return until("-->", false);
+  for (std::string_view el : elements) {
+    if (tagAt(text, lt, el)) {
+      std::string close = "</";
+      close.append(el.substr(1));
+      return until(close, true);
+    }
+  }
+  return text::npos;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- analytics
+
+std::string InsertAnalyticsCode(std::string_view text, std::string_view code, bool bodyTag,
+                                bool headTag) {
+  if (code.empty() || (!bodyTag && !headTag)) return std::string(text);
+  const std::string_view tag = bodyTag ? "</body>" : "</head>";
+  std::size_t pos = 0;
+  while ((pos = text.find('<', pos)) != std::string_view::npos) {
+    const std::size_t end = regionEnd(text, pos, true, {"<script", "<style"});
+    if (end != text::npos) {
+      pos = end;
+      continue;
+    }
+    if (text.size() - pos >= tag.size() && text::equalsCI(text.substr(pos, tag.size()), tag)) {
+      std::string out;
+      out.reserve(text.size() + code.size() + 2);
+      out.append(text.substr(0, pos));
+      out.push_back(CR);
+      out.append(code);
+      out.push_back(CR);
+      out.append(text.substr(pos));
+      return out;
+    }
+    ++pos;
+  }
+  return std::string(text);
+}
+
+void InsertAnalyticsCode(PageJob& job) {
+  // Only pages of markup take the code; scripts, style sheets and images
+  // would be damaged by it.
+  if (job.isImage || PageKinds::nameHas(job.PageName, ".js") ||
+      PageKinds::nameHas(job.PageName, ".vbs") || PageKinds::nameHas(job.PageName, ".css"))
+    return;
+  const std::string& code = job.settings.getText("AnalyticsCode");
+  if (code.empty()) return;
+  job.text = InsertAnalyticsCode(job.text, code, job.settings.getBool("BodyTag"),
+                                 job.settings.getBool("HeadTag"));
+}
+
+// ---------------------------------------------------------------- exclusion
+
+void TestExclusion(PageJob& job) {
+  const std::string& list = job.settings.getText("ExcludedFolders");
+  const bool caseSensitive = job.settings.getBool("CaseSensitive");
+  job.noHandling = GlobalThings::ExcludeNestedFiles(job.sourceFile, list,
+                                                    job.settings.getBool("NestedFolders"),
+                                                    caseSensitive, job.run.thisWebFolderPath);
+  if (!job.noHandling && GlobalThings::ExclusionListHolds(list, job.PageName, caseSensitive))
+    job.noHandling = true;
+  job.hasFileMarker = !job.isImage && text::containsBytes(job.text, kFileMarker);
+  job.handled = !job.noHandling && !job.isImage && !job.hasFileMarker;
+}
+
+// ---------------------------------------------------------------- pre-pass
+
+std::string PrepareCode(std::string_view in, std::string_view pageName) {
+  using text::replaceAll;
+  using text::replaceAllBytes;
+  const bool js = PageKinds::nameHas(pageName, ".js");
+  std::string t = replaceAll(in, "<?php\t", "<?php\r");
+  t = replaceAll(t, "<?php \r", "<?php\r");
+  t = replaceAllBytes(t, "?> \r", "?>\r");
+  t = replaceAllBytes(t, "//\t", "// ");
+  t = replaceAllBytes(t, "#\t", "# ");
+  t = replaceAllBytes(t, "%> \r", "%>\r");
+  t = replaceAllBytes(t, "\t<script", "\r<script");
+  t = replaceAllBytes(t, "\t<SCRIPT", "\r<SCRIPT");
+  if (!js) {
+    t = replaceAllBytes(t, " <script", "\r<script");
+    t = replaceAllBytes(t, " <SCRIPT", "\r<SCRIPT");
+  }
+  t = replaceAllBytes(t, "><script", ">\r<script");
+  t = replaceAllBytes(t, "><SCRIPT", ">\r<SCRIPT");
+  if (t.starts_with("<script")) t.insert(t.begin(), CR);
+  if (t.starts_with("<SCRIPT")) t.insert(t.begin(), CR);
+  if (js) t = replaceAllBytes(t, "var\t", "var ");
+  // The later steps use bytes 11 and 12 as scan marks.
+  std::string out;
+  out.reserve(t.size());
+  for (char c : t)
+    if (c != '\v' && c != '\f') out.push_back(c);
+  return out;
+}
+
+void PrepareCode(PageJob& job) { job.text = PrepareCode(job.text, job.PageName); }
+
+// ---------------------------------------------------------------- URLs
+
+namespace {
+
+bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isHostByte(char c) {
+  return isAlpha(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
+}
+
+// One pass with one quote: every quoted scheme://host with nothing after
+// the host gets "/" before its closing quote.
+std::string qualifyPass(std::string_view in, char quote) {
+  std::string out;
+  out.reserve(in.size() + 16);
+  std::size_t copied = 0;
+  std::size_t i = 0;
+  while ((i = in.find(quote, i)) != std::string_view::npos) {
+    std::size_t p = i + 1;
+    while (p < in.size() && isAlpha(in[p])) ++p;
+    if (p == i + 1 || in.substr(p, 3) != "://") {
+      i = (p > i + 1 && p < in.size() && in[p] == quote) ? p : i + 1;
+      continue;
+    }
+    std::size_t h = p + 3;
+    while (h < in.size() && isHostByte(in[h])) ++h;
+    if (h == p + 3 || h >= in.size() || in[h] != quote) {
+      i = (h < in.size() && in[h] == quote) ? h : std::max(h, i + 1);
+      continue;
+    }
+    const std::string_view match = in.substr(i, h + 1 - i);
+    const bool excluded = text::contains(match, "//ssl.\"") || text::contains(match, "//www.\"") ||
+                          text::contains(match, "//ssl'") || text::contains(match, "//www'");
+    if (!excluded) {
+      out.append(in.substr(copied, h - copied));
+      out.push_back('/');
+      copied = h;
+    }
+    // The closing quote may open the next URL.
+    i = h;
+  }
+  out.append(in.substr(copied));
+  return out;
+}
+
+}  // namespace
+
+std::string QualifyHostURLs(std::string_view text) {
+  return qualifyPass(qualifyPass(text, '"'), '\'');
+}
+
+void QualifyHostURLs(PageJob& job) {
+  if (!job.settings.getBool("QualifyURLs") || text::contains(job.text, "google")) return;
+  job.status("Qualifying URLs");
+  job.text = QualifyHostURLs(job.text);
+}
+
+// ---------------------------------------------------------------- separation
+
+bool NeedsSeparation(std::string_view pageName, std::string_view text) {
+  using PageKinds::nameHas;
+  const bool php = nameHas(pageName, ".php");
+  if (!nameHas(pageName, ".js") && !nameHas(pageName, ".vbs") && !nameHas(pageName, ".css") &&
+      !php && !nameHas(pageName, ".asp") && !nameHas(pageName, ".las"))
+    return true;
+  if (php) return false;
+  if (text::contains(text.substr(0, 3000), "<HTML")) return true;
+  return text::contains(text, "</TABLE>\r") || text::contains(text, "</DIV>\r") ||
+         text::contains(text, "</SPAN>\r");
+}
+
+void SeparatePage(PageJob& job) {
+  job.isSeparated = false;
+  if (!NeedsSeparation(job.PageName, job.text)) return;
+  // Separation reports "Analyzing the code" itself.
+  job.text = job.blocks.Separation(job.text, job.relPath, job.PageName, job.observer);
+  job.isSeparated = true;
+}
+
+std::string RemoveWasteSpaceFromCopy(std::string_view copy) {
+  using text::replaceAllBytes;
+  std::string t(copy);
+  for (int i = 0; i < 10; ++i) {
+    t = replaceAllBytes(t, "\t\t", "\t");
+    t = replaceAllBytes(t, "\r\r", "\r");
+  }
+  t = replaceAllBytes(t, "\t\r", "\r");
+  // Runs of blanks in front of a tag: the passes n = 50, 50, 49 ... 2, done
+  // in one scan by working out what they leave of each run.
+  std::string out;
+  out.reserve(t.size());
+  std::size_t i = 0;
+  while (i < t.size()) {
+    if (t[i] != ' ') {
+      out.push_back(t[i++]);
+      continue;
+    }
+    std::size_t j = i;
+    while (j < t.size() && t[j] == ' ') ++j;
+    std::size_t run = j - i;
+    if (j < t.size() && t[j] == '<') {
+      auto pass = [&run](std::size_t n) {
+        if (run >= n) run = run - n + 1;
+      };
+      pass(50);
+      for (std::size_t n = 50; n >= 2; --n) pass(n);
+    }
+    out.append(run, ' ');
+    i = j;
+  }
+  return out;
+}
+
+void RemoveWasteSpaceFromCopy(PageJob& job) {
+  if (!job.settings.getBool("RemoveSpace")) return;
+  job.status("Removing waste white space", "Removing waste white space - please wait");
+  job.untouchedText = RemoveWasteSpaceFromCopy(job.untouchedText);
+}
+
+// ---------------------------------------------------------------- recombination
+
+void RecombinePage(PageJob& job) { job.text = job.blocks.Recombination(job.text); }
+
+namespace {
+
+// Blank lines (CR blank CR, CR CR) collapse in the page's own text only:
+// preformatted text, text areas, scripts and server code keep theirs.
+std::string collapseBlankLines(std::string_view t, bool wholeTextIsCode) {
+  if (wholeTextIsCode) return std::string(t);
+  auto collapse = [](std::string_view seg, std::string& out) {
+    std::string s = text::replaceAllBytes(seg, "\r \r", "\r");
+    out.append(text::replaceAllBytes(s, "\r\r", "\r"));
+  };
+  std::string out;
+  out.reserve(t.size());
+  std::size_t start = 0;  // start of the page text not yet copied
+  std::size_t pos = 0;
+  while ((pos = t.find('<', pos)) != std::string_view::npos) {
+    const std::size_t end = regionEnd(t, pos, false, {"<pre", "<textarea", "<script"});
+    if (end == text::npos) {
+      ++pos;
+      continue;
+    }
+    collapse(t.substr(start, pos - start), out);
+    out.append(t.substr(pos, end - pos));
+    start = pos = end;
+  }
+  collapse(t.substr(start), out);
+  return out;
+}
+
+}  // namespace
+
+void ApplyFinalFixups(PageJob& job) {
+  using text::replaceAll;
+  using text::replaceAllBytes;
+  using PageKinds::nameHas;
+  const std::string& name = job.PageName;
+  std::string t = std::move(job.text);
+  if (text::containsBytes(t, "<?php echo implode")) t = replaceAllBytes(t, " \r?>", " ?>");
+  t = replaceAll(t, "<NOOP>", "");
+  t = replaceAll(t, "</NOOP>", "");
+  const bool scriptPage = !job.isSeparated && (nameHas(name, ".js") || nameHas(name, ".vbs"));
+  t = collapseBlankLines(t, scriptPage);
+  if (!t.empty() && t.front() == CR) t.erase(0, 1);
+  if (nameHas(name, ".php") && job.settings.getBool("RemoveCommentsJS"))
+    t = replaceAllBytes(t, "#\r#\r", "");
+  if (!nameHas(name, ".js") && !nameHas(name, ".vbs") && !nameHas(name, ".asp") &&
+      !nameHas(name, ".php")) {
+    static constexpr std::array<std::string_view, 8> kJoined = {
+        "><OBJECT", "><object", "><PARAM", "><param",
+        "></OBJECT>", "></object>", "></PARAM>", "></param>"};
+    for (std::string_view p : kJoined) {
+      std::string to = ">\r";
+      to.append(p.substr(1));
+      t = replaceAllBytes(t, p, to);
+    }
+  }
+  t = text::replaceFirstBytes(t, "class=\"bumper\">\xC2\xA0</div><div",
+                              "class=\"bumper\">\xC2\xA0</div> <div");
+  t = text::replaceFirstBytes(t, "id=\"nav_layer\"><div style", "id=\"nav_layer\"> <div style");
+  if (job.windowsLineEnds)
+    t = text::normalizeLineEnds(t, "\r\n");
+  else if (job.unixLineEnds)
+    t = text::normalizeLineEnds(t, "\n");
+  t = replaceAll(t, "8?php", "<?php");
+  t = replaceAll(t, "TT<?list", "TT8?list");
+  job.lengthAfter = static_cast<long long>(t.size());
+  job.text = std::move(t);
+}
+
+// ---------------------------------------------------------------- character set
+
+bool DeclaresMacCode(std::string_view text) {
+  const std::size_t at = text::find(text, "charset=");
+  if (at == text::npos) return false;
+  const std::string_view window = text.substr(at, 30);
+  for (std::string_view token : {"macintosh", "us-ascii", "iso-8859", "IBM-850", "windows-1252"})
+    if (text::contains(window, token)) return true;
+  return false;
+}
+
+}  // namespace trimora::OptimizeModule

@@ -1,0 +1,203 @@
+// The frame's own text passes, each on its own.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rerozovar/OptimizeModule.h"
+#include "rerozovar/PageKinds.h"
+#include "rerozovar/pipeline/PipelineHarness.h"
+
+namespace trimora {
+namespace {
+
+namespace OM = OptimizeModule;
+
+TEST(AnalyticsCode, GoesOnceBeforeTheFirstEndTagOutsideScriptsAndComments) {
+  struct Case {
+    const char* page;
+    bool body;
+    const char* out;
+  } cases[] = {
+      {"a</body>b", true, "a\r<s>\r</body>b"},
+      {"a</Body>b</BODY>", true, "a\r<s>\r</Body>b</BODY>"},
+      {"<script>w('</body>')</script></body>", true, "<script>w('</body>')</script>\r<s>\r</body>"},
+      {"<!-- </body> --></body>", true, "<!-- </body> -->\r<s>\r</body>"},
+      {"<?php echo '</body>'; ?></body>", true, "<?php echo '</body>'; ?>\r<s>\r</body>"},
+      {"<style>/*</body>*/</style>x", true, "<style>/*</body>*/</style>x"},
+      {"<head></head><body></body>", false, "<head>\r<s>\r</head><body></body>"},
+      {"<body></body>", false, "<body></body>"},  // no head end tag: nothing
+      {"<!-- never closed </body>", true, "<!-- never closed </body>"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(OM::InsertAnalyticsCode(c.page, "<s>", c.body, !c.body), c.out) << c.page;
+  EXPECT_EQ(OM::InsertAnalyticsCode("a</body>", "", true, false), "a</body>");
+  EXPECT_EQ(OM::InsertAnalyticsCode("a</body>", "<s>", false, false), "a</body>");
+}
+
+TEST(UrlQualification, AddsTheSlashToBareHostsOnly) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"\"http://example.com\"", "\"http://example.com/\""},
+      {"\"http://a.com/x\"", "\"http://a.com/x\""},
+      {"'HTTPS://A-B.COM'", "'HTTPS://A-B.COM/'"},
+      {"\"http://a.com:80\" \"http://a.com/\" \"http://a.com'", "\"http://a.com:80\" \"http://a.com/\" \"http://a.com'"},
+      {"\"http://www.\" \"http://b.org\"", "\"http://www.\" \"http://b.org/\""},
+      {"'http://www' 'http://c.net'", "'http://www' 'http://c.net/'"},
+      {"\"http://a.com\"http://b.com\"", "\"http://a.com/\"http://b.com/\""},
+      {"\"\"\"", "\"\"\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OM::QualifyHostURLs(c.in), c.out) << c.in;
+
+  testing::Site site;
+  site.settings.set("QualifyURLs", true);
+  EXPECT_EQ(site.optimize("a.html", "<a href=\"http://example.com\">GOOGLE</a>"),
+            "<a href=\"http://example.com\">GOOGLE</a>");
+  EXPECT_FALSE(site.observer.sawStatus("Qualifying URLs"));
+  EXPECT_EQ(site.optimize("b.html", "<a href=\"http://example.com\">x</a>"),
+            "<a href=\"http://example.com/\">x</a>");
+  EXPECT_TRUE(site.observer.sawStatus("Qualifying URLs"));
+}
+
+TEST(CodePrePass, EvensOutCodeDelimitersAndDropsScanMarks) {
+  struct Case {
+    const char* name;
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"a.php", "<?PHP\tx ?> \r", "<?php\rx ?>\r"},
+      {"a.html", "x <script>\t<SCRIPT>", "x\r<script>\r<SCRIPT>"},
+      {"a.js", "x <script>var\ty", "x <script>var y"},
+      {"a.html", "<script>", "\r<script>"},
+      {"a.html", "<Script>", "<Script>"},
+      {"a.html", "a\vb\fc", "abc"},
+      {"a.html", "<b><script>", "<b>\r<script>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OM::PrepareCode(c.in, c.name), c.out) << c.in;
+}
+
+TEST(Separation, MarkupPagesAreCutCodePagesAreNot) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool cut;
+  } cases[] = {
+      {"index.html", "", true},
+      {"shop.php", "<html>", false},
+      {"shop.php3", "<html>", false},
+      {"menu.js", "<html>", true},
+      {"menu.js", "x</div>\r", true},
+      {"menu.js", "x</div> \r", false},
+      {"menu.js", "var a;", false},
+      {"data.json", "{}", true},  // not a script: no code minifier takes it whole
+      {"page.aspx", "<% x %>", false},
+      {"style.css", "a{}", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(OM::NeedsSeparation(c.name, c.text), c.cut) << c.name << " " << c.text;
+  std::string far(3000, 'x');
+  EXPECT_FALSE(OM::NeedsSeparation("menu.js", far + "<HTML"));
+}
+
+TEST(PageKinds, FinalExtensionWhereASubstringWouldMislead) {
+  using PageKinds::nameHas;
+  EXPECT_FALSE(PageKinds::isJPEGName("photo.jpg.htm"));
+  EXPECT_TRUE(PageKinds::isJPEGName("Photo.JPG"));
+  EXPECT_TRUE(PageKinds::isPNGName("a.png"));
+  EXPECT_FALSE(nameHas("data.json", ".js"));
+  EXPECT_FALSE(nameHas("page.jsp", ".js"));
+  EXPECT_TRUE(nameHas("a.JS", ".js"));
+  EXPECT_TRUE(nameHas("old.php3", ".php"));
+  EXPECT_FALSE(nameHas("a.phtml", ".php"));
+  EXPECT_TRUE(nameHas("a.aspx", ".asp"));
+  EXPECT_TRUE(nameHas("node.tpl.php", ".tpl"));
+  EXPECT_TRUE(nameHas("node.tpl.php", ".php"));
+  EXPECT_TRUE(nameHas("a.html", ".htm"));
+  EXPECT_TRUE(nameHas("a.cfm", ".cf"));
+  EXPECT_FALSE(nameHas("README", ".js"));
+}
+
+TEST(CorruptCopy, WasteSpaceRunsShrinkAsTheFixedPassesLeaveThem) {
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"a\r\r\r\rb", "a\rb"},
+      {"a\t\t\t\r", "a\r"},
+      {"\r \r", "\r \r"},
+      {std::string(60, ' ') + "<b>", " <b>"},
+      {std::string(1275, ' ') + "<b>", " <b>"},
+      {std::string(1276, ' ') + "<b>", "  <b>"},
+      {"a   b", "a   b"},
+      {"a\r\n\r\nb\t\r\n", "a\r\n\r\nb\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OM::RemoveWasteSpaceFromCopy(c.in), c.out) << c.in.size();
+}
+
+TEST(FinalFixups, BlankLinesGoOnlyFromThePageText) {
+  testing::Site site;
+  const std::string keep =
+      "<pre>a\r\n\r\nb</pre>\r\n\r\n<textarea>c\r\n\r\nd</textarea>"
+      "<script>e\r\n\r\nf</script><?php g\r\n\r\nh ?>\r\n \r\nz";
+  EXPECT_EQ(site.optimize("k.html", keep),
+            "<pre>a\r\n\r\nb</pre>\r\n<textarea>c\r\n\r\nd</textarea>\r\n"  // pre-pass break
+            "<script>e\r\n\r\nf</script><?php g\r\n\r\nh ?>\r\nz");
+  // A script file and a PHP file keep the blank lines of their code.
+  EXPECT_EQ(site.optimize("k.js", "a();\n\nb();\n"), "a();\n\nb();\n");
+  EXPECT_EQ(site.optimize("k.php", "<?php\n\n$a = <<<E\n\nE;\n"), "<?php\n\n$a = <<<E\n\nE;\n");
+}
+
+TEST(FinalFixups, TheFixedRepairs) {
+  struct Case {
+    const char* name;
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"a.html", "x<NOOP>y</noop>", "xy"},
+      {"a.html", "\r\rx", "x"},
+      {"a.html", "\r\r\rx", "\rx"},
+      {"a.html", "<b><object><PARAM><Object>", "<b>\r<object>\r<PARAM><Object>"},
+      {"a.php", "<b><object>", "<b><object>"},
+      {"a.html", "8?PHP tt<?list", "<?php TT8?list"},
+      {"a.html", "class=\"bumper\">\xC2\xA0</div><div", "class=\"bumper\">\xC2\xA0</div> <div"},
+      {"a.html", "id=\"nav_layer\"><div style", "id=\"nav_layer\"> <div style"},
+  };
+  for (const Case& c : cases) {
+    testing::Site site;
+    EXPECT_EQ(site.optimize(c.name, c.in), c.out) << c.in;
+  }
+  testing::Site site;
+  site.settings.set("RemoveCommentsJS", true);
+  EXPECT_EQ(site.optimize("a.php", "<?php\r#\r#\r?>"), "<?php\r?>");
+}
+
+TEST(Exclusion, FoldersNestedFoldersAndNames) {
+  struct Case {
+    const char* list;
+    bool nested;
+    bool caseSensitive;
+    const char* rel;
+    bool excluded;
+  } cases[] = {
+      {"archive", false, false, "archive/a.html", true},
+      {"archive", false, false, "archive/old/a.html", false},
+      {"archive", true, false, "archive/old/a.html", true},
+      {"Archive", false, false, "archive/a.html", true},
+      {"Archive", false, true, "archive/a.html", false},
+      {"a.html", false, false, "x/y/a.html", true},
+  };
+  for (const Case& c : cases) {
+    testing::Site site;
+    site.settings.set("ExcludedFolders", std::string(c.list));
+    site.settings.set("NestedFolders", c.nested);
+    site.settings.set("CaseSensitive", c.caseSensitive);
+    site.optimize(c.rel, "<p>x</p>\r\r");
+    ASSERT_EQ(site.observer.rows.size(), 1u);
+    EXPECT_EQ(site.lastCells()[1] == "(excluded)", c.excluded) << c.list << " " << c.rel;
+  }
+}
+
+}  // namespace
+}  // namespace trimora
