@@ -2,6 +2,7 @@
 // blank between two pieces of inline content renders as a space, so the
 // passes that join lines do so only where the white space shows nothing:
 // in the head, or next to a block-level or unseen element.
+#include <memory>
 #include <string>
 
 #include "rerozovar/steps/MarkupSteps.h"
@@ -13,19 +14,40 @@ namespace {
 
 using text::npos;
 
+// The text of a step and its scan, kept while passes change nothing.
+class Work {
+ public:
+  explicit Work(std::string_view t) : s_(t) {}
+  std::string& text() { return s_; }
+  const MarkupScan& scan() {
+    if (!scan_) scan_ = std::make_unique<MarkupScan>(s_, ScanOptions{});
+    return *scan_;
+  }
+  void replace(std::string next) {
+    if (next.size() == s_.size() && next == s_) return;
+    scan_.reset();
+    s_ = std::move(next);
+  }
+
+ private:
+  std::string s_;
+  std::unique_ptr<MarkupScan> scan_;
+};
+
 // One replace-all pass outside raw spans; `accept(scan, hit)` may refuse.
 template <class Accept>
-void pass(std::string& s, std::string_view find, std::string_view repl, Accept accept,
+void pass(Work& w, std::string_view find, std::string_view repl, Accept accept,
           bool ignoreCase = false) {
+  const std::string& s = w.text();
   const bool any = ignoreCase ? text::contains(s, find) : text::containsBytes(s, find);
   if (!any) return;
-  const MarkupScan scan(s, ScanOptions{});
-  s = replaceWhere(s, find, repl, scan, ignoreCase,
-                   [&](std::size_t hit) { return accept(scan, hit); });
+  const MarkupScan& scan = w.scan();
+  w.replace(replaceWhere(s, find, repl, scan, ignoreCase,
+                         [&](std::size_t hit) { return accept(scan, hit); }));
 }
 
-void pass(std::string& s, std::string_view find, std::string_view repl) {
-  pass(s, find, repl, [](const MarkupScan&, std::size_t) { return true; });
+void pass(Work& w, std::string_view find, std::string_view repl) {
+  pass(w, find, repl, [](const MarkupScan&, std::size_t) { return true; });
 }
 
 // The white space [b, e) of a match renders nothing.
@@ -54,10 +76,37 @@ bool returnIsKept(std::string_view s, std::size_t gt, std::size_t lt) {
   return startsWithAny(s, lt, {"<img", "<IMG", "<input", "<INPUT", "<table", "<TABLE"});
 }
 
-void spacePasses(std::string& s) {
+// `times` passes of CR CR -> CR at once: a run of n CRs outside raw spans
+// keeps ceil(n / 2^times).
+void halveReturnRuns(Work& w, int times) {
+  const std::string& s = w.text();
+  if (!text::containsBytes(s, "\r\r")) return;
+  const MarkupScan& scan = w.scan();
+  std::string out;
+  out.reserve(s.size());
+  const std::size_t unit = std::size_t{1} << times;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] != '\r') {
+      out += s[i++];
+      continue;
+    }
+    std::size_t e = i;
+    while (e < s.size() && s[e] == '\r') ++e;
+    if (e - i >= 2 && scan.editable(i, e))
+      out.append((e - i + unit - 1) / unit, '\r');
+    else
+      out.append(s, i, e - i);
+    i = e;
+  }
+  w.replace(std::move(out));
+}
+
+void spacePasses(Work& w) {
   // Runs of blanks become one blank outside raw spans.
+  const std::string& s = w.text();
   if (!text::containsBytes(s, "  ")) return;
-  const MarkupScan scan(s, ScanOptions{});
+  const MarkupScan& scan = w.scan();
   std::string out;
   out.reserve(s.size());
   std::size_t i = 0;
@@ -74,14 +123,14 @@ void spacePasses(std::string& s) {
       out.append(s, i, e - i);
     i = e;
   }
-  s = std::move(out);
+  w.replace(std::move(out));
 }
 
 }  // namespace
 
 std::string removeLineBreaks(std::string_view t, std::string_view pageName, bool allReturns,
                              bool removeSpace) {
-  std::string s(t);
+  Work s(t);
   const bool templatePage = text::contains(pageName, ".tpl");
   // Blanks around line-break tags never show.
   for (std::string_view br : {"<BR>", "<br>", "<BR />", "<br />"}) {
@@ -100,10 +149,10 @@ std::string removeLineBreaks(std::string_view t, std::string_view pageName, bool
     }
     // Returns between tags.
     pass(s, ">\r<", "><", [&](const MarkupScan& scan, std::size_t hit) {
-      return !returnIsKept(s, hit, hit + 2) && scan.whiteSpaceIsSilent(hit + 1, hit + 2);
+      return !returnIsKept(s.text(), hit, hit + 2) && scan.whiteSpaceIsSilent(hit + 1, hit + 2);
     });
     pass(s, ">\r\t<", "><", [&](const MarkupScan& scan, std::size_t hit) {
-      return !returnIsKept(s, hit, hit + 3) && scan.whiteSpaceIsSilent(hit + 1, hit + 3);
+      return !returnIsKept(s.text(), hit, hit + 3) && scan.whiteSpaceIsSilent(hit + 1, hit + 3);
     });
     pass(s, ">\r <", "><", silentAt(1, 3));
     pass(s, "> \r <", "><", silentAt(1, 4));
@@ -116,8 +165,8 @@ std::string removeLineBreaks(std::string_view t, std::string_view pageName, bool
   pass(s, "\r\r", "\r");
   pass(s, "\r \r", "\r");
   pass(s, "\r\r", "\r");
-  if (removeSpace && !text::contains(s, "<csp:")) pass(s, "  ", " ");
-  for (int k = 0; k < 7; ++k) pass(s, "\r\r", "\r");
+  if (removeSpace && !text::contains(s.text(), "<csp:")) pass(s, "  ", " ");
+  halveReturnRuns(s, 7);
   pass(s, "\r  \r", "\r");
   pass(s, "\r \r", "\r");
   auto tagStart = [](std::size_t off) {
@@ -132,12 +181,12 @@ std::string removeLineBreaks(std::string_view t, std::string_view pageName, bool
       pass(s, "}" + std::string(tag), "}\r" + std::string(tag), tagStart(1));
   }
   pass(s, "\r<!DOCTYPE", "<!DOCTYPE", [](const MarkupScan&, std::size_t) { return true; }, true);
-  return s;
+  return std::move(s.text());
 }
 
 std::string removeMarkupSpace(std::string_view t) {
-  std::string s(t);
-  if (!text::contains(s, "<csp:")) {
+  Work s(t);
+  if (!text::contains(s.text(), "<csp:")) {
     spacePasses(s);
     pass(s, ">\r <", "><", silentAt(1, 3));
     pass(s, "> \r <", "><", silentAt(1, 4));
@@ -149,16 +198,16 @@ std::string removeMarkupSpace(std::string_view t) {
   }
   pass(s, "/div> <div", "/div><div");
   pass(s, "/DIV> <DIV", "/DIV><DIV");
-  return s;
+  return std::move(s.text());
 }
 
 std::string removeEmptyElements(std::string_view t) {
-  std::string s(t);
+  Work s(t);
   pass(s, "<B></B>", "", [](const MarkupScan&, std::size_t) { return true; }, true);
   // An empty paragraph between two pieces of inline content still breaks
   // the line, so it stays there.
   pass(s, "<P></P>", "", silentAt(0, 7), true);
-  return s;
+  return std::move(s.text());
 }
 
 }  // namespace trimora::markup

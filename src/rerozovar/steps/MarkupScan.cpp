@@ -59,6 +59,7 @@ MarkupScan::MarkupScan(std::string_view t, const ScanOptions& options) {
     if (n) raw_.push_back({0, n});
     return;
   }
+  tags_.reserve(static_cast<std::size_t>(std::count(t.begin(), t.end(), '<')));
   auto addRaw = [&](std::size_t b, std::size_t e) {
     if (e > b) raw_.push_back({b, e});
   };
