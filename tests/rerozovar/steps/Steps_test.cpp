@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,40 @@ TEST_F(StepsOnJob, ProtectedBlocksComeBackUntouched) {
   EXPECT_NE(out.find("<pre>  a\n\n\n  b\t c</pre>"), std::string::npos) << out;
   EXPECT_NE(out.find("var s = \"<!-- x -->  a@b.de\";\n\n</script>"), std::string::npos) << out;
   EXPECT_NE(out.find("<p>x y</p>"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace trimora
+
+namespace trimora {
+namespace {
+
+// Thread CPU time of all markup steps over `page`.
+double stepsSeconds(const std::string& page) {
+  Settings settings = trimora::testing::allMarkupOptions();
+  OptimizeRun run;
+  timespec a{}, b{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+  const std::string out = trimora::testing::runMarkupSteps(page, "big.html", settings, run);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+  EXPECT_FALSE(out.empty());
+  return double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) / 1e9;
+}
+
+// Pieces that a step keeps and passes over, many times: each must be passed
+// over once, not searched again from the start.
+TEST(StepsTime, LinearOnPagesFullOfKeptPieces) {
+  const std::string unit =
+      "<csactionitem a><csaction b>script <cssequencer c><!--x <!-- Copyright --> {* "
+      "a@b <div style=\"a: b\"><a href=\"#x\"><img src=\"/a\" width=\"5%\">\r\t\r  "
+      "<X-CLARIS\r> <td gridx=\"1234567890123\"> < b \r</b>\r<i> &endash;";
+  std::string small;
+  while (small.size() < 400000) small += unit;
+  const std::string large = small + small + small + small;
+  const double t1 = stepsSeconds(small);
+  const double t4 = stepsSeconds(large);
+  EXPECT_LT(t4, 10 * t1 + 0.05) << t1 << " s for " << small.size() << " bytes, " << t4 << " s for "
+                                << large.size();
 }
 
 }  // namespace
