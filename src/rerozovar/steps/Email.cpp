@@ -4,6 +4,8 @@
 // it stands.
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "rerozovar/steps/MarkupSteps.h"
 #include "text/Text.h"
@@ -38,7 +40,28 @@ std::string encodeAddress(std::string_view address) {
   return out;
 }
 
+// Content of xmp and plaintext elements shows references as written, so
+// addresses there stay plain.
+std::vector<std::pair<std::size_t, std::size_t>> literalSpans(std::string_view t) {
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  for (std::size_t p = text::find(t, "<xmp"); p != text::npos; p = text::find(t, "<xmp", p + 1)) {
+    std::size_t e = text::find(t, "</xmp", p);
+    spans.push_back({p, e == text::npos ? t.size() : e});
+    if (e == text::npos) break;
+    p = e;
+  }
+  const std::size_t pt = text::find(t, "<plaintext");
+  if (pt != text::npos) spans.push_back({pt, t.size()});
+  return spans;
+}
+
 std::string encodeEmailAddresses(std::string_view t) {
+  const auto literal = literalSpans(t);
+  std::size_t nextLiteral = 0;  // positions asked for only ascend
+  auto isLiteral = [&](std::size_t at) {
+    while (nextLiteral < literal.size() && literal[nextLiteral].second <= at) ++nextLiteral;
+    return nextLiteral < literal.size() && at >= literal[nextLiteral].first;
+  };
   std::string out;
   std::size_t copied = 0;  // bytes of t already in out
   std::size_t floor = 0;   // no match reaches back before this
@@ -70,7 +93,7 @@ std::string encodeEmailAddresses(std::string_view t) {
     }
     const std::string_view match = t.substr(s, end - s);
     const std::string lower = text::toLowerAscii(match);
-    if (match.size() <= kLongestEncoded && !keep.count(lower)) {
+    if (match.size() <= kLongestEncoded && !keep.count(lower) && !isLiteral(at)) {
       out.append(t.substr(copied, s - copied));
       out += encodeAddress(match);
       copied = end;

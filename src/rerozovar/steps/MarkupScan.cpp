@@ -17,12 +17,14 @@ bool isNameByte(char c) {
          c == '.';
 }
 
-// Elements whose content is not markup while they stand in the text.
+// Elements whose content is not markup (or whose white space shows) while
+// they stand in the text. Scripts, styles and preformatted blocks are cut
+// out of a separated page; the others never are.
 bool isRawTextElement(std::string_view name, bool inlineCode) {
-  if (name == "textarea") return true;
+  if (name == "textarea" || name == "xmp" || name == "plaintext" || name == "listing") return true;
   if (!inlineCode) return false;
-  return name == "script" || name == "style" || name == "pre" || name == "xmp" ||
-         name == "plaintext" || name == "listing" || name == "server" || name == "cfscript";
+  return name == "script" || name == "style" || name == "pre" || name == "server" ||
+         name == "cfscript";
 }
 
 }  // namespace

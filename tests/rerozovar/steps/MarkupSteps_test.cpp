@@ -33,6 +33,8 @@ TEST(EncodeEmail, EncodesAddressesInLinksAndText) {
       {"x-1.2%@d-9.org", "&#120;-1.2%&#64;&#100;-9.&#111;&#114;&#103;"},
       // No domain dot, no local part: no address.
       {"a@b x@y.z @c.de", "a@b x@y.z @c.de"},
+      // Shown as written inside xmp.
+      {"<xmp>a@b.de</xmp>", "<xmp>a@b.de</xmp>"},
       // A block marker is no address.
       {"<^7@q3cderst3/script\x07>", "<^7@q3cderst3/script\x07>"},
   };
