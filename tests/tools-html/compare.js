@@ -8,8 +8,14 @@ const parse5 = require('parse5');
 
 // What the optimizer is meant to remove or rewrite, applied to the
 // original before it is compared.
-function expectedChanges(src) {
+function expectedChanges(src, name) {
+  if (/\.tpl/i.test(name)) {
+    // Template comments and the blank inside template braces.
+    src = src.replace(/\{\*[\s\S]*?\*\}/g, '').replace(/\{ /g, '{').replace(/ \}/g, '}');
+  }
   return src
+    // Wrappers an editor writes around its scripts.
+    .replace(/<\/?(csscriptdict|csactiondict|csactions)\b[^>]*>/gi, '')
     .replace(/&endash;/gi, '&#8211;')
     .replace(/&emdash;/gi, '&#8212;')
     // An end tag of br reads as a line break of its own; the optimizer
@@ -132,7 +138,7 @@ function main() {
     console.error('usage: node compare.js original.html optimized.html');
     process.exit(2);
   }
-  const original = expectedChanges(fs.readFileSync(process.argv[2], 'latin1'));
+  const original = expectedChanges(fs.readFileSync(process.argv[2], 'latin1'), process.argv[2]);
   const optimized = fs.readFileSync(process.argv[3], 'latin1');
   const a = flatten(parse5.parse(original));
   const b = flatten(parse5.parse(optimized));
