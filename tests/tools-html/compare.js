@@ -38,7 +38,7 @@ const BLOCK = new Set([
 const HIDDEN = new Set(['head', 'script', 'style', 'meta', 'link', 'base', 'param', 'template']);
 const RAW_TEXT = new Set(['pre', 'textarea', 'listing', 'xmp', 'plaintext']);
 const REPLACED = new Set(['img', 'input', 'button', 'select', 'textarea', 'iframe', 'object',
-                          'embed', 'applet', 'br', 'wbr']);
+                          'embed', 'applet', 'wbr']);
 
 function attributes(el) {
   return el.attrs
@@ -73,7 +73,11 @@ function flatten(doc) {
       } else {
         const name = child.tagName;
         const attrs = attributes(child);
-        elements.push(name + (attrs ? ' ' + attrs : ''));
+        // Empty bold and paragraph pairs are removed on purpose.
+        const emptyPair = (name === 'p' || name === 'b') && !child.attrs.length &&
+                          child.childNodes.every(c => c.nodeName === '#comment' ||
+                                                     (c.nodeName === '#text' && !c.value.trim()));
+        if (!emptyPair) elements.push(name + (attrs ? ' ' + attrs : ''));
         const block = BLOCK.has(name);
         const hide = isHidden || HIDDEN.has(name);
         if (name === 'title') {
@@ -82,7 +86,7 @@ function flatten(doc) {
         }
         if (block && !hide) items.push({brk: true});
         if (REPLACED.has(name) && !hide) items.push({token: '{' + name + '}'});
-        if (name === 'br' && !hide) items.push({brk: true});
+        if (name === 'br' && !hide) items.push({brk: true}, {token: '{br}'}, {brk: true});
         const content = child.content || child;  // template
         walk(content, raw || RAW_TEXT.has(name), hide);
         if (block && !hide) items.push({brk: true});

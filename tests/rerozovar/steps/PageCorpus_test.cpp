@@ -75,6 +75,27 @@ TEST(PageCorpus, OptimizedPagesMeanWhatTheOriginalsMeant) {
   EXPECT_GE(pages, 7);
 }
 
+// Random well-formed pages with every kind of white space between and inside
+// their elements: none may change its meaning.
+TEST(PageCorpus, RandomPagesMeanWhatTheyMeant) {
+  if (!parserAvailable()) GTEST_SKIP() << "no HTML parser";
+  const fs::path work = fs::temp_directory_path() / "trimora-random-pages";
+  fs::remove_all(work);
+  const std::string gen = "node '" + (kTool / "random_pages.js").string() + "' 20261216 40 '" +
+                          work.string() + "'";
+  ASSERT_EQ(std::system(gen.c_str()), 0);
+  const Settings settings = testing::allMarkupOptions();
+  for (int i = 0; i < 40; ++i) {
+    const fs::path a = work / ("page-" + std::to_string(i) + ".html");
+    const fs::path b = work / ("opt-" + std::to_string(i) + ".html");
+    OptimizeRun run;
+    spit(b, testing::runMarkupSteps(slurp(a), "page.html", settings, run));
+    int status = 0;
+    const std::string report = compare(a, b, status);
+    EXPECT_EQ(status, 0) << a << ":\n" << report;
+  }
+}
+
 // The comparison itself must see the faults the steps guard against.
 TEST(PageCorpus, ComparisonSeesJoinedWordsAndChangedValues) {
   if (!parserAvailable()) GTEST_SKIP() << "no HTML parser";
