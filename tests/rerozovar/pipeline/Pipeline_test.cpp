@@ -167,7 +167,7 @@ TEST(Pipeline, FixtureSiteKeepsWhatMustStay) {
       {"index.html", "<pre>\r\n  two\r\n\r\n  lines\r\n</pre>"},
       {"about/team.htm", "<textarea>\n\nkeep\n</textarea>"},
       {"contact.php", "$x = \"a\n\nb\";"},
-      {"js/app.js", "a + +a"},
+      {"js/app.js", "+ +a"},
   };
   for (const Case& c : cases) {
     std::string data;
