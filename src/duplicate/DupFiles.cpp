@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "platform/Files.h"
 #include "platform/ResourceFork.h"
@@ -131,7 +131,7 @@ bool isAppleDoubleFile(const std::string& path) {
   return yes;
 }
 
-int listFolder(const std::string& folder, std::vector<Entry>& out) {
+int listFolder(const std::string& folder, std::vector<Entry>& out, bool withTimes) {
   out.clear();
   int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return errno;
@@ -145,6 +145,12 @@ int listFolder(const std::string& folder, std::vector<Entry>& out) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
     Entry e;
     e.name = d->d_name;
+    if (!withTimes && (d->d_type == DT_REG || d->d_type == DT_LNK)) {
+      e.kind = d->d_type == DT_REG ? EntryKind::File : EntryKind::Alias;
+      e.ino = d->d_ino;
+      out.push_back(std::move(e));
+      continue;
+    }
     struct stat st;
     if (::fstatat(dfd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
     fill(e, st);
@@ -156,21 +162,26 @@ int listFolder(const std::string& folder, std::vector<Entry>& out) {
   for (const auto& e : out)
     if (e.isFile() && e.name.size() > 2 && e.name.compare(0, 2, "._") == 0) anyCompanion = true;
   if (anyCompanion) {
-    std::unordered_set<std::string_view> files;
-    for (const auto& e : out)
-      if (e.isFile()) files.insert(e.name);
+    std::unordered_map<std::string_view, std::size_t> files;
+    for (std::size_t i = 0; i < out.size(); ++i)
+      if (out[i].isFile()) files.emplace(out[i].name, i);
+    std::vector<bool> drop(out.size(), false);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const Entry& e = out[i];
+      if (!e.isFile() || e.name.size() <= 2 || e.name.compare(0, 2, "._") != 0) continue;
+      auto owner = files.find(std::string_view(e.name).substr(2));
+      if (owner == files.end()) continue;
+      int fd = ::openat(dfd, e.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+      const bool fork = fd >= 0 && startsWithAppleDoubleMagic(fd);
+      if (fd >= 0) ::close(fd);
+      if (!fork) continue;
+      drop[i] = true;
+      out[owner->second].companion = true;
+    }
     std::vector<Entry> kept;
     kept.reserve(out.size());
-    for (auto& e : out) {
-      if (e.isFile() && e.name.size() > 2 && e.name.compare(0, 2, "._") == 0 &&
-          files.count(std::string_view(e.name).substr(2))) {
-        int fd = ::openat(dfd, e.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        bool fork = fd >= 0 && startsWithAppleDoubleMagic(fd);
-        if (fd >= 0) ::close(fd);
-        if (fork) continue;
-      }
-      kept.push_back(std::move(e));
-    }
+    for (std::size_t i = 0; i < out.size(); ++i)
+      if (!drop[i]) kept.push_back(std::move(out[i]));
     out.swap(kept);
   }
   ::closedir(dir);
@@ -185,10 +196,11 @@ bool statEntry(const std::string& path, Entry& out) {
   return true;
 }
 
-int copyFile(const std::string& src, const std::string& dstFolder, const std::string& name) {
+int copyFile(const std::string& src, const std::string& dstFolder, const std::string& name,
+             bool withCompanion) {
   const std::string dst = platform::joinPath(dstFolder, name);
   int err = copyOne(src, dst, true);
-  if (err != 0) return err;
+  if (err != 0 || !withCompanion) return err;
   const std::string companion = platform::appleDoublePath(src);
   if (isAppleDoubleFile(companion)) (void)copyOne(companion, platform::appleDoublePath(dst), true);
   return 0;
@@ -211,8 +223,9 @@ int createFolder(const std::string& path) {
   return err;
 }
 
-int removeFile(const std::string& path) {
+int removeFile(const std::string& path, bool withCompanion) {
   if (::unlink(path.c_str()) != 0) return errno;
+  if (!withCompanion) return 0;
   const std::string companion = platform::appleDoublePath(path);
   if (isAppleDoubleFile(companion)) ::unlink(companion.c_str());
   return 0;

@@ -19,6 +19,7 @@ struct Entry {
   EntryKind kind = EntryKind::Other;
   std::time_t mtime = 0;  // modification time, whole seconds
   off_t size = 0;
+  bool companion = false;  // an AppleDouble fork "._name" lies beside it
   dev_t dev = 0;
   ino_t ino = 0;
   bool hidden() const { return !name.empty() && name.front() == '.'; }
@@ -32,8 +33,10 @@ struct Entry {
 // device files, sockets and pipes are Other. An AppleDouble companion
 // "._name" of a file "name" in the same folder is that file's resource
 // fork, not an entry of its own, and is left out. Returns the errno of
-// opening the folder.
-int listFolder(const std::string& folder, std::vector<Entry>& out);
+// opening the folder. With withTimes false, files get no time or size
+// (walks that only need kinds save a system call per file); folders always
+// get their device and inode.
+int listFolder(const std::string& folder, std::vector<Entry>& out, bool withTimes = true);
 
 // The entry at path, examined without following a link; false when none.
 bool statEntry(const std::string& path, Entry& out);
@@ -46,7 +49,9 @@ bool isAppleDoubleFile(const std::string& path);
 // and label among them) and an AppleDouble companion. The copy is written
 // beside its final place and renamed over it, so a failed copy leaves what
 // was there before.
-int copyFile(const std::string& src, const std::string& dstFolder, const std::string& name);
+// companion false: the caller knows src has no AppleDouble companion.
+int copyFile(const std::string& src, const std::string& dstFolder, const std::string& name,
+             bool companion = true);
 
 // Sets the modification time (whole seconds) and keeps the access time.
 int setModificationTime(const std::string& path, std::time_t when);
@@ -57,7 +62,7 @@ int createFolder(const std::string& path);
 
 // Removes a file or a symbolic link (never its target), with its
 // AppleDouble companion.
-int removeFile(const std::string& path);
+int removeFile(const std::string& path, bool companion = true);
 // Removes an empty folder.
 int removeEmptyFolder(const std::string& path);
 // Gives the owner write permission on a real file or folder ("unlock"),

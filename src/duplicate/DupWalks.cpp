@@ -4,6 +4,7 @@
 // refuses loops and runaway nesting.
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,10 +98,10 @@ struct Listing {
   platform::CaseFreeIndex index;
   bool read = false;
 
-  void load(const std::string& folder) {
+  void load(const std::string& folder, bool withTimes = true) {
     entries.clear();
     byName.clear();
-    read = !folder.empty() && dup::listFolder(folder, entries) == 0;
+    read = !folder.empty() && dup::listFolder(folder, entries, withTimes) == 0;
     std::vector<std::string> names;
     names.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -275,7 +276,7 @@ void DuplicateJob::DuplicateWebFolder(const std::string& src, const std::string&
       const Entry& have = existing.entries[it->second];
       if (have.isFile() && have.size == e.size && have.mtime == e.mtime) continue;  // copied before
     }
-    if (int err = dup::copyFile(srcPath, d, e.name)) return failed(err);
+    if (int err = dup::copyFile(srcPath, d, e.name, e.companion)) return failed(err);
     ++result_.filesCopied;
   }
 }
@@ -368,7 +369,7 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
       }
       // Missing, or only the letter case differs: copied under the file's
       // own name, dated apart so that the optimize run picks it up.
-      if (int err = dup::copyFile(srcPath, d, e.name)) {
+      if (int err = dup::copyFile(srcPath, d, e.name, e.companion)) {
         entry("Could not copy " + webShort(srcPath) + " into the duplicate: " +
               dup::errorText(err));
         continue;
@@ -383,7 +384,7 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
 
     if (c && !datesDiffer && !caseDiffers) continue;
     const bool replacing = c != nullptr;
-    if (int err = dup::copyFile(srcPath, d, e.name)) {
+    if (int err = dup::copyFile(srcPath, d, e.name, e.companion)) {
       entry((replacing ? "Could not replace file " : "Could not add file ") + copyPath + ": " +
             dup::errorText(err));
       continue;
@@ -397,8 +398,8 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
 void DuplicateJob::CleanupDuplicateWebFolderFiles(const std::string& dupFolder,
                                                   const std::string& webFolder, Guard& guard) {
   Listing dupl, web;
-  dupl.load(dupFolder);
-  web.load(webFolder);
+  dupl.load(dupFolder, false);
+  web.load(webFolder, false);
   bool unlocked = false;
   for (auto it = dupl.entries.rbegin(); it != dupl.entries.rend(); ++it) {
     const Entry& e = *it;
@@ -421,12 +422,12 @@ void DuplicateJob::CleanupDuplicateWebFolderFiles(const std::string& dupFolder,
       unlocked = true;
     }
     if (e.hidden()) {
-      if (!paths_.CopyHiddenFiles && dup::removeFile(path) == 0) ++result_.itemsDeleted;
+      if (!paths_.CopyHiddenFiles && dup::removeFile(path, e.companion) == 0) ++result_.itemsDeleted;
       continue;
     }
     if (w && !w->isAlias()) continue;
     const bool alias = w != nullptr;
-    if (int err = dup::removeFile(path)) {
+    if (int err = dup::removeFile(path, e.companion)) {
       entry((alias ? "Could not delete file alias " : "Could not delete orphaned file ") + path +
             ": " + dup::errorText(err));
       continue;
@@ -439,8 +440,8 @@ void DuplicateJob::CleanupDuplicateWebFolderFiles(const std::string& dupFolder,
 void DuplicateJob::CleanupDuplicateWebFolderFolders(const std::string& dupFolder,
                                                     const std::string& webFolder, Guard& guard) {
   Listing dupl, web;
-  dupl.load(dupFolder);
-  web.load(webFolder);
+  dupl.load(dupFolder, false);
+  web.load(webFolder, false);
   bool unlocked = false;
   for (auto it = dupl.entries.rbegin(); it != dupl.entries.rend(); ++it) {
     const Entry& e = *it;
@@ -477,7 +478,7 @@ void DuplicateJob::CleanupDuplicateWebFolderFolders(const std::string& dupFolder
 
 void DuplicateJob::CountItems(const std::string& folder, long& target, Guard& guard) {
   std::vector<Entry> entries;
-  if (dup::listFolder(folder, entries) != 0) return;
+  if (dup::listFolder(folder, entries, false) != 0) return;
   for (const Entry& e : entries) {
     if (stopped()) return;
     if (!e.isAlias()) ++target;
@@ -494,7 +495,7 @@ void DuplicateJob::CountItems(const std::string& folder, long& target, Guard& gu
 
 void DuplicateJob::CountFiles(const std::string& folder, long& target, Guard& guard) {
   std::vector<Entry> entries;
-  if (dup::listFolder(folder, entries) != 0) return;
+  if (dup::listFolder(folder, entries, false) != 0) return;
   for (const Entry& e : entries) {
     if (stopped()) return;
     if (e.isFolder()) {
@@ -512,7 +513,7 @@ void DuplicateJob::CountFiles(const std::string& folder, long& target, Guard& gu
 
 void DuplicateJob::CountWebFiles(const std::string& folder, Guard& guard) {
   std::vector<Entry> entries;
-  if (dup::listFolder(folder, entries) != 0) return;
+  if (dup::listFolder(folder, entries, false) != 0) return;
   for (const Entry& e : entries) {
     if (stopped()) return;
     if (e.isFolder()) {
@@ -534,7 +535,7 @@ void DuplicateJob::CountWebFiles(const std::string& folder, Guard& guard) {
 // nesting limit fails the whole count.
 int DuplicateJob::CountLevels(const std::string& folder, Guard& guard) {
   std::vector<Entry> entries;
-  if (dup::listFolder(folder, entries) != 0) return 0;
+  if (dup::listFolder(folder, entries, false) != 0) return 0;
   int deepest = 0;
   for (const Entry& e : entries) {
     if (stopped()) return deepest;
@@ -549,7 +550,7 @@ int DuplicateJob::CountLevels(const std::string& folder, Guard& guard) {
 void DuplicateJob::DeleteResForks(const std::string& folder, Guard& guard) {
   const bool refresh = mode_ == DuplicateMode::Refresh;
   std::vector<Entry> entries;
-  if (dup::listFolder(folder, entries) != 0) return;
+  if (dup::listFolder(folder, entries, false) != 0) return;
   for (const Entry& e : entries) {
     if (stopped()) return;
     const std::string path = joinPath(folder, e.name);
@@ -563,9 +564,13 @@ void DuplicateJob::DeleteResForks(const std::string& folder, Guard& guard) {
       continue;
     }
     progressValue(++CountedWebFolderFiles_);
+    if (!e.companion && ::lgetxattr(path.c_str(), platform::kResourceForkAttribute, nullptr, 0) <= 0)
+      continue;
     if (platform::resourceForkSize(path) == 0) continue;
+    Entry before;
+    const bool dated = dup::statEntry(path, before);
     const platform::FileResult stripped = platform::stripResourceFork(path);
-    (void)dup::setModificationTime(path, e.mtime);
+    if (dated) (void)dup::setModificationTime(path, before.mtime);
     if (refresh) continue;
     writeToEventLog_ = true;
     if (!text::containsBytes(log_, dup::EventLog::kMarker)) continue;
@@ -583,7 +588,7 @@ void DuplicateJob::CreateBackupFolder(const std::string& src, const std::string&
   const std::string d = joinPath(dstParent, targetName);
   (void)dup::createFolder(d);
   std::vector<Entry> entries;
-  if (dup::listFolder(src, entries) != 0) return;
+  if (dup::listFolder(src, entries, false) != 0) return;
   const auto& extensions = settings_.getList("FileExtensions");
   for (const Entry& e : entries) {
     if (stopped()) return;
@@ -600,7 +605,7 @@ void DuplicateJob::CreateBackupFolder(const std::string& src, const std::string&
     }
     if (!e.isFile() || !GlobalThings::ThisFileOK(srcPath, extensions)) continue;
     if (e.hidden() && !paths_.CopyHiddenFiles) continue;
-    if (int err = dup::copyFile(srcPath, d, e.name)) {
+    if (int err = dup::copyFile(srcPath, d, e.name, e.companion)) {
       alert("An error of type " + std::to_string(err) +
             " occurred while duplicating your web folder.");
       return;
