@@ -253,9 +253,9 @@ void DuplicateJob::DuplicateWebFolder(const std::string& src, const std::string&
   const std::string d = joinPath(dstParent, targetName);
   if (int err = dup::createFolder(d)) return failed(err);
   std::vector<Entry> entries;
-  if (int err = dup::listFolder(src, entries)) return failed(err);
+  if (int err = dup::listFolder(src, entries, false)) return failed(err);
   Listing existing;
-  existing.load(d);
+  existing.load(d, false);
   for (const Entry& e : entries) {
     if (stopped()) return;
     progressValue(++CountedWebFolderItems_);
@@ -272,10 +272,9 @@ void DuplicateJob::DuplicateWebFolder(const std::string& src, const std::string&
     }
     if (!e.isFile()) continue;  // aliases are never copied nor followed
     if (e.hidden() && !paths_.CopyHiddenFiles) continue;
-    if (auto it = existing.byName.find(e.name); it != existing.byName.end()) {
-      const Entry& have = existing.entries[it->second];
-      if (have.isFile() && have.size == e.size && have.mtime == e.mtime) continue;  // copied before
-    }
+    // Completing an interrupted copy: what is there was copied whole
+    // (copies are renamed into place) and may have been optimized since.
+    if (existing.holdsExactly(e.name)) continue;
     if (int err = dup::copyFile(srcPath, d, e.name, e.companion)) return failed(err);
     ++result_.filesCopied;
   }

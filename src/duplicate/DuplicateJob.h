@@ -102,7 +102,9 @@ class DuplicateJob {
  public:
   DuplicateJob(DuplicateMode mode, Settings settings, DuplicateJobPaths paths,
                RunObserver& observer, Dialogs& dialogs);
-  ~DuplicateJob();  // asks a running job to stop and waits for it
+  // Asks a running job to stop and waits for it; so never destroy a job
+  // from inside its own observer calls.
+  ~DuplicateJob();
   DuplicateJob(const DuplicateJob&) = delete;
   DuplicateJob& operator=(const DuplicateJob&) = delete;
 

@@ -184,20 +184,21 @@ TEST_F(Duplicate, MissingFoldersAreRefusedAndReported) {
 }
 
 TEST_F(Duplicate, CopyFailureIsReportedAndLeavesTheDuplicateIncomplete) {
-  file(web + "a.html");
-  file(web + "b.html");
-  // An interrupted duplicate in which a folder stands where a.html belongs.
-  file(output + "shop/a.html/inside");
+  file(web + "img/logo.gif");
+  file(web + "index.html");
+  // An interrupted duplicate in which a file stands where the folder img
+  // belongs, and a page optimized since.
+  file(output + "shop/img", "in the way");
+  file(output + "shop/index.html", "optimized");
   file(output + ".Trimora incomplete - shop", "");
   ScriptedDialogs dialogs;
   runJob(DuplicateMode::Duplicate, paths(), dialogs);
-  EXPECT_EQ(dialogs.lastMessage(), "An error of type " + std::to_string(EISDIR) +
+  EXPECT_EQ(dialogs.lastMessage(), "An error of type " + std::to_string(EEXIST) +
                                        " occurred while duplicating your web folder.");
-  EXPECT_TRUE(exists(output + "shop/a.html/inside"));  // nothing of it was lost
-  ASSERT_TRUE(platform::removeTree(output + "shop/a.html"));
+  EXPECT_EQ(read(output + "shop/index.html"), "optimized");  // completing never overwrites
+  ASSERT_EQ(::unlink((output + "shop/img").c_str()), 0);
   runJob(DuplicateMode::Duplicate, paths(), dialogs);  // still incomplete, so completed now
-  EXPECT_TRUE(platform::isRegularFile(output + "shop/a.html"));
-  EXPECT_TRUE(exists(output + "shop/b.html"));
+  EXPECT_TRUE(exists(output + "shop/img/logo.gif"));
   EXPECT_EQ(runJob(DuplicateMode::Duplicate, paths(), dialogs).filesCopied, 0);
 }
 
