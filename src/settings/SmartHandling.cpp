@@ -32,6 +32,12 @@ std::string_view radioOf(SmartMode mode) {
   return "DateTime";
 }
 
+std::optional<SmartMode> modeOfRadio(std::string_view radio) {
+  for (SmartMode m : kModes)
+    if (radio == radioOf(m)) return m;
+  return std::nullopt;
+}
+
 SmartMode currentMode(const Settings& s) {
   for (SmartMode m : kModes)
     if (s.getBool(radioOf(m))) return m;

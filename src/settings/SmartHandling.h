@@ -6,6 +6,7 @@
 // enabling of the since-date controls. The mode is never stored; every
 // start of the program begins with "Date + Time".
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,8 @@ namespace SmartHandling {
 // The radio button of a mode ("DateTime", "DateToday", "DateDefined",
 // "FileSize").
 std::string_view radioOf(SmartMode mode);
+// The mode of a radio button's name, nothing for another name.
+std::optional<SmartMode> modeOfRadio(std::string_view radio);
 // The mode whose radio button is on ("Date + Time" when none is).
 SmartMode currentMode(const Settings& s);
 // The mode's name inside the hint: 'Date + Time', 'Today', 'Since <date>'
