@@ -171,6 +171,7 @@ void ActivatePrefs(PrefsContext& ctx, std::string_view menuText) {
 }
 
 void Open(PrefsContext& ctx, std::string_view menuText) {
+  ExclusionList::syncCopies(ctx.live, ctx.app);
   ActivatePrefs(ctx, menuText);
   ctx.window.visibleTab = FiltersTab;
   SinceDateContext since = ctx.sinceDate();

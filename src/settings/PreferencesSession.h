@@ -73,7 +73,8 @@ inline constexpr std::string_view kFirstDefaultButtonCaption = "Set &Defaults fo
 // the main window's web-folder menu ("" for none).
 void ActivatePrefs(PrefsContext& ctx, std::string_view menuText);
 
-// The window is made (hidden): prepared, the first tab, the since date
+// The window is made (hidden), after the settings were loaded: the copies
+// in AppState set, the window prepared, the first tab, the since date
 // yesterday.
 void Open(PrefsContext& ctx, std::string_view menuText);
 
