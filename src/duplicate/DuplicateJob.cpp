@@ -239,7 +239,10 @@ void DuplicateJob::removeJob() {
   progress(0, TotalWebFolderItems_);
   status("Deleting your duplicate web folder");
   CountedWebFolderItems_ = 0;
-  if (!found.empty()) removeChild(outputPath_, found);
+  if (!found.empty() && !removeChild(outputPath_, found)) {
+    result_.failure = "Could not delete all of the duplicate web folder " + found + ".";
+    alert(result_.failure);
+  }
   ::unlink(platform::joinPath(outputPath_, ".Trimora incomplete - " + name).c_str());
   // The removed web folder's reference copies go with it.
   if (const std::string backup = backupFolder(); !backup.empty()) {

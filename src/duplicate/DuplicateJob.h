@@ -10,6 +10,9 @@
 //   Remove       delete the duplicate and backup copy of a removed web folder
 //
 // run() does the work synchronously; start() runs it on its own thread.
+// finished() comes once at the very end of every job, refused, failed or
+// stopped ones included: it, not dupReady, is what a waiting caller waits
+// for.
 // The job reads only its settings snapshot and the paths it was given,
 // reports through the observer (always ending with finished()), asks its
 // questions through Dialogs, and never changes the web folder.
@@ -46,7 +49,10 @@ struct DuplicateJobPaths {
   int FunctionIndex = 0;
   int webFolderMenuRows = 1;
   std::string currentMenuRowText;  // "label   |   path"
-  std::string codeFieldText;       // what the event-log field holds now
+  // What the event-log field holds now. When EventLog::emptiesCodeField()
+  // says so (it shows a page's code), the caller empties the field before
+  // start(); the job's log then starts empty too.
+  std::string codeFieldText;
   std::string smartModeDisplay;    // the smart-handling mode shown now
 };
 

@@ -172,6 +172,20 @@ TEST_F(Duplicate, DeletesNeverLeaveTheirFolders) {
   EXPECT_EQ(observer->log, "");
 }
 
+TEST_F(Duplicate, ADuplicateThatIsALinkIsNeverWrittenThrough) {
+  file(web + "index.html");
+  const std::string outside = root + "outside/";
+  file(outside + "precious.html");
+  ASSERT_EQ(::symlink(outside.c_str(), (output + "shop").c_str()), 0);
+  for (DuplicateMode mode : {DuplicateMode::Synchronize, DuplicateMode::Refresh}) {
+    const DuplicateJobResult r = runJob(mode);
+    EXPECT_EQ(r.outcome, DuplicateOutcome::Failed);
+    EXPECT_FALSE(r.failure.empty());
+  }
+  EXPECT_TRUE(exists(outside + "precious.html"));
+  EXPECT_FALSE(exists(outside + "index.html"));
+}
+
 TEST_F(Duplicate, MissingFoldersAreRefusedAndReported) {
   ScriptedDialogs dialogs;
   DuplicateJobPaths p = paths();
