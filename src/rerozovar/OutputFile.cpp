@@ -125,19 +125,34 @@ platform::FileResult writeOutputAtomic(const std::string& path, std::string_view
   return r;
 }
 
-// Writes data to path; a missing folder on the way is created first (only
-// below `root`), and one more try follows a short pause for other failures.
+// True when path, once links are resolved, lies in root or below it. A
+// path that does not exist yet is judged by its nearest existing folder.
+bool resolvesInside(const std::string& path, const std::string& root) {
+  std::string existing = path;
+  while (!existing.empty() && !platform::exists(existing)) existing = platform::parentPath(existing);
+  if (existing.empty()) return false;
+  const std::string r = canonical(root);
+  const std::string p = canonical(existing);
+  return p == r || (p.size() > r.size() && p.compare(0, r.size(), r) == 0 &&
+                    (r == "/" || p[r.size()] == '/'));
+}
+
+// Writes data to path, making the folders on the way when they are missing
+// (the page is then written in this same call). Nothing is written where a
+// link would lead out of root. One more try follows a short pause.
 platform::FileResult writeWithRetry(const std::string& path, std::string_view data,
                                     const std::string& root) {
-  platform::FileResult r = writeOutputAtomic(path, data);
-  if (r) return r;
+  platform::FileResult r;
   const std::string parent = platform::parentPath(path);
-  if (!platform::isDirectory(parent)) {
-    if (parent.compare(0, root.size(), root) != 0) return r;
-    if (platform::FileResult m = platform::makeDirectories(parent); !m) return m;
-  } else {
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  if (!resolvesInside(parent, root)) {
+    r.error = "the folder lies outside " + root;
+    return r;
   }
+  if (!platform::isDirectory(parent))
+    if (platform::FileResult m = platform::makeDirectories(parent); !m) return m;
+  r = writeOutputAtomic(path, data);
+  if (r) return r;
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
   return writeOutputAtomic(path, data);
 }
 

@@ -77,6 +77,17 @@ TEST(OutputFile, NothingIsWrittenOutsideTheOutputFolder) {
                    "../../escaped.html");
   EXPECT_FALSE(platform::exists(site.tmp.path() + "escaped.html"));
   EXPECT_EQ(site.lastCells()[1], "(error)");
+
+  // A link inside the duplicate that leads elsewhere is not written through.
+  const std::string elsewhere = site.tmp.path() + "elsewhere";
+  platform::makeDirectories(elsewhere);
+  std::filesystem::create_directory_symlink(elsewhere, site.out + "site/linked");
+  site.optimize("linked/a.html", "x");
+  site.optimize("linked/new/b.html", "x");
+  EXPECT_EQ(site.lastCells()[1], "(error)");
+  std::vector<std::string> names;
+  platform::listDirectory(elsewhere, names);
+  EXPECT_TRUE(names.empty());
 }
 
 TEST(OutputFile, FilesFromElsewhereGoStraightIntoTheOutputFolder) {
