@@ -199,7 +199,7 @@ int optimize(int argc, char** argv) {
   run.thisWebFolderPath = web + "/";
   run.WebFolderName = webName;
   run.RerozovarOutputPath = outRoot + "/";
-  run.scope = RunScope::WebFolder;
+  run.scope = OutputScope::WebFolder;
   run.totalLevels = levels;
   run.tools = OptimizeModule::builtInTools(settings);
 

@@ -246,7 +246,7 @@ void imageBranch(PageJob& job, const std::string& root) {
 bool CheckReferenceCopy(PageJob& job) {
   job.referenceCopy.clear();
   const OptimizeRun& run = job.run;
-  if (!run.SmartHandlingOn || run.scope == RunScope::File || !job.settings.getBool("FileSize"))
+  if (!run.SmartHandlingOn || run.scope == OutputScope::File || !job.settings.getBool("FileSize"))
     return false;
   if (run.backupFolder.empty() || !platform::isDirectory(run.backupFolder)) return false;
   const std::string rel = relativeOutputPath(job);
@@ -274,11 +274,11 @@ void WriteOutputFile(PageJob& job) {
   const std::string out = withSlash(run.RerozovarOutputPath);
   const bool inside = isInsideWebFolder(job);
   std::string rel;
-  if (run.scope == RunScope::WebFolder || inside) {
+  if (run.scope == OutputScope::WebFolder || inside) {
     rel = run.WebFolderName + "/" + relativeOutputPath(job);
     job.logLabel = run.WebFolderName + "/" + (job.relPath.empty() ? job.PageName : job.relPath);
   } else {
-    rel = (run.scope == RunScope::File ? std::string() : job.relPath) + job.PageName;
+    rel = (run.scope == OutputScope::File ? std::string() : job.relPath) + job.PageName;
     job.logLabel = job.relPath + job.PageName + "*";
   }
   job.OptFile.clear();

@@ -92,7 +92,7 @@ TEST(OutputFile, NothingIsWrittenOutsideTheOutputFolder) {
 
 TEST(OutputFile, FilesFromElsewhereGoStraightIntoTheOutputFolder) {
   Site site;
-  site.run.scope = RunScope::File;
+  site.run.scope = OutputScope::File;
   // "site2" begins with the web folder's name but is not inside it.
   const std::string other = site.tmp.path() + "site2/";
   platform::makeDirectories(other);
@@ -201,7 +201,7 @@ TEST(ReferenceCopy, SizeModeSkipsUnchangedFilesAndRefreshesAfterTheWrite) {
   EXPECT_FALSE(platform::exists(backup + "site/a/b/c/r.html"));
 
   // The File scope never compares.
-  site.run.scope = RunScope::File;
+  site.run.scope = OutputScope::File;
   site.optimize("a/b/p.html", "three\r\r");
   EXPECT_EQ(site.observer.rows.size(), 5u);
 }
