@@ -88,6 +88,13 @@ struct Recorder : RunObserver {
   RunEndReport report;
   int ended = 0, finishedCount = 0, cleared = 0, advice = 0;
 
+  void reset() {
+    std::lock_guard l(m);
+    statuses.clear(); hints.clear(); dialogsSeen.clear(); rows.clear(); bold.clear();
+    counterTexts.clear(); switches.clear(); currentLogs.clear();
+    report = RunEndReport{};
+    ended = finishedCount = cleared = advice = 0;
+  }
   void status(std::string_view t) override { std::lock_guard l(m); statuses.emplace_back(t); }
   void hint(std::string_view t) override { std::lock_guard l(m); hints.emplace_back(t); }
   void logRow(const LogListRow& r) override { std::lock_guard l(m); rows.push_back(r); }
