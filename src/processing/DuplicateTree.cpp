@@ -101,10 +101,10 @@ void copyMissing(const std::string& source, const std::string& target, CopyResul
 
 bool backupTree(const std::string& source, const std::string& target, std::stop_token& stop,
                 Dialogs& dialogs, Visited& visited) {
-  if (!platform::isDirectory(target) && ::mkdir(target.c_str(), 0755) != 0 &&
-      !platform::isDirectory(target)) {
+  if (!platform::isDirectory(target) && !platform::makeDirectories(target)) {
+    const int code = errno;
     MessageModule::Message(dialogs,
-                           "An error of type " + std::to_string(errno) +
+                           "An error of type " + std::to_string(code) +
                                " occurred while duplicating your web folder.",
                            "", "OK", 1);
     return false;
