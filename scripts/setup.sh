@@ -19,6 +19,19 @@ export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 update
 "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${packages[@]}"
 
+# The parser checks of the tests run on Node.js; use the machine's own node
+# when it has one.
+if [ "$what" = test ]; then
+  if ! command -v npm >/dev/null 2>&1; then
+    "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends nodejs npm
+  fi
+  for tools in tests/tools*/; do
+    if [ -f "$tools/package-lock.json" ]; then
+      npm ci --prefix "$tools" --no-audit --no-fund
+    fi
+  done
+fi
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
 

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trimora::platform {
 
@@ -22,6 +23,8 @@ FileResult readFile(const std::string& path, std::string& out);
 // Writes data to path through a temporary sibling and rename(2); keeps the
 // mode of an existing file (new files get 0644 less the umask).
 FileResult writeFileAtomic(const std::string& path, std::string_view data);
+// Names in a folder, without "." and "..", in the order the system gives.
+FileResult listDirectory(const std::string& path, std::vector<std::string>& names);
 // Creates the folder and any missing parents with the given mode.
 FileResult makeDirectories(const std::string& path, unsigned mode = 0755);
 

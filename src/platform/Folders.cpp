@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,14 +63,8 @@ TempFolder::~TempFolder() {
 
 FileResult TempFolder::clear() {
   if (path_.empty()) return FileResult{false, error_};
-  DIR* dir = ::opendir(path_.c_str());
-  if (!dir) return fail(errno);
   std::vector<std::string> names;
-  while (struct dirent* e = ::readdir(dir)) {
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-      names.emplace_back(e->d_name);
-  }
-  ::closedir(dir);
+  if (auto r = listDirectory(path_, names); !r) return r;
   FileResult result{true, {}};
   for (const auto& name : names)
     if (auto r = removeTree(path_ + name); !r && result) result = r;
@@ -84,14 +77,8 @@ FileResult removeTree(const std::string& path) {
   struct stat st;
   if (::lstat(p.c_str(), &st) != 0) return errno == ENOENT ? FileResult{true, {}} : fail(errno);
   if (!S_ISDIR(st.st_mode)) return ::unlink(p.c_str()) == 0 ? FileResult{true, {}} : fail(errno);
-  DIR* dir = ::opendir(p.c_str());
-  if (!dir) return fail(errno);
   std::vector<std::string> names;
-  while (struct dirent* e = ::readdir(dir)) {
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-      names.emplace_back(e->d_name);
-  }
-  ::closedir(dir);
+  if (auto r = listDirectory(p, names); !r) return r;
   FileResult result{true, {}};
   for (const auto& name : names)
     if (auto r = removeTree(p + "/" + name); !r && result) result = r;

@@ -1,0 +1,88 @@
+#include "checkers/links/Anchors.h"
+
+#include <string>
+
+#include "text/Text.h"
+
+namespace trimora::links {
+
+namespace {
+
+bool endsUnquoted(char c) { return c == '>' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool needsTextSearch(std::string_view value) {
+  for (const char c : value)
+    if (c == '"' || c == '\'' || endsUnquoted(c)) return true;
+  return false;
+}
+
+// attr + value in any of its written forms, searched in the text.
+bool hasForm(std::string_view text, std::string_view attr, std::string_view value, bool exact) {
+  auto findFrom = [&](std::string_view needle, std::size_t from) {
+    return exact ? text::findBytes(text, needle, from) : text::find(text, needle, from);
+  };
+  for (const char q : {'"', '\''}) {
+    std::string quoted(attr);
+    quoted += q;
+    quoted += value;
+    quoted += q;
+    if (findFrom(quoted, 0) != text::npos) return true;
+  }
+  const std::string bare = std::string(attr) + std::string(value);
+  for (std::size_t p = findFrom(bare, 0); p != text::npos; p = findFrom(bare, p + 1)) {
+    const std::size_t end = p + bare.size();
+    if (end < text.size() && endsUnquoted(text[end])) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+AnchorIndex::AnchorIndex(std::string_view text) : text_(text) {
+  for (const std::string_view attr : {std::string_view("name="), std::string_view("id=")}) {
+    for (std::size_t p = text::find(text, attr); p != text::npos; p = text::find(text, attr, p + 1)) {
+      const std::size_t v = p + attr.size();
+      if (v >= text.size()) break;
+      std::string_view value;
+      const char q = text[v];
+      if (q == '"' || q == '\'') {
+        const std::size_t close = text.find(q, v + 1);
+        if (close == std::string_view::npos) continue;
+        value = text.substr(v + 1, close - v - 1);
+      } else {
+        std::size_t e = v;
+        while (e < text.size() && !endsUnquoted(text[e])) ++e;
+        if (e >= text.size()) continue;
+        value = text.substr(v, e - v);
+      }
+      if (needsTextSearch(value)) continue;
+      exact_.insert(std::string(text.substr(p, attr.size())) + std::string(value));
+      anyCase_.insert(std::string(attr) + text::toLowerAscii(value));
+    }
+  }
+}
+
+bool AnchorIndex::has(std::string_view attr, std::string_view value, bool exact) const {
+  if (needsTextSearch(value)) return hasForm(text_, attr, value, exact);
+  if (exact) return exact_.count(std::string(attr) + std::string(value)) > 0;
+  return anyCase_.count(text::toLowerAscii(attr) + text::toLowerAscii(value)) > 0;
+}
+
+bool inPageAnchorFine(const AnchorIndex& page, std::string_view link, bool caseSensitive) {
+  if (link.size() < 2 || text::equalsCI(link, "#grid")) return true;
+  const std::string_view a = link.substr(1);
+  if (caseSensitive) {
+    if (page.has("name=", a, true) || page.has("NAME=", a, true)) return true;
+  } else if (page.has("name=", a, false)) {
+    return true;
+  }
+  if (text::equalsCI(link, "#top")) return true;
+  if (page.has("id=", a, caseSensitive)) return true;
+  return text::containsBytes(link, ".");
+}
+
+bool targetAnchorFine(const AnchorIndex& target, std::string_view name) {
+  return target.has("name=", name, false) || target.has("id=", name, false);
+}
+
+}  // namespace trimora::links

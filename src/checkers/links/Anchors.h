@@ -1,0 +1,40 @@
+#pragma once
+// Whether a named place exists in a page: the name and id attribute forms
+// "name=" / "id=" followed by the name in double or single quotes, or
+// unquoted and followed by ">" or white space. A form counts wherever it
+// stands in the text (uid="a" holds the id form of a).
+//
+// An AnchorIndex reads the text once and answers every later question
+// without scanning it again; names that hold a quote, ">" or white space
+// are looked up in the text itself.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace trimora::links {
+
+class AnchorIndex {
+ public:
+  explicit AnchorIndex(std::string_view text);
+  // attr is "name=", "NAME=" or "id=" spelt exactly (exact) or in any case.
+  bool has(std::string_view attr, std::string_view value, bool exact) const;
+
+ private:
+  std::string_view text_;
+  std::unordered_set<std::string> exact_;  // the attribute as spelt + value
+  std::unordered_set<std::string> anyCase_;  // "name=" or "id=" + lower-case value
+};
+
+// In-page test for a link that begins with "#", on the page's prepared
+// text. True when the link is fine. "#", "#grid" and "#top" are never
+// broken, nor is a missing name that holds a ".". With caseSensitive the
+// forms must match letter for letter (the NAME= spelling counts too).
+bool inPageAnchorFine(const AnchorIndex& page, std::string_view link, bool caseSensitive);
+
+// Test in a target page whose text has had its spacing around "="
+// normalised; letter case is ignored.
+bool targetAnchorFine(const AnchorIndex& target, std::string_view name);
+
+}  // namespace trimora::links

@@ -1,0 +1,286 @@
+#include "checkers/links/CheckLinksModule.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <exception>
+#include <map>
+
+#include "checkers/links/Anchors.h"
+#include "checkers/links/BrokenLinkReport.h"
+#include "platform/Files.h"
+#include "text/Text.h"
+
+namespace trimora::links {
+
+namespace {
+
+// Anchor targets larger than this are not read (a link to a video or an
+// archive with a "#" is not worth reading whole).
+constexpr long long kMaxTargetBytes = 32LL * 1024 * 1024;
+constexpr std::size_t kTargetCacheBytes = 64 * 1024 * 1024;
+
+constexpr std::string_view kUnexpected = "An unexpected error occurred while checking links.";
+
+bool readWholeFile(const std::string& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxTargetBytes) {
+    ::close(fd);
+    return false;
+  }
+  out.clear();
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+    if (static_cast<long long>(out.size()) > kMaxTargetBytes) {
+      ::close(fd);
+      return false;
+    }
+  }
+  ::close(fd);
+  return true;
+}
+
+// The page is taken as 8-bit Mac or Latin text when its charset names one
+// of these; a page without a charset keeps the previous page's choice.
+void decidePageEncoding(std::string_view working, bool& useMacCode) {
+  const std::size_t p = text::find(working, "charset=");
+  if (p == text::npos) {
+    if (working.empty()) useMacCode = false;
+    return;
+  }
+  const std::string_view head = working.substr(p, 30);
+  useMacCode = false;
+  for (const std::string_view cs : {"macintosh", "us-ascii", "iso-8859", "IBM-850", "windows-1252"})
+    if (text::contains(head, cs)) useMacCode = true;
+}
+
+std::string firstComponent(std::string_view absolutePath) {
+  while (!absolutePath.empty() && absolutePath.front() == '/') absolutePath.remove_prefix(1);
+  return std::string(absolutePath.substr(0, absolutePath.find('/')));
+}
+
+}  // namespace
+
+struct CheckLinksModule::TargetPage {
+  explicit TargetPage(std::string raw) : text(NormaliseEquals(raw)), anchors(text) {}
+  const std::string text;
+  const AnchorIndex anchors;
+};
+
+struct CheckLinksModule::PageWork {
+  const Settings& settings;
+  std::string_view page;          // the prepared text the passes walk
+  std::string_view relativePath;
+  bool caseSensitive = true;
+  std::array<std::vector<std::string>, 3> entries;
+  std::string lastReported;
+  std::vector<PendingExternal> external;
+  std::unique_ptr<AnchorIndex> anchors;  // of the page itself, made on first use
+
+  const AnchorIndex& pageAnchors() {
+    if (!anchors) anchors = std::make_unique<AnchorIndex>(page);
+    return *anchors;
+  }
+
+  PageWork(const Settings& s, std::string_view p, std::string_view rel)
+      : settings(s), page(p), relativePath(rel) {}
+
+  void report(int pass, std::string_view link, bool remember) {
+    entries[pass].push_back(brokenLinkEntry(kPassAttribute[pass], link));
+    if (remember) lastReported = std::string(link);
+  }
+};
+
+CheckLinksModule::CheckLinksModule(LinkCheckRunContext context)
+    : context_(std::move(context)), disk_(context_.webFolderPath) {}
+
+CheckLinksModule::~CheckLinksModule() = default;
+
+SiteFileList::WalkResult CheckLinksModule::collectAllFiles(const std::string& folder,
+                                                           std::stop_token stop) {
+  return allFiles_.collectAllFiles(folder, stop);
+}
+
+std::shared_ptr<const CheckLinksModule::TargetPage> CheckLinksModule::targetPage(
+    const DiskLookup::Found& target) {
+  const auto it = targets_.find(target.path);
+  if (it != targets_.end()) return it->second;
+  std::string raw;
+  if (!readWholeFile(target.path, raw)) return nullptr;
+  auto page = std::make_shared<const TargetPage>(std::move(raw));
+  if (targetBytes_ + page->text.size() > kTargetCacheBytes) {
+    targets_.clear();
+    targetBytes_ = 0;
+  }
+  targetBytes_ += page->text.size();
+  targets_.emplace(target.path, page);
+  return page;
+}
+
+void CheckLinksModule::checkTargetAnchor(PageWork& work, int pass, const std::string& link,
+                                         const DiskLookup::Found& target, const std::string& name) {
+  // Only a regular file of reasonable size is read; a folder, a device or
+  // an unreadable file gives no verdict on the anchor.
+  if (target.kind != DiskLookup::Kind::File || target.size > kMaxTargetBytes) return;
+  const auto page = targetPage(target);
+  if (!page) return;
+  if (!targetAnchorFine(page->anchors, name)) work.report(pass, link, false);
+}
+
+void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& link) {
+  if (link.front() == '#') {
+    if (!inPageAnchorFine(work.pageAnchors(), link, work.caseSensitive)) work.report(pass, link, false);
+    return;
+  }
+  const LinkParts parts = splitLink(link);
+  const std::string& pageFolder = levels_.dir[0];
+  if (isNameOnlyLink(link, pageFolder)) {
+    // A path into the local file system cannot work on the server.
+    const std::string root = firstComponent(context_.webFolderPath);
+    if (!root.empty() && text::startsWithCI(parts.path, "/" + root + "/"))
+      work.report(pass, link, true);
+    std::string_view name = link;
+    if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) {
+      name = name.substr(slash + 1);
+      name = name.substr(0, name.find('\''));
+    }
+    name = name.substr(0, name.find('?'));
+    name = name.substr(0, name.find('#'));
+    if (!allFiles_.containsWholeWord(name, work.caseSensitive) &&
+        !text::equalsCI(link, work.lastReported))
+      work.report(pass, link, false);
+    return;
+  }
+  const auto resolved = resolveLinkPath(parts.path, pageFolder, work.relativePath);
+  if (!resolved) {  // climbs above the web folder
+    work.report(pass, link, true);
+    return;
+  }
+  const DiskLookup::Found found = disk_.find(*resolved, !work.caseSensitive);
+  if (found.kind == DiskLookup::Kind::Missing) {
+    work.report(pass, link, true);
+    return;
+  }
+  if (parts.hasAnchor) checkTargetAnchor(work, pass, link, found, parts.anchor);
+}
+
+PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string_view pageText,
+                                        std::string_view relativePath, const Settings& settings,
+                                        RunObserver& observer, std::stop_token stop) {
+  PageResult result;
+  try {
+    pageName_ = text::replaceAllBytes(platform::baseName(pagePath), "\\", "");
+    std::string working =
+        RemoveComments(pageText, pageName_, settings.getBool("RemoveMacromediaComments"));
+    if (!relativePath.empty()) {
+      const std::size_t slash = relativePath.rfind('/');
+      pageName_ = std::string(slash == std::string_view::npos ? relativePath
+                                                              : relativePath.substr(slash + 1));
+    }
+    pageName_ = std::string(text::trim(pageName_));
+
+    observer.fileLabel(settings.getBool("ShowFilePaths")
+                           ? context_.webFolderName + "/" + std::string(relativePath)
+                           : pageName_);
+    if (settings.getBool("ApplyOnlyToOptimizing")) {
+      noHandling_ = false;
+    } else {
+      noHandling_ = excludeNestedFiles(pagePath, settings);
+      if (namedInExcludedFolders(pageName_, settings)) noHandling_ = true;
+    }
+    if (noHandling_ || text::containsBytes(working, "$__FILE__=__FILE__;")) return result;
+    result.checked = true;
+    ++counters_.pagesChecked;
+
+    decidePageEncoding(working, useMacCode_);
+    working = NormaliseEquals(working);
+    levels_ = MakeLowerDirectories(relativePath);
+    if (context_.singleChosenFile) observer.progress(0, 0);
+
+    PageWork work{settings, working, relativePath};
+    work.caseSensitive = settings.getBool("LinkCheckingCase");
+    const bool external = settings.getBool("ExternalLinkChecking");
+
+    for (int pass = 0; pass < 3; ++pass) {
+      observer.status(kPassStatus[pass]);
+      for (const LinkOccurrence& occ : ExtractLinks(working, static_cast<LinkPass>(pass))) {
+        ++counters_.linksChecked;
+        // One link that cannot be checked never ends the page.
+        try {
+          std::string link = occ.link;
+          if (settings.getBool("DecodeHexPairs")) link = DecodeHexPairs(link);
+          link = URLencoding(link);
+          if (isLocalLink(link, pageName_)) {
+            checkLocal(work, pass, link);
+          } else if (external && isHttpLink(link)) {
+            work.external.push_back({pass, text::replaceAllBytes(link, " ", "%20"), link});
+          }
+        } catch (const std::exception&) {
+        }
+      }
+    }
+
+    // External links of the page: each distinct URL is asked once per run,
+    // several at a time; each occurrence still gets its own entry.
+    if (!work.external.empty()) {
+      counters_.externalLinks += work.external.size();
+      std::vector<std::string> urls;
+      std::vector<const PendingExternal*> firstOf;
+      std::map<std::string, std::size_t, std::less<>> seen;
+      for (const PendingExternal& e : work.external) {
+        if (verdicts_.find(e.url) || seen.count(e.url)) continue;
+        seen.emplace(e.url, urls.size());
+        urls.push_back(e.url);
+        firstOf.push_back(&e);
+      }
+      HttpProber::Options options;
+      options.timeout = timeout_ ? *timeout_
+                                 : std::chrono::milliseconds(settings.getBool("DirectConnect") ? 30000 : 60000);
+      options.maxParallel = maxParallel_;
+      const auto fresh = prober_.probe(urls, options, stop, [&](std::size_t i) {
+        observer.status("Checking \"" + firstOf[i]->shown + "\"");
+      });
+      for (std::size_t i = 0; i < urls.size(); ++i)
+        if (fresh[i].kind != ProbeVerdict::Kind::Undecided) verdicts_.store(urls[i], fresh[i]);
+      counters_.requestsSent = prober_.requestsSent();
+      for (const PendingExternal& e : work.external) {
+        const ProbeVerdict* v = verdicts_.find(e.url);
+        if (v && v->kind == ProbeVerdict::Kind::Broken) work.report(e.pass, e.url, false);
+      }
+    }
+
+    for (int pass = 0; pass < 3; ++pass) {
+      for (ReportLine& line : mergeBrokenLinkEntries(std::move(work.entries[pass]))) {
+        BrokenLinkRow row;
+        row.row.cells = {defineLogLine(context_.scope, pagePath, relativePath, pageName_,
+                                       context_.webFolderName),
+                         std::move(line.text)};
+        row.row.itemPath = pagePath;
+        row.bold = line.bold;
+        if (row.bold) badExtLink = true;
+        observer.logRow(row.row);
+        result.rows.push_back(std::move(row));
+      }
+      work.entries[pass].clear();
+    }
+  } catch (const std::exception&) {
+    // The page's pending entries live in its own work and go with it, so
+    // no other page can show them.
+    result.unexpectedError = true;
+    result.errorMessage = std::string(kUnexpected);
+  }
+  return result;
+}
+
+}  // namespace trimora::links

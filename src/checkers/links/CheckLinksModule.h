@@ -1,0 +1,124 @@
+#pragma once
+// The link checker of one "Check for Broken Links" run. The processing run
+// makes one CheckLinksModule per run, fills its site file list once
+// (collectAllFiles), and hands it each eligible page with CheckLinks. The
+// object keeps what lives for the run (site file list, verdicts of external
+// URLs, the HTTP client, counters) and what the current page sets
+// (PageName, noHandling, UseMacCode, the folder levels).
+//
+// For each page: comments that may go are removed, the " href=", " src="
+// and ".src=" attributes are walked in three passes and every link is
+// tested: local links on disk and by anchor, external http(s) links over
+// HTTP (when ExternalLinkChecking is on). At the end of each pass the
+// broken links of the pass become log rows, merged and sorted.
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "app/RunObserver.h"
+#include "checkers/links/ExternalLinks.h"
+#include "checkers/links/LinkText.h"
+#include "checkers/links/LocalLinks.h"
+#include "checkers/links/Neighbours.h"
+#include "checkers/links/SiteFiles.h"
+#include "settings/Settings.h"
+
+namespace trimora::links {
+
+struct BrokenLinkRow {
+  LogListRow row;     // cells: the page's label, the report text
+  bool bold = false;  // the row names an external link
+};
+
+struct PageResult {
+  bool checked = false;          // false: the page was excluded or marked as not to be checked
+  std::vector<BrokenLinkRow> rows;
+  bool unexpectedError = false;  // the page's check ended early; the run should stop
+  std::string errorMessage;
+};
+
+struct LinkCheckRunContext {
+  std::string webFolderPath;  // absolute, the folder that links resolve in
+  std::string webFolderName;
+  Scope scope = Scope::WebFolder;
+  bool singleChosenFile = false;  // one chosen file, none dropped: progress is indeterminate
+};
+
+class CheckLinksModule {
+ public:
+  explicit CheckLinksModule(LinkCheckRunContext context);
+  ~CheckLinksModule();
+
+  // Lists every file name of the web folder (the caller empties the list
+  // first when it wants it fresh).
+  SiteFileList::WalkResult collectAllFiles(const std::string& folder, std::stop_token stop = {});
+  SiteFileList& AllFiles() { return allFiles_; }
+
+  // Checks one page: pagePath is its absolute path, text its whole content
+  // as read, relativePath its path below the web folder ("a/b/p.html").
+  // Rows go to observer.logRow as each pass ends and are returned too.
+  PageResult CheckLinks(const std::string& pagePath, std::string_view text,
+                        std::string_view relativePath, const Settings& settings,
+                        RunObserver& observer, std::stop_token stop = {});
+
+  // The deadline of one HTTP request; by default DirectConnect decides
+  // (30 s on, 60 s off).
+  void setRequestTimeout(std::optional<std::chrono::milliseconds> timeout) { timeout_ = timeout; }
+  void setMaxParallelRequests(int n) { maxParallel_ = n; }
+
+  // Page state, as the last CheckLinks call left it.
+  const std::string& PageName() const { return pageName_; }
+  bool noHandling() const { return noHandling_; }
+  bool UseMacCode() const { return useMacCode_; }
+  const DirLevels& dirLevels() const { return levels_; }
+  // A row named an external link since the flag was last cleared.
+  bool badExtLink = false;
+
+  struct Counters {
+    std::size_t pagesChecked = 0;
+    std::size_t linksChecked = 0;
+    std::size_t externalLinks = 0;
+    std::size_t requestsSent = 0;
+  };
+  const Counters& counters() const { return counters_; }
+
+ private:
+  struct PendingExternal {
+    int pass;
+    std::string url;   // as requested: blanks written as %20
+    std::string shown; // as the status shows it
+  };
+  struct PageWork;
+  void checkLocal(PageWork& work, int pass, const std::string& link);
+  void checkTargetAnchor(PageWork& work, int pass, const std::string& link,
+                         const DiskLookup::Found& target, const std::string& name);
+  struct TargetPage;
+  std::shared_ptr<const TargetPage> targetPage(const DiskLookup::Found& target);
+
+  LinkCheckRunContext context_;
+  SiteFileList allFiles_;
+  DiskLookup disk_;
+  HttpProber prober_;
+  ExternalVerdictCache verdicts_;
+  std::optional<std::chrono::milliseconds> timeout_;
+  int maxParallel_ = 8;
+  Counters counters_;
+
+  std::string pageName_;
+  bool noHandling_ = false;
+  bool useMacCode_ = false;
+  DirLevels levels_;
+
+  // Anchor targets read so far, kept within a byte budget.
+  std::unordered_map<std::string, std::shared_ptr<const TargetPage>> targets_;
+  std::size_t targetBytes_ = 0;
+};
+
+}  // namespace trimora::links

@@ -1,0 +1,69 @@
+#pragma once
+// HTTP test of external links. Each URL gets one GET; redirects are not
+// followed (the first reply decides) and the transfer is cut as soon as the
+// status line has arrived, so no body is read. Several URLs are requested
+// at once through one libcurl multi handle driven from the calling thread;
+// a stop request ends every pending transfer at once.
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace trimora::links {
+
+struct ProbeVerdict {
+  enum class Kind { Fine, Broken, Undecided };
+  Kind kind = Kind::Undecided;  // Undecided: given up because of a stop request
+  long status = 0;              // HTTP status, 0 when none arrived
+  std::string reason;           // why it is broken ("404", "timeout", the transport error)
+};
+
+// Broken: status 404 or 410, no reply within the deadline, or a transport
+// failure (unresolvable host, refused or lost connection, TLS failure).
+// Every other status is fine, and so is a reply without a status line that
+// delivered more than 100 bytes.
+class HttpProber {
+ public:
+  struct Options {
+    std::chrono::milliseconds timeout{30000};  // one deadline per request
+    int maxParallel = 8;  // requests in flight at once
+  };
+
+  HttpProber();
+  ~HttpProber();
+  HttpProber(const HttpProber&) = delete;
+  HttpProber& operator=(const HttpProber&) = delete;
+
+  // Requests every URL; onStart(i) runs on this thread when request i is
+  // sent. The result holds one verdict per URL, in the order given.
+  std::vector<ProbeVerdict> probe(const std::vector<std::string>& urls, const Options& options,
+                                  std::stop_token stop,
+                                  const std::function<void(std::size_t)>& onStart = {});
+
+  std::size_t requestsSent() const { return sent_; }
+
+ private:
+  void* multi_ = nullptr;  // CURLM*, kept for the run so connections are reused
+  std::size_t sent_ = 0;
+};
+
+// Verdicts of the run, so that each distinct URL is requested once.
+class ExternalVerdictCache {
+ public:
+  const ProbeVerdict* find(const std::string& url) const;
+  void store(const std::string& url, const ProbeVerdict& verdict);
+  std::size_t size() const { return verdicts_.size(); }
+
+ private:
+  std::map<std::string, ProbeVerdict, std::less<>> verdicts_;
+};
+
+// "http://" or "https://" at the start, letter case ignored.
+bool isHttpLink(std::string_view link);
+
+}  // namespace trimora::links

@@ -1,0 +1,241 @@
+#include "checkers/links/LinkText.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "text/Text.h"
+
+namespace trimora::links {
+
+namespace {
+
+bool isBlankByte(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+// Marks that keep a comment which would otherwise go: block-protection
+// markers, editor template regions, copyright notes, script and form
+// placeholders.
+bool holdsKeepMark(std::string_view c) {
+  using text::containsBytes;
+  return containsBytes(c, "<^7@q3") || containsBytes(c, "Instance") ||
+         containsBytes(c, "Template") || text::contains(c, "Copyright") ||
+         containsBytes(c, "{") || containsBytes(c, ";\r") ||
+         containsBytes(c, "FIELDVALUE:") || containsBytes(c, "ERRORMSG:") ||
+         containsBytes(c, "VALIDATIONERROR");
+}
+
+std::string insertBeforeFirst(std::string s, std::string_view needle, char c) {
+  const std::size_t p = text::findBytes(s, needle);
+  if (p != text::npos) s.insert(s.begin() + static_cast<std::ptrdiff_t>(p), c);
+  return s;
+}
+
+// The comment loop works in place on one buffer: t[0, w) is the finished
+// text, t[r, n) is still to be read. Every comment met is either removed
+// (the read position jumps over it) or kept (copied), so the loop is linear.
+void removeCommentsInPlace(std::string& t, bool tpl, bool spm, bool removeMacromedia) {
+  static constexpr std::string_view kOpen = "<!--";
+  std::size_t w = 0, r = 0;
+  const std::size_t n = t.size();
+  auto copyTo = [&](std::size_t upTo) {
+    if (upTo > r) {
+      if (w != r) std::memmove(&t[w], &t[r], upTo - r);
+      w += upTo - r;
+      r = upTo;
+    }
+  };
+  for (;;) {
+    const std::size_t q = text::findBytes(t, kOpen, r);
+    if (q == text::npos) break;
+    copyTo(q);
+    const std::size_t close = text::findBytes(t, "-->", r);
+    if (close == text::npos) break;  // unclosed: it and every later comment stay
+    const std::size_t end = close + 3;
+    const std::string_view c(t.data() + r, end - r);
+    const char before = w == 0 ? '<' : t[w - 1];
+    bool remove;
+    if (tpl) {
+      remove = true;
+    } else if (c == "<!-->") {
+      // An empty comment on its own stays and changes nothing else.
+      remove = false;
+    } else {
+      const bool hasHash = text::containsBytes(c, "#");
+      const bool hasBracket = text::containsBytes(c, "[");
+      bool candidate = (!hasHash && !hasBracket) || (hasHash && removeMacromedia && !spm);
+      if (candidate && holdsKeepMark(c)) candidate = false;
+      remove = candidate && (before == ' ' || before == '\t' || before == '\r' ||
+                             before == '<' || before == '>');
+    }
+    if (remove) {
+      r = end;
+      // A removal can join text into a new "<!--" across the cut; step the
+      // finished part back so that the next search sees it (r - w >= 5).
+      for (std::size_t k = 3; k >= 1; --k) {
+        if (w < k || r + (4 - k) > n) continue;
+        if (std::string_view(t.data() + w - k, k) == kOpen.substr(0, k) &&
+            std::string_view(t.data() + r, 4 - k) == kOpen.substr(k)) {
+          std::memmove(&t[r - k], &t[w - k], k);
+          w -= k;
+          r -= k;
+          break;
+        }
+      }
+    } else {
+      copyTo(r + 1);  // keep: the next search starts after its "<"
+    }
+  }
+  copyTo(n);
+  t.resize(w);
+}
+
+}  // namespace
+
+std::string RemoveComments(std::string_view input, std::string_view pageName,
+                           bool removeMacromediaComments) {
+  using text::replaceAll;
+  using text::replaceAllBytes;
+  const bool js = text::contains(pageName, ".js");
+  const bool vbs = text::contains(pageName, ".vbs");
+  const bool css = text::contains(pageName, ".css");
+  const bool tpl = text::contains(pageName, ".tpl");
+  const bool spm = text::contains(pageName, ".spm");
+
+  std::string t = replaceAllBytes(input, "\r\n", "\r");
+  t = replaceAllBytes(t, "\n", "\r");
+  t = replaceAll(t, "<?php\t", "<?php\r");
+  t = replaceAll(t, "<?php \r", "<?php\r");
+  t = replaceAllBytes(t, "?> \r", "?>\r");
+  t = replaceAllBytes(t, "//\t", "// ");
+  t = replaceAllBytes(t, "#\t", "# ");
+  t = replaceAllBytes(t, "%> \r", "%>\r");
+  t = replaceAllBytes(t, "\t<script", "\r<script");
+  t = replaceAllBytes(t, "\t<SCRIPT", "\r<SCRIPT");
+  if (!js) {
+    t = replaceAllBytes(t, " <script", "\r<script");
+    t = replaceAllBytes(t, " <SCRIPT", "\r<SCRIPT");
+  }
+  t = replaceAllBytes(t, "><script", ">\r<script");
+  t = replaceAllBytes(t, "><SCRIPT", ">\r<SCRIPT");
+  if (text::startsWithCI(t, "<script")) t = insertBeforeFirst(std::move(t), "<script", '\r');
+  if (text::startsWithCI(t, "<SCRIPT")) t = insertBeforeFirst(std::move(t), "<SCRIPT", '\r');
+  if (js) t = replaceAllBytes(t, "var\t", "var ");
+  t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == '\v' || c == '\f'; }),
+          t.end());
+  if (js || vbs || css) return t;
+
+  removeCommentsInPlace(t, tpl, spm, removeMacromediaComments);
+  return replaceAllBytes(t, "\r\r", "\r");
+}
+
+std::string DecodeHexPairs(std::string_view link) {
+  std::string out(link);
+  if (out.find('%') == std::string::npos) return out;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  auto pass = [&](int code) {
+    const char esc[4] = {'%', kHex[code >> 4], kHex[code & 15], 0};
+    out = text::replaceAllBytes(out, esc, std::string(1, static_cast<char>(code)));
+  };
+  pass(0x09);
+  for (int c = 0x20; c <= 0x2F; ++c) pass(c);
+  for (int c = 0x3A; c <= 0x40; ++c) pass(c);
+  for (int c = 0x5B; c <= 0x60; ++c) pass(c);
+  for (int c = 0x7B; c <= 0x7E; ++c) pass(c);
+  return out;
+}
+
+std::string URLencoding(std::string_view link) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(link.size());
+  for (const char ch : link) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b > 126) {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+DirLevels MakeLowerDirectories(std::string_view path, char sep) {
+  // Fields of s at sep; the number of fields is the number of separators + 1.
+  auto fields = [sep](std::string_view s) {
+    std::vector<std::string_view> f;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t p = s.find(sep, start);
+      if (p == std::string_view::npos) {
+        f.push_back(s.substr(start));
+        return f;
+      }
+      f.push_back(s.substr(start, p - start));
+      start = p + 1;
+    }
+  };
+  DirLevels levels;
+  {
+    const auto f = fields(path);
+    for (std::size_t i = 0; i + 1 < f.size(); ++i) {
+      levels.dir[0] += f[i];
+      levels.dir[0] += sep;
+    }
+  }
+  for (std::size_t k = 1; k < 6; ++k) {
+    const auto f = fields(levels.dir[k - 1]);
+    for (std::size_t i = 0; i + 2 < f.size(); ++i) {
+      levels.dir[k] += f[i];
+      levels.dir[k] += sep;
+    }
+  }
+  return levels;
+}
+
+std::vector<LinkOccurrence> ExtractLinks(std::string_view t, LinkPass pass) {
+  std::vector<LinkOccurrence> out;
+  const std::string_view name = pass == LinkPass::Href ? "href" : pass == LinkPass::Src ? "src" : ".src";
+  std::size_t nextGt = 0;  // first ">" at or after the current occurrence
+  bool gtKnown = false;
+  for (std::size_t p = text::find(t, name); p != text::npos; p = text::find(t, name, p + 1)) {
+    if (pass != LinkPass::DotSrc && (p == 0 || !isBlankByte(t[p - 1]))) continue;
+    std::size_t i = p + name.size();
+    while (i < t.size() && isBlankByte(t[i])) ++i;
+    if (i >= t.size() || t[i] != '=') continue;
+    ++i;
+    while (i < t.size() && isBlankByte(t[i])) ++i;
+    if (!gtKnown || (nextGt != text::npos && nextGt < p)) {
+      nextGt = t.find('>', p);
+      gtKnown = true;
+    }
+    if (nextGt == text::npos) break;  // no ">" after this point: nothing more to take
+    if (i >= t.size()) break;
+    if (t[i] == ';' || (i + 1 < t.size() && t[i + 1] == ';')) continue;
+    const char q = t[i];
+    std::string_view value;
+    if (q == '"' || q == '\'') {
+      const std::size_t start = i + 1;
+      const std::size_t tagEnd = nextGt + 1;  // the value never runs past the tag's ">"
+      const std::size_t close =
+          start < tagEnd ? t.substr(start, tagEnd - start).find(q) : std::string_view::npos;
+      const std::size_t stop = close != std::string_view::npos ? start + close : tagEnd;
+      value = start < stop ? t.substr(start, stop - start) : std::string_view();
+    } else {
+      if (pass == LinkPass::DotSrc) continue;  // a script expression, not a path
+      std::size_t e = i;
+      while (e < t.size() && !isBlankByte(t[e]) && t[e] != '>') ++e;
+      value = t.substr(i, e - i);
+    }
+    out.push_back({std::string(value), p});
+  }
+  return out;
+}
+
+std::string NormaliseEquals(std::string_view text) {
+  return text::replaceAllBytes(text::replaceAllBytes(text, " =", "="), "= ", "=");
+}
+
+}  // namespace trimora::links

@@ -1,0 +1,134 @@
+#include "checkers/links/LocalLinks.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "platform/Files.h"
+#include "text/Text.h"
+
+namespace trimora::links {
+
+bool isLocalLink(std::string_view link, std::string_view pageName) {
+  using text::containsBytes;
+  for (const std::string_view bad : {":", "<?", "+", "$", "\\", "%", " .", "';"})
+    if (containsBytes(link, bad)) return false;
+  if (text::contains(link, "cgi")) return false;
+  if (link.empty()) return false;
+  if (text::contains(pageName, ".js") || text::contains(pageName, ".vbs")) return false;
+  return link.front() != '\'';
+}
+
+bool isNameOnlyLink(std::string_view link, std::string_view pageFolder) {
+  using text::containsBytes;
+  return containsBytes(link, "[") || containsBytes(link, "{") || containsBytes(link, "</") ||
+         link.substr(0, 3) == "..<" || link.front() == '_' || text::contains(pageFolder, "inc");
+}
+
+LinkParts splitLink(std::string_view link) {
+  LinkParts parts;
+  const std::size_t hash = link.find('#');
+  std::string_view path = link.substr(0, hash);
+  if (hash != std::string_view::npos) {
+    parts.hasAnchor = true;
+    std::string_view rest = link.substr(hash + 1);
+    parts.anchor = std::string(rest.substr(0, rest.find('#')));
+  }
+  parts.path = std::string(path.substr(0, path.find('?')));
+  return parts;
+}
+
+std::optional<std::string> resolveLinkPath(std::string_view path, std::string_view pageFolder,
+                                           std::string_view pageRelativePath) {
+  if (path.empty()) return std::string(pageRelativePath);
+  std::string joined = path.front() == '/' ? std::string(path) : std::string(pageFolder) + std::string(path);
+  std::vector<std::string_view> parts;
+  std::string_view rest = joined;
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (parts.empty()) return std::nullopt;
+      parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string out;
+  for (const auto& p : parts) {
+    if (!out.empty()) out += '/';
+    out += p;
+  }
+  return out;
+}
+
+void DiskLookup::setRoot(std::string root) {
+  root_ = std::move(root);
+  listings_.clear();
+  answers_[0].clear();
+  answers_[1].clear();
+}
+
+const std::vector<std::string>& DiskLookup::listing(const std::string& folder) {
+  auto it = listings_.find(folder);
+  if (it != listings_.end()) return it->second;
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string_view n = e->d_name;
+      if (n != "." && n != "..") names.emplace_back(n);
+    }
+    closedir(d);
+  }
+  return listings_.emplace(folder, std::move(names)).first->second;
+}
+
+DiskLookup::Found DiskLookup::find(std::string_view relativePath, bool ignoreCase) {
+  auto& answers = answers_[ignoreCase ? 1 : 0];
+  const std::string key(relativePath);
+  const auto it = answers.find(key);
+  if (it != answers.end()) return it->second;
+  Found found = lookup(relativePath, ignoreCase);
+  answers.emplace(key, found);
+  return found;
+}
+
+DiskLookup::Found DiskLookup::lookup(std::string_view relativePath, bool ignoreCase) {
+  Found found;
+  auto classify = [&](const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;
+    found.path = path;
+    found.size = static_cast<long long>(st.st_size);
+    found.kind = S_ISREG(st.st_mode) ? Kind::File : S_ISDIR(st.st_mode) ? Kind::Folder : Kind::Other;
+    return true;
+  };
+  const std::string exact = relativePath.empty() ? root_ : platform::joinPath(root_, relativePath);
+  if (classify(exact) || !ignoreCase) return found;
+  // Component by component, taking a name that differs only in letter case.
+  std::string current = root_;
+  std::string_view rest = relativePath;
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    std::string next = platform::joinPath(current, part);
+    struct stat st {};
+    if (stat(next.c_str(), &st) != 0) {
+      const std::string* match = nullptr;
+      for (const std::string& n : listing(current))
+        if (text::equalsCI(n, part)) {
+          match = &n;
+          break;
+        }
+      if (!match) return found;
+      next = platform::joinPath(current, *match);
+    }
+    current = std::move(next);
+  }
+  classify(current);
+  return found;
+}
+
+}  // namespace trimora::links

@@ -1,0 +1,62 @@
+#pragma once
+// Which links are local, and where a local link points in the web folder.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace trimora::links {
+
+// A link is local when it holds none of ":", "<?", "+", "$", "\", "%",
+// " .", "';" or "cgi" (any case), is not empty, does not begin with "'",
+// and the page is no script page (name holding ".js" or ".vbs").
+bool isLocalLink(std::string_view link, std::string_view pageName);
+
+// Local links that are only looked for by file name in the site file list,
+// not on disk: template and include syntax ("[", "{", "</", a leading "..<"
+// or "_"), and every link of a page inside an include folder (its links
+// are relative to the page that includes it, not to its own folder).
+bool isNameOnlyLink(std::string_view link, std::string_view pageFolder);
+
+// The parts of a local link: the path before any "?" or "#", and the
+// anchor between the first and the second "#".
+struct LinkParts {
+  std::string path;
+  bool hasAnchor = false;
+  std::string anchor;
+};
+LinkParts splitLink(std::string_view link);
+
+// The path relative to the web folder that a link path names, resolved like
+// a browser does: "/x" from the web folder, anything else from pageFolder
+// ("a/b/", "" for the web folder); "." steps vanish, ".." climbs. Nothing
+// when it climbs above the web folder. An empty link path names the page.
+std::optional<std::string> resolveLinkPath(std::string_view path, std::string_view pageFolder,
+                                           std::string_view pageRelativePath);
+
+// File-system lookups below one folder, exact or ignoring ASCII letter
+// case. Answers and folder listings are kept for the run: the site does
+// not change while it is checked, and most links repeat on every page.
+class DiskLookup {
+ public:
+  enum class Kind { Missing, File, Folder, Other };
+  struct Found {
+    Kind kind = Kind::Missing;
+    std::string path;   // absolute path of what was found
+    long long size = 0;
+  };
+  explicit DiskLookup(std::string root = {}) : root_(std::move(root)) {}
+  void setRoot(std::string root);
+  Found find(std::string_view relativePath, bool ignoreCase);
+
+ private:
+  const std::vector<std::string>& listing(const std::string& folder);
+  std::string root_;
+  Found lookup(std::string_view relativePath, bool ignoreCase);
+  std::unordered_map<std::string, std::vector<std::string>> listings_;
+  std::unordered_map<std::string, Found> answers_[2];  // [ignoreCase]
+};
+
+}  // namespace trimora::links

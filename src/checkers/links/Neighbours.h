@@ -1,0 +1,32 @@
+#pragma once
+// What the link checker needs of its neighbours (the run's scope, the row
+// label the tag checker also uses, the exclusion tests of the application
+// core), in the least form it needs until those pieces exist.
+
+#include <string>
+#include <string_view>
+
+#include "settings/Settings.h"
+
+namespace trimora::links {
+
+// The scope radio buttons of the main window.
+enum class Scope { None, File, Folder, WebFolder };
+
+// Label for cell 0 of a row: with the File or Folder scope and a page
+// outside the web folder (its path does not hold the web folder's name),
+// relative path + page name + "*"; with those scopes otherwise, and with
+// the WebFolder scope, web folder name + "/" + relative path; "" with no
+// scope.
+std::string defineLogLine(Scope scope, std::string_view path, std::string_view relativePath,
+                          std::string_view pageName, std::string_view webFolderName);
+
+// With NestedFolders on: whether one of the page's ancestor folders (parent
+// up to the fifth) is named, as a whole word, in ExcludedFolders.
+bool excludeNestedFiles(std::string_view pagePath, const Settings& settings);
+
+// Whether name occurs as a whole word in ExcludedFolders (letter case by
+// CaseSensitive; "!@{" and "!@}" read as "[" and "]").
+bool namedInExcludedFolders(std::string_view name, const Settings& settings);
+
+}  // namespace trimora::links

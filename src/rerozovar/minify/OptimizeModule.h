@@ -1,0 +1,35 @@
+#pragma once
+// The code minifiers of the page optimizer. Each takes code whose lines end
+// with CR (a page's protected block store, or a whole script, style or
+// server page), the page's file name, and the settings snapshot, and returns
+// the smaller code. They never fail and keep no state.
+//
+// They work as fixed sequences of literal passes, but every pass skips the
+// inside of string, template and regular-expression literals and comments
+// (found by a small lexer per language), so the result means what the
+// original meant; a block the lexer cannot read is left as it was.
+
+#include <string>
+#include <string_view>
+
+#include "settings/Settings.h"
+
+namespace trimora::OptimizeModule {
+
+// JavaScript, VBScript and CFScript: script and cfscript stores, .js and .vbs pages.
+std::string OptimizeScript(std::string_view code, std::string_view pageName,
+                           const Settings& settings);
+
+// PHP, ASP and Lasso: server, applet, PHP and ASP stores, .php, .asp and .las pages.
+std::string OptimizePHP(std::string_view code, std::string_view pageName,
+                        const Settings& settings);
+
+// Comment removal for every store kind and for whole script, style and server pages.
+std::string RemoveScriptComments(std::string_view code, std::string_view pageName,
+                                 const Settings& settings);
+
+// Style sheets: the style store and .css pages.
+std::string OptimizeCSS(std::string_view code, std::string_view pageName,
+                        const Settings& settings);
+
+}  // namespace trimora::OptimizeModule

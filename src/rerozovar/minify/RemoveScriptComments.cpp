@@ -1,0 +1,177 @@
+// Removal of script, server and style comments.
+
+#include "rerozovar/minify/MaskedText.h"
+#include "rerozovar/minify/MinifySupport.h"
+#include "rerozovar/minify/OptimizeModule.h"
+
+namespace trimora::OptimizeModule {
+
+using namespace minify;
+
+namespace {
+
+bool isWhite(char c) { return c == ' ' || c == '\t' || c == CR; }
+
+constexpr std::string_view kMarkerLead = "<^7@q3";
+
+// Comments that name a server block end, an HTML comment end or a
+// copyright stay.
+bool holdsKeepWord(std::string_view c) {
+  return text::containsBytes(c, "?>") || text::containsBytes(c, "%>") ||
+         text::containsBytes(c, "->") || text::containsBytes(c, kMarkerLead) ||
+         text::contains(c, "Copyright");
+}
+
+struct Rules {
+  bool lines, doctype, asp, php, blocks;
+};
+
+class Remover {
+ public:
+  Remover(const std::string& s, const Lexed& lx, Rules r) : s_(s), lx_(lx), r_(r) {
+    out_.s.reserve(s.size());
+    out_.m.reserve(s.size());
+  }
+
+  MaskedText run() {
+    std::size_t copied = 0;
+    for (const Comment& c : lx_.comments) {
+      copy(copied, c.begin);
+      copied = c.end;
+      std::string_view body(s_.data() + c.begin, c.end - c.begin);
+      const char before = c.begin > 0 ? s_[c.begin - 1] : '\0';
+      const bool afterWhite = c.begin > 0 && isWhite(before);
+      const bool endsAtCr = c.end < s_.size() && s_[c.end] == CR;
+      switch (c.kind) {
+        case Comment::Slash: slash(body, afterWhite, endsAtCr); break;
+        case Comment::Quote:
+          if (r_.lines && r_.asp && endsAtCr && (before == '\t' || before == CR) &&
+              !holdsKeepWord(body))
+            break;  // deleted; its line break stays
+          keep(body);
+          break;
+        case Comment::Hash: hash(body, before, afterWhite, endsAtCr); break;
+        case Comment::Block: block(body, afterWhite || c.begin == 0); break;
+        case Comment::Html: keep(body); break;
+      }
+    }
+    copy(copied, s_.size());
+    return std::move(out_);
+  }
+
+ private:
+  void copy(std::size_t a, std::size_t b) {
+    out_.s.append(s_, a, b - a);
+    out_.m.append(lx_.mask, a, b - a);
+  }
+  void keep(std::string_view body) {
+    out_.s.append(body);
+    out_.m.append(body.size(), kComment);
+  }
+
+  void slash(std::string_view body, bool afterWhite, bool endsAtCr) {
+    if (!r_.lines) return keep(body);
+    // A comment written without a blank after its slashes gets one, so
+    // that the next rule sees it.
+    std::string c;
+    if (!r_.doctype && afterWhite && body.substr(0, 3) != "//-") {
+      c.reserve(body.size() + 1);
+      c.append("// ").append(body.substr(2));
+    } else {
+      c.assign(body);
+    }
+    if (c.compare(0, 3, "// ") == 0 && endsAtCr) {
+      // The line break of an "Apple Inc" comment stays too: code written
+      // without semicolons depends on it.
+      if (text::contains(c, "Apple Inc") && !text::containsBytes(c, kMarkerLead)) return;
+      if (afterWhite && !holdsKeepWord(c)) return;
+    }
+    while (text::containsBytes(c, "////")) c = text::replaceAllBytes(c, "////", "//");
+    keep(c);
+  }
+
+  void hash(std::string_view body, char before, bool afterWhite, bool endsAtCr) {
+    if (!r_.lines || !r_.php) return keep(body);
+    std::string c(body);
+    for (int k = 0; k < 10; ++k)
+      if (text::containsBytes(c, "####")) c = text::replaceAllBytes(c, "###", "##");
+    if (c.compare(0, 2, "# ") == 0 && endsAtCr && afterWhite && c.find('{') == std::string::npos &&
+        c.find('}') == std::string::npos && !text::containsBytes(c, "?>") &&
+        !text::containsBytes(c, "%>") && !text::containsBytes(c, kMarkerLead) &&
+        !text::contains(c, "Copyright"))
+      return;
+    if (endsAtCr) {
+      // A bare "#" on its own line, and "##" or "###" at a line end, go.
+      if (c == "#" && (before == CR || before == '\t')) {
+        if (before == '\t') out_.s.pop_back(), out_.m.pop_back();
+        return;
+      }
+      if (c.size() >= 3 && c.compare(c.size() - 3, 3, "###") == 0) c.resize(c.size() - 3);
+      else if (c.size() >= 2 && c.compare(c.size() - 2, 2, "##") == 0) c.resize(c.size() - 2);
+    }
+    keep(c);
+  }
+
+  void block(std::string_view body, bool afterWhite) {
+    const char after = body.size() > 2 ? body[2] : '\0';
+    if (r_.blocks && afterWhite &&
+        (after == ' ' || after == CR || after == '\t' || after == '*' || after == '=') &&
+        !text::containsBytes(body, kMarkerLead)) {
+      // A comment that held a line break may have ended a statement: one
+      // line break stays in its place.
+      if (body.find(CR) != std::string_view::npos) {
+        out_.s.push_back(CR);
+        out_.m.push_back(kCode);
+      }
+      return;
+    }
+    keep(body);
+  }
+
+  const std::string& s_;
+  const Lexed& lx_;
+  Rules r_;
+  MaskedText out_;
+};
+
+}  // namespace
+
+std::string RemoveScriptComments(std::string_view code, std::string_view pageName,
+                                 const Settings& settings) {
+  const bool lines = settings.getBool("RemoveCommentsJS");
+  const bool blocks = settings.getBool("RemoveBlockCommentsJS");
+  if (!lines && !blocks) return std::string(code);
+
+  std::string s(code);
+  if (!text::containsBytes(s, "xml ")) s.push_back(CR);
+
+  Rules r;
+  r.lines = lines;
+  r.doctype = text::containsBytes(s, "!DOCTYPE");
+  r.asp = text::contains(pageName, ".asp");
+  r.php = text::contains(pageName, ".php") ||
+          (text::contains(s, "?php") && text::contains(s, "\"php\">"));
+  r.blocks = (blocks && !text::contains(pageName, ".css") && !text::contains(s, "text/css")) ||
+             settings.getBool("RemoveCSScomments");
+
+  Lexed lx = lexCode(s, Role::Any, pageName);
+  // The line end put on above is ours; after a block left alone it goes again.
+  if (s.size() > code.size()) {
+    if (!code.empty() && lx.mask[code.size() - 1] == kInert) {
+      s.pop_back();
+      lx.mask.pop_back();
+    } else {
+      lx.mask.back() = kCode;
+    }
+  }
+  MaskedText t = Remover(s, lx, r).run();
+
+  replaceAll(t, "\r\r\r", "\r");
+  replaceAll(t, "\r\r", "\r");
+  replaceAll(t, "\r \r", "\r");
+  if (t.s.size() >= 2 && t.s[0] == CR && t.s[1] == CR && t.isCode(0) && t.isCode(1))
+    t.s.erase(0, 2);
+  return std::move(t.s);
+}
+
+}  // namespace trimora::OptimizeModule

@@ -1,0 +1,211 @@
+#include "checkers/links/CheckLinksModule.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "checkers/links/LinkTestSupport.h"
+#include "platform/Files.h"
+
+namespace trimora::links {
+namespace {
+
+using testing::linkSettings;
+using testing::RecordingObserver;
+using Rows = std::vector<std::string>;
+
+const std::string kSite = std::string(TRIMORA_FIXTURES) + "/links/site";
+
+struct SiteRun {
+  CheckLinksModule module;
+  explicit SiteRun(const std::string& root = kSite)
+      : module(LinkCheckRunContext{root, "site", Scope::WebFolder, false}) {
+    module.collectAllFiles(root);
+  }
+  Rows check(const std::string& rel, const Settings& s = linkSettings()) {
+    std::string text;
+    const std::string path = root() + "/" + rel;
+    EXPECT_TRUE(platform::readFile(path, text)) << path;
+    RecordingObserver obs;
+    const PageResult r = module.CheckLinks(path, text, rel, s, obs);
+    EXPECT_FALSE(r.unexpectedError);
+    Rows out = obs.reportCells();
+    for (const auto& row : obs.rows) EXPECT_EQ(row.cells.at(0), "site/" + rel);
+    return out;
+  }
+  std::string root() const { return kSite; }
+};
+
+TEST(CheckLinks, MergesBrokenLinksPerPassInPassOrder) {
+  SiteRun run;
+  EXPECT_EQ(run.check("index.html"),
+            (Rows{R"( Found 3 broken links:  href="missing.html")",
+                  R"( Found 1 broken link:   src="missing.html")"}));
+}
+
+TEST(CheckLinks, ResolvesRelativeAndUpLevelLinksInTheFolderTree) {
+  SiteRun run;
+  // q.html, sub/q.html, ../q.html and ../../q.html all exist from a/b/;
+  // three levels up leaves the web folder.
+  EXPECT_EQ(run.check("a/b/p.html"), (Rows{R"( Found 1 broken link:   href="../../../q.html")"}));
+  // The web folder holds q.html, but ../ from its top leaves it.
+  EXPECT_EQ(run.check("up.html"), (Rows{R"( Found 1 broken link:   href="../q.html")"}));
+}
+
+TEST(CheckLinks, LooksUpRootRelativeDotAndQueryLinksOnDisk) {
+  SiteRun run;
+  // /q2.html and ./q2.html are missing where they point, though a/q2.html
+  // exists elsewhere in the site; Q.html differs from q.html in case.
+  EXPECT_EQ(run.check("a/b/resolve.html"),
+            (Rows{R"( Found 1 broken link:   href="../b/sub/none.html")",
+                  R"( Found 1 broken link:   href="./q2.html")",
+                  R"( Found 1 broken link:   href="/q2.html")",
+                  R"( Found 1 broken link:   href="Q.html")"}));
+  Settings anyCase = linkSettings();
+  anyCase.set("LinkCheckingCase", false);
+  EXPECT_EQ(run.check("a/b/resolve.html", anyCase).size(), 3u);
+}
+
+TEST(CheckLinks, FindsAttributesWithAnySpacingQuotingAndCase) {
+  SiteRun run;
+  EXPECT_EQ(run.check("spacing.html"),
+            (Rows{R"( Found 1 broken link:   href="nl.html")",
+                  R"( Found 1 broken link:   href="single.html")",
+                  R"( Found 1 broken link:   href="tab.html")",
+                  R"( Found 1 broken link:   href="unq.html")",
+                  R"( Found 1 broken link:   href="x.html")",
+                  R"( Found 1 broken link:   src="y.gif")",
+                  R"( Found 1 broken link:  .src="dot.gif")"}));
+}
+
+TEST(CheckLinks, ChecksAnchorsInThePageAndInTheTarget) {
+  SiteRun run;
+  // #top is never reported in the page itself; in a target it is. An
+  // anchor inside a comment of the target counts.
+  // x#z names the file x and its anchor z.
+  EXPECT_EQ(run.check("anchors.html"), (Rows{R"( Found 1 broken link:   href="#nowhere")",
+                                             R"( Found 1 broken link:   href="q.html#top")",
+                                             R"( Found 1 broken link:   href="x#z")"}));
+}
+
+TEST(CheckLinks, SkipsExcludedAndMarkedPages) {
+  SiteRun run;
+  Settings s = linkSettings();
+  s.set("ExcludedFolders", std::string("index.html\r"));
+  EXPECT_TRUE(run.check("index.html", s).empty());
+  EXPECT_TRUE(run.module.noHandling());
+  s.set("ApplyOnlyToOptimizing", true);
+  EXPECT_EQ(run.check("index.html", s).size(), 2u);
+
+  RecordingObserver obs;
+  const auto r = run.module.CheckLinks(kSite + "/x.php", "<?php $__FILE__=__FILE__; ?> <a href=\"no.html\">",
+                                       "x.php", linkSettings(), obs);
+  EXPECT_FALSE(r.checked);
+  EXPECT_TRUE(obs.rows.empty());
+}
+
+TEST(CheckLinks, LinksInRemovedCommentsAreNotChecked) {
+  SiteRun run;
+  RecordingObserver obs;
+  run.module.CheckLinks(kSite + "/c.html",
+                        "<p> <!-- <a href=\"gone.html\"> --> <!--[if IE]><a href=\"ie.html\"><![endif]-->",
+                        "c.html", linkSettings(), obs);
+  EXPECT_EQ(obs.reportCells(), (Rows{R"( Found 1 broken link:   href="ie.html")"}));
+}
+
+TEST(CheckLinks, NameOnlyLinksUseTheSiteFileList) {
+  SiteRun run;
+  RecordingObserver obs;
+  // Template and editor links are looked for by name only.
+  run.module.CheckLinks(kSite + "/t.html",
+                        "<a href=\"_notes/q2.html\"> <a href=\"_notes/none.html\"> <a href=\"{x}/q.html\">",
+                        "t.html", linkSettings(), obs);
+  EXPECT_EQ(obs.reportCells(), (Rows{R"( Found 1 broken link:   href="_notes/none.html")"}));
+}
+
+TEST(CheckLinks, VolumeNameCountsOnlyInAbsolutePaths) {
+  SiteRun run;
+  const std::string root = kSite.substr(1, kSite.find('/', 1) - 1);  // first folder of the path
+  RecordingObserver obs;
+  // Only the absolute path that starts with that folder is taken as a path
+  // into the local disk; a relative name that holds it is an ordinary link.
+  run.module.CheckLinks(kSite + "/v.html",
+                        "<a href=\"/" + root + "/{x}/q.html\"> <a href=\"_n/" + root +
+                            "/q.html\"> <a href=\"" + root + ".html\">",
+                        "v.html", linkSettings(), obs);
+  EXPECT_EQ(obs.reportCells(), (Rows{" Found 1 broken link:   href=\"/" + root + "/{x}/q.html\"",
+                                     " Found 1 broken link:   href=\"" + root + ".html\""}));
+}
+
+TEST(CheckLinks, DecodesHexPairsBeforeTheLookup) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("trimora-links-hex-" + std::to_string(::getpid()));
+  fs::create_directories(root);
+  ASSERT_TRUE(platform::writeFileAtomic((root / "my page.html").string(), "x"));
+  CheckLinksModule module(LinkCheckRunContext{root.string(), "site", Scope::WebFolder, false});
+  module.collectAllFiles(root.string());
+  const std::string page = "<a href=\"my%20page.html\"> <a href=\"no%20page.html\">";
+  Settings s = linkSettings();
+  RecordingObserver off;
+  module.CheckLinks((root / "p.html").string(), page, "p.html", s, off);
+  EXPECT_TRUE(off.rows.empty());  // undecoded: "%" makes them non-local
+  s.set("DecodeHexPairs", true);
+  RecordingObserver on;
+  module.CheckLinks((root / "p.html").string(), page, "p.html", s, on);
+  EXPECT_EQ(on.reportCells(), (Rows{R"( Found 1 broken link:   href="no page.html")"}));
+  fs::remove_all(root);
+}
+
+TEST(CheckLinks, SiteWalkListsFileNamesAndNeverFollowsFolderLinks) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("trimora-links-walk-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "images");
+  ASSERT_TRUE(platform::writeFileAtomic((root / "index.html").string(), "x"));
+  ASSERT_TRUE(platform::writeFileAtomic((root / "images/logo.gif").string(), "x"));
+  ASSERT_TRUE(platform::writeFileAtomic((root / "about.html").string(), "x"));
+  fs::create_directory_symlink(root, root / "images/loop");
+  fs::create_symlink(root / "about.html", root / "images/alias.html");
+  SiteFileList list;
+  const auto r = list.collectAllFiles(root.string());
+  EXPECT_EQ(list.text(), "\rabout.html\ralias.html\rlogo.gif\rindex.html");
+  EXPECT_EQ(r.files, 4u);
+  EXPECT_TRUE(list.containsWholeWord("logo", true));   // logo.gif holds logo as a word
+  EXPECT_FALSE(list.containsWholeWord("LOGO.GIF", true));
+  EXPECT_TRUE(list.containsWholeWord("LOGO.GIF", false));
+  EXPECT_FALSE(list.containsWholeWord("ogo.gif", false));
+
+  std::stop_source stop;
+  stop.request_stop();
+  SiteFileList none;
+  EXPECT_TRUE(none.collectAllFiles(root.string(), stop.get_token()).stopped);
+  EXPECT_EQ(none.text(), "");
+  fs::remove_all(root);
+}
+
+TEST(CheckLinks, OddTargetsNeverEndThePage) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("trimora-links-odd-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "dir");
+  ASSERT_TRUE(platform::writeFileAtomic((root / "locked.html").string(), "<a name=\"x\">"));
+  fs::permissions(root / "locked.html", fs::perms::none);
+  CheckLinksModule module(LinkCheckRunContext{root.string(), "site", Scope::WebFolder, false});
+  module.collectAllFiles(root.string());
+  RecordingObserver obs;
+  const auto r = module.CheckLinks(
+      (root / "p.html").string(),
+      "<a href=\"dir/#x\"> <a href=\"locked.html#x\"> <a href=\"/dev/null#x\"> <a href=\"gone.html\">",
+      "p.html", linkSettings(), obs);
+  EXPECT_FALSE(r.unexpectedError);
+  // A folder or an unreadable file gives no verdict on the anchor; the
+  // checks after them still run.
+  EXPECT_EQ(obs.reportCells(), (Rows{R"( Found 1 broken link:   href="/dev/null#x")",
+                                     R"( Found 1 broken link:   href="gone.html")"}));
+  fs::permissions(root / "locked.html", fs::perms::owner_all);
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace trimora::links

@@ -1,0 +1,146 @@
+#include "checkers/links/ExternalLinks.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "checkers/links/CheckLinksModule.h"
+#include "checkers/links/LinkTestSupport.h"
+#include "checkers/links/TestHttpServer.h"
+
+namespace trimora::links {
+namespace {
+
+using testing::linkSettings;
+using testing::RecordingObserver;
+using testing::TestHttpServer;
+using Rows = std::vector<std::string>;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+class ExternalLinks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Requests to the test server never go through a proxy.
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+    ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+    settings.set("ExternalLinkChecking", true);
+  }
+  std::string page(const std::vector<std::string>& urls) {
+    std::string t = "<html><body>";
+    for (const auto& u : urls) t += "<a href=\"" + u + "\">x</a>\n";
+    return t;
+  }
+  Rows check(const std::string& text, RecordingObserver& obs, std::stop_token stop = {}) {
+    const PageResult r = module.CheckLinks("/site/p.html", text, "p.html", settings, obs, stop);
+    EXPECT_FALSE(r.unexpectedError);
+    return obs.reportCells();
+  }
+  static std::string row(const std::string& link, int count = 1) {
+    return count == 1 ? " Found 1 broken link:   href=\"" + link + "\""
+                      : " Found " + std::to_string(count) + " broken links:  href=\"" + link + "\"";
+  }
+  TestHttpServer server;
+  Settings settings = linkSettings();
+  CheckLinksModule module{LinkCheckRunContext{"/site", "site", Scope::WebFolder, false}};
+};
+
+TEST_F(ExternalLinks, OnlyNotFoundAndGoneAreBrokenAmongReplies) {
+  RecordingObserver obs;
+  const Rows rows = check(page({server.url("/ok"), server.url("/moved"), server.url("/err"),
+                                server.url("/missing"), server.url("/gone")}),
+                          obs);
+  EXPECT_EQ(rows, (Rows{row(server.url("/gone")), row(server.url("/missing"))}));
+  // The redirect was not followed: /missing was asked once, for its own link.
+  EXPECT_EQ(server.hits("/missing"), 1);
+  EXPECT_TRUE(module.badExtLink);
+}
+
+TEST_F(ExternalLinks, TheBodyIsNotRead) {
+  module.setRequestTimeout(milliseconds(20000));
+  RecordingObserver obs;
+  const auto start = Clock::now();
+  EXPECT_TRUE(check(page({server.url("/endless")}), obs).empty());
+  EXPECT_LT(Clock::now() - start, milliseconds(3000));
+}
+
+TEST_F(ExternalLinks, UnreachableHostsAreBrokenAtOnce) {
+  module.setRequestTimeout(milliseconds(20000));
+  const std::string refused = "http://127.0.0.1:" + std::to_string(TestHttpServer::refusedPort()) + "/x";
+  // A host label longer than 63 bytes cannot be put into a name query, so
+  // the resolver fails on this machine without asking any name server.
+  const std::string unresolvable = "http://" + std::string(64, 'a') + ".invalid/a";
+  RecordingObserver obs;
+  const auto start = Clock::now();
+  const Rows rows = check(page({unresolvable, refused}), obs);
+  EXPECT_LT(Clock::now() - start, milliseconds(5000));
+  EXPECT_EQ(rows, (Rows{row(refused), row(unresolvable)}));
+}
+
+TEST_F(ExternalLinks, SilentServerIsBrokenAtTheDeadline) {
+  module.setRequestTimeout(milliseconds(300));
+  RecordingObserver obs;
+  const auto start = Clock::now();
+  EXPECT_EQ(check(page({server.url("/silent")}), obs), (Rows{row(server.url("/silent"))}));
+  const auto took = Clock::now() - start;
+  EXPECT_GE(took, milliseconds(280));
+  EXPECT_LT(took, milliseconds(5000));
+}
+
+TEST_F(ExternalLinks, EachUrlIsRequestedOncePerRun) {
+  RecordingObserver first, second;
+  EXPECT_EQ(check(page({server.url("/missing"), server.url("/ok"), server.url("/missing"),
+                        server.url("/ok")}),
+                  first),
+            (Rows{row(server.url("/missing"), 2)}));
+  EXPECT_EQ(check(page({server.url("/missing")}), second), (Rows{row(server.url("/missing"))}));
+  EXPECT_EQ(server.hits("/missing"), 1);
+  EXPECT_EQ(server.hits("/ok"), 1);
+}
+
+TEST_F(ExternalLinks, BlanksAreSentAsEscapesAndShownAsWritten) {
+  RecordingObserver obs;
+  const std::string link = server.url("/missing page");
+  EXPECT_EQ(check(page({link}), obs), (Rows{row(server.url("/missing%20page"))}));
+  EXPECT_EQ(server.hits("/missing%20page"), 1);
+  EXPECT_NE(std::find(obs.statuses.begin(), obs.statuses.end(), "Checking \"" + link + "\""),
+            obs.statuses.end());
+}
+
+TEST_F(ExternalLinks, NothingIsRequestedWhileTheSettingIsOff) {
+  settings.set("ExternalLinkChecking", false);
+  RecordingObserver obs;
+  EXPECT_TRUE(check(page({server.url("/missing"), "mailto:a@b.c"}), obs).empty());
+  EXPECT_EQ(server.totalHits(), 0);
+  for (const auto& s : obs.statuses) EXPECT_EQ(s.find("Checking \""), std::string::npos);
+}
+
+TEST_F(ExternalLinks, StopAbortsPendingRequestsAtOnce) {
+  module.setRequestTimeout(milliseconds(20000));
+  std::stop_source stop;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(milliseconds(200));
+    stop.request_stop();
+  });
+  RecordingObserver obs;
+  const auto start = Clock::now();
+  const Rows rows = check(page({server.url("/silent1"), server.url("/silent2")}), obs, stop.get_token());
+  stopper.join();
+  EXPECT_LT(Clock::now() - start, milliseconds(3000));
+  EXPECT_TRUE(rows.empty());  // given up, not judged
+}
+
+TEST_F(ExternalLinks, LinksOfAPageAreAskedConcurrently) {
+  std::vector<std::string> urls;
+  for (int i = 0; i < 8; ++i) urls.push_back(server.url("/slow" + std::to_string(i)));
+  RecordingObserver obs;
+  const auto start = Clock::now();
+  EXPECT_TRUE(check(page(urls), obs).empty());
+  EXPECT_LT(Clock::now() - start, milliseconds(8 * 300 / 2));
+  EXPECT_EQ(server.totalHits(), 8);
+}
+
+}  // namespace
+}  // namespace trimora::links

@@ -1,0 +1,191 @@
+#include "checkers/links/LinkText.h"
+
+#include <gtest/gtest.h>
+
+#include "checkers/links/Anchors.h"
+#include "checkers/links/BrokenLinkReport.h"
+#include "checkers/links/LocalLinks.h"
+
+namespace trimora::links {
+namespace {
+
+TEST(LinkDecoding, DecodesListedEscapesInTheirOrder) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"%252F", "/"},           // "%25" makes "%2F", decoded by a later pass
+      {"%2520", "%20"},         // "%20" came before "%25"
+      {"%2541", "%41"},         // letters have no escape
+      {"%7e", "%7e"},           // lower-case hex is not decoded
+      {"%7E", "~"},
+      {"a%20b%09c", "a b\tc"},
+      {"%22q%22", "\"q\""},
+      {"plain.html", "plain.html"},
+      {"100%", "100%"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeHexPairs(c.in), c.out) << c.in;
+}
+
+TEST(LinkDecoding, EncodesBytesAbove126) {
+  EXPECT_EQ(URLencoding("caf\xC3\xA9.html"), "caf%C3%A9.html");
+  EXPECT_EQ(URLencoding("\x7F\xFF"), "%7F%FF");
+  EXPECT_EQ(URLencoding("a b\"c"), "a b\"c");
+  // Encoding comes after decoding, so a decoded escape is never re-encoded.
+  EXPECT_EQ(URLencoding(DecodeHexPairs("%C3%A9")), "%C3%A9");
+}
+
+TEST(FolderLevels, ClimbOneFolderPerLevel) {
+  using A = std::array<std::string, 6>;
+  EXPECT_EQ(MakeLowerDirectories("a/b/c/d/e/f/p.html").dir,
+            (A{"a/b/c/d/e/f/", "a/b/c/d/e/", "a/b/c/d/", "a/b/c/", "a/b/", "a/"}));
+  EXPECT_EQ(MakeLowerDirectories("a/b/c/p.html").dir, (A{"a/b/c/", "a/b/", "a/", "", "", ""}));
+  EXPECT_EQ(MakeLowerDirectories("p.html").dir, A{});
+  EXPECT_EQ(MakeLowerDirectories("").dir, A{});
+  EXPECT_EQ(MakeLowerDirectories("a/b/").dir, (A{"a/b/", "a/", "", "", "", ""}));
+}
+
+TEST(CommentRemoval, KeepsMarkedCommentsAndRemovesTheRest) {
+  const struct {
+    const char* page;
+    const char* in;
+    const char* out;
+    bool macromedia;
+  } cases[] = {
+      {"p.html", "<!-- x --><p>", "<p>", false},                    // at the start
+      {"p.html", "a <!-- x -->b", "a b", false},                    // after a blank
+      {"p.html", "a<!-- x -->b", "a<!-- x -->b", false},            // after a letter
+      {"p.html", "> <!-- [if IE] -->", "> <!-- [if IE] -->", false},
+      {"p.html", " <!--#include x -->", " <!--#include x -->", false},
+      {"p.html", " <!--#include x -->", " ", true},
+      {"p.spm", " <!--#include x -->", " <!--#include x -->", true},
+      {"p.html", " <!-- InstanceBegin -->", " <!-- InstanceBegin -->", false},
+      {"p.html", " <!-- instancebegin -->", " ", false},
+      {"p.html", " <!-- (c) COPYRIGHT -->", " <!-- (c) COPYRIGHT -->", false},
+      {"p.tpl", " <!-- [x] Template -->", " ", false},
+      {"p.css", "a\r\n<!-- x -->", "a\r<!-- x -->", false},
+      {"p.jsp", " <!-- x -->", " <!-- x -->", false},
+      {"p.html", "a <!-- open <a> <!-- x", "a <!-- open <a> <!-- x", false},  // unclosed
+      {"p.html", "a\r\n\r\n\r\nb", "a\r\rb", false},
+      // Conditional comments around live markup come back unchanged.
+      {"p.html", "<!--[if !IE]><!--> <a> <!--<![endif]-->", "<!--[if !IE]><!--> <a> <!--<![endif]-->",
+       false},
+      // A removal that joins "<" and "!-- y -->" forms a new comment.
+      {"p.html", " <<!-- x -->!-- y -->z", " z", false},
+      {"p.html", "a\vb\fc", "abc", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RemoveComments(c.in, c.page, c.macromedia), c.out) << c.page << " " << c.in;
+}
+
+TEST(CommentRemoval, StaysLinearOnManyComments) {
+  std::string page;
+  for (int i = 0; i < 200000; ++i) page += " <!-- c --><a href=\"x\">";
+  const std::string out = RemoveComments(page, "p.html", false);
+  EXPECT_EQ(out.size(), page.size() - 200000 * 10);
+}
+
+TEST(LinkExtraction, TakesValuesOfEachPass) {
+  const std::string t = NormaliseEquals(
+      "<a href = \"x\"> <IMG SRC=\"y\"> <a href='s'> <a href=u>\r<a\thref=\"t\"> <a href=\";j\"> "
+      "<a xhref=\"no\"> <img srcset=\"no\"> <a href=\"a>b\"> x.src=\"z\"; x.src=v;");
+  auto links = [&](LinkPass p) {
+    std::vector<std::string> v;
+    for (const auto& o : ExtractLinks(t, p)) v.push_back(o.link);
+    return v;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(links(LinkPass::Href), (V{"x", "s", "u", "t", "a>"}));
+  EXPECT_EQ(links(LinkPass::Src), (V{"y"}));
+  EXPECT_EQ(links(LinkPass::DotSrc), (V{}));  // no ">" after the script's .src
+  EXPECT_EQ(ExtractLinks("x.src=\"z\";</script>", LinkPass::DotSrc).at(0).link, "z");
+}
+
+TEST(LocalLinks, TellsLocalLinksFromOthers) {
+  for (const char* l : {"http://x", "mailto:a", "javascript:x()", "a+b", "$x", "a\\b", "%20", " .x",
+                        "a';", "/CGI-bin/f", "", "'x'", "<?php"})
+    EXPECT_FALSE(isLocalLink(l, "p.html")) << l;
+  for (const char* l : {"x.html", "#top", "../a/b.gif", "/img/x.gif", "?a=1"})
+    EXPECT_TRUE(isLocalLink(l, "p.html")) << l;
+  EXPECT_FALSE(isLocalLink("x.html", "menu.js"));
+  EXPECT_FALSE(isLocalLink("x.html", "setup.vbs"));
+}
+
+TEST(LocalLinks, ResolvesLikeABrowserWithinTheWebFolder) {
+  const struct {
+    const char* link;
+    const char* folder;
+    const char* out;  // nullptr: above the web folder
+  } cases[] = {
+      {"q.html", "a/b/", "a/b/q.html"},     {"sub/q.html", "a/b/", "a/b/sub/q.html"},
+      {"../q.html", "a/b/", "a/q.html"},    {"../../q.html", "a/b/", "q.html"},
+      {"../q.html", "", nullptr},           {"../../q.html", "a/", nullptr},
+      {"/x.html", "a/b/", "x.html"},        {"./q.html", "a/", "a/q.html"},
+      {"../img/../x.gif", "a/", "x.gif"},   {"docs/", "", "docs"},
+      {"/../x", "a/", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto r = resolveLinkPath(c.link, c.folder, "page.html");
+    if (c.out)
+      EXPECT_EQ(r.value_or("<none>"), c.out) << c.link << " from " << c.folder;
+    else
+      EXPECT_FALSE(r) << c.link << " from " << c.folder;
+  }
+  EXPECT_EQ(splitLink("p.php?id=2#a#b").path, "p.php");
+  EXPECT_EQ(splitLink("p.php?id=2#a#b").anchor, "a");
+}
+
+TEST(Anchors, InPageTestFollowsCaseAndItsExemptions) {
+  const struct {
+    const char* page;
+    const char* link;
+    bool caseSensitive;
+    bool fine;
+  } cases[] = {
+      {"<a name=\"intro\">", "#Intro", true, false},
+      {"<a name=\"intro\">", "#Intro", false, true},
+      {"<a NAME=\"Intro\">", "#Intro", true, true},
+      {"<a NAME=\"Intro\">", "#Intro", false, true},
+      {"", "#top", true, true},
+      {"", "#TOP", false, true},
+      {"", "#", true, true},
+      {"", "#GRID", true, true},
+      {"", "#part2.html", true, true},
+      {"<h2 id=intro>", "#intro", true, true},
+      {"<h2 id=intro class=x>", "#intro", true, true},
+      {"<a name='intro'>", "#intro", true, true},
+      {"<a uid=\"intro\">", "#intro", true, true},
+      {"<a name=\"intro\">", "#nowhere", true, false},
+      {"<a name=\"intro2\">", "#intro", true, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(inPageAnchorFine(AnchorIndex(c.page), c.link, c.caseSensitive), c.fine)
+        << c.page << " " << c.link << " case " << c.caseSensitive;
+  EXPECT_TRUE(targetAnchorFine(AnchorIndex("<a NAME=\"INTRO\">"), "intro"));
+  EXPECT_FALSE(targetAnchorFine(AnchorIndex("<p>"), "top"));
+  EXPECT_FALSE(targetAnchorFine(AnchorIndex("<p>"), ""));
+  EXPECT_TRUE(targetAnchorFine(AnchorIndex("<a name=\"\">"), ""));
+  // Names the index cannot hold are searched in the text.
+  EXPECT_TRUE(targetAnchorFine(AnchorIndex("<a name=\"a b\">"), "a b"));
+  EXPECT_FALSE(targetAnchorFine(AnchorIndex("<a name=\"a bc\">"), "a b"));
+}
+
+TEST(BrokenLinkReport, SortsMergesAndCountsEntries) {
+  auto e = [](const char* link) { return brokenLinkEntry(" href=", link); };
+  std::vector<std::string> in = {e("b.html"), e("A.html"), e("a.html"), e("c 1 .html"),
+                                 e("c 1 .html"), "", e("b.html"), e("b.html")};
+  const auto out = mergeBrokenLinkEntries(in);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].text, R"( Found 2 broken links:  href="A.html")");
+  EXPECT_EQ(out[1].text, R"( Found 3 broken links:  href="b.html")");
+  EXPECT_EQ(out[2].text, R"( Found 2 broken link:   href="c 1 .html")");  // holds " 1 "
+  std::vector<std::string> twelve(12, brokenLinkEntry(" src=", "http://x/"));
+  const auto merged = mergeBrokenLinkEntries(twelve);
+  ASSERT_EQ(merged.size(), 1u);
+  EXPECT_EQ(merged[0].text, R"( Found 12 broken links:  src="http://x/")");
+  EXPECT_TRUE(merged[0].bold);
+  EXPECT_TRUE(mergeBrokenLinkEntries({"", ""}).empty());
+}
+
+}  // namespace
+}  // namespace trimora::links

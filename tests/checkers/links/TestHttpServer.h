@@ -1,0 +1,168 @@
+#pragma once
+// A tiny HTTP server on 127.0.0.1 for the link checker's tests. The path
+// decides the answer: /ok 200, /moved 301, /err 500, /missing 404,
+// /gone 410, /slow 200 after a delay, /silent never answers, /endless
+// sends a body without end. Every path
+// is counted.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace trimora::links::testing {
+
+class TestHttpServer {
+ public:
+  TestHttpServer() {
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(listenFd_, 64);
+    socklen_t len = sizeof addr;
+    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    acceptThread_ = std::thread([this] { acceptLoop(); });
+  }
+  ~TestHttpServer() {
+    stop_ = true;
+    acceptThread_.join();
+    std::vector<std::thread> workers;
+    {
+      std::lock_guard l(m_);
+      workers.swap(workers_);
+    }
+    for (auto& t : workers) t.join();
+    ::close(listenFd_);
+  }
+
+  int port() const { return port_; }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  int hits(const std::string& path) {
+    std::lock_guard l(m_);
+    return hits_[path];
+  }
+  int totalHits() {
+    std::lock_guard l(m_);
+    int n = 0;
+    for (const auto& [p, c] : hits_) n += c;
+    return n;
+  }
+  std::chrono::milliseconds slowDelay{300};
+
+  // A port on which nothing listens.
+  static int refusedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+  }
+
+ private:
+  void acceptLoop() {
+    while (!stop_) {
+      pollfd p{listenFd_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      const int fd = ::accept(listenFd_, nullptr, nullptr);
+      if (fd < 0) continue;
+      std::lock_guard l(m_);
+      workers_.emplace_back([this, fd] { serve(fd); });
+    }
+  }
+
+  bool waitReadable(int fd) {
+    while (!stop_) {
+      pollfd p{fd, POLLIN, 0};
+      const int r = ::poll(&p, 1, 20);
+      if (r > 0) return true;
+      if (r < 0) return false;
+    }
+    return false;
+  }
+
+  void serve(int fd) {
+    std::string req;
+    char buf[4096];
+    while (req.find("\r\n\r\n") == std::string::npos) {
+      if (!waitReadable(fd)) return finish(fd);
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) return finish(fd);
+      req.append(buf, static_cast<std::size_t>(n));
+    }
+    const std::size_t a = req.find(' ');
+    const std::size_t b = req.find(' ', a + 1);
+    const std::string path = req.substr(a + 1, b - a - 1);
+    {
+      std::lock_guard l(m_);
+      ++hits_[path];
+    }
+    auto starts = [&](const char* p) { return path.rfind(p, 0) == 0; };
+    std::string status;
+    if (starts("/silent")) {
+      while (waitReadable(fd) && ::recv(fd, buf, sizeof buf, 0) > 0) {
+      }
+      return finish(fd);
+    }
+    if (starts("/endless")) {
+      // A reply whose body never ends: only a client that stops reading
+      // after the status gets away.
+      const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n";
+      ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+      const std::string chunk(1024, 'y');
+      while (!stop_ && ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return finish(fd);
+    }
+    if (starts("/slow")) {
+      std::this_thread::sleep_for(slowDelay);
+      status = "200 OK";
+    } else if (starts("/ok")) {
+      status = "200 OK";
+    } else if (starts("/moved")) {
+      status = "301 Moved Permanently\r\nLocation: /missing";
+    } else if (starts("/err")) {
+      status = "500 Internal Server Error";
+    } else if (starts("/gone")) {
+      status = "410 Gone";
+    } else {
+      status = "404 Not Found";
+    }
+    const std::string body(5000, 'x');
+    const std::string reply = "HTTP/1.1 " + status + "\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+    finish(fd);
+  }
+  void finish(int fd) { ::close(fd); }
+
+  int listenFd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread acceptThread_;
+  std::mutex m_;
+  std::vector<std::thread> workers_;
+  std::map<std::string, int> hits_;
+};
+
+}  // namespace trimora::links::testing

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <functional>
+
+#include "rerozovar/minify/MinifyTestSupport.h"
+#include "rerozovar/minify/OptimizeModule.h"
+
+namespace trimora {
+namespace {
+
+// CPU time of this thread, so that other work on the machine (parallel
+// tests, builds) does not count.
+double cpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double seconds(const std::function<void()>& f) {
+  double best = 1e9;
+  for (int r = 0; r < 5; ++r) {
+    const double t0 = cpuSeconds();
+    f();
+    best = std::min(best, cpuSeconds() - t0);
+  }
+  return best;
+}
+
+std::string repeat(const std::string& unit, std::size_t bytes) {
+  std::string s;
+  s.reserve(bytes + unit.size());
+  while (s.size() < bytes) s += unit;
+  return s;
+}
+
+// Inputs that would make a search-from-the-start or rescanning pass
+// quadratic. Eight times the text may take about eight times as long, not
+// sixty-four.
+TEST(MinifyLinearTime, PathologicalInputsScaleLinearly) {
+  Settings s = test::minifySettings({"AllTabs", "RemoveSpace", "RemoveReturns", "AllReturns",
+                                     "AlsoTcode", "AlsoNcode", "RemoveCommentsJS",
+                                     "RemoveBlockCommentsJS", "RemoveCSScomments"});
+  using Fn = std::function<std::string(const std::string&)>;
+  struct Case {
+    const char* name;
+    std::string unit;
+    Fn run;
+  };
+  const Fn script = [&](const std::string& c) { return OptimizeModule::OptimizeScript(c, "a.js", s); };
+  const Fn css = [&](const std::string& c) { return OptimizeModule::OptimizeCSS(c, "a.css", s); };
+  const Fn php = [&](const std::string& c) { return OptimizeModule::OptimizePHP(c, "a.php", s); };
+  const Fn comments = [&](const std::string& c) {
+    return OptimizeModule::RemoveScriptComments(c, "a.php", s);
+  };
+  const Case cases[] = {
+      {"slashes on one line", "x++ / ", script},
+      {"braces and blanks", "{   }\r}\r  \r\t\t;  =  ", script},
+      {"hashes", "#abc #ffffff; #", css},
+      {"calc and strings", "a{b:calc(1px + 2px);c:\"x\"} ", css},
+      {"echo without semicolon", "echo \"\\n\" $ma ", php},
+      {"implode without dollar", "implode(\"\\t\") ", php},
+      {"line comments", "x(); // c\r\t# d\r", comments},
+      {"slash runs", "a //////// b\r", comments},
+  };
+  const std::size_t small = 128 * 1024;
+  for (const Case& c : cases) {
+    const std::string one = repeat(c.unit, small), eight = repeat(c.unit, 8 * small);
+    const double t1 = seconds([&] { c.run(one); });
+    const double t8 = seconds([&] { c.run(eight); });
+    EXPECT_LT(t8, 32 * t1 + 0.1) << c.name << ": " << t1 << " s, then " << t8 << " s";
+  }
+}
+
+}  // namespace
+}  // namespace trimora

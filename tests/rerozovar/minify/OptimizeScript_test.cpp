@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "rerozovar/minify/MinifyTestSupport.h"
+#include "rerozovar/minify/OptimizeModule.h"
+
+namespace trimora {
+namespace {
+
+using test::minifySettings;
+using test::visible;
+
+struct Case {
+  const char* name;
+  Settings settings;
+  const char* page;
+  std::string in, out;
+};
+
+void check(const Case* begin, const Case* end) {
+  for (const Case* c = begin; c != end; ++c)
+    EXPECT_EQ(visible(OptimizeModule::OptimizeScript(c->in, c->page, c->settings)),
+              visible(c->out))
+        << c->name;
+}
+
+TEST(OptimizeScript, DocumentedExamples) {
+  const Settings all = test::layoutAllOn();
+  const Settings none = minifySettings({});
+  const Case cases[] = {
+      {"all on", all, "a.js",
+       "function f(a) {\r\tvar x = a + 1;\r\tif (x > 2) {\r\t\tx = 2;\r\t}\r\treturn x;\r}\r",
+       "function f(a){var x=a+1;if (x > 2){x=2;}\rreturn x;}\r"},
+      {"all off", none, "a.js", "\r\rif (a) { b = c ; }\r\r\r  d = e + f\r",
+       "\rif (a){b=c;}\r\r d=e+f\r"},
+      {"blank before comment", none, "a.js", "x = 1; // note\r", "x=1;// note\r"},
+      {"url in a string", all, "a.js", "u = \"http://a.b/c\";\rv = 1;\r",
+       "u=\"http://a.b/c\";v=1;"},
+      {"slash comment keeps line breaks", all, "a.js", "a = 1;\r//x\rb = 2;\r}\r",
+       "a=1;\r//x\rb=2;\r}\r"},
+      {"counter keeps line breaks", all, "a.js", "var Counter = 1;\rf();\r",
+       "var Counter=1;\rf();\r"},
+      {"three leading CRs, full returns", all, "a.js", "\r\r\rx;", "\rx;"},
+      {"three leading CRs, no returns", none, "a.js", "\r\r\rx;", "x;"},
+      {"braces on lines of their own", all, "a.js", "}\r}\r}", "}}}"},
+      {"braces without returns", none, "a.js", "}\r}\r}", "}\r}\r}"},
+      {"braces separated by blanks", none, "a.php", "} } } }", "}}}}"},
+      {"php page keeps operator blanks", minifySettings({"RemoveReturns", "AllReturns"}), "a.php",
+       "a = b + c;  d = e;", "a = b + c;\rd = e;"},
+      {"csp page keeps operator blanks", none, "a.csp", "a = b;", "a = b;"},
+      {"tokens in the text stay", none, "a.js", "s = '@#1$%^&';", "s='@#1$%^&';"},
+      {"long blank runs", minifySettings({"RemoveSpace"}), "a.php",
+       "a" + std::string(1500, ' ') + "}", "a }"},
+  };
+  check(std::begin(cases), std::end(cases));
+}
+
+// What the original meant must survive: literals, comments, ASI and operators.
+TEST(OptimizeScript, KeepsMeaning) {
+  const Settings all = test::layoutAllOn();
+  const Case cases[] = {
+      {"comment line not joined", all, "a.js", "// call f();\rf(1);\r", "// call f();\rf(1);"},
+      {"comment after code not joined", all, "a.js", "a();  // then b();\rb();\r",
+       "a();// then b();\rb();"},
+      {"string blanks", all, "a.js", "s = 'a = { b ; }  ,  c';\r", "s='a = { b ; }  ,  c';"},
+      {"regex blanks", all, "a.js", "r = /a +;  b/g;\r", "r=/a +;  b/g;"},
+      {"template literal", all, "a.js", "t = `a\r    {  ${ x + 1 }  ;\r`;\r",
+       "t=`a\r    {  ${ x + 1 }  ;\r`;"},
+      {"unary plus", all, "a.js", "x = a + +b;\ry = a + ++b;\r", "x=a+ +b;y=a+ ++b;"},
+      {"unary minus", all, "a.js", "x = a - -b;\r", "x=a - -b;"},
+      {"no semicolons", all, "a.js", "var a = 1\rvar b = 2\r", "var a=1\rvar b=2\r"},
+      {"tab between words", all, "a.js", "var\tx = typeof\ty;\r", "var x=typeof y;"},
+      {"html comment closer as a line comment", all, "a.js", "<!--\rf();\r//-->\r",
+       "<!--\rf();//-->\r"},
+      {"closer after statement", all, "a.js", "f();\r-->\r", "f();\r-->\r"},
+      {"unreadable block left alone", all, "a.js", "s = 'open;\r  x = 1;\r",
+       "s = 'open;\r  x = 1;\r"},
+      {"vbscript quote comment", all, "a.vbs", "x = 1 ' it's = done\rMsgBox \"a  ,  b\"\r",
+       "x=1 ' it's = done\rMsgBox \"a  ,  b\"\r"},
+  };
+  check(std::begin(cases), std::end(cases));
+}
+
+TEST(OptimizeScript, StoreBlocksAreReadOnTheirOwn) {
+  const Settings all = test::layoutAllOn();
+  // An unreadable first block does not spoil the second; markers and the
+  // tag heads come through untouched.
+  const std::string store = "script\x06 type=\"text/javascript\">s = 'open;\r"
+                            "<^7@q3defstu2script language = \"VBScript\">x = 1 ' a = b\r"
+                            "<^7@q3defstu3script>if (a) {\r  b = 1;\r}\r";
+  const std::string want = "script\x06 type=\"text/javascript\">s = 'open;\r"
+                           "<^7@q3defstu2script language = \"VBScript\">x=1 ' a = b\r"
+                           "<^7@q3defstu3script>if (a){b=1;}\r";
+  EXPECT_EQ(visible(OptimizeModule::OptimizeScript(store, "index.html", all)), visible(want));
+}
+
+}  // namespace
+}  // namespace trimora
