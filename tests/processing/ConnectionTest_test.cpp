@@ -17,6 +17,10 @@ namespace {
 using namespace std::chrono_literals;
 using testing::LocalHttpServer;
 
+// A label longer than 63 characters: the resolver refuses the name
+// without asking any name server.
+std::string unresolvableHost(char c) { return std::string(64, c) + ".invalid"; }
+
 TEST(CurlConnectionTest, OutcomesAgainstALocalServer) {
   auto test = makeCurlConnectionTest();
   LocalHttpServer notFound(404);
@@ -25,7 +29,7 @@ TEST(CurlConnectionTest, OutcomesAgainstALocalServer) {
   EXPECT_EQ(test->probe("http://" + ok.host() + "/", 2000ms, {}), ProbeResult::Answered);
   EXPECT_EQ(test->probe("http://" + LocalHttpServer::closedHost(), 2000ms, {}),
             ProbeResult::Refused);
-  EXPECT_EQ(test->probe("http://nonexistent-host.invalid", 2000ms, {}),
+  EXPECT_EQ(test->probe("http://" + unresolvableHost('a'), 2000ms, {}),
             ProbeResult::Unresolvable);
 
   LocalHttpServer silent(0);
@@ -86,8 +90,8 @@ TEST_F(LinkRun, A404AnswerPassesAndTheCheckGoesOn) {
 }
 
 TEST_F(LinkRun, TwoUnresolvableSitesGiveTheMessageAndEndTheRun) {
-  settings.set("ConnectionTestSite1", std::string("first-site.invalid"));
-  settings.set("ConnectionTestSite2", std::string("second-site.invalid"));
+  settings.set("ConnectionTestSite1", unresolvableHost('a'));
+  settings.set("ConnectionTestSite2", unresolvableHost('b'));
   runWith(nullptr);
   ASSERT_EQ(dialogs.count(), 1u);
   const DialogRequest shown = dialogs.shown()[0];
