@@ -37,8 +37,6 @@ constexpr const char* kSelectLineEdit =
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-bool beginsWithDash(const std::string& s) { return !s.empty() && s.front() == '-'; }
-
 }  // namespace
 
 struct Run::Impl {
@@ -86,17 +84,21 @@ struct Run::Impl {
     bool extra = false;
     return ConfirmModule::Confirm(dialogs(), extra, msg, explanation, action, other, icon);
   }
-  void addNoticeRow(std::string cell0, std::string cell1) {
+  // A row of the run's own: a file it could not hand on, or (notice) a
+  // status row.
+  void addRunRow(std::string cell0, std::string cell1, bool notice = false) {
     LogListRow row;
     row.cells.assign(static_cast<std::size_t>(ctx.columnCount()), "");
     row.cells[0] = std::move(cell0);
     row.cells[1] = std::move(cell1);
-    ctx.addRow(std::move(row));
+    ctx.addRow(std::move(row), notice);
   }
 
   // ---------------------------------------------------------------- phases
 
   void execute() {
+    if (in.functionIndex < 0 || in.functionIndex > 2)
+      throw std::logic_error("no such function: " + std::to_string(in.functionIndex));
     ctx.functionIndex = in.functionIndex;
     ctx.scope = in.scope;
     ctx.smartHandlingOn = in.smartHandlingOn;
@@ -178,6 +180,15 @@ struct Run::Impl {
       collectAllFiles(canonWebFolder, "", seen);
       if (stopped()) {
         ctx.allFiles.clear();
+        setStatus("");
+        endEarly(RunEndReport::Ending::Stopped);
+        return;
+      }
+    }
+    // The function's own preparation for the run.
+    if (PerFileCall* call = run.calls_[static_cast<std::size_t>(in.functionIndex)]) {
+      call->beginRun(ctx);
+      if (stopped() && in.functionIndex == 2) {
         setStatus("");
         endEarly(RunEndReport::Ending::Stopped);
         return;
@@ -271,7 +282,8 @@ struct Run::Impl {
       const ProbeResult why = second == ProbeResult::Unresolvable ? first : second;
       const std::string reason =
           why == ProbeResult::TimedOut
-              ? "No answer came within " + std::to_string(timeout.count() / 1000) + " seconds."
+              ? "No answer came within " + std::to_string((timeout.count() + 999) / 1000) +
+                    " seconds."
               : why == ProbeResult::Refused ? std::string("The connection was refused.")
                                             : std::string("The web site could not be found.");
       message("While verifying your internet connection no web site answered.",
@@ -576,7 +588,7 @@ struct Run::Impl {
   void handleFiles(const std::string& folder, const std::string& rel) {
     FolderListing listing = listFolder(folder);
     if (!listing.ok) {
-      addNoticeRow(rel.empty() ? folder : rel,
+      addRunRow(rel.empty() ? folder : rel,
                    "Not handled: the folder could not be read (" + listing.error + ")");
       return;
     }
@@ -597,7 +609,7 @@ struct Run::Impl {
       if (!walkSeen.insert(relPath).second) {
         // Two names that differ only in blanks at their ends would meet in
         // the duplicate: the second one is left alone.
-        addNoticeRow(rel + e.name,
+        addRunRow(rel + e.name,
                      "Not handled: another item has this name in the duplicate web folder (" +
                          relPath + ")");
         continue;
@@ -623,7 +635,7 @@ struct Run::Impl {
     if (!item.isImage) {
       platform::FileResult r = platform::readFile(path, textOfFile);
       if (!r) {
-        addNoticeRow(relPath, "Not handled: the file could not be read (" + r.error + ")");
+        addRunRow(relPath, "Not handled: the file could not be read (" + r.error + ")");
         return;
       }
     }
@@ -683,7 +695,7 @@ struct Run::Impl {
       si.level = level;
       si.suffix = suffix;
       const RunLog::StatusRow row = RunLog::statusRow(si);
-      addNoticeRow(row.cell0, row.cell1);
+      addRunRow(row.cell0, row.cell1, true);
       if (!row.status.empty()) status = row.status;
       noFilesAvailable = true;
     }
@@ -701,7 +713,7 @@ struct Run::Impl {
     if (in.functionIndex == 2 && settings().getBool("ExternalLinkChecking") &&
         !in.dontShowBrokenLinksMsg)
       obs().showBrokenLinksAdvice();
-    if (beginsWithDash(ctx.cell(0, 0))) {
+    if (ctx.isNotice(0)) {
       hintText = kNoLogLines;
       displayReset();
       return;
@@ -719,11 +731,11 @@ struct Run::Impl {
       platform::makeDirectories(logFolder);
       report().logPath = logFolder;
     }
-    // The rows of the run: file rows and summary rows; status rows that
-    // begin with "-" are not part of the logs.
+    // The rows of the run by their kind: file rows and summary rows;
+    // status and notice rows are not part of the logs.
     std::vector<const LogListRow*> written;
     for (std::size_t i = 0; i < lc; ++i)
-      if (!beginsWithDash(ctx.cell(i, 0))) written.push_back(&ctx.rows()[i].row);
+      if (!ctx.isNotice(i)) written.push_back(&ctx.rows()[i].row);
     const bool toHistory = settings().getBool("WriteToHistoryLog");
     const std::string keptStatus = statusText;
     obs().fileLabel("");
@@ -744,7 +756,7 @@ struct Run::Impl {
     setStatus(keptStatus);
     obs().progress(0, 1);
     if (!abortRow.empty()) {
-      addNoticeRow(abortRow, "");
+      addRunRow(abortRow, "", true);
       ctx.setBold(ctx.rowCount() - 1, 0);
       if (settings().getBool("LiveScroll")) obs().scrollLogToEnd();
       setStatus("Aborted");
@@ -760,7 +772,7 @@ struct Run::Impl {
                               ? "&View Code"
                               : "&Edit Code";
     const std::string& c00 = ctx.cell(0, 0);
-    if (lc == 1 && beginsWithDash(c00)) hintText = kNoLogLines;
+    if (lc == 1 && ctx.isNotice(0)) hintText = kNoLogLines;
     rep.smartHandlingEnabled = in.scope != RunScope::File;
     if (!noFilesAvailable) {
       rep.hideButtonEnabled = true;

@@ -40,6 +40,7 @@ enum class FileOutcome {
 struct RunLogRow {
   LogListRow row;
   std::vector<int> boldColumns;
+  bool notice = false;  // a status or notice row, not about one file
 };
 
 class RunContext {
@@ -87,10 +88,13 @@ class RunContext {
   std::vector<std::string> allFiles;
 
   // The log list of the run.
-  void addRow(LogListRow row) {
+  // notice: a row that reports on the run rather than on a file (its
+  // cell 0 begins with "-"); notices are not written to the logs.
+  void addRow(LogListRow row, bool notice = false) {
     observer.logRow(row);
-    rows_.push_back(RunLogRow{std::move(row), {}});
+    rows_.push_back(RunLogRow{std::move(row), {}, notice});
   }
+  bool isNotice(std::size_t row) const { return row < rows_.size() && rows_[row].notice; }
   void setBold(std::size_t row, int column) {
     if (row >= rows_.size()) return;
     rows_[row].boldColumns.push_back(column);
@@ -122,6 +126,9 @@ class RunContext {
 class PerFileCall {
  public:
   virtual ~PerFileCall() = default;
+  // Once per run, after the preparation and before the first file (the
+  // link checker lists the site's files here); it may poll context.stop.
+  virtual void beginRun(RunContext& /*context*/) {}
   virtual FileOutcome handle(const FileItem& file, std::string text, std::string relPath,
                              RunContext& context) = 0;
 };

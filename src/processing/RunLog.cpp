@@ -114,10 +114,8 @@ Block historyBlock(const std::vector<const LogListRow*>& rows, int columns,
                    const std::string& abortRow) {
   Block b;
   std::size_t width = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::string& c0 = rows[i]->cells.empty() ? std::string() : rows[i]->cells[0];
-    if (i == 0 || c0.empty() || c0.front() != '-') width = std::max(width, charCount(c0));
-  }
+  for (const LogListRow* row : rows)
+    if (!row->cells.empty()) width = std::max(width, charCount(row->cells[0]));
   b.text = headerLine + "\n";
   b.text += writeToHistoryLog
                 ? std::string("\n")

@@ -63,8 +63,9 @@ struct Block {
   std::string text;        // lines ended by LF
   std::string currentLog;  // the written rows' lines joined by LF
 };
-// The block one run appends to its function's history log. abortRow is
-// "" or "- Aborted by user -" / "- Aborted by program -".
+// The block one run appends to its function's history log: rows are the
+// run's file and summary rows (their widest cell 0 sets the column);
+// abortRow is "" or "- Aborted by user -" / "- Aborted by program -".
 Block historyBlock(const std::vector<const LogListRow*>& rows, int columns,
                    const std::string& headerLine, bool writeToHistoryLog,
                    const std::string& abortRow);

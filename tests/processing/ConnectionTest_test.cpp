@@ -86,6 +86,8 @@ TEST_F(LinkRun, A404AnswerPassesAndTheCheckGoesOn) {
   runWith(nullptr);
   EXPECT_EQ(dialogs.count(), 0u);
   EXPECT_EQ(links.relPaths(), std::vector<std::string>{"index.html"});
+  EXPECT_EQ(links.begun, 1);
+  EXPECT_EQ(links.allFilesAtBegin, 1u) << "the site's files are listed before the first page";
   EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);
 }
 

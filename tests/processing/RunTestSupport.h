@@ -136,7 +136,13 @@ struct FakeCall : PerFileCall {
     std::string text, relPath;
   };
   std::vector<Call> calls;
+  int begun = 0;
+  std::size_t allFilesAtBegin = 0;
   long long savePerFile = 0;
+  void beginRun(RunContext& ctx) override {
+    ++begun;
+    allFilesAtBegin = ctx.allFiles.size();
+  }
   std::function<FileOutcome(std::size_t, RunContext&)> onCall;
 
   FileOutcome handle(const FileItem& file, std::string text, std::string relPath,

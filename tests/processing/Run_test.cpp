@@ -490,3 +490,25 @@ TEST_F(RunTest, TheJobGuardRefusesASecondRun) {
 
 }  // namespace
 }  // namespace trimora
+
+namespace trimora {
+namespace {
+
+TEST_F(RunTest, LogRowsAreChosenByKindNotByTheirFirstCharacter) {
+  // With the special-files filter off a page may be named "-x.html": its
+  // row is a file row and goes into the logs like any other.
+  settings.set("NotOptimizeSpecialFiles", false);
+  input.functionIndex = 1;
+  site.file("Sites/Shop/-x.html");
+  site.file("Sites/Shop/y.html");
+  run();
+  EXPECT_EQ(call.relPaths(), (std::vector<std::string>{"-x.html", "y.html"}));
+  const std::string log = historyLog("TagCheckerLog");
+  EXPECT_NE(log.find("\n\n-x.html\t2 unbalanced tags\ny.html \t2 unbalanced tags\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(observer.lastCurrentLog(), "-x.html\t2 unbalanced tags\ny.html \t2 unbalanced tags");
+}
+
+}  // namespace
+}  // namespace trimora
