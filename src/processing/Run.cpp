@@ -144,6 +144,15 @@ struct Run::Impl {
       endEarly(RunEndReport::Ending::Failed);
       return;
     }
+    // Output inside the site (or the site inside the output) would make the
+    // duplicate a part of what it copies.
+    if (RunPaths::isInside(canonOutput, canonWebFolder) || canonOutput == canonWebFolder ||
+        RunPaths::isInside(canonWebFolder, canonOutput)) {
+      message("The Rerozovar Output folder and your web folder may not lie inside each other.",
+              ctx.outputPath + "\n" + ctx.webFolderPath, "", 2);
+      endEarly(RunEndReport::Ending::Failed);
+      return;
+    }
     if (!mirrorDuplicate()) {
       message("Could not make the duplicate of your web folder in the Rerozovar Output folder.",
               ctx.duplicatePath, "", 2);

@@ -512,3 +512,20 @@ TEST_F(RunTest, LogRowsAreChosenByKindNotByTheirFirstCharacter) {
 
 }  // namespace
 }  // namespace trimora
+
+namespace trimora {
+namespace {
+
+TEST_F(RunTest, AnOutputFolderInsideTheWebFolderIsRefused) {
+  site.file("Sites/Shop/a.html");
+  input.outputPath = site.folder("Sites/Shop/Rerozovar Output");
+  run();
+  EXPECT_EQ(dialogs.lastMessage(),
+            "The Rerozovar Output folder and your web folder may not lie inside each other.");
+  EXPECT_TRUE(call.calls.empty());
+  EXPECT_FALSE(platform::exists(site.web + "Rerozovar Output/Shop"));
+  EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Failed);
+}
+
+}  // namespace
+}  // namespace trimora
