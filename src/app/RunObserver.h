@@ -56,6 +56,9 @@ class RunObserver {
   virtual void fileLabel(std::string_view /*text*/) {}  // the file label
   virtual void progress(long /*value*/, long /*maximum*/) {}
   virtual void logRow(const LogListRow& /*row*/) {}
+  // Text for the end of the event log of a duplicate-folder job (one or
+  // more whole lines, each ended by LF), in the order written.
+  virtual void eventLog(std::string_view /*text*/) {}
   virtual void finished() {}
 
   // Added for the processing run.
