@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "app/AppState.h"
 #include "app/GlobalThings.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -841,6 +842,25 @@ struct Run::Impl {
   }
 };
 
+RunInput makeRunInput(const AppState& app, RunScope scope, std::vector<WebFolderEntry> menu) {
+  RunInput in;
+  in.functionIndex = app.FunctionIndex;
+  in.scope = scope;
+  in.isDupSmartHandling = app.isDupSmartHandling;
+  in.draggingItems = app.draggingItems;
+  in.filesDropped = app.FilesDropped;
+  in.dateCheck = app.DateCheck;
+  in.webFolderPath = app.thisWebFolderPath;
+  in.webFolders = std::move(menu);
+  in.outputPath = app.RerozovarOutputPath;
+  in.preferencesFolder = app.preferencesFolder;
+  in.logPath = app.LogPath;
+  in.chosenFile = app.ChosenFile;
+  in.chosenFolder = app.ChosenFolder;
+  in.droppedFiles = app.droppedItems;
+  return in;
+}
+
 Run::Run(Settings settings, RunInput input, RunObserver& observer, Dialogs& dialogs,
          std::array<PerFileCall*, 3> calls, ConnectionTest* connectionTest)
     : settings_(std::move(settings)),
@@ -849,6 +869,8 @@ Run::Run(Settings settings, RunInput input, RunObserver& observer, Dialogs& dial
       dialogs_(dialogs),
       calls_(calls),
       connectionTest_(connectionTest) {
+  // A run that follows a duplicate-folder update compares dates and times.
+  if (input_.isDupSmartHandling) settings_.setRadio("DateTime");
   context_ = std::make_unique<RunContext>(settings_, observer_, dialogs_, std::stop_token{});
 }
 

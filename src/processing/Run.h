@@ -66,6 +66,21 @@ struct RunInput {
   std::optional<std::chrono::milliseconds> connectionTimeout;
 };
 
+struct AppState;
+
+// The RunInput of the application's state at the start of a run: its
+// function, paths, chosen items and flags. The main window adds what only
+// it knows (scope, Recursive, Smart Handling, the web-folder menu, Same
+// Again). The dropped items come from appState.droppedItems, one path per
+// entry (a name holding a comma stays whole).
+RunInput makeRunInput(const AppState& appState, RunScope scope, std::vector<WebFolderEntry> menu);
+
+// Wiring, for the application: one PerFileCall per function (adapters of
+// the page optimizer, the tag checker and the link checker), a Run made
+// from the settings snapshot and makeRunInput(...), then start(jobGuard).
+// The observer's runEnded() carries what the window takes over (current
+// web folder, Same Again, hint, captions); finished() comes last, once the
+// guard is free again.
 class Run {
  public:
   // calls[f] is the function f's per-file call; connectionTest is used

@@ -529,3 +529,23 @@ TEST_F(RunTest, AnOutputFolderInsideTheWebFolderIsRefused) {
 
 }  // namespace
 }  // namespace trimora
+
+namespace trimora {
+namespace {
+
+TEST_F(RunTest, FollowUpOfADuplicateUpdateHandlesOnlyChangedPages) {
+  const std::string same = site.file("Sites/Shop/same.html");
+  const std::string changed = site.file("Sites/Shop/changed.html");
+  Site::setTime(same, 1600000000);
+  Site::setTime(site.file("Rerozovar Output/Shop/same.html"), 1600000000);
+  Site::setTime(changed, 1600000100);
+  Site::setTime(site.file("Rerozovar Output/Shop/changed.html"), 1600000000);
+  settings.setRadio("FileSize");  // the follow-up compares dates whatever the mode
+  input.isDupSmartHandling = true;
+  run();
+  EXPECT_EQ(call.relPaths(), std::vector<std::string>{"changed.html"});
+  EXPECT_FALSE(observer.report.offerPngAdvice) << "no summary rows after an update";
+}
+
+}  // namespace
+}  // namespace trimora
