@@ -65,12 +65,13 @@ void generate(const std::string& web, int pages) {
 }
 
 long compare(const std::string& src, const std::string& dup,
-             const std::vector<std::string>& extensions) {
+             const std::vector<std::string>& extensions, bool notOptimize) {
   long differ = 0;
   for (const FolderEntry& e : listFolder(src).entries) {
     if (e.isFolder) {
-      differ += compare(src + e.name + "/", dup + e.name + "/", extensions);
-    } else if (e.isFile && e.name[0] != '.' && !RunPaths::isImageName(e.name) &&
+      differ += compare(src + e.name + "/", dup + e.name + "/", extensions, notOptimize);
+    } else if (e.isFile && RunPaths::passesNameRules(e.name, notOptimize) &&
+               !RunPaths::isImageName(e.name) &&
                GlobalThings::ThisFileNameOK(e.name, extensions)) {
       std::string a, b;
       platform::readFile(src + e.name, a);
@@ -124,7 +125,8 @@ int main(int argc, char** argv) {
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
   std::string dupTop = run.context().duplicatePath;
-  const long differ = write ? compare(web, dupTop, settings.getList("FileExtensions")) : 0;
+  const long differ = write ? compare(web, dupTop, settings.getList("FileExtensions"),
+                                      settings.getBool("NotOptimizeSpecialFiles")) : 0;
   std::printf("files %ld  bytes %lld  time %.3f s  %.0f files/s  %.1f MB/s  pages differing %ld\n",
               call.files, call.bytes, s, call.files / s, call.bytes / s / 1e6, differ);
   return differ == 0 ? 0 : 1;
