@@ -361,7 +361,7 @@ struct Run::Impl {
   void switchTo(const Owner& o) {
     if (isCurrent(o) || o.index == std::string::npos) return;
     const WebFolderEntry& entry = in.webFolders[o.index];
-    setWebFolder(o.folder);
+    setWebFolder(entry.path);  // the menu's form: the current logs are keyed by it
     canonWebFolder = o.folder;
     currentIndex = o.index;
     if (in.settingsForWebFolder) {

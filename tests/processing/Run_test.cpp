@@ -252,6 +252,8 @@ TEST_F(RunTest, FolderOfNoWebFolderAndOfAnotherOne) {
   ASSERT_EQ(observer.switches.size(), 1u);
   EXPECT_EQ(observer.switches[0].first, 1u);
   EXPECT_EQ(observer.report.webFolderPath, blog);
+  ASSERT_FALSE(observer.currentLogs.empty());
+  EXPECT_EQ(std::get<0>(observer.currentLogs.back()), blog) << "the log belongs to the blog";
   EXPECT_TRUE(platform::isDirectory(site.output + "Blog/posts"));
 }
 
