@@ -30,8 +30,9 @@ class ConnectionTest {
 // for loopback addresses).
 std::unique_ptr<ConnectionTest> makeCurlConnectionTest();
 
-// Host names of the two sites when the settings name none.
-inline constexpr const char* kDefaultConnectionSite1 = "www.apple.com";
-inline constexpr const char* kDefaultConnectionSite2 = "www.google.com";
+// Host names of the two sites when the settings ConnectionTestSite1 and
+// ConnectionTestSite2 name none ("host" or "host:port").
+inline constexpr const char* kDefaultConnectionSite1 = "www.example.com";
+inline constexpr const char* kDefaultConnectionSite2 = "www.iana.org";
 
 }  // namespace trimora
