@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the processing tests: a scratch site on disk, an
+// Shared helpers of the processing tests: a scratch site on disk, an
 // observer that records what a run reports, and a stand-in function.
 
 #include <gtest/gtest.h>
