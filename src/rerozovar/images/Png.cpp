@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <future>
 #include <limits>
+#include <thread>
 
 namespace trimora::images {
 
@@ -679,42 +682,110 @@ bool zlibCompress(const std::vector<std::uint8_t>& in, int strategy, std::string
   return rc == Z_STREAM_END;
 }
 
-// Zopfli over the whole data, in master blocks so a stop is seen between them;
-// the window still reaches back across block borders.
-bool zopfliCompress(const std::vector<std::uint8_t>& in, int iterations, std::string& out, std::stop_token stop) {
+using Clock = std::chrono::steady_clock;
+
+// A deflate bit stream (least significant bit first) being put together.
+struct BitStream {
+  std::string bytes;
+  std::size_t bits = 0;
+
+  void append(const unsigned char* src, std::size_t count) {
+    const unsigned shift = static_cast<unsigned>(bits % 8);
+    const std::size_t n = (count + 7) / 8;
+    if (shift == 0) {
+      bytes.append(reinterpret_cast<const char*>(src), n);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        bytes.back() = static_cast<char>(static_cast<unsigned char>(bytes.back()) | (src[i] << shift));
+        bytes.push_back(static_cast<char>(src[i] >> (8 - shift)));
+      }
+    }
+    bits += count;
+    bytes.resize((bits + 7) / 8);
+  }
+};
+
+// Zopfli over the whole data in pieces compressed side by side; each piece
+// still looks back into the data before it, so the result is what one
+// sequential pass over the same pieces would give. A stop or the deadline
+// is seen between pieces.
+bool zopfliCompress(const std::vector<std::uint8_t>& in, int iterations, std::string& out, std::stop_token stop,
+                    Clock::time_point deadline) {
   ZopfliOptions options;
   ZopfliInitOptions(&options);
   options.numiterations = iterations;
   options.blocksplitting = 1;
   options.blocksplittingmax = 15;
-  unsigned char bp = 0;
-  unsigned char* data = nullptr;
-  std::size_t size = 0;
-  const std::size_t piece = 1 << 20;
-  for (std::size_t start = 0; start < in.size(); start += piece) {
-    if (stop.stop_requested()) {
-      std::free(data);
-      return false;
+  const std::size_t piece = 1 << 17;
+  const std::size_t pieces = std::max<std::size_t>(1, (in.size() + piece - 1) / piece);
+  struct Part {
+    unsigned char* data = nullptr;
+    std::size_t size = 0;
+    unsigned char bp = 0;
+    bool done = false;
+  };
+  std::vector<Part> parts(pieces);
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> abandoned{false};
+  auto worker = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < pieces;) {
+      if (abandoned || stop.stop_requested() || Clock::now() > deadline) {
+        abandoned = true;
+        return;
+      }
+      const std::size_t start = i * piece, end = std::min(in.size(), start + piece);
+      ZopfliDeflatePart(&options, 2, i + 1 == pieces, in.data(), start, end, &parts[i].bp, &parts[i].data,
+                        &parts[i].size);
+      parts[i].done = true;
     }
-    std::size_t end = std::min(in.size(), start + piece);
-    ZopfliDeflatePart(&options, 2, end == in.size(), in.data(), start, end, &bp, &data, &size);
+  };
+  const std::size_t threads = std::min<std::size_t>(pieces, std::max(1u, std::thread::hardware_concurrency()));
+  {
+    std::vector<std::jthread> pool;
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
+    worker();
   }
+  BitStream stream;
+  bool ok = !abandoned;
+  for (Part& p : parts) {
+    ok = ok && p.done;
+    if (ok && p.size) stream.append(p.data, p.size * 8 - (p.bp ? 8u - p.bp : 0u));
+    std::free(p.data);
+  }
+  if (!ok) return false;
   out.clear();
   out.push_back(static_cast<char>(0x78));
   out.push_back(static_cast<char>(0xDA));
-  out.append(reinterpret_cast<const char*>(data), size);
-  std::free(data);
+  out += stream.bytes;
   uLong adler = adler32(0L, Z_NULL, 0);
   adler = adler32_z(adler, in.data(), in.size());
   putBE32(out, static_cast<std::uint32_t>(adler));
   return true;
 }
 
-int zopfliIterations(std::size_t bytes) {
-  if (bytes <= (256u << 10)) return 15;
-  if (bytes <= (1u << 20)) return 8;
-  if (bytes <= (4u << 20)) return 3;
-  return 1;
+// Zopfli's speed depends on the data as much as on its size (long runs are
+// slow), so a picture gets a time budget: 1 s plus 1 s per MB of image data,
+// at most 10 s, shared by its trials. Each trial runs one iteration first
+// and more only when that one was quick enough to leave room for them.
+Clock::time_point zopfliDeadline(std::size_t bytes) {
+  const double mb = static_cast<double>(bytes) / (1 << 20);
+  const auto budget = std::chrono::duration<double>(std::min(10.0, 1.0 + mb));
+  return Clock::now() + std::chrono::duration_cast<Clock::duration>(budget);
+}
+
+bool zopfliWithinBudget(const std::vector<std::uint8_t>& in, std::string& out, std::stop_token stop,
+                        Clock::time_point deadline, double share) {
+  const auto start = Clock::now();
+  if (!zopfliCompress(in, 1, out, stop, deadline)) return false;
+  const auto once = Clock::now() - start;
+  const auto left = deadline - Clock::now();
+  if (once.count() <= 0 || left.count() <= 0) return true;
+  const long long more = std::min<long long>(15, static_cast<long long>(share * static_cast<double>(left.count()) /
+                                                                         static_cast<double>(once.count())));
+  std::string better;
+  if (more >= 2 && zopfliCompress(in, static_cast<int>(more), better, stop, deadline) && better.size() < out.size())
+    out = std::move(better);
+  return true;
 }
 
 // ---------------------------------------------------------------- writing
@@ -864,22 +935,17 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     if (level >= 2) {
       // Zopfli on the two best filterings (different ones when they differ).
       std::vector<Trial*> picks{&trials[0]};
-      if (trials.size() > 1 && !trials[1].idat.empty() && data.size() <= (4u << 20)) picks.push_back(&trials[1]);
-      std::vector<std::future<std::pair<bool, std::string>>> running;
+      if (trials.size() > 1 && !trials[1].idat.empty()) picks.push_back(&trials[1]);
+      // One after the other: each already keeps every core busy.
+      const auto deadline = zopfliDeadline(data.size());
       for (Trial* pick : picks) {
-        running.push_back(std::async(std::launch::async, [&, pick] {
-          std::vector<std::uint8_t> in;
-          std::string z;
-          bool ok = filtered(pick->target, pick->filter, in) &&
-                    zopfliCompress(in, zopfliIterations(in.size()), z, stop);
-          return std::make_pair(ok, std::move(z));
-        }));
-      }
-      for (std::size_t i = 0; i < picks.size(); ++i) {
-        auto [ok, z] = running[i].get();
-        if (ok && z.size() < best.idat.size()) {
-          best.target = picks[i]->target;
-          best.filter = picks[i]->filter;
+        std::vector<std::uint8_t> in;
+        std::string z;
+        const double share = pick == picks.front() ? 0.5 : 0.9;
+        if (filtered(pick->target, pick->filter, in) && zopfliWithinBudget(in, z, stop, deadline, share) &&
+            z.size() < best.idat.size()) {
+          best.target = pick->target;
+          best.filter = pick->filter;
           best.idat = std::move(z);
         }
       }
