@@ -147,6 +147,49 @@ TEST_F(ImageFiles, KindsNotOptimizedAreCopiedUnchanged) {
   EXPECT_EQ(counters.PNGtotal, 0);
 }
 
+// An opaque RGBA picture padded with a comment to an exact file size.
+std::string opaqueRgbaOfSize(std::size_t size) {
+  testing::PngSpec s;
+  s.width = 24, s.height = 24, s.colorType = 6;
+  for (std::uint32_t y = 0; y < 24; ++y)
+    for (std::uint32_t x = 0; x < 24; ++x)
+      s.rows.insert(s.rows.end(), {std::uint8_t(x * 10), std::uint8_t(y * 10), std::uint8_t(noise(x, y, 1) % 9), 255});
+  s.text = "x";
+  const std::size_t base = testing::writePng(s).size();
+  s.text.assign(size - base + 1, 'x');
+  return testing::writePng(s);
+}
+
+TEST(ImageRoute, ColourTypeIsKeptForSourcesUnder2000Bytes) {
+  for (std::size_t size : {std::size_t{1999}, std::size_t{2000}}) {
+    const std::string png = opaqueRgbaOfSize(size);
+    ASSERT_EQ(png.size(), size);
+    ImageCounters counters;
+    ImageBytes out = OptimizeData(png, "s.png", pngSettings(false, 1), counters);
+    ASSERT_EQ(out.action, ImageAction::Recompressed);
+    const int type = testing::pngHeader(out.data).colorType;
+    if (size < 2000) {
+      EXPECT_EQ(type, 6);
+    } else {
+      EXPECT_NE(type, 6);
+    }
+  }
+}
+
+TEST(ImageRoute, AnOpaqueGreyPngBecomesAGreyJpeg) {
+  testing::PngSpec s;
+  s.width = 120, s.height = 90, s.colorType = 0;
+  for (std::uint32_t y = 0; y < 90; ++y)
+    for (std::uint32_t x = 0; x < 120; ++x) s.rows.push_back(static_cast<std::uint8_t>(x + y + noise(x, y, 4) % 40));
+  ImageCounters counters;
+  ImageBytes out = OptimizeData(testing::writePng(s), "g.png", pngSettings(true), counters);
+  ASSERT_EQ(out.action, ImageAction::ConvertedToJpeg);
+  testing::JpegFacts f = testing::inspectJpeg(out.data);
+  ASSERT_TRUE(f.ok);
+  EXPECT_EQ(f.components, 1);
+  EXPECT_EQ(f.width, 120u);
+}
+
 TEST(ImageRoute, KindsAndStatusLines) {
   const struct {
     const char* name;

@@ -51,7 +51,8 @@ std::optional<std::string> pngChunk(std::string_view png, std::string_view type)
 // A JPEG from raw samples (components 1, 3 or 4) with extra APPn markers
 // written after the header (marker code, payload).
 std::string writeJpeg(std::uint32_t width, std::uint32_t height, int components, const std::vector<std::uint8_t>& pixels,
-                      int quality, const std::vector<std::pair<int, std::string>>& markers = {});
+                      int quality, const std::vector<std::pair<int, std::string>>& markers = {},
+                      bool ycck = false);
 std::vector<std::uint8_t> photoPixels(std::uint32_t width, std::uint32_t height, int components);
 
 struct JpegFacts {

@@ -185,7 +185,7 @@ std::vector<std::uint8_t> photoPixels(std::uint32_t w, std::uint32_t h, int comp
 }
 
 std::string writeJpeg(std::uint32_t w, std::uint32_t h, int components, const std::vector<std::uint8_t>& pixels,
-                      int quality, const std::vector<std::pair<int, std::string>>& markers) {
+                      int quality, const std::vector<std::pair<int, std::string>>& markers, bool ycck) {
   jpeg_compress_struct c;
   JpegError err;
   c.err = jpeg_std_error(&err.pub);
@@ -203,6 +203,7 @@ std::string writeJpeg(std::uint32_t w, std::uint32_t h, int components, const st
   c.input_components = components;
   c.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
   jpeg_set_defaults(&c);
+  if (ycck) jpeg_set_colorspace(&c, JCS_YCCK);
   jpeg_set_quality(&c, quality, TRUE);
   jpeg_start_compress(&c, TRUE);
   for (const auto& [code, payload] : markers)

@@ -61,11 +61,13 @@ TEST(JpegQuality, SettingMapsToEncoderQualityAndIjgTables) {
 TEST(JpegOptimizer, ColourSpacesStayAsTheyAre) {
   const struct {
     int components;
+    bool ycck;
     int colorSpace;
-  } cases[] = {{1, JCS_GRAYSCALE}, {3, JCS_YCbCr}, {4, JCS_CMYK}};
+  } cases[] = {{1, false, JCS_GRAYSCALE}, {3, false, JCS_YCbCr}, {4, false, JCS_CMYK}, {4, true, JCS_YCCK}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.components);
-    const std::string source = testing::writeJpeg(120, 80, c.components, testing::photoPixels(120, 80, c.components), 95);
+    SCOPED_TRACE(c.colorSpace);
+    const std::string source =
+        testing::writeJpeg(120, 80, c.components, testing::photoPixels(120, 80, c.components), 95, {}, c.ycck);
     ImageCounters counters;
     ImageBytes out = OptimizeData(source, "a.jpg", jpegSettings(60), counters);
     ASSERT_EQ(out.action, ImageAction::Recompressed);
