@@ -11,7 +11,6 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <limits>
 #include <thread>
 
@@ -905,12 +904,21 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     std::vector<std::uint8_t> data;
     if (!filtered(t.target, t.filter, data) || !zlibCompress(data, Z_DEFAULT_STRATEGY, t.idat, stop)) t.idat.clear();
   };
-  if (trials.size() == 1) {
-    runTrial(trials[0]);
-  } else {
-    std::vector<std::future<void>> running;
-    for (Trial& t : trials) running.push_back(std::async(std::launch::async, runTrial, std::ref(t)));
-    for (auto& f : running) f.get();
+  {
+    // As many trials at once as there are cores, fewer for a picture whose
+    // filtered copies would not fit in about 1 GB together.
+    std::size_t rawBytes = 0;
+    for (const auto& r : raws) rawBytes = std::max(rawBytes, r.size());
+    const std::size_t byMemory = std::max<std::size_t>(1, (std::size_t{1} << 30) / std::max<std::size_t>(1, 2 * rawBytes));
+    const std::size_t workers =
+        std::min({trials.size(), byMemory, static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency()))});
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+      for (std::size_t i; (i = next.fetch_add(1)) < trials.size();) runTrial(trials[i]);
+    };
+    std::vector<std::jthread> pool;
+    for (std::size_t w = 1; w < workers; ++w) pool.emplace_back(worker);
+    worker();
   }
   if (stop.stop_requested()) return stopped();
   std::sort(trials.begin(), trials.end(), [](const Trial& a, const Trial& b) {
