@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -620,33 +621,46 @@ std::uint64_t signedSum(const std::uint8_t* p, std::size_t n) {
   return sum;
 }
 
+// Bits an order-0 coder would need for the bytes: the entropy times n.
+double entropyBits(const std::uint8_t* p, std::size_t n) {
+  std::array<std::uint32_t, 256> counts{};
+  for (std::size_t i = 0; i < n; ++i) ++counts[p[i]];
+  double bits = 0;
+  for (std::uint32_t c : counts)
+    if (c) bits -= c * std::log2(static_cast<double>(c) / static_cast<double>(n));
+  return bits;
+}
+
 constexpr int kAdaptive = 5;
+constexpr int kEntropy = 6;
 
 // Filtered image data: each row its filter type byte and the filtered bytes.
 // Strategy 0..4 uses one filter for every row; kAdaptive picks, per row, the
-// filter with the smallest sum of absolute differences.
+// filter with the smallest sum of absolute differences, kEntropy the one
+// whose bytes have the least entropy.
 bool filterImage(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std::uint32_t height, std::size_t bpp,
                  int strategy, std::vector<std::uint8_t>& out, std::stop_token stop) {
   out.resize((rowBytes + 1) * height);
   std::vector<std::uint8_t> trial[5];
-  if (strategy == kAdaptive)
+  if (strategy >= kAdaptive)
     for (auto& t : trial) t.resize(rowBytes);
   for (std::uint32_t y = 0; y < height; ++y) {
     if ((y & 255) == 0 && stop.stop_requested()) return false;
     const std::uint8_t* cur = raw.data() + std::size_t{y} * rowBytes;
     const std::uint8_t* prev = y ? cur - rowBytes : nullptr;
     std::uint8_t* o = out.data() + std::size_t{y} * (rowBytes + 1);
-    if (strategy != kAdaptive) {
+    if (strategy < kAdaptive) {
       o[0] = static_cast<std::uint8_t>(strategy);
       filterRow(strategy, cur, prev, rowBytes, bpp, o + 1);
       continue;
     }
     int best = 0;
-    std::uint64_t bestSum = std::numeric_limits<std::uint64_t>::max();
+    double bestCost = std::numeric_limits<double>::max();
     for (int f = 0; f < 5; ++f) {
       filterRow(f, cur, prev, rowBytes, bpp, trial[f].data());
-      std::uint64_t sum = signedSum(trial[f].data(), rowBytes);
-      if (sum < bestSum) bestSum = sum, best = f;
+      const double cost = strategy == kEntropy ? entropyBits(trial[f].data(), rowBytes)
+                                               : static_cast<double>(signedSum(trial[f].data(), rowBytes));
+      if (cost < bestCost) bestCost = cost, best = f;
     }
     o[0] = static_cast<std::uint8_t>(best);
     std::memcpy(o + 1, trial[best].data(), rowBytes);
@@ -897,7 +911,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       const bool small = targets[i].colorType == PNG_COLOR_TYPE_PALETTE || targets[i].bitDepth < 8;
       trials.push_back({i, small ? 0 : kAdaptive, {}});
     } else {
-      for (int f = 0; f <= kAdaptive; ++f) trials.push_back({i, f, {}});
+      for (int f = 0; f <= kEntropy; ++f) trials.push_back({i, f, {}});
     }
   }
   auto runTrial = [&](Trial& t) {
