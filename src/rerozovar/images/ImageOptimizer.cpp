@@ -59,10 +59,11 @@ ImageBytes optimizePngData(std::string_view source, const Settings& settings, Im
   if (settings.getBool("ConvertPNG")) {
     RgbaImage img;
     PngSourceInfo info;
-    if (decodePng(source, img, &info, nullptr) && !info.animated) {
+    if (decodePng(source, img, &info, nullptr)) {
       ++counters.PNGtotal;
       if (counters.PNGtotal > 100) counters.hasPNGs = true;
-      if (!img.hasTransparency()) {
+      // A still JPEG would drop every frame of an animation but the first.
+      if (!info.animated && !img.hasTransparency()) {
         std::string encoded =
             encodeJpeg(jpegInputOf(img), jpegEncoderQuality(settings.getInt("JPEGquality")), stop);
         if (stop.stop_requested()) return keep(ImageAction::KeptStopped, source);

@@ -190,6 +190,16 @@ TEST(ImageRoute, AnOpaqueGreyPngBecomesAGreyJpeg) {
   EXPECT_EQ(f.width, 120u);
 }
 
+TEST(ImageRoute, AnAnimatedPngIsNeitherConvertedNorRewritten) {
+  std::string animated = photoPng(64, 64, false);
+  animated.insert(33, std::string("\0\0\0\x08" "acTL" "\0\0\0\x02\0\0\0\0" "\0\0\0\0", 20));
+  ImageCounters counters;
+  ImageBytes out = OptimizeData(animated, "anim.png", pngSettings(true, 2), counters);
+  EXPECT_EQ(out.action, ImageAction::KeptNotSmaller);
+  EXPECT_EQ(out.data, animated);
+  EXPECT_EQ(counters.PNGtotal, 1);
+}
+
 TEST(ImageRoute, KindsAndStatusLines) {
   const struct {
     const char* name;
