@@ -935,9 +935,23 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     worker();
   }
   if (stop.stop_requested()) return stopped();
-  std::sort(trials.begin(), trials.end(), [](const Trial& a, const Trial& b) {
+  // Compare whole files: a palette's PLTE and tRNS count against its IDAT.
+  auto overhead = [&](const Trial& t) {
+    const Target& target = targets[t.target];
+    std::size_t bytes = 0;
+    if (target.colorType == PNG_COLOR_TYPE_PALETTE) {
+      bytes += 12 + 3 * target.palette.size();
+      std::size_t translucent = 0;
+      for (std::size_t i = 0; i < target.palette.size(); ++i)
+        if ((target.palette[i] & 0xff) != 0xff) translucent = i + 1;
+      if (translucent) bytes += 12 + translucent;
+    }
+    return bytes;
+  };
+  auto cost = [&](const Trial& t) { return t.idat.size() + overhead(t); };
+  std::sort(trials.begin(), trials.end(), [&](const Trial& a, const Trial& b) {
     if (a.idat.empty() != b.idat.empty()) return b.idat.empty();
-    return a.idat.size() < b.idat.size();
+    return cost(a) < cost(b);
   });
   if (trials.empty() || trials[0].idat.empty()) {
     result.status = PngResult::Status::Unreadable;
@@ -964,8 +978,9 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
         std::vector<std::uint8_t> in;
         std::string z;
         const double share = pick == picks.front() ? 0.5 : 0.9;
+        Trial candidate{pick->target, pick->filter, {}};
         if (filtered(pick->target, pick->filter, in) && zopfliWithinBudget(in, z, stop, deadline, share) &&
-            z.size() < best.idat.size()) {
+            z.size() + overhead(candidate) < cost(best)) {
           best.target = pick->target;
           best.filter = pick->filter;
           best.idat = std::move(z);

@@ -48,7 +48,7 @@ std::vector<Fixture> fixtures() {
   std::vector<Fixture> f;
   // Palette with unused and duplicate entries, and a background entry.
   {
-    PngSpec s = spec(40, 30, 3, 8, [](auto x, auto y) { return std::vector<unsigned>{(x / 10 + y / 10) % 3 * 2}; });
+    PngSpec s = spec(40, 30, 3, 8, [](auto x, auto y) { return std::vector<unsigned>{noise(x, y, 12) % 3 * 2}; });
     s.palette = {255, 0, 0, 9, 9, 9, 0, 255, 0, 9, 9, 9, 0, 0, 255, 255, 0, 0, 7, 7, 7};
     s.background = std::vector<std::uint16_t>{6};
     f.push_back({"palette", s});
