@@ -892,7 +892,27 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   const int level = std::clamp(options.level, 0, 2);
   const Analysis analysis = analyse(img, info);
   std::vector<Target> targets = candidates(analysis, img, info, options.noColorTypeReduction);
-  if (level == 0) targets.resize(1);
+  if (level == 0) {
+    targets.resize(1);
+  } else {
+    // A second palette order: by brightness, which keeps neighbouring
+    // indices close where the picture has gradients, so filters help.
+    for (std::size_t i = 0, n = targets.size(); i < n; ++i) {
+      if (targets[i].colorType != PNG_COLOR_TYPE_PALETTE || targets[i].palette.size() <= 4) continue;
+      Target sorted = targets[i];
+      std::uint32_t background = sorted.hasBackground ? sorted.palette[sorted.background[0]] : 0;
+      auto luma = [](std::uint32_t c) { return 299 * (c >> 24) + 587 * ((c >> 16) & 0xff) + 114 * ((c >> 8) & 0xff); };
+      std::stable_sort(sorted.palette.begin(), sorted.palette.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const bool ta = (a & 0xff) != 0xff, tb = (b & 0xff) != 0xff;
+        if (ta != tb) return ta;
+        return luma(a) < luma(b);
+      });
+      if (sorted.hasBackground)
+        sorted.background[0] = static_cast<std::uint16_t>(
+            std::find(sorted.palette.begin(), sorted.palette.end(), background) - sorted.palette.begin());
+      targets.push_back(std::move(sorted));
+    }
+  }
 
   std::vector<std::vector<std::uint8_t>> raws(targets.size());
   for (std::size_t i = 0; i < targets.size(); ++i)
