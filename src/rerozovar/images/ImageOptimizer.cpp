@@ -148,7 +148,7 @@ ImageResult ImageOptimizer::Optimize(const std::string& sourcePath, const std::s
   if (std::string status = imageStatusText(name, result.bytesBefore, settings); !status.empty())
     observer.status(status);
   ImageBytes bytes = OptimizeData(source, name, settings, counters, stop);
-  if (platform::FileResult written = platform::writeFileAtomic(outputPath, bytes.data); !written) {
+  if (platform::FileResult written = platform::writeFileAtomic(outputPath, bytes.data, platform::Durability::Unsynced); !written) {
     result.message = "cannot write " + outputPath + ": " + written.error;
     return result;
   }
