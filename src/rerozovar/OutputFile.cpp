@@ -140,16 +140,24 @@ bool resolvesInside(const std::string& path, const std::string& root) {
 // Writes data to path, making the folders on the way when they are missing
 // (the page is then written in this same call). Nothing is written where a
 // link would lead out of root. One more try follows a short pause.
-platform::FileResult writeWithRetry(const std::string& path, std::string_view data,
-                                    const std::string& root) {
+// The folder that is to hold path: made when missing, refused when a link
+// would lead out of root.
+platform::FileResult prepareFolder(const std::string& path, const std::string& root) {
   platform::FileResult r;
   const std::string parent = platform::parentPath(path);
   if (!resolvesInside(parent, root)) {
     r.error = "the folder lies outside " + root;
     return r;
   }
-  if (!platform::isDirectory(parent))
-    if (platform::FileResult m = platform::makeDirectories(parent); !m) return m;
+  if (!platform::isDirectory(parent)) return platform::makeDirectories(parent);
+  r.ok = true;
+  return r;
+}
+
+platform::FileResult writeWithRetry(const std::string& path, std::string_view data,
+                                    const std::string& root) {
+  platform::FileResult r = prepareFolder(path, root);
+  if (!r) return r;
   r = writeOutputAtomic(path, data);
   if (r) return r;
   std::this_thread::sleep_for(std::chrono::milliseconds(80));
@@ -299,6 +307,8 @@ void WriteOutputFile(PageJob& job) {
           // Keep the duplicate complete: try the file as it was read.
           if (job.text != job.untouchedText) writeWithRetry(job.OptFile, job.untouchedText, out);
         }
+      } else if (platform::FileResult f = prepareFolder(job.OptFile, out); !f) {
+        markFailed(job, f.error);
       } else {
         imageBranch(job, out);
       }

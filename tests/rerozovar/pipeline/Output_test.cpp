@@ -133,6 +133,9 @@ TEST(Images, GoToTheImageOptimizerOrAreCopied) {
   site.put("p.jpg", "jpegjpegjp");
   EXPECT_EQ(site.optimizeExisting("p.jpg", false), "small");
   EXPECT_EQ(site.lastCells(), (Cells{"site/p.jpg", "     5", "50"}));
+  // Also into a folder the duplicate does not have yet.
+  site.put("new/p.jpg", "jpegjpegjp");
+  EXPECT_EQ(site.optimizeExisting("new/p.jpg", false), "small");
 
   // PNG optimization off: copied, "(cancelled)".
   site.put("q.png", "pngpng");
@@ -143,7 +146,7 @@ TEST(Images, GoToTheImageOptimizerOrAreCopied) {
   site.settings.set("JPEGquality", 100LL);
   EXPECT_EQ(site.optimizeExisting("p.jpg", false), "jpegjpegjp");
   EXPECT_EQ(site.lastCells(), (Cells{"site/p.jpg", "     0", " 0"}));
-  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls.size(), 2u);
 }
 
 TEST(Images, AConvertedPngReplacesItsOutputThroughATemporaryFile) {
