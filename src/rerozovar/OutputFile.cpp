@@ -75,54 +75,11 @@ bool isInsideWebFolder(PageJob& job) {
          (root == "/" || src[root.size()] == '/');
 }
 
-// The duplicate's files go through a temporary sibling and a rename, like
-// every file the program writes, but without a flush to disk each: a run
-// writes thousands of them, and FinishRun flushes the output folder's file
-// system once at the end.
+// The duplicate's files are written through a temporary sibling and a
+// rename, without a flush to disk each: a run writes thousands of them, and
+// FinishRun flushes the output folder's file system once at the end.
 platform::FileResult writeOutputAtomic(const std::string& path, std::string_view data) {
-  platform::FileResult r;
-  const std::string folder = platform::parentPath(path);
-  std::string tmpl = platform::joinPath(folder.empty() ? "." : folder,
-                                        "." + platform::baseName(path) + ".XXXXXX");
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) {
-    r.error = std::strerror(errno);
-    return r;
-  }
-  auto fail = [&](int err) {
-    ::close(fd);
-    ::unlink(tmpl.c_str());
-    r.error = std::strerror(err);
-    return r;
-  };
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, 0644 & ~mask) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(tmpl.c_str());
-    r.error = std::strerror(err);
-    return r;
-  }
-  if (::rename(tmpl.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmpl.c_str());
-    r.error = std::strerror(err);
-    return r;
-  }
-  r.ok = true;
-  return r;
+  return platform::writeFileAtomic(path, data, platform::Durability::Unsynced);
 }
 
 // True when path, once links are resolved, lies in root or below it. A
