@@ -173,7 +173,7 @@ TEST(Pipeline, FixtureSiteKeepsWhatMustStay) {
       {"index.html", "<pre>\r\n  two\r\n\r\n  lines\r\n</pre>"},
       {"about/team.htm", "<textarea>\n\nkeep\n</textarea>"},
       {"contact.php", "$x = \"a\n\nb\";"},
-      {"js/app.js", "+ +a"},
+      {"js/app.js", "+ +a"},  // the two pluses stay apart
   };
   for (const Case& c : cases) {
     std::string data;
