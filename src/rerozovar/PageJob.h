@@ -110,6 +110,13 @@ struct OptimizeRun {
   // next file (the single error handler).
   bool SaveOptFileError = false;
   std::string errorMessage;
+  // The last file's values, for the views that show its code afterwards.
+  std::string lastPageName;
+  std::string lastOptFile;
+  bool lastUseMacCode = false;
+  bool lastIsCorrupt = false;
+  bool lastNoHandling = false;
+
   // Where the single error message is shown; none: only reported as status.
   Dialogs* dialogs = nullptr;
   // The web folder's real path (links resolved), found once per run.

@@ -209,6 +209,16 @@ TEST(ReferenceCopy, SizeModeSkipsUnchangedFilesAndRefreshesAfterTheWrite) {
   EXPECT_EQ(site.observer.rows.size(), 5u);
 }
 
+TEST(OutputFile, TheLastFileIsRemembered) {
+  Site site;
+  site.optimize("m.html", "<meta charset=macintosh>");
+  EXPECT_TRUE(site.run.lastUseMacCode);
+  EXPECT_EQ(site.run.lastPageName, "m.html");
+  EXPECT_EQ(site.run.lastOptFile, site.out + "site/m.html");
+  site.optimize("u.html", "<meta charset=utf-8>");
+  EXPECT_FALSE(site.run.lastUseMacCode);
+}
+
 TEST(OutputFile, CharacterSetDecidesMacText) {
   EXPECT_TRUE(OM::DeclaresMacCode("<meta charset=ISO-8859-1>"));
   EXPECT_TRUE(OM::DeclaresMacCode("CHARSET=MACINTOSH"));
