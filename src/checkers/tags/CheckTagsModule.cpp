@@ -89,17 +89,36 @@ bool CheckTagsModule::usesMacCode(std::string_view t) {
 }
 
 std::string CheckTagsModule::scriptPrePass(std::string_view in, std::string_view pageName) {
-  std::string t = text::replaceAllBytes(in, "\t<script", "\r<script");
-  t = text::replaceAllBytes(t, "\t<SCRIPT", "\r<SCRIPT");
-  if (!text::contains(pageName, ".js")) {
-    t = text::replaceAllBytes(t, " <script", "\r<script");
-    t = text::replaceAllBytes(t, " <SCRIPT", "\r<SCRIPT");
+  // Each "<script" or "<SCRIPT" (byte-exact; other letter cases are left)
+  // is looked at once: a tab or (outside ".js" names) a blank before it
+  // becomes CR, a ">" before it gets a CR after it.
+  const bool jsName = text::contains(pageName, ".js");
+  // A page that begins with a script start (any letter case) gets a CR
+  // before its first "<script"; unless that start was "<script" itself,
+  // also before its first "<SCRIPT".
+  const bool lowerFirst = text::startsWithCI(in, "<script");
+  const bool upperFirst = lowerFirst && in.substr(0, 7) != "<script";
+  std::string out;
+  out.reserve(in.size() + 64);
+  std::size_t copied = 0;
+  bool seenLower = false, seenUpper = false;
+  for (std::size_t p = in.find('<'); p != std::string_view::npos; p = in.find('<', p + 1)) {
+    const std::string_view word = in.substr(p, 7);
+    const bool lower = word == "<script", upper = word == "<SCRIPT";
+    if (!lower && !upper) continue;
+    out.append(in.substr(copied, p - copied));
+    copied = p;
+    const char before = p > 0 ? in[p - 1] : '\0';
+    if (p > 0 && (before == '\t' || (before == ' ' && !jsName)))
+      out.back() = '\r';
+    else if (before == '>')
+      out += '\r';
+    if (lower && !seenLower && lowerFirst) out += '\r';
+    if (upper && !seenUpper && upperFirst) out += '\r';
+    (lower ? seenLower : seenUpper) = true;
   }
-  t = text::replaceAllBytes(t, "><script", ">\r<script");
-  t = text::replaceAllBytes(t, "><SCRIPT", ">\r<SCRIPT");
-  if (text::startsWithCI(t, "<script")) t = text::replaceFirstBytes(t, "<script", "\r<script");
-  if (text::startsWithCI(t, "<SCRIPT")) t = text::replaceFirstBytes(t, "<SCRIPT", "\r<SCRIPT");
-  return t;
+  out.append(in.substr(copied));
+  return out;
 }
 
 bool CheckTagsModule::isHtmlLike(std::string_view t, std::string_view name) {
@@ -173,7 +192,7 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
 
     useMacCode_ = usesMacCode(content);
     // The page as the checks see it: CR line ends.
-    std::string page = text::replaceAllBytes(text::replaceAllBytes(content, "\r\n", "\r"), "\n", "\r");
+    std::string page = text::normalizeLineEnds(content, "\r");
     // The pre-pass only helps the checks read script starts; the written page
     // never gets its line breaks (they would split string literals in code).
     const std::string checked = scriptPrePass(page, pageName_);
@@ -218,19 +237,18 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
     PrepareHandling completing;
     std::string work;
     PrepareHandling* blocks = &counting;
-    if ((addWH || addAlt || (altReport && htm)) && !isCorrupt_) {
-      if (checked == page) {
-        work = separated;
-      } else {
-        work = completing.Separation(page, relPath, pageName_, nullObserver());
-        blocks = &completing;
-        isCorrupt_ = isCorrupt_ || completing.isCorrupt;
-      }
-    } else if (altReport && htm) {
-      work = separated;  // a corrupt page still gets its report
+    // A page without image or area tags outside its blocks has nothing to complete.
+    const bool completes = (addWH || addAlt) && !isCorrupt_ &&
+                           (text::contains(separated, "<img") || text::contains(separated, "<area"));
+    if (completes && checked != page) {
+      work = completing.Separation(page, relPath, pageName_, nullObserver());
+      blocks = &completing;
+      isCorrupt_ = isCorrupt_ || completing.isCorrupt;
+    } else {
+      work = separated;
     }
 
-    if (addWH && !isCorrupt_) {
+    if (addWH && completes && !isCorrupt_) {
       auto wh = attributes::CompleteWidthHeight(work, relPath, settings.getBool("AllCodeXHTML"),
                                                 *images_);
       work = std::move(wh.text);
@@ -245,7 +263,7 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
     step();
 
     if (altReport && htm && !settings.getBool("AddMissingAltAttributes")) {
-      const auto missing = attributes::countMissingAlt(work);
+      const auto missing = attributes::countMissingAlt(separated);
       if (missing.img > 0)
         messages.push_back({" Found no alt attribute in " + addSpaceToNumber(missing.img) +
                                 (missing.img == 1 ? " img tag" : " img tags")});
@@ -255,7 +273,7 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
     }
     step();
 
-    if (addAlt && !isCorrupt_) {
+    if (addAlt && completes && !isCorrupt_) {
       auto alt = attributes::addAltAttributes(work);
       work = std::move(alt.text);
       if (alt.added > 0) {

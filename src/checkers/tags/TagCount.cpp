@@ -101,23 +101,39 @@ std::string allTagsX() { return text::toLowerAscii(kAllTagsX); }
 std::string sepTags() { return text::toLowerAscii(kSepTags); }
 
 std::string prepareCheckStor(std::string_view input) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 20> kSteps = {{
-      {"<area", "\farea"},         {"<base", "\fbase"},   {"<body", "\fbody"},
-      {"</body", "\f/body"},       {"<br", "\fbr"},       {"<col", "\fcol"},
-      {"\fcolgroup", "<colgroup"}, {"<em", "\fem"},       {"\fembed", "<embed"},
-      {"<frame", "\fframe"},       {"\fframeset", "<frameset"},
-      {"<hr", "\fhr"},             {"<img", "\fimg"},     {"<input", "\finput"},
-      {"<isindex", "\fisindex"},   {"<link", "\flink"},   {"</link", "\f/link"},
-      {"<meta", "\fmeta"},         {"<param", "\fparam"}, {"<spacer", "\fspacer"},
-  }};
-  std::string store(input);
-  for (const bool upper : {false, true})
-    for (const auto& [from, to] : kSteps) {
-      if (upper)
-        store = text::replaceAllBytes(store, text::toUpperAscii(from), text::toUpperAscii(to));
-      else
-        store = text::replaceAllBytes(store, from, to);
+  // One pass over the "<"s doing what twenty byte-exact replace-alls per
+  // letter case would: mark each listed name in all lower or all upper case,
+  // except where it begins colgroup, embed or frameset written the same way.
+  struct Mark {
+    std::string_view name;    // after "<"
+    std::string_view except;  // a longer name that stays unmarked, or ""
+  };
+  static constexpr Mark kLower[] = {
+      {"area", ""}, {"base", ""}, {"body", ""},  {"/body", ""},    {"br", ""},
+      {"col", "colgroup"},        {"em", "embed"}, {"frame", "frameset"},
+      {"hr", ""},   {"img", ""},  {"input", ""}, {"isindex", ""}, {"link", ""},
+      {"/link", ""}, {"meta", ""}, {"param", ""}, {"spacer", ""},
+  };
+  static constexpr Mark kUpper[] = {
+      {"AREA", ""}, {"BASE", ""}, {"BODY", ""},  {"/BODY", ""},    {"BR", ""},
+      {"COL", "COLGROUP"},        {"EM", "EMBED"}, {"FRAME", "FRAMESET"},
+      {"HR", ""},   {"IMG", ""},  {"INPUT", ""}, {"ISINDEX", ""}, {"LINK", ""},
+      {"/LINK", ""}, {"META", ""}, {"PARAM", ""}, {"SPACER", ""},
+  };
+  auto hit = [](std::string_view rest, const auto& marks) {
+    for (const Mark& m : marks) {
+      if (rest.substr(0, m.name.size()) != m.name) continue;
+      if (!m.except.empty() && rest.substr(0, m.except.size()) == m.except) continue;
+      return true;
     }
+    return false;
+  };
+  std::string store(input);
+  const std::string_view view(store);
+  for (std::size_t p = view.find('<'); p != std::string_view::npos; p = view.find('<', p + 1)) {
+    const std::string_view rest = view.substr(p + 1);
+    if (hit(rest, kLower) || hit(rest, kUpper)) store[p] = '\f';
+  }
   return store;
 }
 
@@ -155,20 +171,24 @@ TagCountResult countUnbalancedTags(const TagCountInput& in, TagCountProgress pro
 
   // Server-delimiter pass, on one store for both pairs.
   {
-    std::string store = text::replaceAllBytes(in.unseparated, "<?", "x");
-    const long phpOpen = static_cast<long>(text::countBytes(in.unseparated, "<?"));
-    const long phpClose = static_cast<long>(text::countBytes(store, "?>"));
-    const bool php = text::contains(store, "xphp");
+    // "<?" first, then "?>" where its "?" is not the one of a "<?".
+    const std::string_view page = in.unseparated;
+    const long phpOpen = static_cast<long>(text::countBytes(page, "<?"));
+    long phpClose = 0;
+    for (std::size_t p = page.find("?>"); p != std::string_view::npos; p = page.find("?>", p + 1))
+      if (p == 0 || page[p - 1] != '<') ++phpClose;
+    // The "xphp" that a counted "<?php" leaves.
+    const bool php = text::contains(page, "<?php") || text::contains(page, "xphp");
     long aspOpen = 0, aspClose = 0;
     bool inCode = false;
-    for (std::size_t p = 0; p + 1 < store.size();) {
-      if (store[p] == '<' && store[p + 1] == '%') {
+    for (std::size_t p = 0; p + 1 < page.size();) {
+      if (page[p] == '<' && page[p + 1] == '%') {
         ++aspOpen;
         inCode = true;
         p += 2;
-      } else if (store[p] == '%' && store[p + 1] == '>') {
+      } else if (page[p] == '%' && page[p + 1] == '>') {
         const bool percentage =
-            !inCode && p > 0 && std::isdigit(static_cast<unsigned char>(store[p - 1]));
+            !inCode && p > 0 && std::isdigit(static_cast<unsigned char>(page[p - 1]));
         if (!percentage) ++aspClose;
         inCode = false;
         p += 2;

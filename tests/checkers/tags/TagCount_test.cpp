@@ -127,3 +127,52 @@ TEST(AddSpaceToNumber, PadsNumbersBelowTen) {
 }
 
 }  // namespace
+
+namespace {
+// The one-pass forms must give what the documented replace-all steps give.
+std::string prePassBySteps(std::string t, std::string_view name) {
+  using text::replaceAllBytes;
+  t = replaceAllBytes(t, "\t<script", "\r<script");
+  t = replaceAllBytes(t, "\t<SCRIPT", "\r<SCRIPT");
+  if (!text::contains(name, ".js")) {
+    t = replaceAllBytes(t, " <script", "\r<script");
+    t = replaceAllBytes(t, " <SCRIPT", "\r<SCRIPT");
+  }
+  t = replaceAllBytes(t, "><script", ">\r<script");
+  t = replaceAllBytes(t, "><SCRIPT", ">\r<SCRIPT");
+  if (text::startsWithCI(t, "<script")) t = text::replaceFirstBytes(t, "<script", "\r<script");
+  if (text::startsWithCI(t, "<SCRIPT")) t = text::replaceFirstBytes(t, "<SCRIPT", "\r<SCRIPT");
+  return t;
+}
+
+TEST(ScriptPrePass, MatchesTheStepByStepForm) {
+  const char* pages[] = {"<script>a</script>",  "<SCRIPT>a<script>b",   "<Script>x<SCRIPT>y<script>",
+                         "x <script>\t<SCRIPT>", "a><script>b><SCRIPT>", "<script><script>",
+                         "\t<script>",           "a=1;<script> <Script>", "<SCRIPT>",
+                         "x<scrip",              ""};
+  for (const char* p : pages)
+    for (const char* name : {"a.html", "menu.js"})
+      EXPECT_EQ(CheckTagsModule::scriptPrePass(p, name), prePassBySteps(p, name)) << p << name;
+}
+
+TEST(PrepareCheckStor, MatchesTheStepByStepForm) {
+  static const std::pair<const char*, const char*> steps[] = {
+      {"<area", "\farea"},         {"<base", "\fbase"},   {"<body", "\fbody"},
+      {"</body", "\f/body"},       {"<br", "\fbr"},       {"<col", "\fcol"},
+      {"\fcolgroup", "<colgroup"}, {"<em", "\fem"},       {"\fembed", "<embed"},
+      {"<frame", "\fframe"},       {"\fframeset", "<frameset"},
+      {"<hr", "\fhr"},             {"<img", "\fimg"},     {"<input", "\finput"},
+      {"<isindex", "\fisindex"},   {"<link", "\flink"},   {"</link", "\f/link"},
+      {"<meta", "\fmeta"},         {"<param", "\fparam"}, {"<spacer", "\fspacer"}};
+  const std::string page =
+      "<html><body><br/><BR><Br><colgroup><COLGROUP><colGROUP><COL><embed><EMBED><Em><em>"
+      "<frameset><frame><FRAMESET><hr><IMG><input><isindex><link></link></LINK><meta>"
+      "<param><spacer><basefont><areas></BODY><b><i>";
+  std::string bySteps = page;
+  for (const bool upper : {false, true})
+    for (const auto& [from, to] : steps)
+      bySteps = upper ? text::replaceAllBytes(bySteps, text::toUpperAscii(from), text::toUpperAscii(to))
+                      : text::replaceAllBytes(bySteps, from, to);
+  EXPECT_EQ(prepareCheckStor(page), bySteps);
+}
+}  // namespace
