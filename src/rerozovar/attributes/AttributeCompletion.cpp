@@ -318,4 +318,15 @@ WidthHeightCompletion CompleteWidthHeight(std::string_view page, std::string_vie
   return result;
 }
 
+Completers makeCompleters(std::string webFolderPath, bool allCodeXHTML) {
+  auto images = std::make_shared<DiskImageLookup>(std::move(webFolderPath));
+  Completers c;
+  c.addWidthHeightAttributes = [images, allCodeXHTML](const std::string& relPath,
+                                                      const std::string& text) {
+    return CompleteWidthHeight(text, relPath, allCodeXHTML, *images).text;
+  };
+  c.addAltAttributes = [](const std::string& text) { return addAltAttributes(text).text; };
+  return c;
+}
+
 }  // namespace trimora::attributes

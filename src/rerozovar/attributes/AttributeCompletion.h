@@ -22,6 +22,8 @@
 // alone. A tag holding "://" anywhere is left alone as well.
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -120,5 +122,20 @@ std::optional<std::string> resolveImage(std::string_view source, std::string_vie
 // picture, no later tag of the page gets a size.
 WidthHeightCompletion CompleteWidthHeight(std::string_view page, std::string_view relPath,
                                           bool allCodeXHTML, ImageLookup& images);
+
+// ---- for the page optimizer ----
+
+// Both completers as text-in, text-out functions, the form the optimizer's
+// code tools take (CodeTools::addWidthHeightAttributes / addAltAttributes):
+//   auto c = attributes::makeCompleters(run.thisWebFolderPath, settings.getBool("AllCodeXHTML"));
+//   tools.addWidthHeightAttributes = c.addWidthHeightAttributes;
+//   tools.addAltAttributes = c.addAltAttributes;
+// The functions share one DiskImageLookup, so make them once per run.
+struct Completers {
+  std::function<std::string(const std::string& relPath, const std::string& text)>
+      addWidthHeightAttributes;
+  std::function<std::string(const std::string& text)> addAltAttributes;
+};
+Completers makeCompleters(std::string webFolderPath, bool allCodeXHTML);
 
 }  // namespace trimora::attributes

@@ -284,6 +284,17 @@ TEST(DiskImageLookup, NeverOpensAFileOutsideTheWebFolder) {
   EXPECT_FALSE(r.unmeasurable);
 }
 
+TEST(MakeCompleters, GiveTheOptimizerTextInTextOutFunctions) {
+  platform::TempFolder tmp;
+  ASSERT_TRUE(tmp.ok());
+  ASSERT_TRUE(platform::makeDirectories(tmp.path() + "news/pics"));
+  ASSERT_TRUE(platform::writeFileAtomic(tmp.path() + "news/pics/a.gif", gif(8, 9)));
+  const auto c = makeCompleters(tmp.path(), false);
+  const std::string page = c.addWidthHeightAttributes("news/index.html", "<IMG SRC=\"pics/a.gif\">");
+  EXPECT_EQ(page, "<img SRC=\"pics/a.gif\" width=8 height=9>");
+  EXPECT_EQ(c.addAltAttributes(page), "<img SRC=\"pics/a.gif\" alt=\"\" width=8 height=9>");
+}
+
 TEST(CompleteWidthHeight, IsLinearOnALongPage) {
   FakeImages images;
   images.files = {{"a.gif", ImageSize{1, 1}}};
