@@ -70,6 +70,14 @@ std::string CheckTagsModule::addSpaceToNumber(long long n) {
 
 std::string CheckTagsModule::defineLogLine(std::string_view path, std::string_view relPath,
                                            std::string_view pageName) const {
+  // A page from outside the web folder is labelled by its folder part and
+  // name; the run may hand its name as the relative path, which must not
+  // stand twice.
+  const bool outside = (context_.scope == links::Scope::File || context_.scope == links::Scope::Folder) &&
+                       !text::contains(path, context_.webFolderName);
+  if (outside && relPath.size() >= pageName.size() &&
+      relPath.substr(relPath.size() - pageName.size()) == pageName)
+    relPath.remove_suffix(pageName.size());
   return links::defineLogLine(context_.scope, path, relPath, pageName, context_.webFolderName);
 }
 

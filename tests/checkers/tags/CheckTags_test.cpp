@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+
 #include "platform/Files.h"
 #include "platform/Folders.h"
 
@@ -178,6 +180,27 @@ TEST_F(CheckTagsTest, SmartHandlingBySizeSkipsAnUnchangedPage) {
   context.scope = links::Scope::File;
   module_.reset();
   EXPECT_TRUE(check("news/a.html", "<i><i>").handled);  // a single chosen file: never skipped
+}
+
+TEST_F(CheckTagsTest, APageFromOutsideTheWebFolderGoesToTheOutputFolder) {
+  context.scope = links::Scope::File;
+  const std::string other = tmp.path() + "elsewhere/";
+  ASSERT_TRUE(platform::makeDirectories(other));
+  ASSERT_TRUE(platform::writeFileAtomic(other + "x.htm", "<img src=\"a.gif\">"));
+  const auto r = module().CheckTags(other + "x.htm", "<img src=\"a.gif\">", "x.htm", settings, observer);
+  EXPECT_TRUE(r.written);
+  EXPECT_EQ(r.outputPath, tmp.path() + "out/x.htm");
+  EXPECT_EQ(observer.cells, std::vector<std::string>{"x.htm*| Added    1 missing alt attribute"});
+}
+
+TEST_F(CheckTagsTest, PathologicalPagesTakeLinearTime) {
+  std::string page;
+  for (int i = 0; i < 100000; ++i) page += "<b<img src=\"a.gif\" <% x?>";
+  page += std::string(500000, '<');
+  const auto start = std::chrono::steady_clock::now();
+  const auto r = check("big.html", page);
+  EXPECT_TRUE(r.htmlLike);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST_F(CheckTagsTest, PageStateAndLabels) {
