@@ -10,6 +10,7 @@
 #include "checkers/tags/TagCount.h"
 #include "platform/Files.h"
 #include "platform/Labels.h"
+#include "platform/Paths.h"
 #include "rerozovar/BlockProtection.h"
 #include "rerozovar/attributes/AttributeCompletion.h"
 #include "text/Text.h"
@@ -20,31 +21,6 @@ namespace {
 
 constexpr std::string_view kFileConstant = "$__FILE__=__FILE__;";
 constexpr std::string_view kUnexpected = "An unexpected error occurred while checking tags.";
-
-std::string canonical(const std::string& path) {
-  std::string out;
-  if (char* real = ::realpath(path.c_str(), nullptr)) {
-    out = real;
-    std::free(real);
-  }
-  return out;
-}
-
-// True when path is folder or lies below it, both taken with their links
-// resolved (the file itself need not exist; its folder must).
-bool isSameOrInside(const std::string& path, const std::string& folder) {
-  std::string root = canonical(folder);
-  if (root.empty()) return false;
-  std::string item = canonical(path);
-  if (item.empty()) {
-    const std::string parent = canonical(platform::parentPath(path));
-    if (parent.empty()) return false;
-    item = platform::joinPath(parent, platform::baseName(path));
-  }
-  if (item == root) return true;
-  if (root.back() != '/') root += '/';
-  return item.size() > root.size() && item.compare(0, root.size(), root) == 0;
-}
 
 // Forwards the status texts of the block protection, nothing else.
 struct StatusOnly : RunObserver {
@@ -332,7 +308,7 @@ std::string CheckTagsModule::writeBack(std::string pageText, LineEnds ends,
   else if (ends == LineEnds::LF) pageText = text::normalizeLineEnds(pageText, "\n");
 
   std::string out;
-  if (isSameOrInside(filePath, context_.webFolderPath) && !relPath.empty())
+  if (platform::isSameOrInside(filePath, context_.webFolderPath) && !relPath.empty())
     out = context_.duplicatePath + std::string(relPath);
   else if (context_.scope == links::Scope::File || context_.scope == links::Scope::Folder)
     out = context_.savePath + (relPath.empty() ? pageName_ : std::string(relPath));
@@ -340,7 +316,7 @@ std::string CheckTagsModule::writeBack(std::string pageText, LineEnds ends,
     return " Not written: no place for the checked page in the output folder";
   result.outputPath = out;
   // Never over the page itself.
-  if (canonical(out) == canonical(filePath))
+  if (platform::isSamePath(out, filePath))
     return " Not written: the output file is the page itself";
 
   const std::string folder = platform::parentPath(out);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/Paths.h"
 #include "rerozovar/attributes/TagAttributes.h"
 #include "text/Text.h"
 
@@ -179,10 +180,7 @@ std::string DiskImageLookup::realInside(const std::string& relPath) {
   if (char* real = ::realpath(full.c_str(), nullptr)) {
     std::string r = real;
     std::free(real);
-    if (r.size() >= realRoot_.size() && r.compare(0, realRoot_.size(), realRoot_) == 0)
-      inside = std::move(r);
-    else if (r + "/" == realRoot_)
-      inside = realRoot_;
+    if (platform::isSameOrInside(r, realRoot_)) inside = std::move(r);
   }
   real_.emplace(relPath, inside);
   return inside;
