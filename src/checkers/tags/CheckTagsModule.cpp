@@ -20,7 +20,6 @@ namespace trimora::tags {
 namespace {
 
 constexpr std::string_view kFileConstant = "$__FILE__=__FILE__;";
-constexpr std::string_view kUnexpected = "An unexpected error occurred while checking tags.";
 
 // Forwards the status texts of the block protection, nothing else.
 struct StatusOnly : RunObserver {
@@ -281,10 +280,10 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
     }
   } catch (const std::exception& e) {
     result.unexpectedError = true;
-    result.errorMessage = std::string(kUnexpected) + " (" + e.what() + ")";
+    result.errorMessage = e.what();
   } catch (...) {
     result.unexpectedError = true;
-    result.errorMessage = std::string(kUnexpected);
+    result.errorMessage = "unknown error";
   }
 
   std::vector<std::string> rows;

@@ -56,7 +56,9 @@ struct TagCheckResult {
   bool written = false;   // the completed page was written
   std::string outputPath; // where it was (or would have been) written
   std::vector<LogListRow> rows;
-  bool unexpectedError = false;  // the check ended early; the run should stop
+  // The check ended early: the run shows "An unexpected error occurred
+  // while checking tags." with errorMessage as the detail, and stops.
+  bool unexpectedError = false;
   std::string errorMessage;
 };
 
