@@ -8,6 +8,9 @@
 //     rule, reads the charset, turns line ends into CR and tells whether
 //     the page is HTML-like;
 //  2. cuts the protected blocks out and counts unbalanced tags (TagCount.h);
+//     the counting sees the page with its script starts moved onto lines of
+//     their own (scriptPrePass), the completion and the written page do not:
+//     a line break put into a string of code or a <pre> would change it;
 //  3. completes width and height (AddMissingWHAttributes), reports missing
 //     alt attributes (CheckAltAttributes, .htm pages) and adds empty ones
 //     (AddMissingAltAttributes, .htm pages); see

@@ -15,6 +15,12 @@
 //    a percentage ("width=33%>"), not ASP code.
 //  * block-tag pass, only on pages holding "/>" or "<\/": the seven names of
 //    protected blocks, lower case only, over the page before separation.
+//
+// Messages (N: the difference, three blanks before a number below 10):
+//   " Found " N " incomplete <b>  </b> tag pair"          tag names
+//   " Found " N " incomplete <?php  ?> tag pairs"         "<?" pair with "<?php" on the page
+//   " Found " N " incomplete <?  ?> tag pair", "<%  %>"   other delimiter pairs
+//   " Found " N " incomplete <script  </script tag pair"  block tags
 
 #include <string>
 #include <string_view>
