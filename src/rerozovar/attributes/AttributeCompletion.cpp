@@ -1,12 +1,14 @@
 #include "rerozovar/attributes/AttributeCompletion.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <climits>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "rerozovar/attributes/TagAttributes.h"
 #include "text/Text.h"
@@ -176,14 +178,44 @@ std::string DiskImageLookup::realInside(const std::string& relPath) {
   auto it = real_.find(relPath);
   if (it != real_.end()) return it->second;
   std::string inside;
-  const std::string full = root_ + relPath;
-  if (char* real = ::realpath(full.c_str(), nullptr)) {
+  std::string full = root_ + relPath;
+  if (::access(full.c_str(), F_OK) != 0) full = caseFreePath(relPath);
+  if (char* real = full.empty() ? nullptr : ::realpath(full.c_str(), nullptr)) {
     std::string r = real;
     std::free(real);
     if (platform::isSameOrInside(r, realRoot_)) inside = std::move(r);
   }
   real_.emplace(relPath, inside);
   return inside;
+}
+
+// The path with each step that is missing as written taken in another
+// letter case, as the Mac volumes the sites come from find it; "" when a
+// step has no match at all.
+std::string DiskImageLookup::caseFreePath(const std::string& relPath) {
+  std::string path = root_;
+  std::size_t start = 0;
+  while (start <= relPath.size()) {
+    std::size_t slash = relPath.find('/', start);
+    if (slash == std::string::npos) slash = relPath.size();
+    const std::string step = relPath.substr(start, slash - start);
+    start = slash + 1;
+    if (step.empty()) continue;
+    std::string next = path + step;
+    if (::access(next.c_str(), F_OK) != 0) {
+      auto it = indexes_.find(path);
+      if (it == indexes_.end()) {
+        std::vector<std::string> names;
+        (void)platform::listDirectory(path, names);
+        it = indexes_.emplace(path, platform::CaseFreeIndex(names)).first;
+      }
+      const std::string* found = it->second.find(step);
+      if (!found) return {};
+      next = path + *found;
+    }
+    path = next + (slash < relPath.size() ? "/" : "");
+  }
+  return path;
 }
 
 bool DiskImageLookup::resolves(const std::string& relPath) {

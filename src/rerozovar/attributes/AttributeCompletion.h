@@ -29,6 +29,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/CaseFreeLookup.h"
 #include "rerozovar/attributes/ImageSize.h"
 
 namespace trimora::attributes {
@@ -69,9 +70,11 @@ class ImageLookup {
   virtual std::optional<ImageSize> measure(const std::string& relPath) = 0;
 };
 
-// The images of a web folder on disk. A path whose real location (links
-// resolved) lies outside the web folder counts as missing and is never
-// opened. Answers are cached, so one lookup serves a whole run.
+// The images of a web folder on disk. A name is found in any letter case
+// when it is not there as written (the sites come from volumes that ignore
+// case). A path whose real location (links resolved) lies outside the web
+// folder counts as missing and is never opened. Answers are cached, so one
+// lookup serves a whole run.
 class DiskImageLookup : public ImageLookup {
  public:
   explicit DiskImageLookup(std::string webFolderPath);
@@ -82,12 +85,14 @@ class DiskImageLookup : public ImageLookup {
  private:
   // The real path of root + relPath when it lies inside the web folder, else "".
   std::string realInside(const std::string& relPath);
+  std::string caseFreePath(const std::string& relPath);
 
   std::string root_;      // as given, ending "/"
   std::string realRoot_;  // canonical, ending "/"; "" when the folder does not exist
   std::unordered_map<std::string, bool> folders_;
   std::unordered_map<std::string, std::string> real_;
   std::unordered_map<std::string, std::optional<ImageSize>> sizes_;
+  std::unordered_map<std::string, platform::CaseFreeIndex> indexes_;  // by folder path
 };
 
 struct WidthHeightCompletion {

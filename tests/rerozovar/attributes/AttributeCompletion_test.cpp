@@ -276,6 +276,10 @@ TEST(DiskImageLookup, NeverOpensAFileOutsideTheWebFolder) {
   EXPECT_FALSE(disk.exists("news/out.png"));
   EXPECT_FALSE(disk.measure("news/out.png"));
   EXPECT_FALSE(disk.resolves("nofolder/x.png"));
+  // Another letter case, as a Mac volume finds it.
+  EXPECT_EQ(disk.measure("NEWS/In.PNG"), (ImageSize{3, 4}));
+  EXPECT_TRUE(disk.resolves("News/x.png"));
+  EXPECT_FALSE(disk.exists("news/Out.png"));
 
   const auto r = CompleteWidthHeight(
       R"(<img src="in.png"><img src="out.png"><img src="../../secret.png">)", "news/p.html",
