@@ -338,6 +338,10 @@ WidthHeightCompletion CompleteWidthHeight(std::string_view page, std::string_vie
     } else {
       edit.at = src->end;
       edit.insert = " width=" + quo + w + quo + " height=" + quo + h + quo;
+      // An unquoted value runs to the next blank or ">": keep what follows apart.
+      if (edit.at < tag.close && !isTagSpace(page[edit.at]) &&
+          (quo.empty() || page[edit.at] != '/'))
+        edit.insert += ' ';
     }
     out.append(page.substr(pos, tag.begin - pos));
     appendEditedTag(out, page, tag, "img", edit);

@@ -189,6 +189,8 @@ TEST(CompleteWidthHeight, WritesSizesAsAttributesOrIntoTheStyle) {
        R"(<img style='width: 120px; height: 60px; border:0' src="logo.gif">)"},
       {R"(<img src="logo.gif" style=border:0>)",
        R"(<img src="logo.gif" style="width: 120px; height: 60px; border:0">)"},
+      {R"(<img src=logo.gif/>)", R"(<img src=logo.gif width=120 height=60 />)"},
+      {R"(<img src="logo.gif"alt="x">)", R"(<img src="logo.gif" width=120 height=60 alt="x">)"},
       // Left as they are.
       {R"(<img src="a.gif" width="10">)", R"(<img src="a.gif" width="10">)"},
       {R"(<img src="a.gif" style="height:5px">)", R"(<img src="a.gif" style="height:5px">)"},
