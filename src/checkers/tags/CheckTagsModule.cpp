@@ -131,7 +131,7 @@ bool CheckTagsModule::unchangedBySize(const std::string& filePath, std::string_v
     return true;
   // A copy that cannot be made is no reason to skip the page; the next run compares again.
   if (platform::makeDirectories(platform::parentPath(reference), 0700))
-    (void)platform::writeFileAtomic(reference, content);
+    (void)platform::writeFileAtomic(reference, content, platform::Durability::Unsynced);
   return false;
 }
 
@@ -324,7 +324,7 @@ std::string CheckTagsModule::writeBack(std::string pageText, LineEnds ends,
     observer.status("Updating your duplicate web folder directory");
     written = platform::makeDirectories(folder);
   }
-  if (platform::isDirectory(folder)) written = platform::writeFileAtomic(out, pageText);
+  if (platform::isDirectory(folder)) written = platform::writeFileAtomic(out, pageText, platform::Durability::Unsynced);
   if (!written)
     return " Could not write the checked page: " +
            (written.error.empty() ? std::string("its folder could not be made") : written.error);
