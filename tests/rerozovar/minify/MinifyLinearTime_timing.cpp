@@ -20,7 +20,7 @@ double cpuSeconds() {
 
 double seconds(const std::function<void()>& f) {
   double best = 1e9;
-  for (int r = 0; r < 3; ++r) {
+  for (int r = 0; r < 5; ++r) {
     const double t0 = cpuSeconds();
     f();
     best = std::min(best, cpuSeconds() - t0);
@@ -36,9 +36,9 @@ std::string repeat(const std::string& unit, std::size_t bytes) {
 }
 
 // Inputs that would make a search-from-the-start or rescanning pass
-// quadratic. Four times the text may take about four times as long, not
-// sixteen. Both sizes lie beyond the processor's private caches, so the
-// ratio does not jump where the small text still fits.
+// quadratic. Eight times the text may take about eight times as long, not
+// sixty-four. The texts are small enough to stay in the processor caches:
+// beyond them the time per byte grows for every pass, linear or not.
 TEST(MinifyLinearTime, PathologicalInputsScaleLinearly) {
   Settings s = test::minifySettings({"AllTabs", "RemoveSpace", "RemoveReturns", "AllReturns",
                                      "AlsoTcode", "AlsoNcode", "RemoveCommentsJS",
@@ -65,12 +65,12 @@ TEST(MinifyLinearTime, PathologicalInputsScaleLinearly) {
       {"line comments", "x(); // c\r\t# d\r", comments},
       {"slash runs", "a //////// b\r", comments},
   };
-  const std::size_t small = 1024 * 1024;
+  const std::size_t small = 128 * 1024;
   for (const Case& c : cases) {
-    const std::string one = repeat(c.unit, small), four = repeat(c.unit, 4 * small);
+    const std::string one = repeat(c.unit, small), eight = repeat(c.unit, 8 * small);
     const double t1 = seconds([&] { c.run(one); });
-    const double t4 = seconds([&] { c.run(four); });
-    EXPECT_LT(t4, 10 * t1 + 0.05) << c.name << ": " << t1 << " s, then " << t4 << " s";
+    const double t8 = seconds([&] { c.run(eight); });
+    EXPECT_LT(t8, 32 * t1 + 0.02) << c.name << ": " << t1 << " s, then " << t8 << " s";
   }
 }
 
