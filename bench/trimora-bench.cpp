@@ -155,7 +155,7 @@ struct OptimizerCall : PerFileCall {
   FileOutcome handle(const FileItem& file, std::string text, std::string relPath,
                      RunContext& c) override {
     if (boundTo != &c.settings()) {
-      optimizeRun.tools = OptimizeModule::builtInTools(c.settings());
+      optimizeRun.tools = OptimizeModule::builtInTools(c.settings(), c.webFolderPath);
       boundTo = &c.settings();
     }
     optimizeRun.totalLevels = c.totalLevels;

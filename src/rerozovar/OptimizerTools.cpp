@@ -2,13 +2,20 @@
 
 #include <memory>
 
+#include "rerozovar/attributes/AttributeCompletion.h"
 #include "rerozovar/images/ImageOptimizer.h"
 #include "rerozovar/minify/OptimizeModule.h"
 
 namespace trimora::OptimizeModule {
 
-CodeTools builtInTools(const Settings& s) {
+CodeTools builtInTools(const Settings& s, const std::string& webFolderPath) {
   CodeTools t;
+  if (!webFolderPath.empty()) {
+    attributes::Completers c =
+        attributes::makeCompleters(webFolderPath, s.getBool("AllCodeXHTML"));
+    t.addWidthHeightAttributes = std::move(c.addWidthHeightAttributes);
+    t.addAltAttributes = std::move(c.addAltAttributes);
+  }
   t.RemoveScriptComments = [&s](const std::string& code, const std::string& name) {
     return RemoveScriptComments(code, name, s);
   };
