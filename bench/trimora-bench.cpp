@@ -6,8 +6,10 @@
 //       then by each --set), prints every log row (cells separated by TAB)
 //       and one summary line:
 //       files=N bytes_before=B bytes_after=A saved=S seconds=T mb_per_s=R
-//       WEBFOLDER is only read; no preferences folder is read or written
-//       (a preferences file is read only when given).
+//       The real processing run does the walk; its own rows (headings,
+//       summary) are printed too. WEBFOLDER is only read; the run's backup
+//       and history log go to a private temporary folder, so no preferences
+//       folder is read or written (a preferences file is read only when given).
 //   trimora-bench generate FOLDER PAGES PAGE_BYTES
 //       Writes a web folder of PAGES pages of about PAGE_BYTES each, in
 //       subfolders of 100 pages, with scripts, styles and server code.
@@ -21,13 +23,15 @@
 #include <string>
 #include <vector>
 
-#include "app/GlobalThings.h"
+#include "app/Dialogs.h"
 #include "app/PrefFileItem.h"
 #include "app/RunObserver.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
+#include "processing/Run.h"
+#include "processing/RunContext.h"
 #include "rerozovar/OptimizeModule.h"
 #include "rerozovar/OptimizerTools.h"
-#include "rerozovar/PageKinds.h"
 #include "settings/Settings.h"
 #include "settings/SettingsTable.h"
 #include "settings/WebFolderRecords.h"
@@ -113,6 +117,60 @@ struct Printer : RunObserver {
   }
 };
 
+// Questions of the run are answered with their action button; messages go
+// to the error output.
+struct AnswerAll : Dialogs {
+  DialogButton show(const DialogRequest& request) override {
+    std::fprintf(stderr, "trimora-bench: %s %s\n", std::string(request.message).c_str(),
+                 std::string(request.explanation).c_str());
+    return DialogButton::Action;
+  }
+};
+
+// The page optimizer as the run's per-file call: the optimizer's rows join
+// the run's log, its status goes to the run's observer.
+struct OptimizerCall : PerFileCall {
+  struct Forward : RunObserver {
+    RunContext* context = nullptr;
+    void status(std::string_view t) override { context->observer.status(t); }
+    void fileLabel(std::string_view t) override { context->observer.fileLabel(t); }
+    void logRow(const LogListRow& row) override { context->addRow(row); }
+  };
+  OptimizeRun optimizeRun;
+  Forward forward;
+  const Settings* boundTo = nullptr;
+
+  void beginRun(RunContext& c) override {
+    optimizeRun.thisWebFolderPath = c.webFolderPath;
+    optimizeRun.WebFolderName = c.webFolderName;
+    optimizeRun.RerozovarOutputPath = c.outputPath;
+    optimizeRun.backupFolder = c.backupPath;
+    optimizeRun.scope = c.scope == RunScope::File     ? OutputScope::File
+                        : c.scope == RunScope::Folder ? OutputScope::Folder
+                                                      : OutputScope::WebFolder;
+    optimizeRun.SmartHandlingOn = c.smartHandlingOn;
+    optimizeRun.dialogs = &c.dialogs;
+    forward.context = &c;
+  }
+  FileOutcome handle(const FileItem& file, std::string text, std::string relPath,
+                     RunContext& c) override {
+    if (boundTo != &c.settings()) {
+      optimizeRun.tools = OptimizeModule::builtInTools(c.settings(), c.webFolderPath);
+      boundTo = &c.settings();
+    }
+    optimizeRun.totalLevels = c.totalLevels;
+    optimizeRun.totalSaved = c.totalSaved;
+    OptimizeModule::OptimizeFile(c.settings(), forward, optimizeRun, file.path, std::move(text),
+                                 relPath, c.stop);
+    c.totalSaved = optimizeRun.totalSaved;
+    if (optimizeRun.SaveOptFileError) {
+      c.saveOptFileError = true;
+      return FileOutcome::Failed;
+    }
+    return FileOutcome::Done;
+  }
+};
+
 std::string realPath(const std::string& p) {
   std::error_code ec;
   const fs::path r = fs::weakly_canonical(fs::absolute(p), ec);
@@ -169,63 +227,45 @@ int optimize(int argc, char** argv) {
   for (const std::string& s : sets)
     if (!applySet(settings, s)) return 2;
 
-  if (platform::FileResult r = platform::makeDirectories(dup); !r) {
-    std::fprintf(stderr, "trimora-bench: cannot make %s: %s\n", dup.c_str(), r.error.c_str());
+  if (platform::FileResult r = platform::makeDirectories(outRoot); !r) {
+    std::fprintf(stderr, "trimora-bench: cannot make %s: %s\n", outRoot.c_str(), r.error.c_str());
     return 1;
   }
 
-  // The walk: eligible files, folders by name, links to folders not followed.
-  const std::vector<std::string>& extensions = settings.getList("FileExtensions");
-  std::vector<std::string> files;
-  int levels = 1;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(web, fs::directory_options::skip_permission_denied, ec);
-       it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    const std::string name = it->path().filename().string();
-    if (!name.empty() && name[0] == '.') {
-      if (it->is_directory(ec)) it.disable_recursion_pending();
-      continue;
-    }
-    if (it->is_symlink(ec) || !it->is_regular_file(ec)) continue;
-    if (!GlobalThings::ThisFileOK(it->path().string(), extensions)) continue;
-    files.push_back(it->path().string());
-    levels = std::max(levels, it.depth() + 1);
+  // The real processing run over the whole web folder, with a private
+  // preferences folder for its backup and history log.
+  platform::TempFolder prefsFolder;
+  if (!prefsFolder.ok()) {
+    std::fprintf(stderr, "trimora-bench: %s\n", prefsFolder.error().c_str());
+    return 1;
   }
-  std::sort(files.begin(), files.end());
+  platform::makeDirectories(prefsFolder.path() + "Trimora Logs");
+  RunInput input;
+  input.functionIndex = 0;
+  input.scope = RunScope::WebFolder;
+  input.webFolderPath = web + "/";
+  input.webFolders = {{webName, web + "/"}};
+  input.outputPath = outRoot + "/";
+  input.preferencesFolder = prefsFolder.path();
+  input.logPath = prefsFolder.path() + "Trimora Logs/";
 
   Printer printer;
-  OptimizeRun run;
-  run.thisWebFolderPath = web + "/";
-  run.WebFolderName = webName;
-  run.RerozovarOutputPath = outRoot + "/";
-  run.scope = RunScope::WebFolder;
-  run.totalLevels = levels;
-  run.tools = OptimizeModule::builtInTools(settings);
-
+  AnswerAll dialogs;
+  OptimizerCall call;
   const auto start = std::chrono::steady_clock::now();
-  for (const std::string& path : files) {
-    std::string content;
-    const std::string name = platform::baseName(path);
-    if (!PageKinds::isImageName(name) && !platform::readFile(path, content)) {
-      std::printf("%s\t(unreadable)\t 0\n", path.c_str());
-      continue;
-    }
-    const std::string rel = path.substr(web.size() + 1);
-    OptimizeModule::OptimizeFile(settings, printer, run, path, std::move(content), rel);
-    if (run.SaveOptFileError) {
-      std::fprintf(stderr, "trimora-bench: %s (%s)\n", run.errorMessage.c_str(), rel.c_str());
-      break;
-    }
+  {
+    trimora::Run run(settings, input, printer, dialogs, {&call, nullptr, nullptr});
+    run.run();
   }
-  OptimizeModule::FinishRun(run);
+  OptimizeModule::FinishRun(call.optimizeRun);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double mb = static_cast<double>(run.bytesBefore) / 1e6;
+  const OptimizeRun& totals = call.optimizeRun;
+  const double mb = static_cast<double>(totals.bytesBefore) / 1e6;
   std::printf("files=%ld bytes_before=%lld bytes_after=%lld saved=%lld seconds=%.3f mb_per_s=%.2f\n",
-              run.files, run.bytesBefore, run.bytesAfter, run.totalSaved, seconds,
+              totals.files, totals.bytesBefore, totals.bytesAfter, totals.totalSaved, seconds,
               seconds > 0 ? mb / seconds : 0.0);
-  return run.SaveOptFileError ? 1 : 0;
+  return totals.SaveOptFileError ? 1 : 0;
 }
 
 int generate(int argc, char** argv) {

@@ -54,7 +54,8 @@ FileResult readFile(const std::string& path, std::string& out) {
   return success();
 }
 
-FileResult writeFileAtomic(const std::string& path, std::string_view data) {
+FileResult writeFileAtomic(const std::string& path, std::string_view data,
+                           Durability durability) {
   std::string folder = parentPath(path);
   std::string tmpl = joinPath(folder.empty() ? "." : folder, "." + baseName(path) + ".XXXXXX");
   int fd = ::mkstemp(tmpl.data());
@@ -82,7 +83,7 @@ FileResult writeFileAtomic(const std::string& path, std::string_view data) {
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
+  if (::fchmod(fd, mode) != 0 || (durability == Durability::Synced && ::fsync(fd) != 0)) {
     int err = errno;
     ::close(fd);
     ::unlink(tmpl.c_str());

@@ -20,9 +20,15 @@ bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);
 
 FileResult readFile(const std::string& path, std::string& out);
+// Synced: the data reaches the disk before the rename (the program's own
+// files). Unsynced: rename only, for the many files of a duplicate folder,
+// which can always be made again from the web folder.
+enum class Durability { Synced, Unsynced };
+
 // Writes data to path through a temporary sibling and rename(2); keeps the
 // mode of an existing file (new files get 0644 less the umask).
-FileResult writeFileAtomic(const std::string& path, std::string_view data);
+FileResult writeFileAtomic(const std::string& path, std::string_view data,
+                           Durability durability = Durability::Synced);
 // Names in a folder, without "." and "..", in the order the system gives.
 FileResult listDirectory(const std::string& path, std::vector<std::string>& names);
 // Creates the folder and any missing parents with the given mode.

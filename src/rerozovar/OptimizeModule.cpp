@@ -145,6 +145,16 @@ void OptimizeFile(const Settings& settings, RunObserver& observer, OptimizeRun& 
                   std::stop_token stop) {
   try {
     PageJob job(settings, observer, run, stop);
+    struct Keep {  // on every way out, also an early one
+      PageJob& job;
+      ~Keep() {
+        job.run.lastPageName = job.PageName;
+        job.run.lastOptFile = job.OptFile;
+        job.run.lastUseMacCode = job.UseMacCode;
+        job.run.lastIsCorrupt = job.isCorrupt();
+        job.run.lastNoHandling = job.noHandling;
+      }
+    } keep{job};
     runPage(job, sourceFile, std::move(content), relPath);
   } catch (...) {
     // One handler for the whole page: the run stops before its next file.

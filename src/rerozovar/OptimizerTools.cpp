@@ -1,11 +1,21 @@
 #include "rerozovar/OptimizerTools.h"
 
+#include <memory>
+
+#include "rerozovar/attributes/AttributeCompletion.h"
+#include "rerozovar/images/ImageOptimizer.h"
 #include "rerozovar/minify/OptimizeModule.h"
 
 namespace trimora::OptimizeModule {
 
-CodeTools builtInTools(const Settings& s) {
+CodeTools builtInTools(const Settings& s, const std::string& webFolderPath) {
   CodeTools t;
+  if (!webFolderPath.empty()) {
+    attributes::Completers c =
+        attributes::makeCompleters(webFolderPath, s.getBool("AllCodeXHTML"));
+    t.addWidthHeightAttributes = std::move(c.addWidthHeightAttributes);
+    t.addAltAttributes = std::move(c.addAltAttributes);
+  }
   t.RemoveScriptComments = [&s](const std::string& code, const std::string& name) {
     return RemoveScriptComments(code, name, s);
   };
@@ -17,6 +27,16 @@ CodeTools builtInTools(const Settings& s) {
   };
   t.OptimizeCSS = [&s](const std::string& code, const std::string& name) {
     return OptimizeCSS(code, name, s);
+  };
+  // The image optimizer converts a PNG without transparency itself, so no
+  // mask test (and no second pass) is wired.
+  auto counters = std::make_shared<images::ImageCounters>();
+  t.OptimizeJPEG_PNG = [&s, counters](const std::string& source, const std::string& output,
+                                      std::string& error) {
+    const images::ImageResult r =
+        images::ImageOptimizer::Optimize(source, output, s, *counters, nullObserver());
+    error = r.message;
+    return r.outputWritten();
   };
   return t;
 }

@@ -6,7 +6,8 @@
 
 namespace trimora::OptimizeModule {
 
-// The built-in minifiers (and, where available, the image optimizer).
-CodeTools builtInTools(const Settings& runSettings);
+// The built-in minifiers and image optimizer, and, given the web folder
+// (ending "/"), the image attribute completers that measure its images.
+CodeTools builtInTools(const Settings& runSettings, const std::string& webFolderPath = {});
 
 }  // namespace trimora::OptimizeModule

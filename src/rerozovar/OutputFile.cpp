@@ -75,69 +75,49 @@ bool isInsideWebFolder(PageJob& job) {
          (root == "/" || src[root.size()] == '/');
 }
 
-// The duplicate's files go through a temporary sibling and a rename, like
-// every file the program writes, but without a flush to disk each: a run
-// writes thousands of them, and FinishRun flushes the output folder's file
-// system once at the end.
+// The duplicate's files are written through a temporary sibling and a
+// rename, without a flush to disk each: a run writes thousands of them, and
+// FinishRun flushes the output folder's file system once at the end.
 platform::FileResult writeOutputAtomic(const std::string& path, std::string_view data) {
+  return platform::writeFileAtomic(path, data, platform::Durability::Unsynced);
+}
+
+// True when path, once links are resolved, lies in root or below it. A
+// path that does not exist yet is judged by its nearest existing folder.
+bool resolvesInside(const std::string& path, const std::string& root) {
+  std::string existing = path;
+  while (!existing.empty() && !platform::exists(existing)) existing = platform::parentPath(existing);
+  if (existing.empty()) return false;
+  const std::string r = canonical(root);
+  const std::string p = canonical(existing);
+  return p == r || (p.size() > r.size() && p.compare(0, r.size(), r) == 0 &&
+                    (r == "/" || p[r.size()] == '/'));
+}
+
+// Writes data to path, making the folders on the way when they are missing
+// (the page is then written in this same call). Nothing is written where a
+// link would lead out of root. One more try follows a short pause.
+// The folder that is to hold path: made when missing, refused when a link
+// would lead out of root.
+platform::FileResult prepareFolder(const std::string& path, const std::string& root) {
   platform::FileResult r;
-  const std::string folder = platform::parentPath(path);
-  std::string tmpl = platform::joinPath(folder.empty() ? "." : folder,
-                                        "." + platform::baseName(path) + ".XXXXXX");
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) {
-    r.error = std::strerror(errno);
+  const std::string parent = platform::parentPath(path);
+  if (!resolvesInside(parent, root)) {
+    r.error = "the folder lies outside " + root;
     return r;
   }
-  auto fail = [&](int err) {
-    ::close(fd);
-    ::unlink(tmpl.c_str());
-    r.error = std::strerror(err);
-    return r;
-  };
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, 0644 & ~mask) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(tmpl.c_str());
-    r.error = std::strerror(err);
-    return r;
-  }
-  if (::rename(tmpl.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmpl.c_str());
-    r.error = std::strerror(err);
-    return r;
-  }
+  if (!platform::isDirectory(parent)) return platform::makeDirectories(parent);
   r.ok = true;
   return r;
 }
 
-// Writes data to path; a missing folder on the way is created first (only
-// below `root`), and one more try follows a short pause for other failures.
 platform::FileResult writeWithRetry(const std::string& path, std::string_view data,
                                     const std::string& root) {
-  platform::FileResult r = writeOutputAtomic(path, data);
+  platform::FileResult r = prepareFolder(path, root);
+  if (!r) return r;
+  r = writeOutputAtomic(path, data);
   if (r) return r;
-  const std::string parent = platform::parentPath(path);
-  if (!platform::isDirectory(parent)) {
-    if (parent.compare(0, root.size(), root) != 0) return r;
-    if (platform::FileResult m = platform::makeDirectories(parent); !m) return m;
-  } else {
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
-  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
   return writeOutputAtomic(path, data);
 }
 
@@ -231,7 +211,7 @@ void imageBranch(PageJob& job, const std::string& root) {
 bool CheckReferenceCopy(PageJob& job) {
   job.referenceCopy.clear();
   const OptimizeRun& run = job.run;
-  if (!run.SmartHandlingOn || run.scope == RunScope::File || !job.settings.getBool("FileSize"))
+  if (!run.SmartHandlingOn || run.scope == OutputScope::File || !job.settings.getBool("FileSize"))
     return false;
   if (run.backupFolder.empty() || !platform::isDirectory(run.backupFolder)) return false;
   const std::string rel = relativeOutputPath(job);
@@ -259,11 +239,11 @@ void WriteOutputFile(PageJob& job) {
   const std::string out = withSlash(run.RerozovarOutputPath);
   const bool inside = isInsideWebFolder(job);
   std::string rel;
-  if (run.scope == RunScope::WebFolder || inside) {
+  if (run.scope == OutputScope::WebFolder || inside) {
     rel = run.WebFolderName + "/" + relativeOutputPath(job);
     job.logLabel = run.WebFolderName + "/" + (job.relPath.empty() ? job.PageName : job.relPath);
   } else {
-    rel = (run.scope == RunScope::File ? std::string() : job.relPath) + job.PageName;
+    rel = (run.scope == OutputScope::File ? std::string() : job.relPath) + job.PageName;
     job.logLabel = job.relPath + job.PageName + "*";
   }
   job.OptFile.clear();
@@ -284,6 +264,8 @@ void WriteOutputFile(PageJob& job) {
           // Keep the duplicate complete: try the file as it was read.
           if (job.text != job.untouchedText) writeWithRetry(job.OptFile, job.untouchedText, out);
         }
+      } else if (platform::FileResult f = prepareFolder(job.OptFile, out); !f) {
+        markFailed(job, f.error);
       } else {
         imageBranch(job, out);
       }

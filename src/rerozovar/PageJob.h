@@ -35,8 +35,9 @@ class Dialogs;
 // their long status text and the busy indicator.
 inline constexpr long long kLongPageBytes = 150000;
 
-// Which part of the web folder the run handles (the main window's scope).
-enum class RunScope { File, Folder, WebFolder };
+// Which part of the web folder the run handles (the main window's scope);
+// the processing run maps its own scope onto it.
+enum class OutputScope { File, Folder, WebFolder };
 
 // The code and image tools the pipeline hands work to. Each may be left
 // empty: an empty code tool returns its code unchanged, an empty image tool
@@ -94,7 +95,7 @@ struct OptimizeRun {
   std::string WebFolderName;        // its name (also of its duplicate)
   std::string RerozovarOutputPath;  // the output folder holding the duplicate
   std::string backupFolder;         // "Trimora Backup/" in the preferences folder
-  RunScope scope = RunScope::WebFolder;
+  OutputScope scope = OutputScope::WebFolder;
   bool SmartHandlingOn = false;
   int totalLevels = 1;
 
@@ -109,6 +110,13 @@ struct OptimizeRun {
   // next file (the single error handler).
   bool SaveOptFileError = false;
   std::string errorMessage;
+  // The last file's values, for the views that show its code afterwards.
+  std::string lastPageName;
+  std::string lastOptFile;
+  bool lastUseMacCode = false;
+  bool lastIsCorrupt = false;
+  bool lastNoHandling = false;
+
   // Where the single error message is shown; none: only reported as status.
   Dialogs* dialogs = nullptr;
   // The web folder's real path (links resolved), found once per run.

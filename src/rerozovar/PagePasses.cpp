@@ -57,6 +57,15 @@ std::size_t regionEnd(std::string_view text, std::size_t lt, bool comments,
   return text::npos;
 }
 
+// Replace-all passes that leave the text alone (no copy) when the needle
+// does not occur, which is what most of the fixed passes meet on most pages.
+void replaceEvery(std::string& t, std::string_view from, std::string_view to) {
+  if (text::find(t, from) != text::npos) t = text::replaceAll(t, from, to);
+}
+void replaceEveryByte(std::string& t, std::string_view from, std::string_view to) {
+  if (text::findBytes(t, from) != text::npos) t = text::replaceAllBytes(t, from, to);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- analytics
@@ -116,32 +125,28 @@ void TestExclusion(PageJob& job) {
 // ---------------------------------------------------------------- pre-pass
 
 std::string PrepareCode(std::string_view in, std::string_view pageName) {
-  using text::replaceAll;
-  using text::replaceAllBytes;
   const bool js = PageKinds::nameHas(pageName, ".js");
-  std::string t = replaceAll(in, "<?php\t", "<?php\r");
-  t = replaceAll(t, "<?php \r", "<?php\r");
-  t = replaceAllBytes(t, "?> \r", "?>\r");
-  t = replaceAllBytes(t, "//\t", "// ");
-  t = replaceAllBytes(t, "#\t", "# ");
-  t = replaceAllBytes(t, "%> \r", "%>\r");
-  t = replaceAllBytes(t, "\t<script", "\r<script");
-  t = replaceAllBytes(t, "\t<SCRIPT", "\r<SCRIPT");
+  std::string t(in);
+  replaceEvery(t, "<?php\t", "<?php\r");
+  replaceEvery(t, "<?php \r", "<?php\r");
+  replaceEveryByte(t, "?> \r", "?>\r");
+  replaceEveryByte(t, "//\t", "// ");
+  replaceEveryByte(t, "#\t", "# ");
+  replaceEveryByte(t, "%> \r", "%>\r");
+  replaceEveryByte(t, "\t<script", "\r<script");
+  replaceEveryByte(t, "\t<SCRIPT", "\r<SCRIPT");
   if (!js) {
-    t = replaceAllBytes(t, " <script", "\r<script");
-    t = replaceAllBytes(t, " <SCRIPT", "\r<SCRIPT");
+    replaceEveryByte(t, " <script", "\r<script");
+    replaceEveryByte(t, " <SCRIPT", "\r<SCRIPT");
   }
-  t = replaceAllBytes(t, "><script", ">\r<script");
-  t = replaceAllBytes(t, "><SCRIPT", ">\r<SCRIPT");
+  replaceEveryByte(t, "><script", ">\r<script");
+  replaceEveryByte(t, "><SCRIPT", ">\r<SCRIPT");
   if (t.starts_with("<script")) t.insert(t.begin(), CR);
   if (t.starts_with("<SCRIPT")) t.insert(t.begin(), CR);
-  if (js) t = replaceAllBytes(t, "var\t", "var ");
+  if (js) replaceEveryByte(t, "var\t", "var ");
   // The later steps use bytes 11 and 12 as scan marks.
-  std::string out;
-  out.reserve(t.size());
-  for (char c : t)
-    if (c != '\v' && c != '\f') out.push_back(c);
-  return out;
+  if (t.find_first_of("\v\f") != std::string::npos) std::erase_if(t, [](char c) { return c == '\v' || c == '\f'; });
+  return t;
 }
 
 void PrepareCode(PageJob& job) { job.text = PrepareCode(job.text, job.PageName); }
@@ -225,13 +230,12 @@ void SeparatePage(PageJob& job) {
 }
 
 std::string RemoveWasteSpaceFromCopy(std::string_view copy) {
-  using text::replaceAllBytes;
   std::string t(copy);
   for (int i = 0; i < 10; ++i) {
-    t = replaceAllBytes(t, "\t\t", "\t");
-    t = replaceAllBytes(t, "\r\r", "\r");
+    replaceEveryByte(t, "\t\t", "\t");
+    replaceEveryByte(t, "\r\r", "\r");
   }
-  t = replaceAllBytes(t, "\t\r", "\r");
+  replaceEveryByte(t, "\t\r", "\r");
   // Runs of blanks in front of a tag: the passes n = 50, 50, 49 ... 2, done
   // in one scan by working out what they leave of each run.
   std::string out;
@@ -275,8 +279,14 @@ namespace {
 std::string collapseBlankLines(std::string_view t, bool wholeTextIsCode) {
   if (wholeTextIsCode) return std::string(t);
   auto collapse = [](std::string_view seg, std::string& out) {
-    std::string s = text::replaceAllBytes(seg, "\r \r", "\r");
-    out.append(text::replaceAllBytes(s, "\r\r", "\r"));
+    if (seg.find("\r\r") == std::string_view::npos && seg.find("\r \r") == std::string_view::npos) {
+      out.append(seg);
+      return;
+    }
+    std::string s(seg);
+    replaceEveryByte(s, "\r \r", "\r");
+    replaceEveryByte(s, "\r\r", "\r");
+    out.append(s);
   };
   std::string out;
   out.reserve(t.size());
@@ -299,19 +309,17 @@ std::string collapseBlankLines(std::string_view t, bool wholeTextIsCode) {
 }  // namespace
 
 void ApplyFinalFixups(PageJob& job) {
-  using text::replaceAll;
-  using text::replaceAllBytes;
   using PageKinds::nameHas;
   const std::string& name = job.PageName;
   std::string t = std::move(job.text);
-  if (text::containsBytes(t, "<?php echo implode")) t = replaceAllBytes(t, " \r?>", " ?>");
-  t = replaceAll(t, "<NOOP>", "");
-  t = replaceAll(t, "</NOOP>", "");
+  if (text::containsBytes(t, "<?php echo implode")) replaceEveryByte(t, " \r?>", " ?>");
+  replaceEvery(t, "<NOOP>", "");
+  replaceEvery(t, "</NOOP>", "");
   const bool scriptPage = !job.isSeparated && (nameHas(name, ".js") || nameHas(name, ".vbs"));
   t = collapseBlankLines(t, scriptPage);
   if (!t.empty() && t.front() == CR) t.erase(0, 1);
   if (nameHas(name, ".php") && job.settings.getBool("RemoveCommentsJS"))
-    t = replaceAllBytes(t, "#\r#\r", "");
+    replaceEveryByte(t, "#\r#\r", "");
   if (!nameHas(name, ".js") && !nameHas(name, ".vbs") && !nameHas(name, ".asp") &&
       !nameHas(name, ".php")) {
     static constexpr std::array<std::string_view, 8> kJoined = {
@@ -320,18 +328,20 @@ void ApplyFinalFixups(PageJob& job) {
     for (std::string_view p : kJoined) {
       std::string to = ">\r";
       to.append(p.substr(1));
-      t = replaceAllBytes(t, p, to);
+      replaceEveryByte(t, p, to);
     }
   }
-  t = text::replaceFirstBytes(t, "class=\"bumper\">\xC2\xA0</div><div",
-                              "class=\"bumper\">\xC2\xA0</div> <div");
-  t = text::replaceFirstBytes(t, "id=\"nav_layer\"><div style", "id=\"nav_layer\"> <div style");
+  if (const std::size_t at = text::findBytes(t, "class=\"bumper\">\xC2\xA0</div><div");
+      at != text::npos)
+    t.insert(at + 23, 1, ' ');
+  if (const std::size_t at = text::findBytes(t, "id=\"nav_layer\"><div style"); at != text::npos)
+    t.insert(at + 15, 1, ' ');
   if (job.windowsLineEnds)
     t = text::normalizeLineEnds(t, "\r\n");
   else if (job.unixLineEnds)
     t = text::normalizeLineEnds(t, "\n");
-  t = replaceAll(t, "8?php", "<?php");
-  t = replaceAll(t, "TT<?list", "TT8?list");
+  replaceEvery(t, "8?php", "<?php");
+  replaceEvery(t, "TT<?list", "TT8?list");
   job.lengthAfter = static_cast<long long>(t.size());
   job.text = std::move(t);
 }

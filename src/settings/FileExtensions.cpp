@@ -1,5 +1,7 @@
 #include "settings/FileExtensions.h"
 
+#include <algorithm>
+
 #include "app/Dialogs.h"
 #include "app/PrefFileItem.h"
 #include "settings/SettingsTable.h"
@@ -70,20 +72,25 @@ bool remove(std::vector<std::string>& rows, std::size_t selected, Dialogs& dialo
 }
 
 bool isUpToDate(const std::vector<std::string>& rows) {
+  // The same set of rows as the defaults, in any order and letter case: a
+  // longer row (".jpeg") does not stand in for a missing shorter one
+  // (".jpe"), which the file tests would then no longer admit.
   auto defaults = SettingsTable::defaultFileExtensions();
   if (rows.size() != defaults.size()) return false;
-  std::string joined;
-  for (const std::string& row : rows) joined.append("\t").append(row);
-  for (std::string_view d : defaults)
-    if (!text::contains(joined, d)) return false;
-  return true;
+  std::vector<std::string> have, want;
+  for (const std::string& row : rows) have.push_back(text::toLowerAscii(row));
+  for (std::string_view d : defaults) want.push_back(text::toLowerAscii(d));
+  std::sort(have.begin(), have.end());
+  std::sort(want.begin(), want.end());
+  return have == want;
 }
 
 void SetDefaultFileExtensions(std::vector<std::string>& rows, bool& extensionWarning,
                               Dialogs& dialogs) {
-  if (extensionWarning) return;
+  // The question is given once in a session; a list that is complete now
+  // does not use it up, so a list damaged later can still be restored.
+  if (extensionWarning || isUpToDate(rows)) return;
   extensionWarning = true;
-  if (isUpToDate(rows)) return;
   bool third = false;
   const bool restore = ConfirmModule::Confirm(
       dialogs, third,

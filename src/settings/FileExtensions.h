@@ -35,10 +35,11 @@ std::optional<std::vector<std::string>> load(const PrefFileItem& prefs);
 bool remove(std::vector<std::string>& rows, std::size_t selected, Dialogs& dialogs,
             std::string_view prefsName = "Preferences");
 
-// Exactly 28 rows and every default found in them (ignoring case).
+// Exactly the 28 default rows, in any order, letter case ignored.
 bool isUpToDate(const std::vector<std::string>& rows);
-// The Set Defaults button on the Filters tab, once per run of the program:
-// offers to restore the default rows when the list is not up to date.
+// The Set Defaults button on the Filters tab: offers to restore the default
+// rows when the list is not up to date, once per run of the program
+// (extensionWarning is set when the question has been asked).
 void SetDefaultFileExtensions(std::vector<std::string>& rows, bool& extensionWarning,
                               Dialogs& dialogs);
 

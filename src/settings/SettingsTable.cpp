@@ -263,7 +263,8 @@ constexpr SettingRow kRows[] = {
     {.name = "AnalyticsCode", .kind = K::Text, .storage = S::SettingsRecord, .tab = 5,
      .groupBox = "GroupBox24", .recordField = 6},
     // Field 7 of the settings record is "true" for BodyTag, "false" for HeadTag.
-    // It is on when nothing is stored, unlike the other "only for true" fields.
+    // It is on for a web folder without a record, unlike the other "only for
+    // true" fields; a record without the field selects HeadTag.
     {.name = "BodyTag", .kind = K::Bool, .storage = S::SettingsRecord, .tab = 5,
      .groupBox = "GroupBox24", .caption = "</body> tag", .polarity = P::OnlyIfTrue,
      .defaultNumber = 1, .recordField = 7, .radioGroup = "CodePlace"},

@@ -11,7 +11,8 @@
 //   choice  pop-up menus: the selected row's index, a long long (0-based);
 //           the rows a choice offers are listed in the row.
 //   text    edit fields: a std::string; lines end with LF ("\n").
-//   date    a std::string "YYYY-MM-DD", empty when not set (RealDateField).
+//   date    a std::string: the date as the system writes its short date,
+//           empty when not set (RealDateField, set by SinceDate).
 //   list    list boxes: a std::vector<std::string>, one entry a row.
 //
 // Radio buttons with the same radioGroup are one group: exactly one of them

@@ -125,7 +125,9 @@ WebFolderSettingsRecord WebFolderSettingsRecord::parse(std::string_view record) 
   r.applyOnlyToOptimizing = readBool(f, field(4));
   r.nestedFolders = readBool(f, field(5));
   r.analyticsCode = f.size() > 5 ? RecordText::decode(f[5]) : std::string();
-  r.bodyTag = readBool(f, field(7));
+  // Only "true" puts the code before </body>; a record too old to have the
+  // field puts it before </head>, as those records have always read.
+  r.bodyTag = f.size() > 6 && text::equalsCI(f[6], "true");
   r.optimizeOnlyImages = readBool(f, field(8));
   return r;
 }

@@ -47,8 +47,9 @@ struct WebFolderSettingsRecord {
   bool bodyTag = true;          // 7 BodyTag (false: HeadTag)
   bool optimizeOnlyImages = false;  // 8 OptimizeOnlyImages
 
-  // A missing field reads as the option's default; a present one by the
-  // option's reading rule ("on unless false" / "on only for true").
+  // A missing field reads as the option's default, except field 7, which
+  // selects HeadTag unless it is "true"; a present one by the option's
+  // reading rule ("on unless false" / "on only for true").
   static WebFolderSettingsRecord parse(std::string_view record);
   static WebFolderSettingsRecord fromSettings(const Settings& s, std::string_view webFolderName);
   static WebFolderSettingsRecord defaults(std::string_view webFolderName);

@@ -86,9 +86,13 @@ TEST(FileExtensions, UpToDateTest) {
     for (auto& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   std::reverse(upper.begin(), upper.end());
   EXPECT_TRUE(FileExtensions::isUpToDate(upper));
+  // ".jpeg" does not stand in for ".jpe": files "a.jpe" would be refused.
   Rows noJpe = d;
-  noJpe[24] = ".other";  // ".jpe" still found inside ".jpeg"
-  EXPECT_TRUE(FileExtensions::isUpToDate(noJpe));
+  noJpe[24] = ".other";
+  EXPECT_FALSE(FileExtensions::isUpToDate(noJpe));
+  Rows twice = d;
+  twice[24] = ".jpeg";
+  EXPECT_FALSE(FileExtensions::isUpToDate(twice));
   Rows extra = d;
   extra.push_back(".x");
   EXPECT_FALSE(FileExtensions::isUpToDate(extra));
@@ -111,6 +115,22 @@ TEST(FileExtensions, SetDefaultsAsksOncePerRun) {
   bool fresh = false;
   dialogs.answers = {DialogButton::Action};
   FileExtensions::SetDefaultFileExtensions(rows, fresh, dialogs);
+  EXPECT_EQ(rows, FileExtensions::defaults());
+}
+
+TEST(FileExtensions, ACompleteListDoesNotUseUpTheQuestion) {
+  ScriptedDialogs dialogs;
+  bool warned = false;
+  Rows rows = FileExtensions::defaults();
+  FileExtensions::SetDefaultFileExtensions(rows, warned, dialogs);
+  EXPECT_FALSE(warned);
+  EXPECT_TRUE(dialogs.shown.empty());
+  // Damaged later in the session: the restore is still offered.
+  rows.erase(rows.begin() + 24);
+  dialogs.answers = {DialogButton::Action};
+  FileExtensions::SetDefaultFileExtensions(rows, warned, dialogs);
+  EXPECT_TRUE(warned);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(rows, FileExtensions::defaults());
 }
 

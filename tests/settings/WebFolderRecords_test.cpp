@@ -133,10 +133,12 @@ TEST(RecordText, ReadsRecordsOfEarlierVersions) {
 }
 
 TEST(WebFolderSettingsRecord, MissingAndOtherFields) {
-  // Only the name: every field at its default, the code at the body tag.
+  // Only the name: every field at its default, except that a record
+  // without field 7 puts the code before </head>.
   WebFolderSettingsRecord onlyName = WebFolderSettingsRecord::parse("site");
-  EXPECT_EQ(onlyName, WebFolderSettingsRecord::defaults("site"));
-  EXPECT_TRUE(onlyName.bodyTag);
+  WebFolderSettingsRecord expected = WebFolderSettingsRecord::defaults("site");
+  expected.bodyTag = false;
+  EXPECT_EQ(onlyName, expected);
   // Words in any case; any other word follows the reading rule.
   auto r = WebFolderSettingsRecord::parse("site\fa\t\fFALSE\fTrue\fyes\f\fTRUE\ftrue");
   EXPECT_EQ(r.excludedFolders, "a\n");

@@ -1,5 +1,7 @@
 #include "checkers/links/CheckLinksModule.h"
 
+#include "app/GlobalThings.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -196,8 +198,12 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
     if (settings.getBool("ApplyOnlyToOptimizing")) {
       noHandling_ = false;
     } else {
-      noHandling_ = excludeNestedFiles(pagePath, settings);
-      if (namedInExcludedFolders(pageName_, settings)) noHandling_ = true;
+      const std::string& excluded = settings.getText("ExcludedFolders");
+      const bool caseSensitive = settings.getBool("CaseSensitive");
+      noHandling_ = GlobalThings::ExcludeNestedFiles(pagePath, excluded,
+                                                     settings.getBool("NestedFolders"),
+                                                     caseSensitive, context_.webFolderPath) ||
+                    GlobalThings::ExclusionListHolds(excluded, pageName_, caseSensitive);
     }
     if (noHandling_ || text::containsBytes(working, "$__FILE__=__FILE__;")) return result;
     result.checked = true;

@@ -1,7 +1,6 @@
 #pragma once
 // What the link checker needs of its neighbours (the run's scope, the row
-// label the tag checker also uses, the exclusion tests of the application
-// core), in the least form it needs until those pieces exist.
+// label the tag checker also uses), in the least form it needs.
 
 #include <string>
 #include <string_view>
@@ -20,13 +19,5 @@ enum class Scope { None, File, Folder, WebFolder };
 // scope.
 std::string defineLogLine(Scope scope, std::string_view path, std::string_view relativePath,
                           std::string_view pageName, std::string_view webFolderName);
-
-// With NestedFolders on: whether one of the page's ancestor folders (parent
-// up to the fifth) is named, as a whole word, in ExcludedFolders.
-bool excludeNestedFiles(std::string_view pagePath, const Settings& settings);
-
-// Whether name occurs as a whole word in ExcludedFolders (letter case by
-// CaseSensitive; "!@{" and "!@}" read as "[" and "]").
-bool namedInExcludedFolders(std::string_view name, const Settings& settings);
 
 }  // namespace trimora::links

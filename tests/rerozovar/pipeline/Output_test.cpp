@@ -77,11 +77,22 @@ TEST(OutputFile, NothingIsWrittenOutsideTheOutputFolder) {
                    "../../escaped.html");
   EXPECT_FALSE(platform::exists(site.tmp.path() + "escaped.html"));
   EXPECT_EQ(site.lastCells()[1], "(error)");
+
+  // A link inside the duplicate that leads elsewhere is not written through.
+  const std::string elsewhere = site.tmp.path() + "elsewhere";
+  platform::makeDirectories(elsewhere);
+  std::filesystem::create_directory_symlink(elsewhere, site.out + "site/linked");
+  site.optimize("linked/a.html", "x");
+  site.optimize("linked/new/b.html", "x");
+  EXPECT_EQ(site.lastCells()[1], "(error)");
+  std::vector<std::string> names;
+  platform::listDirectory(elsewhere, names);
+  EXPECT_TRUE(names.empty());
 }
 
 TEST(OutputFile, FilesFromElsewhereGoStraightIntoTheOutputFolder) {
   Site site;
-  site.run.scope = RunScope::File;
+  site.run.scope = OutputScope::File;
   // "site2" begins with the web folder's name but is not inside it.
   const std::string other = site.tmp.path() + "site2/";
   platform::makeDirectories(other);
@@ -122,6 +133,9 @@ TEST(Images, GoToTheImageOptimizerOrAreCopied) {
   site.put("p.jpg", "jpegjpegjp");
   EXPECT_EQ(site.optimizeExisting("p.jpg", false), "small");
   EXPECT_EQ(site.lastCells(), (Cells{"site/p.jpg", "     5", "50"}));
+  // Also into a folder the duplicate does not have yet.
+  site.put("new/p.jpg", "jpegjpegjp");
+  EXPECT_EQ(site.optimizeExisting("new/p.jpg", false), "small");
 
   // PNG optimization off: copied, "(cancelled)".
   site.put("q.png", "pngpng");
@@ -132,7 +146,7 @@ TEST(Images, GoToTheImageOptimizerOrAreCopied) {
   site.settings.set("JPEGquality", 100LL);
   EXPECT_EQ(site.optimizeExisting("p.jpg", false), "jpegjpegjp");
   EXPECT_EQ(site.lastCells(), (Cells{"site/p.jpg", "     0", " 0"}));
-  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls.size(), 2u);
 }
 
 TEST(Images, AConvertedPngReplacesItsOutputThroughATemporaryFile) {
@@ -190,9 +204,19 @@ TEST(ReferenceCopy, SizeModeSkipsUnchangedFilesAndRefreshesAfterTheWrite) {
   EXPECT_FALSE(platform::exists(backup + "site/a/b/c/r.html"));
 
   // The File scope never compares.
-  site.run.scope = RunScope::File;
+  site.run.scope = OutputScope::File;
   site.optimize("a/b/p.html", "three\r\r");
   EXPECT_EQ(site.observer.rows.size(), 5u);
+}
+
+TEST(OutputFile, TheLastFileIsRemembered) {
+  Site site;
+  site.optimize("m.html", "<meta charset=macintosh>");
+  EXPECT_TRUE(site.run.lastUseMacCode);
+  EXPECT_EQ(site.run.lastPageName, "m.html");
+  EXPECT_EQ(site.run.lastOptFile, site.out + "site/m.html");
+  site.optimize("u.html", "<meta charset=utf-8>");
+  EXPECT_FALSE(site.run.lastUseMacCode);
 }
 
 TEST(OutputFile, CharacterSetDecidesMacText) {

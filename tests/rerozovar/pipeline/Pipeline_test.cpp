@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ScriptedDialogs.h"
 #include "rerozovar/pipeline/PipelineHarness.h"
 #include "rerozovar/OptimizeModule.h"
 #include "rerozovar/OptimizerTools.h"
@@ -132,7 +133,12 @@ TEST(Pipeline, AFailureEndsInTheSingleHandler) {
                                        std::string&) -> bool { throw std::runtime_error("x"); };
   site.settings.set("OptimizeJPEGimages", true);
   site.put("p.jpg", "jpegdata");
+  ScriptedDialogs dialogs;
+  dialogs.answer(DialogButton::Action);
+  site.run.dialogs = &dialogs;
   site.optimizeExisting("p.jpg", false);
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].message, "An unexpected error occurred while optimizing.");
   EXPECT_TRUE(site.run.SaveOptFileError);
   EXPECT_EQ(site.run.errorMessage, "An unexpected error occurred while optimizing.");
   EXPECT_TRUE(site.observer.rows.empty());

@@ -37,7 +37,8 @@ std::string repeat(const std::string& unit, std::size_t bytes) {
 
 // Inputs that would make a search-from-the-start or rescanning pass
 // quadratic. Eight times the text may take about eight times as long, not
-// sixty-four.
+// sixty-four. The texts are small enough to stay in the processor caches:
+// beyond them the time per byte grows for every pass, linear or not.
 TEST(MinifyLinearTime, PathologicalInputsScaleLinearly) {
   Settings s = test::minifySettings({"AllTabs", "RemoveSpace", "RemoveReturns", "AllReturns",
                                      "AlsoTcode", "AlsoNcode", "RemoveCommentsJS",
@@ -69,7 +70,7 @@ TEST(MinifyLinearTime, PathologicalInputsScaleLinearly) {
     const std::string one = repeat(c.unit, small), eight = repeat(c.unit, 8 * small);
     const double t1 = seconds([&] { c.run(one); });
     const double t8 = seconds([&] { c.run(eight); });
-    EXPECT_LT(t8, 32 * t1 + 0.1) << c.name << ": " << t1 << " s, then " << t8 << " s";
+    EXPECT_LT(t8, 32 * t1 + 0.02) << c.name << ": " << t1 << " s, then " << t8 << " s";
   }
 }
 

@@ -1,0 +1,128 @@
+#pragma once
+// The tag checker of one "Check (and Complete) Tags" run. The run makes one
+// CheckTagsModule (it keeps the image sizes measured so far) and hands it
+// every eligible page with CheckTags. One call:
+//
+//  1. names the page, applies smart handling by file size (reference copies
+//     in "Trimora Backup"), the exclusion rules and the "$__FILE__=__FILE__;"
+//     rule, reads the charset, turns line ends into CR and tells whether
+//     the page is HTML-like;
+//  2. cuts the protected blocks out and counts unbalanced tags (TagCount.h);
+//     the counting sees the page with its script starts moved onto lines of
+//     their own (scriptPrePass), the completion and the written page do not:
+//     a line break put into a string of code or a <pre> would change it;
+//  3. completes width and height (AddMissingWHAttributes), reports missing
+//     alt attributes (CheckAltAttributes, .htm pages) and adds empty ones
+//     (AddMissingAltAttributes, .htm pages); see
+//     rerozovar/attributes/AttributeCompletion.h;
+//  4. when something was added, puts the blocks back and writes the page
+//     into the duplicate web folder with its own line ends and dates,
+//     through a temporary file. A missing folder on the way is created and
+//     the write tried once more; a page that cannot be written gets an
+//     error row instead of its "Added ..." rows.
+//
+// Rows go to observer.logRow when the page is done and are returned too.
+
+#include <cstddef>
+#include <ctime>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/RunObserver.h"
+#include "checkers/links/Neighbours.h"
+#include "settings/Settings.h"
+
+namespace trimora::attributes {
+class ImageLookup;
+}
+
+namespace trimora::tags {
+
+struct TagCheckContext {
+  std::string webFolderPath;   // the current web folder, ending "/"
+  std::string webFolderName;
+  std::string duplicatePath;   // its duplicate in the output folder, ending "/"
+  std::string savePath;        // the output folder (pages from outside the web folder), ending "/"
+  std::string backupFolder;    // the web folder's folder in "Trimora Backup", ending "/"; "" for none
+  links::Scope scope = links::Scope::WebFolder;
+  bool smartHandlingOn = false;
+  bool singleFileProgress = false;  // one chosen file, nothing dropped: the check drives the bar
+  int totalLevels = 1;              // folder depth of the run's walk
+};
+
+struct TagCheckResult {
+  bool handled = false;   // false: smart handling found the page unchanged, or it is excluded
+  bool htmlLike = false;  // the counting and completing phases ran
+  bool written = false;   // the completed page was written
+  std::string outputPath; // where it was (or would have been) written
+  std::vector<LogListRow> rows;
+  // The check ended early: the run shows "An unexpected error occurred
+  // while checking tags." with errorMessage as the detail, and stops.
+  bool unexpectedError = false;
+  std::string errorMessage;
+};
+
+class CheckTagsModule {
+ public:
+  explicit CheckTagsModule(TagCheckContext context);
+  // For tests: measure images through another lookup.
+  CheckTagsModule(TagCheckContext context, std::unique_ptr<attributes::ImageLookup> images);
+  ~CheckTagsModule();
+
+  // filePath: the page's absolute path; text: its whole content as read;
+  // relPath: its path below the web folder ("news/index.html"), for a page
+  // from outside the web folder its name.
+  TagCheckResult CheckTags(const std::string& filePath, std::string_view text,
+                           std::string_view relPath, const Settings& settings,
+                           RunObserver& observer, std::stop_token stop = {});
+
+  // Page state as the last call left it.
+  const std::string& PageName() const { return pageName_; }
+  bool noHandling() const { return noHandling_; }
+  bool UseMacCode() const { return useMacCode_; }
+  bool isX() const { return isX_; }
+  bool isCorrupt() const { return isCorrupt_; }
+  bool addedSomething() const { return addedSomething_; }
+
+  // The label of a row (cell 0).
+  std::string defineLogLine(std::string_view path, std::string_view relPath,
+                            std::string_view pageName) const;
+  // n for a message: three blanks before a number below 10 (negative ones
+  // too), none before larger ones.
+  static std::string addSpaceToNumber(long long n);
+
+  // The line ends of a page as read.
+  enum class LineEnds { CR, CRLF, LF };
+  static LineEnds lineEndsOf(std::string_view text);
+  // True when the charset declaration names a set the page is read in as
+  // Mac Roman ("macintosh", "us-ascii", "iso-8859", "IBM-850", "windows-1252").
+  static bool usesMacCode(std::string_view text);
+  // The script starts after a tab, ">" or (outside ".js" names) a blank,
+  // and at the very start of the page, moved onto their own line.
+  static std::string scriptPrePass(std::string_view text, std::string_view pageName);
+  // Whether the tag check counts and completes the page (text with CR line ends).
+  static bool isHtmlLike(std::string_view text, std::string_view pageName);
+
+ private:
+  bool unchangedBySize(const std::string& filePath, std::string_view text,
+                       std::string_view relPath, const Settings& settings);
+  // Writes the completed page; "" when it was written, else the row text saying why not.
+  std::string writeBack(std::string pageText, LineEnds ends, const std::string& filePath,
+                        std::string_view relPath, const Settings& settings,
+                        RunObserver& observer, TagCheckResult& result);
+
+  TagCheckContext context_;
+  std::unique_ptr<attributes::ImageLookup> images_;
+
+  std::string pageName_;
+  bool noHandling_ = false;
+  bool useMacCode_ = false;
+  bool isX_ = false;
+  bool isCorrupt_ = false;
+  bool addedSomething_ = false;
+};
+
+}  // namespace trimora::tags

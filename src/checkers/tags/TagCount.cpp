@@ -1,0 +1,224 @@
+#include "checkers/tags/TagCount.h"
+
+#include <array>
+#include <cctype>
+
+#include "checkers/tags/CheckTagsModule.h"
+#include "text/Text.h"
+
+namespace trimora::tags {
+
+namespace {
+
+constexpr std::string_view kAllTags =
+    "NOOP,TITLE,OPTGROUP,SPAN,OBJECT,STYLE,COMMENT,PLAINTEXT,SELECT,MARQUEE,STRIKE,TT,BLINK,FONT,"
+    "H1,H2,H3,H4,H5,H6,APPLET,CITE,CODE,DFN,KBD,XMP,PRE,STRONG,SAMP,VAR,SERVER,SCRIPT,CFSCRIPT,"
+    "ABBR,ACRONYM,BDO,DEL,DIV,FIELDSET,LEGEND,INS,IFRAME,ADDRESS,BIG,SUB,SMALL,SUP,CENTER,"
+    "BLOCKQUOTE,MAP,NOBR,OL,UL,DL,DIR,MENU,TABLE,CAPTION,FORM,TEXTAREA,FRAMESET,NOFRAMES,NOSCRIPT,"
+    "B,I,U,S,A,Q,P";
+constexpr std::string_view kAllTagsX =
+    "NOOP,HTML,HEAD,ABBR,ACRONYM,THEAD,TFOOT,TITLE,BODY,TBODY,OPTGROUP,SPAN,OBJECT,STYLE,COMMENT,"
+    "PLAINTEXT,OPTION,SELECT,CAPTION,MARQUEE,STRIKE,TT,BLINK,FONT,H1,H2,H3,H4,H5,H6,APPLET,CITE,"
+    "CODE,DFN,KBD,XMP,PRE,STRONG,SAMP,VAR,SERVER,SCRIPT,CFSCRIPT,BDO,COLGROUP,DEL,DIV,FIELDSET,"
+    "LEGEND,INS,IFRAME,ADDRESS,BIG,SUB,SMALL,SUP,CENTER,BLOCKQUOTE,MAP,NOBR,OL,UL,DL,DT,DD,LI,DIR,"
+    "MENU,TABLE,TR,TH,TD,FORM,TEXTAREA,FRAMESET,NOFRAMES,NOSCRIPT,B,I,U,S,A,Q,P";
+constexpr std::string_view kSepTags = "NOOP,STYLE,PRE,SERVER,SCRIPT,CFSCRIPT,APPLET";
+
+std::vector<std::string> splitNames(const std::string& list) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = list.find(',', start);
+    names.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) return names;
+    start = comma + 1;
+  }
+}
+
+struct PairCount {
+  long open = 0;
+  long close = 0;
+};
+
+// Counts "<name" and "</name" (and "<\/name") for names[0..n) in one pass:
+// each "<" belongs to the first listed name that it begins, as it would
+// when every name in turn overwrote the tags it counted. An opening tag
+// whose first ">" is preceded by "/" is complete and not counted.
+std::vector<PairCount> countPairs(std::string_view store, const std::vector<std::string>& names,
+                                  std::size_t n, bool ignoreCase) {
+  std::vector<PairCount> counts(n);
+  // Names by their first byte, in list order.
+  std::array<std::vector<std::size_t>, 256> byFirst;
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(names[i][0]);
+    byFirst[c].push_back(i);
+    if (ignoreCase) {
+      const unsigned char u = static_cast<unsigned char>(text::upperAscii(static_cast<char>(c)));
+      if (u != c) byFirst[u].push_back(i);
+    }
+  }
+  auto matches = [&](std::size_t at, const std::string& name) {
+    if (at + name.size() > store.size()) return false;
+    const std::string_view part = store.substr(at, name.size());
+    return ignoreCase ? text::equalsCI(part, name) : part == name;
+  };
+  auto match = [&](std::size_t at) -> long {
+    if (at >= store.size()) return -1;
+    for (std::size_t i : byFirst[static_cast<unsigned char>(store[at])])
+      if (matches(at, names[i])) return static_cast<long>(i);
+    return -1;
+  };
+  std::size_t nextGt = 0;  // first ">" at or after the current position (npos: none left)
+  bool gtKnown = false;
+  for (std::size_t p = store.find('<'); p != std::string_view::npos; p = store.find('<', p + 1)) {
+    if (p + 1 >= store.size()) break;
+    if (store[p + 1] == '/') {
+      if (long i = match(p + 2); i >= 0) ++counts[i].close;
+      continue;
+    }
+    if (store[p + 1] == '\\' && p + 2 < store.size() && store[p + 2] == '/') {
+      if (long i = match(p + 3); i >= 0) ++counts[i].close;
+      continue;
+    }
+    const long i = match(p + 1);
+    if (i < 0) continue;
+    if (!gtKnown || (nextGt != std::string_view::npos && nextGt < p)) {
+      nextGt = store.find('>', p);
+      gtKnown = true;
+    }
+    const bool selfClosing = nextGt != std::string_view::npos && store[nextGt - 1] == '/';
+    if (!selfClosing) ++counts[i].open;
+  }
+  return counts;
+}
+
+std::string pairWord(long d) { return d == 1 ? "pair" : "pairs"; }
+
+}  // namespace
+
+std::string allTags() { return text::toLowerAscii(kAllTags); }
+std::string allTagsX() { return text::toLowerAscii(kAllTagsX); }
+std::string sepTags() { return text::toLowerAscii(kSepTags); }
+
+std::string prepareCheckStor(std::string_view input) {
+  // One pass over the "<"s doing what twenty byte-exact replace-alls per
+  // letter case would: mark each listed name in all lower or all upper case,
+  // except where it begins colgroup, embed or frameset written the same way.
+  struct Mark {
+    std::string_view name;    // after "<"
+    std::string_view except;  // a longer name that stays unmarked, or ""
+  };
+  static constexpr Mark kLower[] = {
+      {"area", ""}, {"base", ""}, {"body", ""},  {"/body", ""},    {"br", ""},
+      {"col", "colgroup"},        {"em", "embed"}, {"frame", "frameset"},
+      {"hr", ""},   {"img", ""},  {"input", ""}, {"isindex", ""}, {"link", ""},
+      {"/link", ""}, {"meta", ""}, {"param", ""}, {"spacer", ""},
+  };
+  static constexpr Mark kUpper[] = {
+      {"AREA", ""}, {"BASE", ""}, {"BODY", ""},  {"/BODY", ""},    {"BR", ""},
+      {"COL", "COLGROUP"},        {"EM", "EMBED"}, {"FRAME", "FRAMESET"},
+      {"HR", ""},   {"IMG", ""},  {"INPUT", ""}, {"ISINDEX", ""}, {"LINK", ""},
+      {"/LINK", ""}, {"META", ""}, {"PARAM", ""}, {"SPACER", ""},
+  };
+  auto hit = [](std::string_view rest, const auto& marks) {
+    for (const Mark& m : marks) {
+      if (rest.substr(0, m.name.size()) != m.name) continue;
+      if (!m.except.empty() && rest.substr(0, m.except.size()) == m.except) continue;
+      return true;
+    }
+    return false;
+  };
+  std::string store(input);
+  const std::string_view view(store);
+  for (std::size_t p = view.find('<'); p != std::string_view::npos; p = view.find('<', p + 1)) {
+    const std::string_view rest = view.substr(p + 1);
+    if (hit(rest, kLower) || hit(rest, kUpper)) store[p] = '\f';
+  }
+  return store;
+}
+
+bool isXhtmlPage(std::string_view separated, std::string_view pageName, bool allCodeXHTML) {
+  const std::size_t doctype = text::find(separated, "!DOCTYPE");
+  const std::string_view window = separated.substr(doctype == text::npos ? 0 : doctype, 150);
+  return text::contains(window, "XHTML") || text::contains(separated, "xmlns") ||
+         text::contains(pageName, ".xml") || allCodeXHTML;
+}
+
+TagCountResult countUnbalancedTags(const TagCountInput& in, TagCountProgress progress,
+                                   void* progressContext) {
+  TagCountResult result;
+  result.isX = isXhtmlPage(in.separated, in.pageName, in.allCodeXHTML);
+  const std::vector<std::string> names = splitNames(result.isX ? allTagsX() : allTags());
+  result.listSize = static_cast<long>(names.size());
+  long n = result.listSize;
+  if (!result.isX) n -= 1;  // P is never counted on an HTML page
+  if (!text::contains(in.pageName, ".htm")) n -= 7;
+  result.namesChecked = n;
+
+  // Tag-name pass.
+  {
+    const std::string store = prepareCheckStor(in.separated);
+    const auto counts = countPairs(store, names, static_cast<std::size_t>(n), true);
+    const bool quiet = text::containsBytes(in.separated, "<support");
+    for (long i = 0; i < n; ++i) {
+      if (progress) progress(progressContext, i + 1, result.listSize + 9);
+      const long d = std::labs(counts[i].open - counts[i].close);
+      if (d == 0 || quiet) continue;
+      result.messages.push_back(" Found " + CheckTagsModule::addSpaceToNumber(d) + " incomplete <" +
+                                names[i] + ">  </" + names[i] + "> tag " + pairWord(d));
+    }
+  }
+
+  // Server-delimiter pass, on one store for both pairs.
+  {
+    // "<?" first, then "?>" where its "?" is not the one of a "<?".
+    const std::string_view page = in.unseparated;
+    const long phpOpen = static_cast<long>(text::countBytes(page, "<?"));
+    long phpClose = 0;
+    for (std::size_t p = page.find("?>"); p != std::string_view::npos; p = page.find("?>", p + 1))
+      if (p == 0 || page[p - 1] != '<') ++phpClose;
+    // The "xphp" that a counted "<?php" leaves.
+    const bool php = text::contains(page, "<?php") || text::contains(page, "xphp");
+    long aspOpen = 0, aspClose = 0;
+    bool inCode = false;
+    for (std::size_t p = 0; p + 1 < page.size();) {
+      if (page[p] == '<' && page[p + 1] == '%') {
+        ++aspOpen;
+        inCode = true;
+        p += 2;
+      } else if (page[p] == '%' && page[p + 1] == '>') {
+        const bool percentage =
+            !inCode && p > 0 && std::isdigit(static_cast<unsigned char>(page[p - 1]));
+        if (!percentage) ++aspClose;
+        inCode = false;
+        p += 2;
+      } else {
+        ++p;
+      }
+    }
+    const bool quiet =
+        text::containsBytes(in.separated, ">)/") || text::containsBytes(in.separated, ">(");
+    if (const long d = std::labs(phpOpen - phpClose); d != 0 && !quiet)
+      result.messages.push_back(" Found " + CheckTagsModule::addSpaceToNumber(d) +
+                                (php ? " incomplete <?php  ?> tag " : " incomplete <?  ?> tag ") +
+                                pairWord(d));
+    if (const long d = std::labs(aspOpen - aspClose); d != 0 && !quiet)
+      result.messages.push_back(" Found " + CheckTagsModule::addSpaceToNumber(d) +
+                                " incomplete <%  %> tag " + pairWord(d));
+  }
+
+  // Block-tag pass.
+  if (text::containsBytes(in.unseparated, "/>") || text::containsBytes(in.unseparated, "<\\/")) {
+    const std::vector<std::string> blocks = splitNames(sepTags());
+    const auto counts = countPairs(in.unseparated, blocks, blocks.size(), false);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      const long d = std::labs(counts[i].open - counts[i].close);
+      if (d == 0) continue;
+      result.messages.push_back(" Found " + CheckTagsModule::addSpaceToNumber(d) + " incomplete <" +
+                                blocks[i] + "  </" + blocks[i] + " tag " + pairWord(d));
+    }
+  }
+  return result;
+}
+
+}  // namespace trimora::tags

@@ -1,0 +1,68 @@
+#pragma once
+// The unbalanced-tag count of the tag checker: opening and closing tags
+// counted over the page in three passes, one log message for every tag name
+// or delimiter pair whose counts differ.
+//
+//  * tag-name pass: the names of the HTML list (70) or the XHTML list (84),
+//    counted without regard to letter case over the separated page, in list
+//    order, each name counting only the tags no earlier name has taken (so
+//    BLINK, BIG, ... stand before B). Void elements are hidden first
+//    (prepareCheckStor). A tag closed with "/>" is complete and counts
+//    neither way; "<\/name" (an end tag escaped for a script string) counts
+//    as an end tag.
+//  * server-delimiter pass: "<?" / "?>", then "<%" / "%>", over the page
+//    before separation; a "%>" that follows a digit outside server code ends
+//    a percentage ("width=33%>"), not ASP code.
+//  * block-tag pass, only on pages holding "/>" or "<\/": the seven names of
+//    protected blocks, lower case only, over the page before separation.
+//
+// Messages (N: the difference, three blanks before a number below 10):
+//   " Found " N " incomplete <b>  </b> tag pair"          tag names
+//   " Found " N " incomplete <?php  ?> tag pairs"         "<?" pair with "<?php" on the page
+//   " Found " N " incomplete <?  ?> tag pair", "<%  %>"   other delimiter pairs
+//   " Found " N " incomplete <script  </script tag pair"  block tags
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trimora::tags {
+
+// The constant lists, comma-separated, in lower case.
+std::string allTags();   // 70 names, HTML pages
+std::string allTagsX();  // 84 names, XHTML pages
+std::string sepTags();   // 7 names of protected blocks
+
+// A copy of text in which the "<" of the void-like elements (area, base,
+// body, /body, br, col, em, frame, hr, img, input, isindex, link, /link,
+// meta, param, spacer; all-lower-case and all-upper-case forms, and every
+// longer name they begin, except colgroup, embed and frameset) is form feed.
+std::string prepareCheckStor(std::string_view text);
+
+struct TagCountInput {
+  std::string_view unseparated;  // the page before separation (line ends as CR)
+  std::string_view separated;    // the page with its protected blocks cut out
+  std::string_view pageName;
+  bool allCodeXHTML = false;
+};
+
+// Called with (value, maximum) while the tag-name pass goes through its list.
+using TagCountProgress = void (*)(void* context, long value, long maximum);
+
+struct TagCountResult {
+  bool isX = false;                   // counted with the XHTML list
+  long listSize = 0;                  // 70 or 84
+  long namesChecked = 0;              // after the reductions (P, and seven more off .htm pages)
+  std::vector<std::string> messages;  // in row order
+};
+
+// The XHTML test of the count: the 150 bytes from the first "!DOCTYPE"
+// (or the first 150) name XHTML, the separated page holds "xmlns", the
+// page name holds ".xml", or allCodeXHTML.
+bool isXhtmlPage(std::string_view separated, std::string_view pageName, bool allCodeXHTML);
+
+TagCountResult countUnbalancedTags(const TagCountInput& input,
+                                   TagCountProgress progress = nullptr,
+                                   void* progressContext = nullptr);
+
+}  // namespace trimora::tags

@@ -1,0 +1,264 @@
+#include "duplicate/DupFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/Files.h"
+#include "platform/ResourceFork.h"
+
+namespace trimora::dup {
+
+namespace {
+
+EntryKind kindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return EntryKind::Alias;
+  if (S_ISDIR(mode)) return EntryKind::Folder;
+  if (S_ISREG(mode)) return EntryKind::File;
+  return EntryKind::Other;
+}
+
+void fill(Entry& e, const struct stat& st) {
+  e.kind = kindOf(st.st_mode);
+  e.mtime = st.st_mtim.tv_sec;
+  e.size = st.st_size;
+  e.dev = st.st_dev;
+  e.ino = st.st_ino;
+}
+
+bool startsWithAppleDoubleMagic(int fd) {
+  unsigned char magic[4] = {};
+  ssize_t n = ::pread(fd, magic, sizeof magic, 0);
+  return n == 4 && magic[0] == 0x00 && magic[1] == 0x05 && magic[2] == 0x16 && magic[3] == 0x07;
+}
+
+int copyData(int in, int out) {
+  for (;;) {
+    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    if (n == 0) return 0;
+    if (n > 0) continue;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) return errno;
+    break;  // fall back to plain reads and writes
+  }
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n == 0) return 0;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      done += w;
+    }
+  }
+}
+
+// User attributes only: the others belong to the system or need privileges.
+void copyUserAttributes(int in, int out) {
+  ssize_t len = ::flistxattr(in, nullptr, 0);
+  if (len <= 0) return;
+  std::string names(static_cast<size_t>(len), '\0');
+  len = ::flistxattr(in, names.data(), names.size());
+  if (len <= 0) return;
+  std::string value;
+  for (size_t pos = 0; pos < static_cast<size_t>(len);) {
+    const char* name = names.data() + pos;
+    pos += std::strlen(name) + 1;
+    if (std::strncmp(name, "user.", 5) != 0) continue;
+    ssize_t vlen = ::fgetxattr(in, name, nullptr, 0);
+    if (vlen < 0) continue;
+    value.resize(static_cast<size_t>(vlen));
+    vlen = ::fgetxattr(in, name, value.data(), value.size());
+    if (vlen < 0) continue;
+    (void)::fsetxattr(out, name, value.data(), static_cast<size_t>(vlen), 0);
+  }
+}
+
+// Copies one regular file to dstPath through a temporary sibling.
+int copyOne(const std::string& src, const std::string& dstPath, bool withAttributes) {
+  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (in < 0) return errno;
+  struct stat st;
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int err = S_ISREG(st.st_mode) ? errno : EINVAL;
+    ::close(in);
+    return err;
+  }
+  std::string tmp = platform::parentPath(dstPath);
+  tmp = platform::joinPath(tmp.empty() ? std::string(".") : tmp,
+                           ".trimora-copy-" + std::to_string(::getpid()) + "-XXXXXX");
+  int out = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (out < 0) {
+    int err = errno;
+    ::close(in);
+    return err;
+  }
+  int err = copyData(in, out);
+  if (err == 0) {
+    if (withAttributes) copyUserAttributes(in, out);
+    (void)::fchmod(out, st.st_mode & 07777);
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::futimens(out, times) != 0) err = errno;
+  }
+  if (::close(out) != 0 && err == 0) err = errno;
+  ::close(in);
+  if (err == 0 && ::rename(tmp.c_str(), dstPath.c_str()) != 0) err = errno;
+  if (err != 0) ::unlink(tmp.c_str());
+  return err;
+}
+
+}  // namespace
+
+bool isAppleDoubleFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  bool yes = startsWithAppleDoubleMagic(fd);
+  ::close(fd);
+  return yes;
+}
+
+int listFolder(const std::string& folder, std::vector<Entry>& out, bool withTimes) {
+  out.clear();
+  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return errno;
+  DIR* dir = ::fdopendir(dfd);
+  if (!dir) {
+    int err = errno;
+    ::close(dfd);
+    return err;
+  }
+  while (struct dirent* d = ::readdir(dir)) {
+    if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+    Entry e;
+    e.name = d->d_name;
+    if (!withTimes && (d->d_type == DT_REG || d->d_type == DT_LNK)) {
+      e.kind = d->d_type == DT_REG ? EntryKind::File : EntryKind::Alias;
+      e.ino = d->d_ino;
+      out.push_back(std::move(e));
+      continue;
+    }
+    struct stat st;
+    if (::fstatat(dfd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
+    fill(e, st);
+    out.push_back(std::move(e));
+  }
+  std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  // Leave out the forks of files that lie beside them.
+  bool anyCompanion = false;
+  for (const auto& e : out)
+    if (e.isFile() && e.name.size() > 2 && e.name.compare(0, 2, "._") == 0) anyCompanion = true;
+  if (anyCompanion) {
+    std::unordered_map<std::string_view, std::size_t> files;
+    for (std::size_t i = 0; i < out.size(); ++i)
+      if (out[i].isFile()) files.emplace(out[i].name, i);
+    std::vector<bool> drop(out.size(), false);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const Entry& e = out[i];
+      if (!e.isFile() || e.name.size() <= 2 || e.name.compare(0, 2, "._") != 0) continue;
+      auto owner = files.find(std::string_view(e.name).substr(2));
+      if (owner == files.end()) continue;
+      int fd = ::openat(dfd, e.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+      const bool fork = fd >= 0 && startsWithAppleDoubleMagic(fd);
+      if (fd >= 0) ::close(fd);
+      if (!fork) continue;
+      drop[i] = true;
+      out[owner->second].companion = true;
+    }
+    std::vector<Entry> kept;
+    kept.reserve(out.size());
+    for (std::size_t i = 0; i < out.size(); ++i)
+      if (!drop[i]) kept.push_back(std::move(out[i]));
+    out.swap(kept);
+  }
+  ::closedir(dir);
+  return 0;
+}
+
+bool statEntry(const std::string& path, Entry& out) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  out.name = platform::baseName(path);
+  fill(out, st);
+  return true;
+}
+
+int copyFile(const std::string& src, const std::string& dstFolder, const std::string& name,
+             bool withCompanion) {
+  const std::string dst = platform::joinPath(dstFolder, name);
+  int err = copyOne(src, dst, true);
+  if (err != 0 || !withCompanion) return err;
+  const std::string companion = platform::appleDoublePath(src);
+  if (isAppleDoubleFile(companion)) (void)copyOne(companion, platform::appleDoublePath(dst), true);
+  return 0;
+}
+
+int setModificationTime(const std::string& path, std::time_t when) {
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = when;
+  times[1].tv_nsec = 0;
+  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+int createFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0755) == 0) return 0;
+  int err = errno;
+  struct stat st;
+  if (err == EEXIST && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+  return err;
+}
+
+int removeFile(const std::string& path, bool withCompanion) {
+  if (::unlink(path.c_str()) != 0) return errno;
+  if (!withCompanion) return 0;
+  const std::string companion = platform::appleDoublePath(path);
+  if (isAppleDoubleFile(companion)) ::unlink(companion.c_str());
+  return 0;
+}
+
+int removeEmptyFolder(const std::string& path) {
+  return ::rmdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+void unlock(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return;
+  mode_t want = S_IWUSR | (S_ISDIR(st.st_mode) ? (S_IRUSR | S_IXUSR) : 0);
+  if ((st.st_mode & want) != want && st.st_uid == ::geteuid())
+    (void)::chmod(path.c_str(), (st.st_mode & 07777) | want);
+}
+
+int renameEntry(const std::string& folder, const std::string& from, const std::string& to) {
+  if (from == to) return 0;
+  const std::string a = platform::joinPath(folder, from);
+  const std::string b = platform::joinPath(folder, to);
+  struct stat sa, sb;
+  if (::lstat(a.c_str(), &sa) != 0) return errno;
+  if (::lstat(b.c_str(), &sb) == 0 && !(sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino))
+    return EEXIST;
+  return ::rename(a.c_str(), b.c_str()) == 0 ? 0 : errno;
+}
+
+bool isSingleName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+std::string errorText(int error) { return std::strerror(error); }
+
+}  // namespace trimora::dup

@@ -1,0 +1,649 @@
+// The folder walks of the duplicate-folder job. Every walk lists a folder
+// once (names in byte order, links not followed), tests the stop request
+// before each item, and enters a subfolder only through a Level, which
+// refuses loops and runaway nesting.
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "app/GlobalThings.h"
+#include "duplicate/DupFiles.h"
+#include "duplicate/DuplicateJob.h"
+#include "duplicate/EventLog.h"
+#include "platform/Files.h"
+#include "platform/ResourceFork.h"
+#include "text/Text.h"
+
+namespace trimora {
+
+namespace {
+
+using dup::Entry;
+using platform::joinPath;
+
+constexpr std::size_t kMaxDepth = 400;
+
+constexpr std::string_view kAlertNesting =
+    "An unexpected error occurred.\n(Please note that it could be necessary to click OK several "
+    "times)";
+constexpr std::string_view kAlertCopyNesting =
+    "An unexpected error occurred.\nPlease copy your web folder to the Rerozovar Output "
+    "folder.\n(Please note that it could be necessary to click OK several times)";
+constexpr std::string_view kAlertUpdateNesting =
+    "An unexpected error occurred.\nPlease copy your web folder to the Rerozovar Output "
+    "folder.\n\n(Please note that it could be necessary to click OK several times)";
+constexpr std::string_view kAlertCountFiles =
+    "Could not count all files in your web folder because of stack overflow.";
+constexpr std::string_view kAlertSync =
+    "An error occurred while synchronizing the duplicate web folder. It is recommended to "
+    "refresh the duplicate web folder and then optimize your entire web folder.";
+
+struct DepthFailure : std::runtime_error {
+  DepthFailure() : std::runtime_error("folders nested too deep") {}
+};
+
+// One folder entered by a walk, for as long as the object lives.
+class Level {
+ public:
+  Level(DuplicateJob::Guard& guard, const Entry& folder) : guard_(guard) {
+    const std::pair<unsigned long long, unsigned long long> id{folder.dev, folder.ino};
+    if (guard.chain.size() >= kMaxDepth) return;
+    for (const auto& held : guard.chain)
+      if (held == id) return;
+    guard.chain.push_back(id);
+    ok_ = true;
+  }
+  ~Level() {
+    if (ok_) guard_.chain.pop_back();
+  }
+  Level(const Level&) = delete;
+  Level& operator=(const Level&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  DuplicateJob::Guard& guard_;
+  bool ok_ = false;
+};
+
+// Enters the top folder of a walk.
+bool enterTop(DuplicateJob::Guard& guard, const std::string& path) {
+  Entry e;
+  if (!dup::statEntry(path, e)) return false;
+  if (e.kind == dup::EntryKind::Alias) {
+    // The web folder the user chose may itself be reached through a link.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    e.dev = st.st_dev;
+    e.ino = st.st_ino;
+  } else if (!e.isFolder()) {
+    return false;
+  }
+  guard.chain.clear();
+  guard.chain.emplace_back(e.dev, e.ino);
+  return true;
+}
+
+// The entries of one folder with name lookups. A name is matched exactly,
+// else without regard to letter case unless that other spelling is itself
+// an entry on the other side (then it belongs to that one).
+struct Listing {
+  std::vector<Entry> entries;
+  std::unordered_map<std::string, std::size_t> byName;
+  platform::CaseFreeIndex index;
+  bool read = false;
+
+  void load(const std::string& folder, bool withTimes = true) {
+    entries.clear();
+    byName.clear();
+    read = !folder.empty() && dup::listFolder(folder, entries, withTimes) == 0;
+    std::vector<std::string> names;
+    names.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      byName.emplace(entries[i].name, i);
+      names.push_back(entries[i].name);
+    }
+    index.assign(names);
+  }
+  bool holdsExactly(const std::string& name) const { return byName.count(name) != 0; }
+  const Entry* match(const std::string& name, const Listing& otherSide) const {
+    const std::string* hit = index.find(name);
+    if (!hit) return nullptr;
+    if (*hit != name && otherSide.holdsExactly(*hit)) return nullptr;
+    return &entries[byName.at(*hit)];
+  }
+};
+
+bool isImageWithOptimizationOff(std::string_view name, const Settings& s) {
+  static constexpr std::string_view kJpeg[] = {".jpg", ".jpeg", ".jpe", ".jfif", ".jif"};
+  if (!s.getBool("OptimizeJPEGimages"))
+    for (auto ext : kJpeg)
+      if (text::contains(name, ext)) return true;
+  return !s.getBool("OptimizePNGimages") && text::contains(name, ".png");
+}
+
+}  // namespace
+
+// A web file the optimize run will produce in the duplicate. Every other
+// file is kept there as an exact copy, so nothing is left for a run that
+// would never write it.
+bool DuplicateJob::optimizeRunWillWrite(const Entry& e, const std::string& srcPath,
+                                        const std::string& dupFileName) const {
+  if (e.hidden()) return false;
+  if (!GlobalThings::ThisFileOK(srcPath, settings_.getList("FileExtensions"))) return false;
+  const std::string& excl = settings_.getText("ExcludedFolders");
+  const bool caseSensitive = settings_.getBool("CaseSensitive");
+  if (GlobalThings::ExcludeNestedFiles(srcPath, excl, settings_.getBool("NestedFolders"),
+                                       caseSensitive, webPath_) ||
+      GlobalThings::ExclusionListHolds(excl, dupFileName, caseSensitive))
+    return false;
+  if (isImageWithOptimizationOff(e.name, settings_)) return false;
+  if (settings_.getBool("NotOptimizeSpecialFiles") &&
+      ((e.name.front() == '_' && !text::contains(e.name, ".jp")) || e.name.front() == '-'))
+    return false;
+  return true;
+}
+
+// A new copy gets the minute at which the walk of its folder began and the
+// copy's own second plus one: a date apart from its source's, so a date +
+// time run optimizes it.
+void DuplicateJob::shiftDate(const std::string& copy, std::time_t sourceTime,
+                             std::tm& startMoment) {
+  std::tm own{};
+  ::localtime_r(&sourceTime, &own);
+  startMoment.tm_sec = own.tm_sec + 1;
+  if (startMoment.tm_sec >= 60) {
+    startMoment.tm_sec = 0;
+    startMoment.tm_min += 1;
+  }
+  startMoment.tm_isdst = -1;
+  std::time_t when = std::mktime(&startMoment);
+  if (when == sourceTime) ++when;
+  (void)dup::setModificationTime(copy, when);
+}
+
+void DuplicateJob::SynchronizeDupWebFolder() {
+  const std::string root0 = dupRoot();
+  int passes = 3;
+  try {
+    Guard guard;
+    if (!enterTop(guard, webPath_)) throw DepthFailure();
+    passes = std::max(passes, CountLevels(webPath_, guard) + 3);
+    if (!root0.empty() && enterTop(guard, root0))
+      passes = std::max(passes, CountLevels(root0, guard) + 3);
+  } catch (const DepthFailure&) {
+    alert(kAlertSync);
+    return;
+  }
+  auto label = [&](int k) {
+    status("Synchronizing your duplicate web folder - pass " + std::to_string(k) + " of " +
+           std::to_string(passes));
+  };
+  Guard guard;
+  TotalWebFolderItems_ = 0;
+  if (enterTop(guard, webPath_)) CountItems(webPath_, TotalWebFolderItems_, guard);
+  progress(0, TotalWebFolderItems_);
+  label(1);
+  if (enterTop(guard, webPath_)) {
+    Listing out;
+    out.load(outputPath_);
+    Listing none;
+    const Entry* top = out.match(paths_.WebFolderName, none);
+    UpdateDuplicateWebFolderContents(webPath_, paths_.WebFolderName, outputPath_,
+                                     top ? top->name : std::string(), guard);
+  }
+  if (stopped()) return;
+  setIncomplete(false);  // what an earlier stop left out is in now
+
+  const std::string root = dupRoot();
+  progress(0, 0);
+  label(2);
+  if (stopped()) return;
+  TotalDupWebFolderItems_ = 0;
+  if (!root.empty() && enterTop(guard, root)) CountItems(root, TotalDupWebFolderItems_, guard);
+  progress(0, TotalDupWebFolderItems_);
+  if (!root.empty() && enterTop(guard, root)) CleanupDuplicateWebFolderFiles(root, webPath_, guard);
+
+  progress(0, 0);
+  label(3);
+  if (stopped()) return;
+  TotalDupWebFolderItems_ = 0;
+  if (!root.empty() && enterTop(guard, root)) CountItems(root, TotalDupWebFolderItems_, guard);
+  progress(0, TotalDupWebFolderItems_);
+  CountedDupWebFolderItems_ = 0;
+  if (!root.empty() && enterTop(guard, root))
+    CleanupDuplicateWebFolderFolders(root, webPath_, guard);
+
+  for (int k = 4; k <= passes - 1; ++k) {
+    progress(0, progressMax_);
+    label(k);
+    if (stopped()) return;
+    progress(0, TotalDupWebFolderItems_);
+    CountedDupWebFolderItems_ = 0;
+    if (!root.empty() && enterTop(guard, root))
+      CleanupDuplicateWebFolderFolders(root, webPath_, guard);
+  }
+
+  progress(0, 0);
+  TotalWebFolderFiles_ = 0;
+  if (enterTop(guard, webPath_)) CountFiles(webPath_, TotalWebFolderFiles_, guard);
+  label(passes);
+  if (stopped()) return;
+  CountedWebFolderFiles_ = 0;
+  progress(0, TotalWebFolderFiles_);
+  allFiles_.clear();
+  if (enterTop(guard, webPath_)) CountWebFiles(webPath_, guard);
+  if (!stopped()) {
+    result_.allFilesRebuilt = true;
+    result_.allFiles = allFiles_;
+  }
+}
+
+void DuplicateJob::DuplicateWebFolder(const std::string& src, const std::string& dstParent,
+                                      const std::string& targetName, Guard& guard) {
+  auto failed = [this](int err) {
+    copyFailed_ = true;
+    alert("An error of type " + std::to_string(err) + " occurred while duplicating your web folder.");
+  };
+  const std::string d = joinPath(dstParent, targetName);
+  if (int err = dup::createFolder(d)) return failed(err);
+  std::vector<Entry> entries;
+  if (int err = dup::listFolder(src, entries, false)) return failed(err);
+  Listing existing;
+  existing.load(d, false);
+  for (const Entry& e : entries) {
+    if (stopped()) return;
+    progressValue(++CountedWebFolderItems_);
+    const std::string srcPath = joinPath(src, e.name);
+    if (e.isFolder()) {
+      Level level(guard, e);
+      if (!level.ok()) {
+        copyFailed_ = true;
+        alert(kAlertCopyNesting);
+        continue;
+      }
+      DuplicateWebFolder(srcPath, d, e.name, guard);
+      continue;
+    }
+    if (!e.isFile()) continue;  // aliases are never copied nor followed
+    if (e.hidden() && !paths_.CopyHiddenFiles) continue;
+    // Completing an interrupted copy: what is there was copied whole
+    // (copies are renamed into place) and may have been optimized since.
+    if (existing.holdsExactly(e.name)) continue;
+    if (int err = dup::copyFile(srcPath, d, e.name, e.companion)) return failed(err);
+    ++result_.filesCopied;
+  }
+}
+
+void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
+                                                    const std::string& srcName,
+                                                    const std::string& dstParent,
+                                                    const std::string& existingName,
+                                                    Guard& guard) {
+  const bool considerCase = settings_.getBool("ConsiderCase");
+  std::time_t now = std::time(nullptr);
+  std::tm startMoment{};
+  ::localtime_r(&now, &startMoment);
+  auto webShort = [this](const std::string& path) {
+    return dup::EventLog::webFolderShortForm(path, prefix_);
+  };
+
+  std::string dName = existingName;
+  if (dName.empty()) {
+    dName = srcName;
+    if (settings_.getBool("CapDupWebFolderName") && text::equalsCI(srcName, paths_.WebFolderName))
+      dName = text::toUpperAscii(srcName);
+    const std::string d = joinPath(dstParent, dName);
+    if (int err = dup::createFolder(d)) {
+      entry("Could not create folder " + d + "/: " + dup::errorText(err));
+      return;
+    }
+    entry("Created folder " + d + "/");
+  } else if (considerCase && dName != srcName && !text::equalsCI(srcName, paths_.WebFolderName)) {
+    const std::string old = dName;
+    if (int err = dup::renameEntry(dstParent, old, srcName)) {
+      entry("Could not rename folder '" + old + "' in " + dstParent + " to '" + srcName +
+            "': " + dup::errorText(err));
+    } else {
+      dName = srcName;
+      entry("Renamed folder '" + old + "' in " + dstParent + " to '" + srcName + "'.");
+    }
+  }
+  const std::string d = joinPath(dstParent, dName);
+
+  Listing source, dupl;
+  source.load(src);
+  if (!source.read) {
+    entry("Could not read folder " + webShort(src + "/"));
+    return;
+  }
+  dupl.load(d);
+
+  for (const Entry& e : source.entries) {
+    if (stopped()) return;
+    progressValue(++CountedWebFolderItems_);
+    const std::string srcPath = joinPath(src, e.name);
+    const Entry* c = dupl.match(e.name, source);
+    if (e.isFolder()) {
+      if (c && !c->isFolder()) {
+        entry("Could not create folder " + joinPath(d, e.name) +
+              "/: a file of that name is in the way");
+        continue;
+      }
+      Level level(guard, e);
+      if (!level.ok()) {
+        alert(kAlertUpdateNesting);
+        continue;
+      }
+      UpdateDuplicateWebFolderContents(srcPath, e.name, d, c ? c->name : std::string(), guard);
+      continue;
+    }
+    if (!e.isFile()) continue;  // aliases are never copied nor followed
+    if (e.hidden() && !paths_.CopyHiddenFiles) continue;
+    if (c && c->isAlias()) {
+      // Nothing in the duplicate is a link; one found there is in the way.
+      if (dup::removeFile(joinPath(d, c->name)) == 0) c = nullptr;
+    }
+    if (c && !c->isFile()) {
+      entry("Could not add file " + joinPath(d, e.name) + ": a folder of that name is in the way");
+      continue;
+    }
+    const bool datesDiffer = c && c->mtime != e.mtime;
+    const bool caseDiffers = c && !datesDiffer && considerCase && c->name != e.name;
+    const std::string copyPath = joinPath(d, e.name);
+    const std::string oldCopy = c ? joinPath(d, c->name) : std::string();
+
+    if (optimizeRunWillWrite(e, srcPath, c ? c->name : e.name)) {
+      if (c && !caseDiffers) {
+        if (datesDiffer) {
+          needsOptimizing_ = true;  // the old copy stays until the run replaces it
+          entry("File to be optimized yet - " + webShort(srcPath));
+        }
+        continue;
+      }
+      // Missing, or only the letter case differs: copied under the file's
+      // own name, dated apart so that the optimize run picks it up.
+      if (int err = dup::copyFile(srcPath, d, e.name, e.companion)) {
+        entry("Could not copy " + webShort(srcPath) + " into the duplicate: " +
+              dup::errorText(err));
+        continue;
+      }
+      ++result_.filesCopied;
+      shiftDate(copyPath, e.mtime, startMoment);
+      if (caseDiffers) (void)dup::removeFile(oldCopy);
+      needsOptimizing_ = true;
+      entry("File to be optimized yet - " + webShort(srcPath));
+      continue;
+    }
+
+    if (c && !datesDiffer && !caseDiffers) continue;
+    const bool replacing = c != nullptr;
+    if (int err = dup::copyFile(srcPath, d, e.name, e.companion)) {
+      entry((replacing ? "Could not replace file " : "Could not add file ") + copyPath + ": " +
+            dup::errorText(err));
+      continue;
+    }
+    ++result_.filesCopied;
+    if (caseDiffers) (void)dup::removeFile(oldCopy);
+    entry((replacing ? "Replaced file " : "Added file ") + copyPath);
+  }
+}
+
+void DuplicateJob::CleanupDuplicateWebFolderFiles(const std::string& dupFolder,
+                                                  const std::string& webFolder, Guard& guard) {
+  Listing dupl, web;
+  dupl.load(dupFolder, false);
+  web.load(webFolder, false);
+  bool unlocked = false;
+  for (auto it = dupl.entries.rbegin(); it != dupl.entries.rend(); ++it) {
+    const Entry& e = *it;
+    if (stopped()) return;
+    progressValue(++CountedDupWebFolderItems_);
+    const std::string path = joinPath(dupFolder, e.name);
+    const Entry* w = web.read ? web.match(e.name, dupl) : nullptr;
+    if (e.isFolder()) {
+      Level level(guard, e);
+      if (!level.ok()) {
+        alert(kAlertNesting);
+        continue;
+      }
+      CleanupDuplicateWebFolderFiles(path, (w && w->isFolder()) ? joinPath(webFolder, w->name) : "",
+                                     guard);
+      continue;
+    }
+    if (!unlocked) {
+      dup::unlock(dupFolder);
+      unlocked = true;
+    }
+    if (e.hidden()) {
+      if (!paths_.CopyHiddenFiles && dup::removeFile(path, e.companion) == 0) ++result_.itemsDeleted;
+      continue;
+    }
+    if (w && !w->isAlias()) continue;
+    const bool alias = w != nullptr;
+    if (int err = dup::removeFile(path, e.companion)) {
+      entry((alias ? "Could not delete file alias " : "Could not delete orphaned file ") + path +
+            ": " + dup::errorText(err));
+      continue;
+    }
+    ++result_.itemsDeleted;
+    entry((alias ? "Deleted file alias " : "Deleted orphaned file ") + path);
+  }
+}
+
+void DuplicateJob::CleanupDuplicateWebFolderFolders(const std::string& dupFolder,
+                                                    const std::string& webFolder, Guard& guard) {
+  Listing dupl, web;
+  dupl.load(dupFolder, false);
+  web.load(webFolder, false);
+  bool unlocked = false;
+  for (auto it = dupl.entries.rbegin(); it != dupl.entries.rend(); ++it) {
+    const Entry& e = *it;
+    if (stopped()) return;
+    progressValue(++CountedDupWebFolderItems_);
+    if (!e.isFolder()) continue;
+    const std::string path = joinPath(dupFolder, e.name);
+    const Entry* w = web.read ? web.match(e.name, dupl) : nullptr;
+    // A folder belongs in the duplicate only where the web folder has one.
+    if (!w || !w->isFolder()) {
+      if (!unlocked) {
+        dup::unlock(dupFolder);
+        unlocked = true;
+      }
+      const bool alias = w && w->isAlias();
+      const int err = dup::removeEmptyFolder(path);
+      if (err == 0) {
+        ++result_.itemsDeleted;
+        entry((alias ? "Deleted folder alias " : "Deleted orphaned folder ") + path + "/");
+        continue;
+      }
+      if (err != ENOTEMPTY && err != EEXIST)
+        entry("Could not delete orphaned folder " + path + "/: " + dup::errorText(err));
+    }
+    Level level(guard, e);
+    if (!level.ok()) {
+      alert(kAlertNesting);
+      continue;
+    }
+    CleanupDuplicateWebFolderFolders(path, (w && w->isFolder()) ? joinPath(webFolder, w->name) : "",
+                                     guard);
+  }
+}
+
+void DuplicateJob::CountItems(const std::string& folder, long& target, Guard& guard) {
+  std::vector<Entry> entries;
+  if (dup::listFolder(folder, entries, false) != 0) return;
+  for (const Entry& e : entries) {
+    if (stopped()) return;
+    if (!e.isAlias()) ++target;
+    if (e.isFolder()) {
+      Level level(guard, e);
+      if (!level.ok()) {
+        alert(kAlertNesting);
+        continue;
+      }
+      CountItems(joinPath(folder, e.name), target, guard);
+    }
+  }
+}
+
+void DuplicateJob::CountFiles(const std::string& folder, long& target, Guard& guard) {
+  std::vector<Entry> entries;
+  if (dup::listFolder(folder, entries, false) != 0) return;
+  for (const Entry& e : entries) {
+    if (stopped()) return;
+    if (e.isFolder()) {
+      Level level(guard, e);
+      if (!level.ok()) {
+        alert(kAlertNesting);
+        continue;
+      }
+      CountFiles(joinPath(folder, e.name), target, guard);
+    } else if (!e.isAlias()) {
+      ++target;
+    }
+  }
+}
+
+void DuplicateJob::CountWebFiles(const std::string& folder, Guard& guard) {
+  std::vector<Entry> entries;
+  if (dup::listFolder(folder, entries, false) != 0) return;
+  for (const Entry& e : entries) {
+    if (stopped()) return;
+    if (e.isFolder()) {
+      Level level(guard, e);
+      if (!level.ok()) {
+        alert(kAlertCountFiles);
+        continue;
+      }
+      CountWebFiles(joinPath(folder, e.name), guard);
+    } else if (!e.isAlias()) {
+      progressValue(++CountedWebFolderFiles_);
+      allFiles_.push_back(e.name);
+    }
+    if (stopped()) return;
+  }
+}
+
+// The deepest nesting of folders below folder (0 for none). Reaching the
+// nesting limit fails the whole count.
+int DuplicateJob::CountLevels(const std::string& folder, Guard& guard) {
+  std::vector<Entry> entries;
+  if (dup::listFolder(folder, entries, false) != 0) return 0;
+  int deepest = 0;
+  for (const Entry& e : entries) {
+    if (stopped()) return deepest;
+    if (!e.isFolder()) continue;
+    Level level(guard, e);
+    if (!level.ok()) throw DepthFailure();
+    deepest = std::max(deepest, 1 + CountLevels(joinPath(folder, e.name), guard));
+  }
+  return deepest;
+}
+
+void DuplicateJob::DeleteResForks(const std::string& folder, Guard& guard) {
+  const bool refresh = mode_ == DuplicateMode::Refresh;
+  std::vector<Entry> entries;
+  if (dup::listFolder(folder, entries, false) != 0) return;
+  for (const Entry& e : entries) {
+    if (stopped()) return;
+    const std::string path = joinPath(folder, e.name);
+    if (e.isFolder()) {
+      Level level(guard, e);
+      if (!level.ok()) {
+        alert(kAlertNesting);
+        continue;
+      }
+      DeleteResForks(path, guard);
+      continue;
+    }
+    progressValue(++CountedWebFolderFiles_);
+    if (!e.companion && ::lgetxattr(path.c_str(), platform::kResourceForkAttribute, nullptr, 0) <= 0)
+      continue;
+    if (platform::resourceForkSize(path) == 0) continue;
+    Entry before;
+    const bool dated = dup::statEntry(path, before);
+    const platform::FileResult stripped = platform::stripResourceFork(path);
+    if (dated) (void)dup::setModificationTime(path, before.mtime);
+    if (refresh) continue;
+    writeToEventLog_ = true;
+    if (!text::containsBytes(log_, dup::EventLog::kMarker)) continue;
+    std::string line = stripped ? "Removed resource fork from " + path
+                                : "Could not remove resource fork from " + path + ": " +
+                                      stripped.error;
+    line = dup::EventLog::duplicateShortForm(line, outputShort_);
+    line.push_back('\n');
+    append(line);
+  }
+}
+
+void DuplicateJob::CreateBackupFolder(const std::string& src, const std::string& dstParent,
+                                      const std::string& targetName, Guard& guard) {
+  const std::string d = joinPath(dstParent, targetName);
+  (void)dup::createFolder(d);
+  std::vector<Entry> entries;
+  if (dup::listFolder(src, entries, false) != 0) return;
+  const auto& extensions = settings_.getList("FileExtensions");
+  for (const Entry& e : entries) {
+    if (stopped()) return;
+    progressValue(++CountedWebFolderItems_);
+    const std::string srcPath = joinPath(src, e.name);
+    if (e.isFolder()) {
+      Level level(guard, e);
+      if (!level.ok()) {
+        alert(kAlertNesting);
+        continue;
+      }
+      CreateBackupFolder(srcPath, d, e.name, guard);
+      continue;
+    }
+    if (!e.isFile() || !GlobalThings::ThisFileOK(srcPath, extensions)) continue;
+    if (e.hidden() && !paths_.CopyHiddenFiles) continue;
+    if (int err = dup::copyFile(srcPath, d, e.name, e.companion)) {
+      alert("An error of type " + std::to_string(err) +
+            " occurred while duplicating your web folder.");
+      return;
+    }
+  }
+}
+
+// Deletes folder and all it holds, bottom up; links are removed, never
+// followed. A folder that will not empty is tried again a few times.
+bool DuplicateJob::RemoveDuplicateWebFolder(const std::string& folder, Guard& guard) {
+  dup::unlock(folder);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::vector<std::string> names;
+    if (!platform::listDirectory(folder, names)) break;
+    std::sort(names.rbegin(), names.rend());
+    for (const auto& name : names) {
+      const std::string path = joinPath(folder, name);
+      Entry e;
+      if (!dup::statEntry(path, e)) continue;
+      if (e.isFolder()) {
+        Level level(guard, e);
+        if (!level.ok()) {
+          alert(kAlertNesting);
+          continue;
+        }
+        RemoveDuplicateWebFolder(path, guard);
+        continue;
+      }
+      progressValue(++CountedWebFolderItems_);
+      if (::unlink(path.c_str()) == 0) ++result_.itemsDeleted;
+    }
+    if (::rmdir(folder.c_str()) == 0) {
+      progressValue(++CountedWebFolderItems_);
+      ++result_.itemsDeleted;
+      return true;
+    }
+    if (errno != ENOTEMPTY && errno != EEXIST) break;
+  }
+  return false;
+}
+
+}  // namespace trimora

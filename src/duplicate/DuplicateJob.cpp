@@ -1,0 +1,380 @@
+#include "duplicate/DuplicateJob.h"
+
+#include <climits>
+#include <cstdlib>
+#include <exception>
+
+#include "duplicate/DupFiles.h"
+#include "duplicate/EventLog.h"
+#include "platform/Files.h"
+#include "text/Text.h"
+
+namespace trimora {
+
+namespace {
+
+std::string withoutSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string realFolder(const std::string& path) {
+  char buf[PATH_MAX];
+  if (!::realpath(path.c_str(), buf)) return {};
+  return buf;
+}
+
+// True when one folder lies inside the other (or they are the same).
+bool nested(const std::string& a, const std::string& b) {
+  const std::string ra = realFolder(a) + "/";
+  const std::string rb = realFolder(b) + "/";
+  if (ra.size() < 2 || rb.size() < 2) return false;
+  return ra.compare(0, std::min(ra.size(), rb.size()), rb, 0, std::min(ra.size(), rb.size())) ==
+         0;
+}
+
+}  // namespace
+
+std::string smartModeFor(std::string_view displayText) {
+  if (text::equalsCI(displayText, "Date + Time")) return "DateTime";
+  if (text::equalsCI(displayText, "Today")) return "DateToday";
+  if (text::equalsCI(displayText, "File Size")) return "FileSize";
+  return "DateDefined";
+}
+
+DuplicateJob::DuplicateJob(DuplicateMode mode, Settings settings, DuplicateJobPaths paths,
+                           RunObserver& observer, Dialogs& dialogs)
+    : mode_(mode),
+      settings_(std::move(settings)),
+      paths_(std::move(paths)),
+      observer_(observer),
+      dialogs_(dialogs) {
+  result_.mode = mode_;
+}
+
+DuplicateJob::~DuplicateJob() {
+  if (thread_.joinable()) {
+    thread_.request_stop();
+    thread_.join();
+  }
+}
+
+void DuplicateJob::start() {
+  if (ran_.load() || thread_.joinable()) return;
+  thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
+}
+
+void DuplicateJob::requestStop() {
+  if (thread_.joinable()) thread_.request_stop();
+}
+
+void DuplicateJob::join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+DuplicateJobResult DuplicateJob::run(std::stop_token stop) {
+  if (ran_.exchange(true)) return result_;
+  stop_ = stop;
+  try {
+    common();
+    if (result_.outcome != DuplicateOutcome::Refused) {
+      switch (mode_) {
+        case DuplicateMode::Synchronize: synchronizeJob(); break;
+        case DuplicateMode::Refresh: refreshJob(); break;
+        case DuplicateMode::Remove: removeJob(); break;
+        case DuplicateMode::Duplicate: duplicateJob(); break;
+      }
+      endSteps();
+    }
+  } catch (const std::exception& e) {
+    result_.outcome = DuplicateOutcome::Failed;
+    result_.failure = e.what();
+  } catch (...) {
+    result_.outcome = DuplicateOutcome::Failed;
+    result_.failure = "unexpected error";
+  }
+  if (result_.outcome == DuplicateOutcome::Failed) {
+    result_.dupReady = false;
+    result_.eventLogText = log_;
+    status("");
+    progress(0, 1);
+  }
+  observer_.finished();
+  return result_;
+}
+
+// The checks before anything is touched; a refused job changes nothing.
+void DuplicateJob::common() {
+  startTime_ = std::time(nullptr);
+  auto refuse = [this](std::string why) {
+    result_.outcome = DuplicateOutcome::Refused;
+    result_.failure = std::move(why);
+  };
+  const auto& p = paths_;
+  if (p.RerozovarOutputPath.empty() || p.RerozovarOutputPath.front() != '/' ||
+      !platform::isDirectory(p.RerozovarOutputPath))
+    return refuse("The Rerozovar Output folder could not be found.");
+  outputPath_ = withoutSlash(p.RerozovarOutputPath);
+  outputShort_ = outputPath_ + "/";
+  if (mode_ != DuplicateMode::Remove) {
+    if (p.thisWebFolderPath.empty() || p.thisWebFolderPath.front() != '/' ||
+        !platform::isDirectory(p.thisWebFolderPath))
+      return refuse("The web folder could not be found.");
+    if (!dup::isSingleName(p.WebFolderName))
+      return refuse("The web folder has no usable name.");
+    webPath_ = withoutSlash(p.thisWebFolderPath);
+    if (nested(webPath_, outputPath_))
+      return refuse("The web folder and the Rerozovar Output folder must not lie inside each other.");
+  } else if (!dup::isSingleName(p.delWebFolderName)) {
+    return refuse("The removed web folder has no usable name.");
+  }
+  tag_ = dup::EventLog::webFolderTag(p.webFolderMenuRows, p.currentMenuRowText);
+  prefix_ = dup::EventLog::pathPrefix(webPath_ + "/");
+  result_.outcome = DuplicateOutcome::Finished;
+
+  const bool logJob = mode_ == DuplicateMode::Synchronize || mode_ == DuplicateMode::Refresh;
+  result_.showEventLog = logJob;
+  if (logJob) result_.initialTimeDate = p.smartModeDisplay;
+  status("Preparing...");
+  progress(0, 0);
+  if (dup::EventLog::emptiesCodeField(p.codeFieldText)) {
+    result_.codeFieldEmptied = true;
+  } else {
+    log_ = p.codeFieldText;
+  }
+}
+
+void DuplicateJob::synchronizeJob() {
+  append(dup::EventLog::header("SYNCHRONIZE ", tag_, startTime_));
+  SynchronizeDupWebFolder();
+  capitalizeDuplicate();
+  CountedWebFolderFiles_ = 0;
+  TotalWebFolderFiles_ = 0;
+  const std::string root = dupRoot();
+  Guard guard;
+  if (!root.empty()) CountFiles(root, TotalWebFolderFiles_, guard);
+  progress(0, TotalWebFolderFiles_);
+  status("Removing resource forks");
+  if (!root.empty()) DeleteResForks(root, guard);
+}
+
+void DuplicateJob::refreshJob() {
+  append(dup::EventLog::header("REFRESH ", tag_, startTime_));
+  Guard guard;
+  bool hadOld = false, removedOld = true;
+  if (const std::string old = dupName(); !old.empty()) {
+    hadOld = true;
+    TotalWebFolderItems_ = 0;
+    CountItems(platform::joinPath(outputPath_, old), TotalWebFolderItems_, guard);
+    progress(0, TotalWebFolderItems_);
+    status("Deleting your duplicate web folder");
+    CountedWebFolderItems_ = 0;
+    TotalWebFolderItems_ = 0;
+    removedOld = removeChild(outputPath_, old);
+  }
+  TotalWebFolderItems_ = 0;
+  CountItems(webPath_, TotalWebFolderItems_, guard);
+  progress(0, TotalWebFolderItems_);
+  status("Duplicating your original web folder");
+  CountedWebFolderItems_ = 0;
+  if (removedOld) copyWebFolder(paths_.WebFolderName);
+  capitalizeDuplicate();
+  writeToEventLog_ = true;
+  if (hadOld)
+    append(removedOld ? "Deleted the old duplicate web folder.\n"
+                      : "Could not delete the old duplicate web folder.\n");
+  if (!removedOld)
+    append("The duplicate web folder was not built again.\n");
+  else if (stopped() || copyFailed_)
+    append("The new duplicate web folder in the Rerozovar Output folder is incomplete.\n");
+  else
+    append("Created a new duplicate web folder in the Rerozovar Output folder.\n");
+  TotalWebFolderFiles_ = 0;
+  const std::string root = dupRoot();
+  if (!root.empty()) CountFiles(root, TotalWebFolderFiles_, guard);
+  CountedWebFolderFiles_ = 0;
+  progress(0, TotalWebFolderFiles_);
+  status("Removing resource forks");
+  if (!root.empty()) DeleteResForks(root, guard);
+  if (!stopped()) append("Removed all resource forks from the duplicate files.\n");
+}
+
+void DuplicateJob::duplicateJob() {
+  const std::string existing = dupName();
+  if (!existing.empty() && !isIncomplete()) {
+    progress(0, 1);
+    result_.dupReady = true;
+    return;
+  }
+  status("Preparing to duplicate your web folder - please wait");
+  progress(0, 0);
+  TotalWebFolderItems_ = 0;
+  CountedWebFolderItems_ = 0;
+  Guard guard;
+  CountItems(webPath_, TotalWebFolderItems_, guard);
+  progress(0, TotalWebFolderItems_);
+  status("Duplicating your entire web folder - please wait");
+  copyWebFolder(existing.empty() ? paths_.WebFolderName : existing);
+  capitalizeDuplicate();
+  if (const std::string backup = backupFolder(); !backup.empty()) {
+    CountedWebFolderItems_ = 0;
+    progress(0, TotalWebFolderItems_);
+    if (platform::makeDirectories(backup, 0700)) {
+      status("Building a backup copy of your web folder - please wait");
+      Guard backupGuard;
+      CreateBackupFolder(webPath_, backup, paths_.WebFolderName, backupGuard);
+    }
+  }
+  result_.dupReady = true;
+}
+
+void DuplicateJob::removeJob() {
+  const std::string& name = paths_.delWebFolderName;
+  const std::string found = platform::findChildCaseFree(outputPath_, name);
+  TotalWebFolderItems_ = 0;
+  if (!found.empty()) {
+    Guard guard;
+    CountItems(platform::joinPath(outputPath_, found), TotalWebFolderItems_, guard);
+  }
+  progress(0, TotalWebFolderItems_);
+  status("Deleting your duplicate web folder");
+  CountedWebFolderItems_ = 0;
+  if (!found.empty() && !removeChild(outputPath_, found)) {
+    result_.failure = "Could not delete all of the duplicate web folder " + found + ".";
+    alert(result_.failure);
+  }
+  ::unlink(platform::joinPath(outputPath_, ".Trimora incomplete - " + name).c_str());
+  // The removed web folder's reference copies go with it.
+  if (const std::string backup = backupFolder(); !backup.empty()) {
+    const std::string copy = platform::findChildCaseFree(backup, name);
+    if (!copy.empty()) removeChild(backup, copy);
+  }
+}
+
+void DuplicateJob::endSteps() {
+  const bool wasStopped = stopped();
+  status(wasStopped ? "Aborted" : "Finished");
+  progress(0, 1);
+  if (mode_ == DuplicateMode::Synchronize) result_.hideButtonCaption = "Hi&de Sync Log";
+  if (mode_ == DuplicateMode::Refresh) result_.hideButtonCaption = "Hi&de Refresh Log";
+  if (result_.showEventLog) {
+    namespace EL = dup::EventLog;
+    if (needsOptimizing_) append(EL::kPendingOptimization);
+    if (writeToEventLog_) {
+      if (wasStopped) append(EL::kAborted);
+    } else if (text::containsBytes(log_, EL::kMarker)) {
+      append(wasStopped ? EL::kAbortedNoAction : EL::kNoAction);
+    }
+    if (!log_.empty()) append(EL::separatorBlock());
+  }
+  result_.wroteEntries = writeToEventLog_;
+  result_.eventLogText = log_;
+  result_.needsOptimizing = needsOptimizing_;
+  result_.outcome = wasStopped ? DuplicateOutcome::Aborted : DuplicateOutcome::Finished;
+
+  // Follow-up: offer to optimize at once what the job left for a run.
+  if (needsOptimizing_) {
+    bool extraCancelButton = false;
+    result_.startOptimizeRun = ConfirmModule::Confirm(
+        dialogs_, extraCancelButton,
+        "The log shows files which need to be optimized yet. Do you want to optimize them now?",
+        "", "Optimize", "Cancel", static_cast<int>(DialogIcon::Note));
+  }
+  if (!result_.startOptimizeRun && mode_ == DuplicateMode::Synchronize)
+    result_.restoreSmartMode = true;
+}
+
+// ---------------------------------------------------------------------------
+
+void DuplicateJob::status(std::string_view text) { observer_.status(text); }
+
+void DuplicateJob::progress(long value, long maximum) {
+  progressMax_ = maximum;
+  observer_.progress(value, maximum);
+}
+
+void DuplicateJob::progressValue(long value) { observer_.progress(value, progressMax_); }
+
+void DuplicateJob::append(std::string_view text) {
+  log_.append(text);
+  observer_.eventLog(text);
+}
+
+void DuplicateJob::entry(std::string line) {
+  writeToEventLog_ = true;
+  line = dup::EventLog::duplicateShortForm(line, outputShort_);
+  line.push_back('\n');
+  append(line);
+}
+
+void DuplicateJob::alert(std::string_view text) {
+  MessageModule::Message(dialogs_, text, "", "", static_cast<int>(DialogIcon::Caution));
+}
+
+std::string DuplicateJob::dupName() const {
+  std::string name = platform::findChildCaseFree(outputPath_, paths_.WebFolderName);
+  if (name.empty()) return {};
+  dup::Entry e;
+  if (!dup::statEntry(platform::joinPath(outputPath_, name), e) || !e.isFolder())
+    throw std::runtime_error("The duplicate web folder " + name + " is not a folder.");
+  return name;
+}
+
+std::string DuplicateJob::dupRoot() const {
+  const std::string name = dupName();
+  return name.empty() ? std::string() : platform::joinPath(outputPath_, name);
+}
+
+std::string DuplicateJob::incompleteMark() const {
+  return platform::joinPath(outputPath_, ".Trimora incomplete - " + paths_.WebFolderName);
+}
+
+void DuplicateJob::setIncomplete(bool incomplete) {
+  if (incomplete)
+    (void)platform::writeFileAtomic(incompleteMark(),
+                                    "This duplicate web folder was not completed.\n");
+  else
+    ::unlink(incompleteMark().c_str());
+}
+
+bool DuplicateJob::isIncomplete() const { return platform::exists(incompleteMark()); }
+
+std::string DuplicateJob::backupFolder() const {
+  if (paths_.preferencesFolder.empty()) return {};
+  return platform::joinPath(paths_.preferencesFolder, "Trimora Backup");
+}
+
+void DuplicateJob::capitalizeDuplicate() {
+  if (!settings_.getBool("CapDupWebFolderName")) return;
+  const std::string name = dupName();
+  if (name.empty()) return;
+  const std::string upper = text::toUpperAscii(name);
+  if (upper != name) (void)dup::renameEntry(outputPath_, name, upper);
+}
+
+// The whole copy of the web folder; marked incomplete until it has run to
+// its end without a failed copy, so a later job completes it.
+void DuplicateJob::copyWebFolder(const std::string& targetName) {
+  setIncomplete(true);
+  copyFailed_ = false;
+  Guard guard;
+  DuplicateWebFolder(webPath_, outputPath_, targetName, guard);
+  if (!stopped() && !copyFailed_) setIncomplete(false);
+}
+
+bool DuplicateJob::removeChild(const std::string& parent, const std::string& name) {
+  if (!dup::isSingleName(name)) return false;
+  if (parent != outputPath_ && parent != backupFolder()) return false;
+  const std::string path = platform::joinPath(parent, name);
+  dup::Entry e;
+  if (!dup::statEntry(path, e)) return true;
+  if (!e.isFolder()) {
+    if (dup::removeFile(path) != 0) return false;
+    ++result_.itemsDeleted;
+    return true;
+  }
+  Guard guard;
+  return RemoveDuplicateWebFolder(path, guard);
+}
+
+}  // namespace trimora

@@ -1,0 +1,213 @@
+#pragma once
+// The duplicate-folder job: keeps the duplicate of the current web folder
+// inside the Rerozovar Output folder. One object is one job in one mode:
+//
+//   Duplicate    build the duplicate and the backup copy when the duplicate
+//                is missing or was left incomplete; otherwise nothing
+//   Refresh      delete the duplicate and build it again, with an event log
+//   Synchronize  bring the duplicate in step (new and changed files in,
+//                orphans out, resource forks stripped), with an event log
+//   Remove       delete the duplicate and backup copy of a removed web folder
+//
+// run() does the work synchronously; start() runs it on its own thread.
+// finished() comes once at the very end of every job, refused, failed or
+// stopped ones included: it, not dupReady, is what a waiting caller waits
+// for.
+// The job reads only its settings snapshot and the paths it was given,
+// reports through the observer (always ending with finished()), asks its
+// questions through Dialogs, and never changes the web folder.
+
+#include <atomic>
+#include <ctime>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Dialogs.h"
+#include "app/RunObserver.h"
+#include "platform/CaseFreeLookup.h"
+#include "settings/Settings.h"
+
+namespace trimora {
+
+namespace dup {
+struct Entry;
+}
+
+enum class DuplicateMode { Duplicate, Refresh, Synchronize, Remove };
+
+// What the job takes from the application state when it is made. Folder
+// paths end with "/".
+struct DuplicateJobPaths {
+  std::string thisWebFolderPath;
+  std::string WebFolderName;
+  std::string RerozovarOutputPath;
+  std::string delWebFolderName;   // Remove: the removed web folder's name
+  std::string preferencesFolder;  // holds "Trimora Backup"; "" for none
+  bool CopyHiddenFiles = false;
+  int FunctionIndex = 0;
+  int webFolderMenuRows = 1;
+  std::string currentMenuRowText;  // "label   |   path"
+  // What the event-log field holds now. When EventLog::emptiesCodeField()
+  // says so (it shows a page's code), the caller empties the field before
+  // start(); the job's log then starts empty too.
+  std::string codeFieldText;
+  std::string smartModeDisplay;    // the smart-handling mode shown now
+};
+
+enum class DuplicateOutcome {
+  Finished,  // ran to its end
+  Aborted,   // stopped by the user
+  Failed,    // an unexpected error ended it
+  Refused    // its paths were unusable; nothing was done
+};
+
+struct DuplicateJobResult {
+  DuplicateMode mode = DuplicateMode::Duplicate;
+  DuplicateOutcome outcome = DuplicateOutcome::Failed;
+  std::string failure;  // why, for Failed and Refused
+
+  // The duplicate is there (a Duplicate job that ran): ends the start-up
+  // wait. A stopped duplication still counts, but stays marked incomplete
+  // and the next Duplicate job completes it.
+  bool dupReady = false;
+  bool wroteEntries = false;      // the log holds entry lines of this job
+  bool codeFieldEmptied = false;  // the field held a page's code: empty it
+                                  // before showing eventLog() text
+  std::string eventLogText;       // the whole field after the closing lines
+  bool showEventLog = false;      // Synchronize and Refresh
+  std::string hideButtonCaption;  // "Hi&de Sync Log" / "Hi&de Refresh Log"
+
+  // Follow-up. The job asked whether to optimize the files it left and the
+  // user chose "Optimize": the caller sets Date + Time mode and function 0,
+  // turns on duplicate smart handling, starts an optimize run over the
+  // entire web folder and appends EventLog::optimizedNowNotice().
+  bool startOptimizeRun = false;
+  bool needsOptimizing = false;  // files were left for an optimize run
+  // A Synchronize job that started no run: show initialTimeDate in the
+  // smart-mode display again and turn on its mode (smartModeFor).
+  bool restoreSmartMode = false;
+  std::string initialTimeDate;
+
+  // A complete Synchronize lists the web folder's file names (no aliases,
+  // hidden ones included) for the link checker, in walk order.
+  bool allFilesRebuilt = false;
+  std::vector<std::string> allFiles;
+
+  // Work done, for the caller's own use and for measurements.
+  long filesCopied = 0;
+  long itemsDeleted = 0;
+};
+
+// The preferences radio button of a smart-mode display text: "DateTime",
+// "DateToday", "FileSize" or "DateDefined".
+std::string smartModeFor(std::string_view displayText);
+
+class DuplicateJob {
+ public:
+  DuplicateJob(DuplicateMode mode, Settings settings, DuplicateJobPaths paths,
+               RunObserver& observer, Dialogs& dialogs);
+  // Asks a running job to stop and waits for it; so never destroy a job
+  // from inside its own observer calls.
+  ~DuplicateJob();
+  DuplicateJob(const DuplicateJob&) = delete;
+  DuplicateJob& operator=(const DuplicateJob&) = delete;
+
+  // The whole job, on the calling thread. A job runs once; a second call
+  // does nothing and returns the first result.
+  DuplicateJobResult run(std::stop_token stop = {});
+
+  // Runs the job on its own thread. Stop only asks; the job ends at its
+  // next item and then calls the observer's finished().
+  void start();
+  void requestStop();
+  void join();
+  // Valid once finished() has been called.
+  const DuplicateJobResult& result() const { return result_; }
+  DuplicateMode mode() const { return mode_; }
+
+  // The folders a walk is inside, to refuse loops and runaway depth.
+  struct Guard {
+    std::vector<std::pair<unsigned long long, unsigned long long>> chain;  // (device, inode)
+  };
+
+ private:
+
+  // Job bodies.
+  void common();
+  void synchronizeJob();
+  void refreshJob();
+  void duplicateJob();
+  void removeJob();
+  void endSteps();
+
+  // Walks (named as in the rest of the program).
+  void SynchronizeDupWebFolder();
+  void DuplicateWebFolder(const std::string& src, const std::string& dstParent,
+                          const std::string& targetName, Guard& guard);
+  void UpdateDuplicateWebFolderContents(const std::string& src, const std::string& srcName,
+                                        const std::string& dstParent,
+                                        const std::string& targetName, Guard& guard);
+  void CleanupDuplicateWebFolderFiles(const std::string& dupFolder, const std::string& webFolder,
+                                      Guard& guard);
+  void CleanupDuplicateWebFolderFolders(const std::string& dupFolder,
+                                        const std::string& webFolder, Guard& guard);
+  void CountItems(const std::string& folder, long& target, Guard& guard);
+  void CountFiles(const std::string& folder, long& target, Guard& guard);
+  void CountWebFiles(const std::string& folder, Guard& guard);
+  int CountLevels(const std::string& folder, Guard& guard);
+  void DeleteResForks(const std::string& folder, Guard& guard);
+  void CreateBackupFolder(const std::string& src, const std::string& dstParent,
+                          const std::string& targetName, Guard& guard);
+  bool RemoveDuplicateWebFolder(const std::string& folder, Guard& guard);
+
+  // Helpers.
+  bool stopped() const { return stop_.stop_requested(); }
+  void status(std::string_view text);
+  void progress(long value, long maximum);
+  void progressValue(long value);
+  void append(std::string_view text);
+  void entry(std::string line);
+  void alert(std::string_view text);
+  bool removeChild(const std::string& parent, const std::string& name);
+  std::string dupRoot() const;  // "" when missing
+  std::string dupName() const;  // actual name of the duplicate's top folder
+  std::string incompleteMark() const;
+  void setIncomplete(bool incomplete);
+  bool isIncomplete() const;
+  std::string backupFolder() const;
+  void capitalizeDuplicate();
+  void copyWebFolder(const std::string& targetName);  // duplication + flags
+  bool optimizeRunWillWrite(const dup::Entry& e, const std::string& srcPath,
+                            const std::string& dupName) const;
+  void shiftDate(const std::string& copy, std::time_t sourceTime, std::tm& startMoment);
+
+  const DuplicateMode mode_;
+  const Settings settings_;
+  const DuplicateJobPaths paths_;
+  RunObserver& observer_;
+  Dialogs& dialogs_;
+  std::stop_token stop_;
+  std::jthread thread_;
+  std::atomic<bool> ran_{false};
+  DuplicateJobResult result_;
+
+  // Working state of the run.
+  std::string webPath_;     // web folder, no trailing "/"
+  std::string outputPath_;  // output folder, no trailing "/"
+  std::string outputShort_; // output folder as log lines shorten it (with "/")
+  std::string prefix_;      // path prefix of the web-folder short form
+  std::string tag_;
+  std::time_t startTime_ = 0;
+  std::string log_;
+  bool writeToEventLog_ = false;
+  bool needsOptimizing_ = false;
+  bool copyFailed_ = false;
+  long progressMax_ = 0;
+  long TotalWebFolderItems_ = 0, CountedWebFolderItems_ = 0, CountedWebFolderFiles_ = 0;
+  long TotalDupWebFolderItems_ = 0, CountedDupWebFolderItems_ = 0, TotalWebFolderFiles_ = 0;
+  std::vector<std::string> allFiles_;
+};
+
+}  // namespace trimora

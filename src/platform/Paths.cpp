@@ -1,0 +1,41 @@
+#include "platform/Paths.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace trimora::platform {
+namespace fs = std::filesystem;
+
+std::string canonicalPath(std::string_view path) {
+  if (path.empty()) return {};
+  std::error_code ec;
+  fs::path p{std::string(path)};
+  if (p.is_relative()) {
+    fs::path base = fs::current_path(ec);
+    if (!ec) p = base / p;
+    ec.clear();
+  }
+  fs::path resolved = fs::weakly_canonical(p, ec);
+  // A folder that cannot be examined (no permission) still compares by its
+  // written form rather than failing.
+  if (ec) resolved = p.lexically_normal();
+  std::string out = resolved.string();
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+bool isSamePath(std::string_view a, std::string_view b) {
+  if (a.empty() || b.empty()) return false;
+  return canonicalPath(a) == canonicalPath(b);
+}
+
+bool isSameOrInside(std::string_view path, std::string_view folder) {
+  if (path.empty() || folder.empty()) return false;
+  const std::string p = canonicalPath(path);
+  const std::string f = canonicalPath(folder);
+  if (p == f) return true;
+  if (f == "/") return p.size() > 1 && p.front() == '/';
+  return p.size() > f.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == '/';
+}
+
+}  // namespace trimora::platform

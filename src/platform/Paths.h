@@ -1,0 +1,24 @@
+#pragma once
+// Deciding whether two paths name the same folder, or one lies inside the
+// other, on what the paths resolve to: "." and ".." are folded, symbolic
+// links followed as far as the path exists, and a trailing "/" ignored.
+// Whole components are compared, so "/sites/images" is not inside
+// "/sites/My images" and "/a/bc" is not inside "/a/b".
+
+#include <string>
+#include <string_view>
+
+namespace trimora::platform {
+
+// The resolved absolute form of path, without a trailing "/" (the root
+// stays "/"). The part that does not exist is normalised lexically; a
+// relative path is taken from the working folder. "" for an empty path.
+std::string canonicalPath(std::string_view path);
+
+// True when both paths resolve to the same place. Empty paths never match.
+bool isSamePath(std::string_view a, std::string_view b);
+
+// True when path is folder itself or lies anywhere below it.
+bool isSameOrInside(std::string_view path, std::string_view folder);
+
+}  // namespace trimora::platform

@@ -1,0 +1,38 @@
+#pragma once
+// The test of the internet connection before external links are checked:
+// ask a well-known site for its home page and, when that fails, a second
+// one. Only an HTTP answer (any status) passes.
+
+#include <chrono>
+#include <memory>
+#include <stop_token>
+#include <string>
+
+namespace trimora {
+
+enum class ProbeResult {
+  Answered,      // an HTTP answer arrived, whatever its status
+  Unresolvable,  // the host name could not be resolved (the old error 103)
+  Refused,       // the connection could not be made
+  TimedOut,      // no answer within the time allowed
+  Stopped,       // the run was asked to stop
+};
+
+class ConnectionTest {
+ public:
+  virtual ~ConnectionTest() = default;
+  // One GET of url; returns when it has an outcome.
+  virtual ProbeResult probe(const std::string& url, std::chrono::milliseconds timeout,
+                            std::stop_token stop) = 0;
+};
+
+// The real test over libcurl (plain HTTP, no proxy from the environment
+// for loopback addresses).
+std::unique_ptr<ConnectionTest> makeCurlConnectionTest();
+
+// Host names of the two sites when the settings ConnectionTestSite1 and
+// ConnectionTestSite2 name none ("host" or "host:port").
+inline constexpr const char* kDefaultConnectionSite1 = "www.example.com";
+inline constexpr const char* kDefaultConnectionSite2 = "www.iana.org";
+
+}  // namespace trimora

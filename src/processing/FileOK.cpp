@@ -1,0 +1,78 @@
+#include "processing/FileOK.h"
+
+#include <sys/stat.h>
+
+#include "app/GlobalThings.h"
+#include "platform/Files.h"
+#include "processing/RunPaths.h"
+#include "text/Text.h"
+
+namespace trimora {
+
+namespace {
+
+bool localDate(std::time_t t, std::tm& out) { return localtime_r(&t, &out) != nullptr; }
+
+int dateNumber(const std::tm& tm) {
+  return (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+}
+
+}  // namespace
+
+int sinceDateNumber(const std::string& field) {
+  int y = 0, m = 0, d = 0;
+  if (std::sscanf(field.c_str(), "%d-%d-%d", &y, &m, &d) == 3 && y > 0 && m >= 1 && m <= 12 &&
+      d >= 1 && d <= 31)
+    return y * 10000 + m * 100 + d;
+  return 20041115;
+}
+
+bool OptimizeModule::FileOK(const std::string& path, const std::string& relPath,
+                            const Eligibility& rules) {
+  static const Settings kNone;
+  const Settings& s = rules.settings ? *rules.settings : kNone;
+  const std::string name = platform::baseName(path);
+
+  if (text::equalsCI(name, "Trimora Preferences")) return false;
+
+  const std::string counterpart = rules.duplicatePath.empty() ? std::string()
+                                                              : rules.duplicatePath + relPath;
+  const bool located =
+      !counterpart.empty() && platform::isDirectory(platform::parentPath(counterpart));
+  if (!rules.selectAFile && !located && (rules.smartHandlingOn || rules.isDupSmartHandling))
+    return false;
+
+  // Links are never followed, hidden names never handled; anything that is
+  // not a plain file (a fifo, a device) could hang or harm a read.
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!RunPaths::passesNameRules(name, rules.notOptimizeFiles)) return false;
+
+  const bool extensionOK = GlobalThings::ThisFileNameOK(name, s.getList("FileExtensions"));
+  if (s.getBool("FileSize")) return extensionOK;
+
+  const bool dateTime = s.getBool("DateTime");
+  const bool today = s.getBool("DateToday");
+  const bool since = s.getBool("DateDefined");
+  if (!dateTime && !today && !since) return false;
+  if (!extensionOK) return false;
+
+  if (dateTime) {
+    if (!((rules.smartHandlingOn || rules.isDupSmartHandling) && !rules.selectAFile)) return true;
+    struct stat other {};
+    if (stat(counterpart.c_str(), &other) != 0 || !S_ISREG(other.st_mode)) return false;
+    // Whole seconds: a difference below one second does not count.
+    return st.st_mtim.tv_sec != other.st_mtim.tv_sec;
+  }
+  if (!(rules.smartHandlingOn && !rules.selectAFile)) return true;
+  std::tm modified{};
+  if (!localDate(st.st_mtim.tv_sec, modified)) return false;
+  if (today) {
+    std::tm now{};
+    if (!localDate(rules.now ? rules.now : std::time(nullptr), now)) return false;
+    return dateNumber(modified) == dateNumber(now);
+  }
+  return dateNumber(modified) >= rules.dateCheck;
+}
+
+}  // namespace trimora

@@ -1,0 +1,925 @@
+#include "processing/Run.h"
+
+#include <sys/stat.h>
+
+#include <exception>
+#include <set>
+#include <stdexcept>
+#include <unordered_set>
+#include <utility>
+
+#include "app/AppState.h"
+#include "app/GlobalThings.h"
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "platform/ResourceFork.h"
+#include "processing/DuplicateTree.h"
+#include "processing/FileOK.h"
+#include "processing/FolderListing.h"
+#include "processing/RunLog.h"
+#include "processing/RunPaths.h"
+#include "text/Text.h"
+
+namespace trimora {
+
+namespace {
+
+constexpr const char* kDropSpotHint =
+    "Choose a function from the drop down menu at left and select a file, a folder or the "
+    "entire web folder. Or drag your stuff to this DROP SPOT.";
+constexpr const char* kDefaultHint =
+    "Choose a function from the drop down menu at left and select a file, a folder or the "
+    "entire web folder.";
+constexpr const char* kNoLogLines = "No Log lines available for selection.";
+constexpr const char* kSelectLineView =
+    "Select the line in the Log that refers to the file you want to view.";
+constexpr const char* kSelectLineEdit =
+    "Select the line in the Log that refers to the file you want to view or edit.";
+
+std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+}  // namespace
+
+struct Run::Impl {
+  Run& run;
+  RunContext& ctx;
+  const RunInput& in;
+  std::stop_token stop;
+
+  Eligibility rules;
+  bool runAborted = false;
+  long long prg = 0;
+  std::size_t ap = 0;
+  std::string level;  // relative path of the last single file that passed
+  std::string canonWebFolder, canonOutput;
+  std::vector<std::string> canonFolders;  // per menu row; "" for a missing folder
+  std::size_t currentIndex = std::string::npos;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> visited;
+  std::unordered_set<std::string> countSeen, walkSeen;
+  std::optional<platform::TempFolder> temp;
+  std::string statusText, hintText;
+  std::size_t lc = 0;
+  int cc = 0;
+  bool noFilesAvailable = false;
+
+  Impl(Run& r, RunContext& c, std::stop_token s)
+      : run(r), ctx(c), in(r.input_), stop(std::move(s)) {}
+
+  RunObserver& obs() { return ctx.observer; }
+  Dialogs& dialogs() { return ctx.dialogs; }
+  RunEndReport& report() { return run.report_; }
+  const Settings& settings() const { return ctx.settings(); }
+  bool stopped() const { return stop.stop_requested(); }
+  bool halted() const { return stopped() || ctx.saveOptFileError; }
+
+  void setStatus(std::string_view text) {
+    statusText = std::string(text);
+    obs().status(text);
+  }
+  void message(std::string_view msg, std::string_view explanation, std::string_view button,
+               int icon) {
+    MessageModule::Message(dialogs(), msg, explanation, button, icon);
+  }
+  bool confirm(std::string_view msg, std::string_view explanation, std::string_view action,
+               std::string_view other, int icon) {
+    bool extra = false;
+    return ConfirmModule::Confirm(dialogs(), extra, msg, explanation, action, other, icon);
+  }
+  // A row of the run's own: a file it could not hand on, or (notice) a
+  // status row.
+  void addRunRow(std::string cell0, std::string cell1, bool notice = false) {
+    LogListRow row;
+    row.cells.assign(static_cast<std::size_t>(ctx.columnCount()), "");
+    row.cells[0] = std::move(cell0);
+    row.cells[1] = std::move(cell1);
+    ctx.addRow(std::move(row), notice);
+  }
+
+  // ---------------------------------------------------------------- phases
+
+  void execute() {
+    if (in.functionIndex < 0 || in.functionIndex > 2)
+      throw std::logic_error("no such function: " + std::to_string(in.functionIndex));
+    ctx.functionIndex = in.functionIndex;
+    ctx.scope = in.scope;
+    ctx.smartHandlingOn = in.smartHandlingOn;
+    ctx.isDupSmartHandling = in.isDupSmartHandling;
+    ctx.outputPath = RunPaths::asFolder(in.outputPath);
+    ctx.preferencesFolder = in.preferencesFolder.empty() ? std::string()
+                                                         : RunPaths::asFolder(in.preferencesFolder);
+    setWebFolder(in.webFolderPath);
+    report().logPath = in.logPath;
+    report().chosenItem = in.chosenItem;
+
+    // 1. Start display.
+    if (in.scope == RunScope::WebFolder) {
+      obs().stopEnabled(true);
+      obs().progress(0, 0);
+      setStatus("Preparing...");
+    }
+    // 2. Connection test before external links are checked.
+    if (in.functionIndex == 2 && settings().getBool("ExternalLinkChecking")) {
+      const ProbeResult r = connectionTest();
+      if (r != ProbeResult::Answered) {
+        endEarly(r == ProbeResult::Stopped ? RunEndReport::Ending::Stopped
+                                           : RunEndReport::Ending::Failed);
+        return;
+      }
+    }
+    // 3. to 5. Flags, output path, image counters.
+    ctx.badExtLink = false;
+    ctx.savePath = ctx.outputPath;
+    ctx.hasPNGs = false;
+    ctx.pngTotal = 0;
+    // 6. The duplicate's folder tree.
+    canonWebFolder = RunPaths::canonicalFolder(ctx.webFolderPath);
+    canonOutput = RunPaths::canonicalFolder(ctx.outputPath);
+    if (canonWebFolder.empty()) {
+      message("Your web folder " + quoted(ctx.webFolderPath) + " could not be found.", "", "", 2);
+      endEarly(RunEndReport::Ending::Failed);
+      return;
+    }
+    if (canonOutput.empty()) {
+      message("The Rerozovar Output folder " + quoted(ctx.outputPath) + " could not be found.",
+              "", "", 2);
+      endEarly(RunEndReport::Ending::Failed);
+      return;
+    }
+    // Output inside the site (or the site inside the output) would make the
+    // duplicate a part of what it copies.
+    if (RunPaths::isInside(canonOutput, canonWebFolder) || canonOutput == canonWebFolder ||
+        RunPaths::isInside(canonWebFolder, canonOutput)) {
+      message("The Rerozovar Output folder and your web folder may not lie inside each other.",
+              ctx.outputPath + "\n" + ctx.webFolderPath, "", 2);
+      endEarly(RunEndReport::Ending::Failed);
+      return;
+    }
+    if (!mirrorDuplicate()) {
+      message("Could not make the duplicate of your web folder in the Rerozovar Output folder.",
+              ctx.duplicatePath, "", 2);
+      endEarly(RunEndReport::Ending::Failed);
+      return;
+    }
+    // 7. The web folders of the menu.
+    checkWebFolders();
+    // 8. A private scratch folder for the images of this run.
+    temp.emplace();
+    if (temp->ok()) ctx.tempFolder = temp->path();
+    // 9. The backup tree for smart handling by file size.
+    if (in.smartHandlingOn && in.scope != RunScope::File && settings().getBool("FileSize")) {
+      setStatus("Measuring the size of your web pages and images");
+      obs().progress(0, 0);
+      platform::makeDirectories(backupRoot());
+      DuplicateTree::CreateTempFolder(canonWebFolder, ctx.backupPath, stop, dialogs());
+      obs().progress(1, 0);
+    }
+    // 10. and 11. Totals and the log list.
+    prg = 0;
+    ctx.totalSaved = 0;
+    ctx.webSize = 0;
+    ctx.totalLevels = 1;
+    ap = 0;
+    ctx.clearRows();
+    // 12. Every file of the web folder, for the link check.
+    if (in.functionIndex == 2) {
+      obs().progress(0, 0);
+      setStatus("Counting files...");
+      obs().stopEnabled(true);
+      ctx.allFiles.clear();
+      std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
+      collectAllFiles(canonWebFolder, "", seen);
+      if (stopped()) {
+        ctx.allFiles.clear();
+        setStatus("");
+        endEarly(RunEndReport::Ending::Stopped);
+        return;
+      }
+    }
+    // The function's own preparation for the run.
+    if (PerFileCall* call = run.calls_[static_cast<std::size_t>(in.functionIndex)]) {
+      call->beginRun(ctx);
+      if (stopped() && in.functionIndex == 2) {
+        setStatus("");
+        endEarly(RunEndReport::Ending::Stopped);
+        return;
+      }
+    }
+    // 13. The scope.
+    if (in.scope == RunScope::File || in.draggingItems) {
+      if (singleFiles()) return;  // stopped inside a list: already finished
+    } else if (in.scope == RunScope::Folder && !in.chosenFolder.empty()) {
+      folderScope();
+    } else if (in.scope == RunScope::WebFolder) {
+      webFolderScope();
+    }
+    // 14. The end of the run.
+    obs().stopEnabled(false);
+    if (runAborted)
+      abortDisplay();
+    else
+      finishProcess();
+  }
+
+  void setWebFolder(const std::string& path) {
+    ctx.webFolderPath = path.empty() ? std::string() : RunPaths::asFolder(path);
+    ctx.webFolderName = platform::baseName(ctx.webFolderPath);
+    ctx.backupPath = ctx.preferencesFolder.empty()
+                         ? std::string()
+                         : backupRoot() + RunPaths::duplicateName(ctx.webFolderName) + "/";
+  }
+  std::string backupRoot() const { return ctx.preferencesFolder + "Trimora Backup/"; }
+
+  bool mirrorDuplicate() {
+    DuplicateTree::MirrorOptions options;
+    options.considerCase = settings().getBool("ConsiderCase");
+    options.capitals = settings().getBool("CapDupWebFolderName");
+    ctx.duplicatePath = DuplicateTree::UpdateDupWebFolderDirectory(canonWebFolder, canonOutput,
+                                                                   ctx.webFolderName, options);
+    rules.settings = &settings();
+    rules.smartHandlingOn = in.smartHandlingOn;
+    rules.selectAFile = in.scope == RunScope::File;
+    rules.isDupSmartHandling = in.isDupSmartHandling;
+    rules.notOptimizeFiles = settings().getBool("NotOptimizeSpecialFiles");
+    rules.dateCheck = in.dateCheck ? in.dateCheck : sinceDateNumber(settings().getText("RealDateField"));
+    rules.duplicatePath = ctx.duplicatePath;
+    return !ctx.duplicatePath.empty();
+  }
+
+  // A row naming a folder that is gone is reported; the run goes on
+  // without it.
+  void checkWebFolders() {
+    std::vector<std::string> missing;
+    canonFolders.clear();
+    for (std::size_t i = 0; i < in.webFolders.size(); ++i) {
+      canonFolders.push_back(RunPaths::canonicalFolder(in.webFolders[i].path));
+      if (canonFolders.back().empty())
+        missing.push_back(in.webFolders[i].path);
+      else if (canonFolders.back() == canonWebFolder && currentIndex == std::string::npos)
+        currentIndex = i;
+    }
+    if (missing.empty()) return;
+    std::string list;
+    for (const auto& m : missing) list += (list.empty() ? "" : "\n") + m;
+    message(missing.size() == 1 ? "One of your web folders could not be found."
+                                : "Some of your web folders could not be found.",
+            list + "\nItems of a missing web folder are not handled in this run.", "", 1);
+  }
+
+  ProbeResult connectionTest() {
+    std::unique_ptr<ConnectionTest>& own = run.ownConnectionTest_;
+    ConnectionTest* test = run.connectionTest_;
+    if (!test) {
+      if (!own) own = makeCurlConnectionTest();
+      test = own.get();
+    }
+    const auto timeout = in.connectionTimeout.value_or(std::chrono::milliseconds(
+        settings().getBool("DirectConnect") ? 30000 : 60000));
+    std::string site1 = settings().getText("ConnectionTestSite1");
+    std::string site2 = settings().getText("ConnectionTestSite2");
+    if (site1.empty()) site1 = kDefaultConnectionSite1;
+    if (site2.empty()) site2 = kDefaultConnectionSite2;
+    const ProbeResult first = test->probe("http://" + site1, timeout, stop);
+    if (first == ProbeResult::Answered || first == ProbeResult::Stopped) return first;
+    const ProbeResult second = test->probe("http://" + site2, timeout, stop);
+    if (second == ProbeResult::Answered || second == ProbeResult::Stopped) return second;
+    if (first == ProbeResult::Unresolvable && second == ProbeResult::Unresolvable) {
+      message("While verifying your internet connection an error type 103 occurred.",
+              "If you are using a firewall, check if Trimora is allowed to make a http "
+              "connection via port 80.\nIt is also possible that your Internet connection is "
+              "down.",
+              "", 1);
+    } else {
+      const ProbeResult why = second == ProbeResult::Unresolvable ? first : second;
+      const std::string reason =
+          why == ProbeResult::TimedOut
+              ? "No answer came within " + std::to_string((timeout.count() + 999) / 1000) +
+                    " seconds."
+              : why == ProbeResult::Refused ? std::string("The connection was refused.")
+                                            : std::string("The web site could not be found.");
+      message("While verifying your internet connection no web site answered.",
+              reason + "\nIt is also possible that your Internet connection is down.", "", 1);
+    }
+    return second;
+  }
+
+  void collectAllFiles(const std::string& folder, const std::string& rel,
+                       std::set<std::pair<std::uint64_t, std::uint64_t>>& seen) {
+    FolderListing listing = listFolder(folder);
+    for (const FolderEntry& e : listing.entries) {
+      if (stopped()) return;
+      if (e.isFolder) {
+        if (seen.insert({e.device, e.inode}).second)
+          collectAllFiles(folder + e.name + "/", rel + RunPaths::duplicateName(e.name) + "/",
+                          seen);
+      } else {
+        ctx.allFiles.push_back(rel + RunPaths::duplicateName(e.name));
+      }
+    }
+  }
+
+  // Ends the run before its scope: nothing was logged.
+  void endEarly(RunEndReport::Ending ending) {
+    obs().stopEnabled(false);
+    obs().progress(0, 1);
+    if (ending == RunEndReport::Ending::Stopped || in.scope == RunScope::WebFolder) setStatus("");
+    report().ending = ending;
+    report().hint = kDropSpotHint;
+    report().smartHandlingEnabled = in.scope != RunScope::File;
+    obs().hint(kDropSpotHint);
+  }
+
+  // ------------------------------------------------------------- ownership
+
+  struct Owner {
+    std::size_t index = std::string::npos;  // menu row; npos: the current one, not in the menu
+    std::string folder;                     // canonical, "/" at the end
+    bool found = false;
+  };
+
+  Owner ownerOf(const std::string& canonItem) const {
+    Owner o;
+    if (RunPaths::isInside(canonItem, canonWebFolder) || canonItem == canonWebFolder) {
+      o.found = true;
+      o.index = currentIndex;
+      o.folder = canonWebFolder;
+      return o;
+    }
+    for (std::size_t i = 0; i < canonFolders.size(); ++i) {
+      const std::string& f = canonFolders[i];
+      if (!f.empty() && (RunPaths::isInside(canonItem, f) || canonItem == f)) {
+        o.found = true;
+        o.index = i;
+        o.folder = f;
+        return o;
+      }
+    }
+    return o;
+  }
+
+  bool isCurrent(const Owner& o) const { return o.folder == canonWebFolder; }
+
+  void switchTo(const Owner& o) {
+    if (isCurrent(o) || o.index == std::string::npos) return;
+    const WebFolderEntry& entry = in.webFolders[o.index];
+    setWebFolder(entry.path);  // the menu's form: the current logs are keyed by it
+    canonWebFolder = o.folder;
+    currentIndex = o.index;
+    if (in.settingsForWebFolder) {
+      run.switchedSettings_ = in.settingsForWebFolder(entry);
+      ctx.setSettings(run.switchedSettings_);
+      rules.settings = &settings();
+      rules.notOptimizeFiles = settings().getBool("NotOptimizeSpecialFiles");
+    }
+    DuplicateTree::MirrorOptions options;
+    options.considerCase = settings().getBool("ConsiderCase");
+    options.capitals = settings().getBool("CapDupWebFolderName");
+    ctx.duplicatePath = DuplicateTree::UpdateDupWebFolderDirectory(canonWebFolder, canonOutput,
+                                                                   ctx.webFolderName, options);
+    rules.duplicatePath = ctx.duplicatePath;
+    obs().webFolderSwitched(o.index, entry.path);
+  }
+
+  // ----------------------------------------------------------- single files
+
+  // Returns true when a stopped list was finished here.
+  bool singleFiles() {
+    std::vector<std::string> list = in.droppedFiles;
+    if (in.filesDropped && in.sameAgainPressed && !in.againDropList.empty())
+      list = in.againDropList;
+    const bool useChosen = list.empty();
+    report().againDropList = list;
+    const std::size_t n = useChosen ? 1 : list.size();
+
+    if (in.functionIndex == 0 && n == 1) obs().progress(0, 0);
+    else if (!useChosen) obs().progress(0, static_cast<long>(n));
+    if (n > 1) obs().stopEnabled(true);
+
+    bool missingSkipped = false;
+    long outsideSkipped = 0;
+    for (std::size_t i = 1; i <= n; ++i) {
+      const std::string path = useChosen ? in.chosenFile : list[i - 1];
+      struct stat st {};
+      if (path.empty() || lstat(path.c_str(), &st) != 0) {
+        missingSkipped = true;
+        continue;
+      }
+      if (S_ISDIR(st.st_mode)) {
+        runAborted = true;
+        continue;
+      }
+      const std::string name = platform::baseName(path);
+      const std::string canon = RunPaths::canonicalItem(path);
+      const bool inOutput = !canonOutput.empty() && RunPaths::isInside(canon, canonOutput);
+      const Owner owner = inOutput ? Owner{} : ownerOf(canon);
+      const std::string relPath =
+          owner.found ? RunPaths::duplicateRelPath(RunPaths::relativeTo(canon, owner.folder))
+                      : RunPaths::duplicateName(name);
+
+      Eligibility r = rules;
+      if (owner.found && !isCurrent(owner))
+        r.duplicatePath = RunPaths::duplicateTop(canonOutput, platform::baseName(owner.folder),
+                                                 settings().getBool("CapDupWebFolderName"));
+      if (!OptimizeModule::FileOK(path, relPath, r)) {
+        if (n == 1) {
+          refuseSingle(path, name, st);
+          runAborted = true;
+        }
+        continue;
+      }
+      if (n > 1 && halted()) {
+        finishAfterStop();
+        return true;
+      }
+      report().chosenItem = path;
+      const long done = static_cast<long>(i), total = static_cast<long>(n);
+      obs().counters(std::to_string(done), std::to_string(total));
+      obs().progress(done, total);
+
+      if (inOutput) {
+        runAborted = true;
+        // "Cancel" goes on with the next item; "Skip Alerts" ends the list.
+        if (!confirm("You should not drag files from your duplicate web folder.", "", "Cancel",
+                     "Skip Alerts", 0))
+          break;
+        continue;
+      }
+      if (!owner.found) {
+        if (n == 1) {
+          message("This file does not belong to any of your web folders.", "", "Cancel", 0);
+          runAborted = true;
+        } else {
+          ++outsideSkipped;
+        }
+        continue;
+      }
+      switchTo(owner);
+      level = relPath;
+      if (runAborted) continue;
+      const std::uint64_t size =
+          static_cast<std::uint64_t>(st.st_size) + platform::resourceForkSize(path);
+      if (in.functionIndex == 0) ctx.webSize += static_cast<long long>(size);
+      perFile(path, name, relPath, size);
+    }
+    if (missingSkipped)
+      message("Files that could not be found have been skipped.",
+              "They were moved, renamed or deleted after they were chosen.", "", 1);
+    if (outsideSkipped)
+      message("Files outside your web folders have been skipped.",
+              "Only files inside one of your web folders can be handled.", "", 1);
+    return false;
+  }
+
+  void refuseSingle(const std::string& path, const std::string& name, const struct stat& st) {
+    const bool notOptimize = rules.notOptimizeFiles;
+    if (text::equalsCI(name, "Trimora Preferences") || S_ISLNK(st.st_mode) || name.empty() ||
+        name.front() == '.')
+      return;  // refused without a word
+    (void)path;
+    const std::string prefs = GlobalThings::Prefs();
+    if (notOptimize && name.front() == '_' && !text::contains(name, ".jp")) {
+      message("The name of the file " + quoted(name) + " starts with an underscore.",
+              "In Advanced " + prefs +
+                  ", under the Filters tab, you have selected to not optimize files whose name "
+                  "starts with an underscore.",
+              "Cancel", 1);
+    } else if (notOptimize && name.front() == '-') {
+      message("The name of the file " + quoted(name) + " starts with a hyphen.",
+              "In Advanced " + prefs +
+                  ", under the Filters tab, you have selected to not optimize files whose name "
+                  "starts with a hyphen.",
+              "Cancel", 1);
+    } else {
+      message("The file extension of the file " + quoted(name) +
+                  " is not included in the 'File Extensions' list in Advanced " + prefs + ".",
+              "", "Cancel", 1);
+    }
+  }
+
+  void finishAfterStop() {
+    obs().stopEnabled(false);
+    finishProcess();
+  }
+
+  // ---------------------------------------------------------- folder scopes
+
+  void folderScope() {
+    const std::string folder = RunPaths::asFolder(in.chosenFolder);
+    if (!folderHasItems(folder)) {
+      message("This folder is empty.", "", "OK", 0);
+      runAborted = true;
+      return;
+    }
+    obs().stopEnabled(true);
+    report().chosenItem = folder;
+    obs().progress(0, 0);
+    const std::string canon = RunPaths::canonicalFolder(folder);
+    const bool inOutput = !canonOutput.empty() &&
+                          (RunPaths::isInside(canon, canonOutput) || canon == canonOutput);
+    const Owner owner = inOutput ? Owner{} : ownerOf(canon);
+    if (!owner.found) {
+      message("This folder does not belong to any of your web folders.", "", "Cancel", 0);
+      runAborted = true;
+      return;
+    }
+    if (!isCurrent(owner)) {
+      const char* work = in.functionIndex == 0 ? "optimizing" : "processing";
+      if (!confirm(std::string("This folder belongs to another web folder.\nDo you want to stop "
+                               "or continue ") +
+                       work + " the files in this folder?",
+                   "The web folder drop down menu will automatically switch to this web folder.",
+                   "Continue", "Stop", 0)) {
+        runAborted = true;
+        return;
+      }
+      switchTo(owner);
+    }
+    std::string rel = RunPaths::duplicateRelPath(RunPaths::relativeTo(canon, owner.folder));
+    if (!rel.empty()) rel += "/";
+    countAndWalk(canon, rel);
+  }
+
+  void webFolderScope() {
+    obs().progress(0, 0);
+    obs().stopEnabled(true);
+    ctx.totalWebFiles = 0;
+    if (!folderHasItems(canonWebFolder)) {
+      setStatus("");
+      message("This folder is empty.", "", "OK", 0);
+      runAborted = true;
+      return;
+    }
+    if (GlobalThings::FindWholeWord(settings().getText("ExcludedFolders"), ctx.webFolderName,
+                                    settings().getBool("CaseSensitive")) > 0) {
+      setStatus("");
+      message("Your web folder has been excluded in " + GlobalThings::Prefs() + ".", "", "OK",
+              2);
+      runAborted = true;
+      return;
+    }
+    countAndWalk(canonWebFolder, "");
+  }
+
+  void countAndWalk(const std::string& folder, const std::string& rel) {
+    ctx.totalWebFiles = 0;
+    setStatus("Preparing...");
+    visited.clear();
+    countFiles(folder, rel);
+    if (ctx.totalWebFiles <= 0 || !folderHasItems(folder)) return;
+    prg = 0;
+    obs().progress(0, static_cast<long>(ctx.totalWebFiles));
+    obs().counters("", std::to_string(ctx.totalWebFiles));
+    visited.clear();
+    handleFiles(folder, rel);
+  }
+
+  // ------------------------------------------------------------ folder walk
+
+  void countFiles(const std::string& folder, const std::string& rel) {
+    FolderListing listing = listFolder(folder);
+    for (const FolderEntry& e : listing.entries) {
+      if (halted()) return;
+      if (e.isFolder) {
+        const std::string sub = folder + e.name + "/";
+        if (!folderHasItems(sub) || !visited.insert({e.device, e.inode}).second) continue;
+        const std::size_t fields = text::countFieldsBytes(sub, "/");
+        if (ap < fields) ++ctx.totalLevels;
+        ap = fields;
+        countFiles(sub, rel + RunPaths::duplicateName(e.name) + "/");
+        continue;
+      }
+      if (!RunPaths::passesNameRules(e.name, rules.notOptimizeFiles)) continue;
+      const std::string relPath = rel + RunPaths::duplicateName(e.name);
+      if (!OptimizeModule::FileOK(folder + e.name, relPath, rules)) continue;
+      if (!countSeen.insert(relPath).second) continue;  // the walk reports it
+      ++ctx.totalWebFiles;
+    }
+  }
+
+  void handleFiles(const std::string& folder, const std::string& rel) {
+    FolderListing listing = listFolder(folder);
+    if (!listing.ok) {
+      addRunRow(rel.empty() ? folder : rel,
+                   "Not handled: the folder could not be read (" + listing.error + ")");
+      return;
+    }
+    for (const FolderEntry& e : listing.entries) {
+      if (halted()) return;
+      if (e.isFolder) {
+        const std::string sub = folder + e.name + "/";
+        if (!ctx_recursive() || !folderHasItems(sub) ||
+            !visited.insert({e.device, e.inode}).second)
+          continue;
+        handleFiles(sub, rel + RunPaths::duplicateName(e.name) + "/");
+        continue;
+      }
+      if (!RunPaths::passesNameRules(e.name, rules.notOptimizeFiles)) continue;
+      const std::string path = folder + e.name;
+      const std::string relPath = rel + RunPaths::duplicateName(e.name);
+      if (!OptimizeModule::FileOK(path, relPath, rules)) continue;
+      if (!walkSeen.insert(relPath).second) {
+        // Two names that differ only in blanks at their ends would meet in
+        // the duplicate: the second one is left alone.
+        addRunRow(rel + e.name,
+                     "Not handled: another item has this name in the duplicate web folder (" +
+                         relPath + ")");
+        continue;
+      }
+      const std::uint64_t size = e.size + platform::resourceForkSize(path);
+      ctx.webSize += static_cast<long long>(size);
+      ++prg;
+      obs().progress(static_cast<long>(prg), static_cast<long>(ctx.totalWebFiles));
+      obs().counters(std::to_string(prg), std::to_string(ctx.totalWebFiles));
+      perFile(path, e.name, relPath, size);
+    }
+  }
+
+  bool ctx_recursive() const { return in.doRecursive || in.scope == RunScope::WebFolder; }
+
+  // --------------------------------------------------------- per-file call
+
+  void perFile(const std::string& path, const std::string& name, const std::string& relPath,
+               std::uint64_t size) {
+    FileItem item{path, name, relPath, RunPaths::isImageName(name), size};
+    if (in.functionIndex != 0 && item.isImage) return;  // the checkers read no images
+    std::string textOfFile;
+    if (!item.isImage) {
+      platform::FileResult r = platform::readFile(path, textOfFile);
+      if (!r) {
+        addRunRow(relPath, "Not handled: the file could not be read (" + r.error + ")");
+        return;
+      }
+    }
+    PerFileCall* call = run.calls_[static_cast<std::size_t>(in.functionIndex)];
+    if (!call) throw std::logic_error("no function is registered for this run");
+    obs().fileLabel(relPath);
+    FileOutcome outcome = FileOutcome::Failed;
+    try {
+      outcome = call->handle(item, std::move(textOfFile), relPath, ctx);
+    } catch (const std::exception& e) {
+      static const char* const kWhat[] = {"optimizing", "checking tags", "checking links"};
+      message(std::string("An unexpected error occurred while ") + kWhat[in.functionIndex] + ".",
+              relPath + ": " + e.what(), "", 2);
+      outcome = FileOutcome::Failed;
+    }
+    if (outcome == FileOutcome::Failed) ctx.saveOptFileError = true;
+  }
+
+  // ---------------------------------------------------------------- ending
+
+  void startFinish() {
+    const std::string suffix = RunLog::dateInfo(settings());
+    lc = ctx.rowCount();
+    long long percent = 0;
+    if (lc && in.functionIndex == 0) percent = RunLog::percentSaved(ctx.totalSaved, ctx.webSize);
+    report().totalWebPercent = percent;
+    if (lc && in.functionIndex == 0 && in.scope == RunScope::WebFolder && !in.smartHandlingOn &&
+        !in.isDupSmartHandling && !stopped()) {
+      const std::size_t first = ctx.rowCount();
+      for (LogListRow& row : RunLog::summaryRows(ctx.webSize, ctx.totalSaved, percent))
+        ctx.addRow(std::move(row));
+      ctx.setBold(first + 3, 0);
+      report().offerPngAdvice = true;
+    }
+    cc = ctx.columnCount();
+    lc = ctx.rowCount();
+    obs().currentLog(ctx.webFolderPath, in.functionIndex, "");
+    hintText = in.functionIndex == 0 ? kSelectLineView : kSelectLineEdit;
+    if (report().chosenItem.empty())
+      report().sameAgain = 0;
+    else if (in.scope != RunScope::WebFolder)
+      report().sameAgain = 1;
+    std::string status = stopped() ? "Aborted" : "Finished";
+    obs().progress(0, 1);
+    obs().counters("", "");
+    if (lc == 0) {
+      RunLog::StatusInput si;
+      si.functionIndex = in.functionIndex;
+      si.smartOn = in.smartHandlingOn && in.scope != RunScope::File;
+      si.stopped = stopped();
+      si.failed = ctx.saveOptFileError;
+      si.nothingCounted = ctx.totalWebFiles == 0 || settings().getBool("FileSize");
+      si.optimizeJPEG = settings().getBool("OptimizeJPEGimages");
+      si.optimizePNG = settings().getBool("OptimizePNGimages");
+      si.scopeFile = in.scope == RunScope::File;
+      si.webFolderName = ctx.webFolderName;
+      si.level = level;
+      si.suffix = suffix;
+      const RunLog::StatusRow row = RunLog::statusRow(si);
+      addRunRow(row.cell0, row.cell1, true);
+      if (!row.status.empty()) status = row.status;
+      noFilesAvailable = true;
+    }
+    setStatus(status);
+  }
+
+  void finishProcess() {
+    const std::time_t now = in.clock ? in.clock() : std::time(nullptr);
+    startFinish();
+    if (lc < 1) {
+      hintText = kNoLogLines;
+      displayReset();
+      return;
+    }
+    if (in.functionIndex == 2 && settings().getBool("ExternalLinkChecking") &&
+        !in.dontShowBrokenLinksMsg)
+      obs().showBrokenLinksAdvice();
+    if (ctx.isNotice(0)) {
+      hintText = kNoLogLines;
+      displayReset();
+      return;
+    }
+    std::string logFolder = in.logPath.empty() ? std::string() : RunPaths::asFolder(in.logPath);
+    if (logFolder.empty() || !platform::isDirectory(logFolder)) {
+      if (!confirm("Could not append the current Log to the History Log. Do you want to create "
+                   "a new History Log folder?",
+                   "", "Create", "Cancel", 0) ||
+          ctx.preferencesFolder.empty()) {
+        displayReset();
+        return;
+      }
+      logFolder = ctx.preferencesFolder + "Trimora Logs/";
+      platform::makeDirectories(logFolder);
+      report().logPath = logFolder;
+    }
+    // The rows of the run by their kind: file rows and summary rows;
+    // status and notice rows are not part of the logs.
+    std::vector<const LogListRow*> written;
+    for (std::size_t i = 0; i < lc; ++i)
+      if (!ctx.isNotice(i)) written.push_back(&ctx.rows()[i].row);
+    const bool toHistory = settings().getBool("WriteToHistoryLog");
+    const std::string keptStatus = statusText;
+    obs().fileLabel("");
+    obs().counters("", "");
+    setStatus(toHistory ? "Writing data to the History Log - please wait"
+                        : "Collecting data - please wait");
+    const std::string abortRow = stopped()               ? "- Aborted by user -"
+                                 : ctx.saveOptFileError ? "- Aborted by program -"
+                                                        : "";
+    const RunLog::Block block =
+        RunLog::historyBlock(written, cc, RunLog::header(now), toHistory, abortRow);
+    const std::string logFile = logFolder + GlobalThings::DefineLogType(in.functionIndex);
+    const platform::FileResult wrote = RunLog::appendToFile(logFile, block.text);
+    if (!wrote)
+      message("Could not append the current Log to the History Log.",
+              logFile + ": " + wrote.error, "", 1);
+    obs().currentLog(ctx.webFolderPath, in.functionIndex, block.currentLog);
+    setStatus(keptStatus);
+    obs().progress(0, 1);
+    if (!abortRow.empty()) {
+      addRunRow(abortRow, "", true);
+      ctx.setBold(ctx.rowCount() - 1, 0);
+      if (settings().getBool("LiveScroll")) obs().scrollLogToEnd();
+      setStatus("Aborted");
+      report().stoppedByUser = stopped();
+      report().abortedByProgram = !stopped();
+    }
+    displayReset();
+  }
+
+  void displayReset() {
+    RunEndReport& rep = report();
+    rep.viewCodeCaption = in.functionIndex == 0 && !settings().getBool("AddAltAttributesToOpt")
+                              ? "&View Code"
+                              : "&Edit Code";
+    const std::string& c00 = ctx.cell(0, 0);
+    if (lc == 1 && ctx.isNotice(0)) hintText = kNoLogLines;
+    rep.smartHandlingEnabled = in.scope != RunScope::File;
+    if (!noFilesAvailable) {
+      rep.hideButtonEnabled = true;
+      rep.hideButtonCaption = "Hi&de Current Log";
+    }
+    obs().counters("", "");
+    obs().fileLabel("");
+    rep.savedSavePath = ctx.savePath;
+    if (lc == 0 && text::contains(c00, "No files have been changed"))
+      hintText = in.functionIndex == 0
+                     ? "Smart Handling is on. No files needed to be optimized because no files "
+                       "have been changed."
+                     : "Smart Handling is on. No files needed to be checked because no files have "
+                       "been changed.";
+    if (lc == 1 && !c00.empty() && c00.back() == '*')
+      hintText = in.functionIndex == 0 ? kSelectLineView : kSelectLineEdit;
+    if (in.functionIndex == 2 && lc >= 1 && settings().getBool("ExternalLinkChecking") &&
+        !text::equalsCI(ctx.cell(0, 1), "No problems were found.") && ctx.badExtLink) {
+      ctx.badExtLink = false;
+      hintText =
+          "Select the line in the Log that refers to the file you want to view or edit.  Or "
+          "double-click a bold line to copy the URL and paste it in your browser to check the "
+          "link yourself.";
+    }
+    if (settings().getBool("LiveScroll")) obs().scrollLogToEnd();
+    ctx.totalLevels = 0;
+    obs().stopEnabled(false);
+    if (hintText.empty()) hintText = kDefaultHint;
+    obs().hint(hintText);
+    rep.hint = hintText;
+    rep.ending = RunEndReport::Ending::Finished;
+  }
+
+  void abortDisplay() {
+    RunEndReport& rep = report();
+    rep.hideButtonEnabled = true;
+    rep.hideButtonCaption = "Hi&de Current Log";
+    rep.smartHandlingEnabled = in.scope != RunScope::File;
+    rep.hint = kDropSpotHint;
+    rep.sameAgain = 0;
+    obs().hint(kDropSpotHint);
+    obs().progress(0, 1);
+    setStatus("Aborted");
+    obs().counters("", "");
+    obs().fileLabel("");
+    rep.savedSavePath = ctx.savePath;
+    rep.ending = RunEndReport::Ending::Aborted;
+  }
+
+  void failed(const std::string& why) {
+    message("An unexpected error occurred while processing the file(s).", why, "", 2);
+    obs().stopEnabled(false);
+    obs().counters("", "");
+    setStatus("");
+    obs().progress(0, 1);
+    report().ending = RunEndReport::Ending::Failed;
+  }
+};
+
+RunInput makeRunInput(const AppState& app, RunScope scope, std::vector<WebFolderEntry> menu) {
+  RunInput in;
+  in.functionIndex = app.FunctionIndex;
+  in.scope = scope;
+  in.isDupSmartHandling = app.isDupSmartHandling;
+  in.draggingItems = app.draggingItems;
+  in.filesDropped = app.FilesDropped;
+  in.dateCheck = app.DateCheck;
+  in.webFolderPath = app.thisWebFolderPath;
+  in.webFolders = std::move(menu);
+  in.outputPath = app.RerozovarOutputPath;
+  in.preferencesFolder = app.preferencesFolder;
+  in.logPath = app.LogPath;
+  in.chosenFile = app.ChosenFile;
+  in.chosenFolder = app.ChosenFolder;
+  in.droppedFiles = app.droppedItems;
+  return in;
+}
+
+Run::Run(Settings settings, RunInput input, RunObserver& observer, Dialogs& dialogs,
+         std::array<PerFileCall*, 3> calls, ConnectionTest* connectionTest)
+    : settings_(std::move(settings)),
+      input_(std::move(input)),
+      observer_(observer),
+      dialogs_(dialogs),
+      calls_(calls),
+      connectionTest_(connectionTest) {
+  // A run that follows a duplicate-folder update compares dates and times.
+  if (input_.isDupSmartHandling) settings_.setRadio("DateTime");
+  context_ = std::make_unique<RunContext>(settings_, observer_, dialogs_, std::stop_token{});
+}
+
+Run::~Run() {
+  if (thread_.joinable()) {
+    thread_.request_stop();
+    thread_.join();
+  }
+}
+
+void Run::run(std::stop_token stop) {
+  runBody(std::move(stop));
+  observer_.finished();
+}
+
+void Run::runBody(std::stop_token stop) {
+  report_ = RunEndReport{};
+  context_ = std::make_unique<RunContext>(settings_, observer_, dialogs_, stop);
+  Impl impl(*this, *context_, stop);
+  try {
+    impl.execute();
+  } catch (const std::exception& e) {
+    impl.failed(e.what());
+  } catch (...) {
+    impl.failed("");
+  }
+  report_.webFolderPath = context_->webFolderPath;
+  report_.hasPNGs = context_->hasPNGs;
+  report_.status = impl.statusText;
+  report_.clearDroppedItems = true;  // every exit uses the pending list up
+  observer_.runEnded(report_);
+}
+
+bool Run::start(JobGuard& guard) {
+  JobGuard::Ticket ticket = guard.tryAcquire();
+  if (!ticket) return false;
+  if (thread_.joinable()) thread_.join();
+  thread_ = std::jthread([this, t = std::move(ticket)](std::stop_token stop) mutable {
+    runBody(std::move(stop));
+    t.release();
+    observer_.finished();
+  });
+  return true;
+}
+
+void Run::requestStop() { thread_.request_stop(); }
+
+void Run::join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace trimora

@@ -1,0 +1,125 @@
+#pragma once
+// One processing run: the chosen function over one file, dropped items, a
+// folder or the whole web folder. Built from the settings snapshot and what
+// the application state holds at the start; reports through a RunObserver,
+// asks through Dialogs, hands each eligible file to the function's
+// PerFileCall. run() is synchronous; start() runs it on its own thread
+// under the application's job guard.
+
+#include <array>
+#include <cstddef>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Dialogs.h"
+#include "app/RunObserver.h"
+#include "processing/ConnectionTest.h"
+#include "processing/JobGuard.h"
+#include "processing/RunContext.h"
+#include "settings/Settings.h"
+
+namespace trimora {
+
+// One row of the web-folder menu.
+struct WebFolderEntry {
+  std::string label;
+  std::string path;  // the folder, "/" at the end
+};
+
+// What the run copies from the application state at its start.
+struct RunInput {
+  int functionIndex = 0;  // 0 optimize, 1 check tags, 2 check links
+  RunScope scope = RunScope::WebFolder;
+  bool doRecursive = false;
+  bool smartHandlingOn = false;
+  bool isDupSmartHandling = false;
+  bool draggingItems = false;  // dropped on the main window's drop spot
+  bool filesDropped = false;
+  bool sameAgainPressed = false;
+  bool sameAgainEnabled = false;
+  bool dontShowBrokenLinksMsg = false;
+  int dateCheck = 0;  // YYYYMMDD; 0: from the setting RealDateField
+
+  std::string webFolderPath;  // the current web folder
+  std::vector<WebFolderEntry> webFolders;  // the web-folder menu, in order
+  std::string outputPath;     // the Rerozovar Output folder
+  std::string preferencesFolder;  // holds "Trimora Backup"
+  std::string logPath;        // the history-log folder ("Trimora Logs/")
+
+  std::string chosenFile;
+  std::string chosenFolder;
+  std::vector<std::string> droppedFiles;  // absolute paths, one per item
+  std::vector<std::string> againDropList;  // the list of the previous drop run
+  std::string chosenItem;     // the previous run's item (Same Again)
+
+  // The settings of another web folder, for a run that switches to it.
+  std::function<Settings(const WebFolderEntry&)> settingsForWebFolder;
+  // The clock of the history-log header (tests fix it).
+  std::function<std::time_t()> clock;
+  // Time allowed to each request of the connection test; unset: 30 s with
+  // DirectConnect on, 60 s off.
+  std::optional<std::chrono::milliseconds> connectionTimeout;
+};
+
+struct AppState;
+
+// The RunInput of the application's state at the start of a run: its
+// function, paths, chosen items and flags. The main window adds what only
+// it knows (scope, Recursive, Smart Handling, the web-folder menu, Same
+// Again). The dropped items come from appState.droppedItems, one path per
+// entry (a name holding a comma stays whole).
+RunInput makeRunInput(const AppState& appState, RunScope scope, std::vector<WebFolderEntry> menu);
+
+// Wiring, for the application: one PerFileCall per function (adapters of
+// the page optimizer, the tag checker and the link checker), a Run made
+// from the settings snapshot and makeRunInput(...), then start(jobGuard).
+// The observer's runEnded() carries what the window takes over (current
+// web folder, Same Again, hint, captions); finished() comes last, once the
+// guard is free again.
+class Run {
+ public:
+  // calls[f] is the function f's per-file call; connectionTest is used
+  // only by a link check with external links (nullptr: the curl one).
+  Run(Settings settings, RunInput input, RunObserver& observer, Dialogs& dialogs,
+      std::array<PerFileCall*, 3> calls, ConnectionTest* connectionTest = nullptr);
+  ~Run();
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  // The whole run, on the calling thread.
+  void run(std::stop_token stop = {});
+
+  // Takes the guard's ticket and runs on a new thread; false (and nothing
+  // started) while another job is alive. The ticket is given back when
+  // the run has ended, just before the observer's finished().
+  bool start(JobGuard& guard);
+  // Asks the run to stop; it stops at its next check.
+  void requestStop();
+  // Waits for a started run to end.
+  void join();
+
+  const RunEndReport& report() const { return report_; }
+  const RunContext& context() const { return *context_; }
+
+ private:
+  struct Impl;
+  void runBody(std::stop_token stop);
+  Settings settings_;
+  Settings switchedSettings_;  // a web folder's settings after the run switched to it
+  RunInput input_;
+  RunObserver& observer_;
+  Dialogs& dialogs_;
+  std::array<PerFileCall*, 3> calls_;
+  ConnectionTest* connectionTest_;
+  std::unique_ptr<ConnectionTest> ownConnectionTest_;
+  std::unique_ptr<RunContext> context_;
+  RunEndReport report_;
+  std::jthread thread_;
+};
+
+}  // namespace trimora

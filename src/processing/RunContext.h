@@ -1,0 +1,136 @@
+#pragma once
+// What a processing run shares with the function it hands each file to:
+// the file itself, the run's settings snapshot, paths, totals and log.
+//
+// Paths are absolute with "/" separators; folder paths end with "/".
+// Relative paths ("css/main.css") are relative to the web folder and use
+// the names the duplicate gets: each component without leading and
+// trailing white space. The user's own folder is never renamed.
+
+#include <atomic>
+#include <cstdint>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "app/Dialogs.h"
+#include "app/RunObserver.h"
+#include "settings/Settings.h"
+
+namespace trimora {
+
+enum class RunScope { File, Folder, WebFolder };
+
+// One file handed to a function.
+struct FileItem {
+  std::string path;     // the source file as its folder lists it (links not followed)
+  std::string name;     // its name on disk
+  std::string relPath;  // relative to the web folder, duplicate's (trimmed) names
+  bool isImage = false;  // a JPEG or PNG by its name: no text was read
+  std::uint64_t size = 0;  // data plus resource-fork bytes
+};
+
+enum class FileOutcome {
+  Done,     // handled (or deliberately left alone); the run goes on
+  Stopped,  // the function saw the stop request and gave up the file
+  Failed,   // an unexpected error ended the function; the run stops
+};
+
+// One row of the log as the run keeps it, with its bold cells.
+struct RunLogRow {
+  LogListRow row;
+  std::vector<int> boldColumns;
+  bool notice = false;  // a status or notice row, not about one file
+};
+
+class RunContext {
+ public:
+  RunContext(const Settings& settings, RunObserver& observer, Dialogs& dialogs,
+             std::stop_token stop)
+      : observer(observer), dialogs(dialogs), stop(std::move(stop)), settings_(&settings) {}
+
+  const Settings& settings() const { return *settings_; }
+  void setSettings(const Settings& s) { settings_ = &s; }
+
+  RunObserver& observer;
+  Dialogs& dialogs;
+  std::stop_token stop;
+  bool stopRequested() const { return stop.stop_requested(); }
+
+  // The function and scope of the run.
+  int functionIndex = 0;
+  RunScope scope = RunScope::File;
+  bool smartHandlingOn = false;
+  bool isDupSmartHandling = false;
+
+  // Where things are.
+  std::string webFolderPath;   // the current web folder, ending "/"
+  std::string webFolderName;
+  std::string outputPath;      // the Rerozovar Output folder, ending "/"
+  std::string duplicatePath;   // the duplicate of the web folder, ending "/"
+  std::string savePath;        // where output goes (the output folder)
+  std::string backupPath;      // "Trimora Backup/" in the preferences folder
+  std::string tempFolder;      // private scratch folder of this run, ending "/"
+  std::string preferencesFolder;
+
+  // Counters and totals (64-bit: a site can exceed 2 GB).
+  long long totalWebFiles = 0;
+  long long totalSaved = 0;
+  long long webSize = 0;
+  long long pngTotal = 0;
+  bool hasPNGs = false;
+  int totalLevels = 1;
+  bool badExtLink = false;   // the link check found a broken external link
+  bool noHandling = false;
+  bool saveOptFileError = false;  // a function ended with an unexpected error
+
+  // Every file of the web folder (relative paths), for the link check.
+  std::vector<std::string> allFiles;
+
+  // The log list of the run.
+  // notice: a row that reports on the run rather than on a file (its
+  // cell 0 begins with "-"); notices are not written to the logs.
+  void addRow(LogListRow row, bool notice = false) {
+    observer.logRow(row);
+    rows_.push_back(RunLogRow{std::move(row), {}, notice});
+  }
+  bool isNotice(std::size_t row) const { return row < rows_.size() && rows_[row].notice; }
+  void setBold(std::size_t row, int column) {
+    if (row >= rows_.size()) return;
+    rows_[row].boldColumns.push_back(column);
+    observer.logCellBold(row, column);
+  }
+  void clearRows() {
+    rows_.clear();
+    observer.clearLog();
+  }
+  const std::vector<RunLogRow>& rows() const { return rows_; }
+  std::size_t rowCount() const { return rows_.size(); }
+  // Cell text, "" when the row or column does not exist.
+  const std::string& cell(std::size_t row, std::size_t column) const {
+    static const std::string none;
+    if (row >= rows_.size() || column >= rows_[row].row.cells.size()) return none;
+    return rows_[row].row.cells[column];
+  }
+  // Columns of the log list: 3 for the optimizer, 2 for the checkers.
+  int columnCount() const { return functionIndex == 0 ? 3 : 2; }
+
+ private:
+  const Settings* settings_;
+  std::vector<RunLogRow> rows_;
+};
+
+// The call by which the run hands one file to the chosen function: the
+// page optimizer, the tag checker or the link checker. text is the whole
+// file as bytes (empty for an image, which is not read).
+class PerFileCall {
+ public:
+  virtual ~PerFileCall() = default;
+  // Once per run, after the preparation and before the first file (the
+  // link checker lists the site's files here); it may poll context.stop.
+  virtual void beginRun(RunContext& /*context*/) {}
+  virtual FileOutcome handle(const FileItem& file, std::string text, std::string relPath,
+                             RunContext& context) = 0;
+};
+
+}  // namespace trimora

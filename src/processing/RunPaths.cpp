@@ -1,0 +1,106 @@
+#include "processing/RunPaths.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
+
+#include "platform/Files.h"
+#include "text/Text.h"
+
+namespace trimora::RunPaths {
+
+std::string asFolder(std::string_view path) {
+  std::string out(path);
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  if (out != "/") out.push_back('/');
+  return out;
+}
+
+std::string canonicalFolder(const std::string& path) {
+  if (path.empty()) return {};
+  char buf[PATH_MAX];
+  if (!realpath(path.c_str(), buf)) return {};
+  if (!platform::isDirectory(buf)) return {};
+  return asFolder(buf);
+}
+
+std::string canonicalItem(const std::string& path) {
+  std::string p(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const std::size_t slash = p.rfind('/');
+  if (slash == std::string::npos) return {};
+  const std::string folder = canonicalFolder(slash == 0 ? "/" : p.substr(0, slash));
+  if (folder.empty()) return {};
+  return folder + p.substr(slash + 1);
+}
+
+bool isInside(std::string_view item, std::string_view folder) {
+  return !folder.empty() && item.size() > folder.size() &&
+         item.compare(0, folder.size(), folder) == 0;
+}
+
+std::string relativeTo(std::string_view item, std::string_view folder) {
+  if (!isInside(item, folder)) return {};
+  std::string rel(item.substr(folder.size()));
+  while (!rel.empty() && rel.back() == '/') rel.pop_back();
+  return rel;
+}
+
+std::string duplicateName(std::string_view name) {
+  std::string_view t = text::trim(name);
+  return std::string(t.empty() ? name : t);
+}
+
+std::string duplicateRelPath(std::string_view relPath) {
+  std::string out;
+  out.reserve(relPath.size());
+  std::size_t start = 0;
+  while (start <= relPath.size()) {
+    std::size_t end = relPath.find('/', start);
+    if (end == std::string_view::npos) end = relPath.size();
+    if (!out.empty()) out.push_back('/');
+    out += duplicateName(relPath.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string duplicateTop(const std::string& outputPath, std::string_view webFolderName,
+                         bool capitals) {
+  const std::string name = duplicateName(webFolderName);
+  const std::string folder = asFolder(outputPath);
+  const std::string wanted = capitals ? text::toUpperAscii(name) : name;
+  if (platform::isDirectory(folder + wanted)) return folder + wanted + "/";
+  if (DIR* dir = opendir(folder.c_str())) {
+    std::string found;
+    while (dirent* e = readdir(dir)) {
+      std::string_view n = e->d_name;
+      if (text::equalsCI(n, name) && platform::isDirectory(folder + std::string(n))) {
+        found = std::string(n);
+        break;
+      }
+    }
+    closedir(dir);
+    if (!found.empty()) return folder + found + "/";
+  }
+  return folder + wanted + "/";
+}
+
+bool isImageName(std::string_view name) {
+  const std::string n = text::replaceAllBytes(name, "\\", "");
+  for (std::string_view ext : {".jpg", ".jpeg", ".jpe", ".jfif", ".jif", ".png"})
+    if (text::contains(n, ext)) return true;
+  return false;
+}
+
+bool passesNameRules(std::string_view name, bool notOptimizeFiles) {
+  if (name.empty() || name.front() == '.') return false;
+  if (notOptimizeFiles) {
+    if (name.front() == '_' && !text::contains(name, ".jp")) return false;
+    if (name.front() == '-') return false;
+  }
+  // "/" is the separator; ":" is an ordinary character of a Linux name.
+  return name.find('/') == std::string_view::npos;
+}
+
+}  // namespace trimora::RunPaths

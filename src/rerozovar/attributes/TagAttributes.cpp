@@ -1,0 +1,90 @@
+#include "rerozovar/attributes/TagAttributes.h"
+
+#include "text/Text.h"
+
+namespace trimora::attributes {
+
+const TagAttribute* StartTag::find(std::string_view name) const {
+  for (const auto& a : attributes)
+    if (text::equalsCI(a.name, name)) return &a;
+  return nullptr;
+}
+
+std::optional<StartTag> parseStartTag(std::string_view t, std::size_t begin,
+                                      std::size_t nameLength) {
+  StartTag tag;
+  tag.begin = begin;
+  tag.nameEnd = begin + 1 + nameLength;
+  std::size_t p = tag.nameEnd;
+  const std::size_t n = t.size();
+  // Nothing of the tag lies at or behind the next "<".
+  const std::size_t nextTag = t.find('<', begin + 1);
+  const std::size_t limit = nextTag == std::string_view::npos ? n : nextTag;
+  while (p < n) {
+    const char c = t[p];
+    if (isTagSpace(c)) {
+      ++p;
+      continue;
+    }
+    if (c == '>') {
+      tag.close = p;
+      tag.endOfAttributes = p;
+      return tag;
+    }
+    if (c == '<') return std::nullopt;
+    if (c == '/') {
+      std::size_t q = p + 1;
+      while (q < n && isTagSpace(t[q])) ++q;
+      if (q < n && t[q] == '>') {
+        tag.close = q;
+        tag.endOfAttributes = p;
+        tag.selfClosing = true;
+        return tag;
+      }
+      ++p;  // a stray "/" between attributes
+      continue;
+    }
+    if (c == '"' || c == '\'' || c == '=') return std::nullopt;
+    TagAttribute a;
+    a.nameBegin = p;
+    while (p < n && !isTagSpace(t[p]) && t[p] != '=' && t[p] != '>' && t[p] != '/' &&
+           t[p] != '<' && t[p] != '"' && t[p] != '\'')
+      ++p;
+    a.name = t.substr(a.nameBegin, p - a.nameBegin);
+    std::size_t q = p;
+    while (q < n && isTagSpace(t[q])) ++q;
+    if (q < n && t[q] == '=') {
+      ++q;
+      while (q < n && isTagSpace(t[q])) ++q;
+      if (q >= n) return std::nullopt;
+      a.hasValue = true;
+      if (t[q] == '"' || t[q] == '\'') {
+        a.quote = t[q];
+        a.valueBegin = q + 1;
+        // Only up to the next "<": a quote left open is not searched for
+        // through the rest of the page.
+        const std::size_t closeQuote = t.substr(0, limit).find(a.quote, a.valueBegin);
+        if (closeQuote == std::string_view::npos) return std::nullopt;
+        a.valueEnd = closeQuote;
+        a.end = closeQuote + 1;
+      } else {
+        a.valueBegin = q;
+        std::size_t e = q;
+        while (e < n && !isTagSpace(t[e]) && t[e] != '>' && t[e] != '<') {
+          if (t[e] == '/' && e + 1 < n && t[e + 1] == '>') break;
+          ++e;
+        }
+        a.valueEnd = e;
+        a.end = e;
+      }
+      a.value = t.substr(a.valueBegin, a.valueEnd - a.valueBegin);
+      p = a.end;
+    } else {
+      a.valueBegin = a.valueEnd = a.end = p;
+    }
+    tag.attributes.push_back(a);
+  }
+  return std::nullopt;
+}
+
+}  // namespace trimora::attributes

@@ -1,0 +1,86 @@
+#pragma once
+// The attributes of one start tag, read the way a browser reads them:
+// names up to white space, "=", "/" or ">"; values in double quotes, single
+// quotes or unquoted. Decisions about a tag ("has an alt", "its source")
+// are made on these, never on substrings of the tag.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace trimora::attributes {
+
+inline bool isTagSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+struct TagAttribute {
+  std::string_view name;        // as written
+  std::size_t nameBegin = 0;    // positions in the page text
+  std::size_t valueBegin = 0;   // first byte of the value (after its quote)
+  std::size_t valueEnd = 0;     // one past the value (its closing quote when quoted)
+  std::size_t end = 0;          // one past the attribute (after the closing quote)
+  char quote = 0;               // '"', '\'' or 0
+  bool hasValue = false;
+  std::string_view value;
+};
+
+struct StartTag {
+  std::size_t begin = 0;     // the "<"
+  std::size_t nameEnd = 0;   // one past the tag name
+  std::size_t close = 0;     // the ">" that ends the tag
+  std::size_t endOfAttributes = 0;  // the "/" of "/>" or the ">"
+  bool selfClosing = false;  // ends with "/>"
+  std::vector<TagAttribute> attributes;
+
+  // The first attribute of that name (letter case ignored), or nullptr.
+  const TagAttribute* find(std::string_view name) const;
+};
+
+// Reads the tag that starts at text[begin] ("<") and whose name is
+// nameLength bytes long. Nothing when the tag is not well formed as far as
+// the program can tell: a quote that does not close before the next "<", a
+// "<" among its attributes (such as a block marker), or no ">" at all. The
+// cost is bounded by the distance to the next "<".
+std::optional<StartTag> parseStartTag(std::string_view text, std::size_t begin,
+                                      std::size_t nameLength);
+
+// Calls visit(tag, name) for every start tag of the text, in page order,
+// name being the tag name as written. After a tag that cannot be read
+// (see parseStartTag) the walk goes on behind its first ">", so a "<" inside
+// a broken attribute value is never taken for a tag of its own. Linear in
+// the length of the text.
+template <typename Visit>
+void forEachStartTag(std::string_view text, Visit&& visit);
+
+}  // namespace trimora::attributes
+
+namespace trimora::attributes::detail {
+inline bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool isNameByte(char c) {
+  return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':';
+}
+}  // namespace trimora::attributes::detail
+
+template <typename Visit>
+void trimora::attributes::forEachStartTag(std::string_view text, Visit&& visit) {
+  std::size_t p = 0;
+  while ((p = text.find('<', p)) != std::string_view::npos) {
+    if (p + 1 >= text.size() || !detail::isNameStart(text[p + 1])) {
+      ++p;
+      continue;
+    }
+    std::size_t e = p + 1;
+    while (e < text.size() && detail::isNameByte(text[e])) ++e;
+    const auto tag = parseStartTag(text, p, e - p - 1);
+    if (tag) {
+      visit(*tag, text.substr(p + 1, e - p - 1));
+      p = tag->close + 1;
+    } else {
+      const std::size_t gt = text.find('>', p);
+      if (gt == std::string_view::npos) return;
+      p = gt + 1;
+    }
+  }
+}

@@ -1,0 +1,161 @@
+#include "rerozovar/images/ImageOptimizer.h"
+
+#include "platform/Files.h"
+#include "rerozovar/images/Jpeg.h"
+#include "rerozovar/images/Png.h"
+#include "text/Text.h"
+
+namespace trimora::images {
+
+namespace {
+
+// An opaque PNG picture as JPEG input: grey when every pixel is grey,
+// 16-bit samples rounded to 8.
+JpegPicture jpegInputOf(const RgbaImage& img) {
+  JpegPicture p;
+  p.width = img.width;
+  p.height = img.height;
+  bool grey = true;
+  const std::size_t n = img.samples.size();
+  for (std::size_t i = 0; i < n && grey; i += 4)
+    grey = img.samples[i] == img.samples[i + 1] && img.samples[i + 1] == img.samples[i + 2];
+  p.space = grey ? JpegPicture::Space::Grey : JpegPicture::Space::Rgb;
+  auto to8 = [&](std::uint16_t v) {
+    return static_cast<std::uint8_t>(img.sixteenBit ? (v * 255u + 32767u) / 65535u : v);
+  };
+  p.pixels.reserve(n / 4 * static_cast<std::size_t>(p.components()));
+  for (std::size_t i = 0; i < n; i += 4) {
+    p.pixels.push_back(to8(img.samples[i]));
+    if (!grey) {
+      p.pixels.push_back(to8(img.samples[i + 1]));
+      p.pixels.push_back(to8(img.samples[i + 2]));
+    }
+  }
+  return p;
+}
+
+ImageBytes keep(ImageAction action, std::string_view source, std::string message = {}) {
+  return ImageBytes{action, std::string(source), std::move(message)};
+}
+
+ImageBytes optimizeJpeg(std::string_view source, const Settings& settings, std::stop_token stop) {
+  const long long quality = settings.getInt("JPEGquality");
+  if (quality == 100) return keep(ImageAction::KeptQuality100, source);
+  JpegPicture picture;
+  JpegDecodeResult decoded = decodeJpeg(source, picture, stop);
+  if (decoded.status == JpegDecodeResult::Status::Stopped) return keep(ImageAction::KeptStopped, source);
+  if (decoded.status != JpegDecodeResult::Status::Ok)
+    return keep(ImageAction::KeptUnreadable, source, decoded.error);
+  std::string encoded = encodeJpeg(picture, jpegEncoderQuality(quality), stop);
+  if (stop.stop_requested()) return keep(ImageAction::KeptStopped, source);
+  if (encoded.empty()) return keep(ImageAction::KeptUnreadable, source, "the picture could not be encoded");
+  // A re-encoding that is not smaller only loses quality.
+  if (encoded.size() >= source.size()) return keep(ImageAction::KeptNotSmaller, source);
+  return ImageBytes{ImageAction::Recompressed, std::move(encoded), {}};
+}
+
+ImageBytes optimizePngData(std::string_view source, const Settings& settings, ImageCounters& counters,
+                           std::stop_token stop) {
+  if (settings.getBool("ConvertPNG")) {
+    RgbaImage img;
+    PngSourceInfo info;
+    if (decodePng(source, img, &info, nullptr)) {
+      ++counters.PNGtotal;
+      if (counters.PNGtotal > 100) counters.hasPNGs = true;
+      // A still JPEG would drop every frame of an animation but the first.
+      if (!info.animated && !img.hasTransparency()) {
+        std::string encoded =
+            encodeJpeg(jpegInputOf(img), jpegEncoderQuality(settings.getInt("JPEGquality")), stop);
+        if (stop.stop_requested()) return keep(ImageAction::KeptStopped, source);
+        // JPEG data that is not smaller than the PNG would only lose quality;
+        // the lossless pass below decides then.
+        if (!encoded.empty() && encoded.size() < source.size())
+          return ImageBytes{ImageAction::ConvertedToJpeg, std::move(encoded), {}};
+      }
+    }
+  }
+  PngOptions options;
+  options.level = static_cast<int>(settings.getInt("PNGcompressionLevel"));
+  options.noColorTypeReduction = source.size() < 2000;
+  PngResult r = optimizePng(source, options, stop);
+  switch (r.status) {
+    case PngResult::Status::Optimized:
+      return ImageBytes{ImageAction::Recompressed, std::move(r.data), {}};
+    case PngResult::Status::NotSmaller:
+    case PngResult::Status::Animated:
+      return keep(ImageAction::KeptNotSmaller, source);
+    case PngResult::Status::Stopped:
+      return keep(ImageAction::KeptStopped, source);
+    case PngResult::Status::Unreadable:
+      break;
+  }
+  return keep(ImageAction::KeptUnreadable, source, r.error);
+}
+
+}  // namespace
+
+ImageKind imageKindOf(std::string_view name) {
+  const bool png = text::contains(name, ".png");
+  const bool jpeg = text::contains(name, ".jpg") || text::contains(name, ".jpeg") || text::contains(name, ".jpe") ||
+                    text::contains(name, ".jfif") || text::contains(name, ".jif");
+  if (jpeg && !png) return ImageKind::Jpeg;
+  if (png && !jpeg) return ImageKind::Png;
+  return ImageKind::None;
+}
+
+std::string ImageResult::rowNote() const {
+  switch (action) {
+    case ImageAction::KeptNotOptimized: return "(cancelled)";
+    case ImageAction::KeptUnreadable: return "(unreadable)";
+    default: return {};
+  }
+}
+
+std::string imageStatusText(std::string_view name, long long sourceBytes, const Settings& settings) {
+  const bool png = settings.getBool("OptimizePNGimages");
+  if (text::endsWithCI(name, ".png") && png)
+    return sourceBytes > 200000 ? "Optimizing PNG image - please wait" : "Optimizing PNG image";
+  if (imageKindOf(name) == ImageKind::Jpeg && settings.getBool("OptimizeJPEGimages")) return "Optimizing JPEG image";
+  return {};
+}
+
+ImageBytes OptimizeData(std::string_view source, std::string_view name, const Settings& settings,
+                        ImageCounters& counters, std::stop_token stop) {
+  switch (imageKindOf(name)) {
+    case ImageKind::Jpeg:
+      if (!settings.getBool("OptimizeJPEGimages")) break;
+      return optimizeJpeg(source, settings, stop);
+    case ImageKind::Png:
+      if (!settings.getBool("OptimizePNGimages")) break;
+      return optimizePngData(source, settings, counters, stop);
+    case ImageKind::None:
+      break;
+  }
+  return keep(ImageAction::KeptNotOptimized, source);
+}
+
+ImageResult ImageOptimizer::Optimize(const std::string& sourcePath, const std::string& outputPath,
+                                     const Settings& settings, ImageCounters& counters, RunObserver& observer,
+                                     std::stop_token stop) {
+  ImageResult result;
+  std::string source;
+  if (platform::FileResult read = platform::readFile(sourcePath, source); !read) {
+    result.message = "cannot read " + sourcePath + ": " + read.error;
+    return result;
+  }
+  result.bytesBefore = static_cast<long long>(source.size());
+  const std::string name = platform::baseName(sourcePath);
+  if (std::string status = imageStatusText(name, result.bytesBefore, settings); !status.empty())
+    observer.status(status);
+  ImageBytes bytes = OptimizeData(source, name, settings, counters, stop);
+  if (platform::FileResult written = platform::writeFileAtomic(outputPath, bytes.data, platform::Durability::Unsynced); !written) {
+    result.message = "cannot write " + outputPath + ": " + written.error;
+    return result;
+  }
+  result.action = bytes.action;
+  result.bytesAfter = static_cast<long long>(bytes.data.size());
+  result.message = std::move(bytes.message);
+  return result;
+}
+
+}  // namespace trimora::images

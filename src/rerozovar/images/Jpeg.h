@@ -1,0 +1,56 @@
+#pragma once
+// JPEG decoding and encoding through the classic libjpeg interface. The
+// decoder tolerates damaged data (warnings are ignored); CMYK and YCCK
+// pictures stay CMYK, grey stays grey, everything else becomes RGB.
+
+#include <cstdint>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trimora::images {
+
+struct JpegPicture {
+  enum class Space { Grey, Rgb, Cmyk };
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  Space space = Space::Rgb;
+  std::vector<std::uint8_t> pixels;  // width * height * components, row by row
+
+  // What a re-encoding keeps of the source.
+  bool sourceYcck = false;        // CMYK stored as YCCK
+  bool progressive = false;
+  int sampling[4][2] = {};        // per component: horizontal, vertical (0: encoder default)
+  bool hasDensity = false;
+  int densityUnit = 0, densityX = 1, densityY = 1;
+  int orientation = 0;            // EXIF orientation, 0 when none
+  std::vector<std::string> iccMarkers;  // APP2 "ICC_PROFILE" payloads, in order
+
+  int components() const { return space == Space::Grey ? 1 : space == Space::Rgb ? 3 : 4; }
+};
+
+// Largest picture we decode; beyond it the file is left as it is.
+inline constexpr std::uint64_t kMaxJpegPixels = 64'000'000;
+
+struct JpegDecodeResult {
+  enum class Status { Ok, Unreadable, Stopped };
+  Status status = Status::Unreadable;
+  int warnings = 0;   // damaged data the decoder went past
+  std::string error;  // Unreadable: why
+};
+
+JpegDecodeResult decodeJpeg(std::string_view data, JpegPicture& picture, std::stop_token stop = {});
+
+// Encodes at an IJG quality (1..100) with optimized Huffman tables. Empty on
+// failure or stop.
+std::string encodeJpeg(const JpegPicture& picture, int quality, std::stop_token stop = {});
+
+// The quality handed to the encoder for the JPEG quality setting: one less
+// than the setting between 2 and 99, the setting itself otherwise.
+int jpegEncoderQuality(long long setting);
+
+// The EXIF orientation in an APP1 payload ("Exif\0\0" + TIFF), 0 when none.
+int exifOrientation(std::string_view app1);
+
+}  // namespace trimora::images

@@ -1,0 +1,138 @@
+#include "settings/ExclusionList.h"
+
+#include "app/AppState.h"
+#include "app/Dialogs.h"
+#include "app/GlobalThings.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "settings/Settings.h"
+
+namespace trimora::ExclusionList {
+namespace {
+
+bool endsWithLineEnd(std::string_view t) {
+  return !t.empty() && (t.back() == '\n' || t.back() == '\r');
+}
+
+// The extension a question names: the text after the last ".".
+std::string_view extensionOf(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+}
+
+}  // namespace
+
+void append(Settings& s, std::vector<ExcludedItem>& rows, std::string_view name, bool isFolder) {
+  std::string text = s.getText("ExcludedFolders");
+  if (!text.empty() && !endsWithLineEnd(text)) text.push_back('\n');
+  text.append(name).push_back('\n');
+  s.set("ExcludedFolders", std::move(text));
+  rows.push_back({std::string(name), isFolder});
+}
+
+int addFiles(Settings& s, std::vector<ExcludedItem>& rows, std::span<const std::string> paths,
+             Dialogs& dialogs) {
+  int added = 0;
+  for (const std::string& path : paths) {
+    if (!platform::isRegularFile(path)) continue;
+    const std::string name = platform::baseName(path);
+    if (!GlobalThings::ThisFileOK(path, s.getList("FileExtensions"))) {
+      std::string message = "The file \"" + name +
+                            "\" has already been excluded because its extension \".";
+      message.append(extensionOf(name));
+      message.append("\" is not included in the File Extensions List.\nDo you want to add it anyway?");
+      bool third = false;
+      if (ConfirmModule::Confirm(dialogs, third, message, "", "Cancel", "Add File", 0)) continue;
+    }
+    append(s, rows, name, false);
+    ++added;
+  }
+  return added;
+}
+
+FolderResult addFolder(Settings& s, std::vector<ExcludedItem>& rows, std::string_view folderPath,
+                       std::string_view currentWebFolderPath,
+                       std::span<const std::string> webFolderPaths, Dialogs& dialogs) {
+  if (!platform::isDirectory(std::string(folderPath))) return FolderResult::NotAFolder;
+  const std::string name = platform::baseName(folderPath);
+  // The current web folder is refused even when the menu does not list it.
+  bool isWebFolder = platform::isSamePath(folderPath, currentWebFolderPath);
+  for (const std::string& webFolder : webFolderPaths)
+    isWebFolder = isWebFolder || platform::isSamePath(folderPath, webFolder);
+  if (isWebFolder) {
+    MessageModule::Message(
+        dialogs, "You cannot exclude your entire web folder '" + name + "'.",
+        "If you really want that, you should choose Remove Web Folder from Web Folder Menu from "
+        "the Configure menu.",
+        "OK", 1);
+    return FolderResult::IsAWebFolder;
+  }
+  if (!platform::isSameOrInside(folderPath, currentWebFolderPath)) {
+    bool third = false;
+    if (ConfirmModule::Confirm(dialogs, third, kNotInWebFolderQuestion, "", "Cancel", "Continue", 1))
+      return FolderResult::Declined;
+  }
+  append(s, rows, name, true);
+  return FolderResult::Added;
+}
+
+void removeRows(Settings& s, std::vector<ExcludedItem>& rows, std::span<const std::size_t> selected) {
+  std::vector<bool> chosen(rows.size(), false);
+  for (std::size_t i : selected)
+    if (i < rows.size()) chosen[i] = true;
+  std::string text = s.getText("ExcludedFolders");
+  // From the last row to the first, so that the rows still to visit keep
+  // their places.
+  for (std::size_t i = rows.size(); i-- > 0;) {
+    if (!chosen[i]) continue;
+    const std::string& name = rows[i].name;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find_first_of("\r\n", start);
+      const bool last = end == std::string::npos;
+      if (last) end = text.size();
+      if (std::string_view(text).substr(start, end - start) == name) {
+        std::size_t after = end;
+        if (!last) after = (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+                               ? end + 2
+                               : end + 1;
+        text.erase(start, after - start);
+        break;
+      }
+      if (last) break;
+      start = end + 1;
+      if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+    }
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  s.set("ExcludedFolders", std::move(text));
+}
+
+void syncCopies(const Settings& s, AppState& app) {
+  app.CopyHiddenFiles = !s.getBool("NotCopyInvisibleFiles");
+  app.notOptimize_Files = s.getBool("NotOptimizeSpecialFiles");
+}
+
+void NotCopyInvisibleFiles_Action(Settings& s, AppState& app, bool windowVisible,
+                                  bool cancelButtonPressed, Dialogs& dialogs) {
+  if (s.getBool("NotCopyInvisibleFiles")) {
+    app.CopyHiddenFiles = false;
+    return;
+  }
+  if (windowVisible && !cancelButtonPressed) {
+    bool third = false;
+    if (ConfirmModule::Confirm(dialogs, third, "Are you sure you want to do this?", "", "No", "Yes",
+                               1)) {
+      s.set("NotCopyInvisibleFiles", true);
+      app.CopyHiddenFiles = false;
+      return;
+    }
+  }
+  app.CopyHiddenFiles = true;
+}
+
+void NotOptimizeSpecialFiles_Action(const Settings& s, AppState& app) {
+  app.notOptimize_Files = s.getBool("NotOptimizeSpecialFiles");
+}
+
+}  // namespace trimora::ExclusionList

@@ -1,0 +1,52 @@
+#include "checkers/links/LinkCheckCall.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/ScriptedDialogs.h"
+#include "processing/Run.h"
+#include "processing/RunTestSupport.h"
+
+namespace trimora {
+namespace {
+
+// A whole "Check for Broken Links" run over a small site: the run walks the
+// pages, the link checker reports, the history log gets the rows.
+TEST(LinkCheckCall, RunReportsBrokenLinksAndLogsThem) {
+  testing::Site site;
+  site.file("Sites/Shop/index.html",
+            "<a href=\"about.html\">a</a><a href=\"missing.html\">m</a><img src=\"logo.png\">");
+  site.file("Sites/Shop/about.html", "<a href=\"index.html\">home</a>");
+  site.file("Sites/Shop/logo.png", "PNG");
+  testing::Recorder observer;
+  ScriptedDialogs dialogs;
+  Settings settings = testing::runSettings();
+  RunInput input;
+  input.functionIndex = 2;
+  input.scope = RunScope::WebFolder;
+  input.webFolderPath = site.web;
+  input.webFolders = {{"Shop", site.web}};
+  input.outputPath = site.output;
+  input.preferencesFolder = site.prefs;
+  input.logPath = site.logs;
+  input.clock = [] { return std::time_t(1700000000); };
+
+  links::LinkCheckCall call;
+  trimora::Run run(settings, input, observer, dialogs, {nullptr, nullptr, &call});
+  run.run({});
+
+  const auto reports = observer.column(1);
+  EXPECT_NE(std::find(reports.begin(), reports.end(),
+                      " Found 1 broken link:   href=\"missing.html\""),
+            reports.end());
+  EXPECT_EQ(std::count_if(reports.begin(), reports.end(),
+                          [](const std::string& r) { return r.find("broken link") != std::string::npos; }),
+            1);
+  const std::string log = testing::Site::read(site.logs + "LinkCheckerLog");
+  EXPECT_NE(log.find("missing.html"), std::string::npos) << log;
+  EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);
+}
+
+}  // namespace
+}  // namespace trimora

@@ -1,0 +1,219 @@
+#include "checkers/tags/CheckTagsModule.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+
+#include "platform/Files.h"
+#include "platform/Folders.h"
+
+using namespace trimora;
+using namespace trimora::tags;
+
+namespace {
+
+std::string gif(unsigned w, unsigned h) {
+  std::string s = "GIF89a";
+  for (unsigned v : {w, h}) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>(v >> 8);
+  }
+  return s + std::string("\xf7\0\0", 3);
+}
+
+struct Rows : RunObserver {
+  std::vector<std::string> cells;
+  std::vector<std::string> statuses;
+  void logRow(const LogListRow& row) override { cells.push_back(row.cells.at(0) + "|" + row.cells.at(1)); }
+  void status(std::string_view t) override { statuses.emplace_back(t); }
+};
+
+class CheckTagsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.ok());
+    site = tmp.path() + "site/";
+    dup = tmp.path() + "out/site/";
+    ASSERT_TRUE(platform::makeDirectories(site + "news/pics"));
+    ASSERT_TRUE(platform::makeDirectories(dup));
+    ASSERT_TRUE(platform::writeFileAtomic(site + "logo.gif", gif(120, 60)));
+    ASSERT_TRUE(platform::writeFileAtomic(site + "news/pics/a.gif", gif(5, 7)));
+    settings.set("AddMissingWHAttributes", true);
+    settings.set("CheckAltAttributes", true);
+    settings.set("AddMissingAltAttributes", true);
+    context.webFolderPath = site;
+    context.webFolderName = "site";
+    context.duplicatePath = dup;
+    context.savePath = tmp.path() + "out/";
+  }
+  // Writes the page into the site and checks it.
+  TagCheckResult check(const std::string& rel, const std::string& page) {
+    EXPECT_TRUE(platform::makeDirectories(platform::parentPath(site + rel)));
+    EXPECT_TRUE(platform::writeFileAtomic(site + rel, page));
+    observer = Rows{};
+    return module().CheckTags(site + rel, page, rel, settings, observer);
+  }
+  CheckTagsModule& module() {
+    if (!module_) module_ = std::make_unique<CheckTagsModule>(context);
+    return *module_;
+  }
+  std::string written(const std::string& rel) {
+    std::string out;
+    if (!platform::readFile(dup + rel, out)) return "(none)";
+    return out;
+  }
+
+  platform::TempFolder tmp;
+  std::string site, dup;
+  Settings settings;
+  TagCheckContext context;
+  Rows observer;
+  std::unique_ptr<CheckTagsModule> module_;
+};
+
+TEST_F(CheckTagsTest, CompletesAndWritesThePageWithItsOwnLineEnds) {
+  for (const std::string eol : {"\r\n", "\n", "\r"}) {
+    const std::string page = "<html>" + eol + "<IMG SRC=\"../logo.gif\">" + eol +
+                             "<img src=\"pics/a.gif\" alt=\"A\">" + eol + "</html>" + eol;
+    const auto r = check("news/index.html", page);
+    EXPECT_TRUE(r.written);
+    EXPECT_EQ(written("news/index.html"),
+              "<html>" + eol + "<img SRC=\"../logo.gif\" alt=\"\" width=120 height=60>" + eol +
+                  "<img src=\"pics/a.gif\" width=5 height=7 alt=\"A\">" + eol + "</html>" + eol);
+    EXPECT_EQ(observer.cells,
+              (std::vector<std::string>{"site/news/index.html| Added    2 missing width and height attributes",
+                                        "site/news/index.html| Added    1 missing alt attribute"}));
+  }
+  // The duplicate carries the source's modification time.
+  struct stat a {}, b {};
+  ASSERT_EQ(::stat((site + "news/index.html").c_str(), &a), 0);
+  ASSERT_EQ(::stat((dup + "news/index.html").c_str(), &b), 0);
+  EXPECT_EQ(a.st_mtim.tv_sec, b.st_mtim.tv_sec);
+}
+
+TEST_F(CheckTagsTest, APageWithNothingAddedIsNotWritten) {
+  const auto r = check("index.htm", "<b>bold\n<img src=\"logo.gif\" alt=\"\" width=1 height=1>\n");
+  EXPECT_TRUE(r.handled);
+  EXPECT_FALSE(r.written);
+  EXPECT_EQ(written("index.htm"), "(none)");
+  EXPECT_EQ(observer.cells,
+            std::vector<std::string>{"site/index.htm| Found    1 incomplete <b>  </b> tag pair"});
+  EXPECT_EQ(observer.statuses.back(), "Checking for dangling tags and missing attributes");
+}
+
+TEST_F(CheckTagsTest, TheReportStandsWhenCompletionIsOff) {
+  settings.set("AddMissingAltAttributes", false);
+  settings.set("AddMissingWHAttributes", false);
+  check("index.html", "<img src=\"a.gif\"><IMG SRC=\"b.gif\" ALT=\"b\"><area href=x><area href=y>");
+  EXPECT_EQ(observer.cells,
+            (std::vector<std::string>{"site/index.html| Found no alt attribute in    1 img tag",
+                                      "site/index.html| Found no alt attribute in    2 area tags"}));
+  // Neither stage on other page kinds.
+  check("index.shtml", "<img src=\"a.gif\">");
+  EXPECT_TRUE(observer.cells.empty());
+}
+
+TEST_F(CheckTagsTest, AMissingFolderIsMadeAndTheWriteDoneOnce) {
+  const auto r = check("deep/er/p.html", "<img src=\"/logo.gif\">");
+  EXPECT_TRUE(r.written);
+  EXPECT_EQ(written("deep/er/p.html"), "<img src=\"/logo.gif\" alt=\"\" width=120 height=60>");
+}
+
+TEST_F(CheckTagsTest, AFailedWriteGivesAnErrorRowAndNoAddedRow) {
+  ASSERT_TRUE(platform::writeFileAtomic(dup + "news", "a file where the folder should be"));
+  const auto r = check("news/p.html", "<b>\n<img src=\"pics/a.gif\">");
+  EXPECT_FALSE(r.written);
+  ASSERT_EQ(observer.cells.size(), 2u);
+  EXPECT_EQ(observer.cells[0], "site/news/p.html| Found    1 incomplete <b>  </b> tag pair");
+  EXPECT_EQ(observer.cells[1].rfind("site/news/p.html| Could not write the checked page", 0), 0u)
+      << observer.cells[1];
+}
+
+TEST_F(CheckTagsTest, TheWrittenPageKeepsItsScriptStartsWhereTheyWere) {
+  const std::string page =
+      "<p>x <script>g()</script>\n<pre>a\t<script>f()</script></pre><img src=\"logo.gif\">";
+  const auto r = check("s.html", page);
+  EXPECT_TRUE(r.written);
+  EXPECT_EQ(written("s.html"),
+            "<p>x <script>g()</script>\n<pre>a\t<script>f()</script></pre>"
+            "<img src=\"logo.gif\" alt=\"\" width=120 height=60>");
+}
+
+TEST_F(CheckTagsTest, PagesThatAreNotCheckedGetNoRowAndNoWrite) {
+  const std::string add = "<b><img src=\"logo.gif\">";
+  EXPECT_FALSE(check("f.html", "<?php $__FILE__=__FILE__; ?>" + add).handled);
+  EXPECT_TRUE(observer.cells.empty());
+  settings.set("ExcludedFolders", std::string("old.html\r"));
+  EXPECT_FALSE(check("old.html", add).handled);
+  EXPECT_TRUE(check("bold.html", add).handled);
+  settings.set("ExcludedFolders", std::string("news\r"));
+  EXPECT_FALSE(check("news/n.html", add).handled);
+  settings.set("ApplyOnlyToOptimizing", true);
+  EXPECT_TRUE(check("news/n.html", add).handled);
+  // Not HTML-like: nothing is counted.
+  const auto css = check("style.css", "<b> a { color: red }");
+  EXPECT_TRUE(css.handled);
+  EXPECT_FALSE(css.htmlLike);
+  EXPECT_TRUE(observer.cells.empty());
+  EXPECT_TRUE(check("page.php", "<HTML><b>").htmlLike);
+  EXPECT_FALSE(check("page.php", "<b></TABLE>\n").htmlLike);
+  EXPECT_TRUE(check("menu.js", "<b></TABLE>\n").htmlLike);
+}
+
+TEST_F(CheckTagsTest, APageWhoseBlocksDoNotBalanceIsNeitherCompletedNorWritten) {
+  const auto r = check("c.html", "<script>a()\n<script>b()</script><img src=\"logo.gif\">");
+  EXPECT_FALSE(r.written);
+  EXPECT_TRUE(module().isCorrupt());
+  for (const auto& row : observer.cells) EXPECT_EQ(row.find("Added"), std::string::npos) << row;
+}
+
+TEST_F(CheckTagsTest, SmartHandlingBySizeSkipsAnUnchangedPage) {
+  context.smartHandlingOn = true;
+  context.backupFolder = tmp.path() + "backup/site/";
+  context.totalLevels = 2;
+  settings.set("FileSize", true);
+  EXPECT_TRUE(check("news/a.html", "<b>").handled);  // no reference copy yet
+  EXPECT_FALSE(check("news/a.html", "<i>").handled);  // same length
+  EXPECT_TRUE(observer.cells.empty());
+  EXPECT_TRUE(check("news/a.html", "<b><b>").handled);  // another length
+  context.scope = links::Scope::File;
+  module_.reset();
+  EXPECT_TRUE(check("news/a.html", "<i><i>").handled);  // a single chosen file: never skipped
+}
+
+TEST_F(CheckTagsTest, APageFromOutsideTheWebFolderGoesToTheOutputFolder) {
+  context.scope = links::Scope::File;
+  const std::string other = tmp.path() + "elsewhere/";
+  ASSERT_TRUE(platform::makeDirectories(other));
+  ASSERT_TRUE(platform::writeFileAtomic(other + "x.htm", "<img src=\"a.gif\">"));
+  const auto r = module().CheckTags(other + "x.htm", "<img src=\"a.gif\">", "x.htm", settings, observer);
+  EXPECT_TRUE(r.written);
+  EXPECT_EQ(r.outputPath, tmp.path() + "out/x.htm");
+  EXPECT_EQ(observer.cells, std::vector<std::string>{"x.htm*| Added    1 missing alt attribute"});
+}
+
+TEST_F(CheckTagsTest, PathologicalPagesTakeLinearTime) {
+  std::string page;
+  for (int i = 0; i < 100000; ++i) page += "<b<img src=\"a.gif\" <% x?>";
+  page += std::string(500000, '<');
+  const auto start = std::chrono::steady_clock::now();
+  const auto r = check("big.html", page);
+  EXPECT_TRUE(r.htmlLike);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(CheckTagsTest, PageStateAndLabels) {
+  check("news/index.html", "<meta charset=ISO-8859-1><html xmlns=x>");
+  EXPECT_EQ(module().PageName(), "index.html");
+  EXPECT_TRUE(module().UseMacCode());
+  EXPECT_TRUE(module().isX());
+  check("a.html", "<meta charset=utf-8>");
+  EXPECT_FALSE(module().UseMacCode());
+  EXPECT_EQ(module().defineLogLine(site + "a.html", "a.html", "a.html"), "site/a.html");
+  EXPECT_EQ(CheckTagsModule::scriptPrePass("<script>x <script>\t<SCRIPT>y><script>", "a.html"),
+            "\r<script>x\r<script>\r<SCRIPT>y>\r<script>");
+  EXPECT_EQ(CheckTagsModule::scriptPrePass("x <script>", "menu.js"), "x <script>");
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+#include "checkers/tags/TagCount.h"
+
+#include <gtest/gtest.h>
+
+#include "checkers/tags/CheckTagsModule.h"
+#include "text/Text.h"
+
+using namespace trimora;
+using namespace trimora::tags;
+
+namespace {
+
+std::vector<std::string> rows(std::string_view page, std::string_view name = "page.htm",
+                              bool allX = false, std::string_view separated = {}) {
+  TagCountInput in{page, separated.empty() ? page : separated, name, allX};
+  return countUnbalancedTags(in).messages;
+}
+using Rows = std::vector<std::string>;
+
+TEST(TagLists, HoldTheirNamesInBindingOrder) {
+  EXPECT_EQ(text::countFieldsBytes(allTags(), ","), 70u);
+  EXPECT_EQ(text::countFieldsBytes(allTagsX(), ","), 84u);
+  EXPECT_EQ(sepTags(), "noop,style,pre,server,script,cfscript,applet");
+  EXPECT_EQ(text::nthFieldBytes(allTags(), ",", 62), "noframes");
+  EXPECT_EQ(text::nthFieldBytes(allTagsX(), ",", 77), "noscript");
+  // Every name stands after the longer names it begins.
+  for (const std::string& list : {allTags(), allTagsX()}) {
+    const std::size_t n = text::countFieldsBytes(list, ",");
+    for (std::size_t i = 1; i <= n; ++i)
+      for (std::size_t j = i + 1; j <= n; ++j) {
+        const std::string_view a = text::nthFieldBytes(list, ",", i);
+        const std::string_view b = text::nthFieldBytes(list, ",", j);
+        EXPECT_FALSE(a.size() > b.size() ? false : b.substr(0, a.size()) == a && a != b)
+            << b << " must stand before " << a;
+      }
+  }
+}
+
+TEST(PrepareCheckStor, HidesVoidElementsButNotTheirLongerRelatives) {
+  EXPECT_EQ(prepareCheckStor("<br><BR><Br><colgroup><col><embed><em><FRAMESET><frame></body>"),
+            "\fbr>\fBR><Br><colgroup>\fcol><embed>\fem><FRAMESET>\fframe>\f/body>");
+}
+
+TEST(UnbalancedTags, RowsForTheDocumentedCases) {
+  const std::string b = " Found    1 incomplete <b>  </b> tag pair";
+  struct Case {
+    std::string page;
+    std::string name;
+    Rows expected;
+  } cases[] = {
+      {"<b>bold", "page.htm", {b}},
+      {"<B>x</b>", "page.htm", {}},
+      // A self-closing tag elsewhere no longer hides every row (it did once).
+      {"<b>bold<br />", "page.htm", {b}},
+      {"<b>bold<p/>", "page.htm", {b}},
+      {"<b>x<\\/b>", "page.htm", {}},  // an escaped end tag is an end tag
+      {"<div/><span />x", "page.htm", {}},
+      {"<Br>", "page.htm", {b}},  // mixed case is not hidden: counted under B
+      {"<button>x", "page.htm", {b}},
+      {"<b>x<b>y<b>z<b>a<b>b<b>c<b>d<b>e<b>f<b>g", "page.htm",
+       {" Found 10 incomplete <b>  </b> tag pairs"}},
+      // P is never counted on HTML pages; B and six more not off .htm pages.
+      {"<p>x", "page.htm", {}},
+      {"<b><noscript>", "page.shtml", {}},
+      {"<table><tr>", "page.html", {" Found    1 incomplete <table>  </table> tag pair"}},
+      {"<support><b>", "page.htm", {}},
+      // Server delimiters.
+      {"<?php a(); <?php b();", "page.php", {" Found    2 incomplete <?php  ?> tag pairs"}},
+      {"<?xml version=\"1.0\"?>", "page.htm", {}},
+      {"<td width=100%>", "page.htm", {}},
+      {"<td width=33%>", "page.htm", {}},  // a percentage, not ASP
+      {"<% a %><% b", "page.asp", {" Found    1 incomplete <%  %> tag pair"}},
+      {"<% x=5%>", "page.asp", {}},
+      {"<?php a(); <td width=25%>", "page.htm", {" Found    1 incomplete <?php  ?> tag pair"}},
+      {"<% a %><?php x", "page.htm", {" Found    1 incomplete <?php  ?> tag pair"}},
+      // Block tags: lower case only, and only on pages that hold "/>" or "<\/".
+      {"<SCRIPT>x</script><br />", "page.htm",
+       {" Found    1 incomplete <script  </script tag pair"}},
+      {"<SCRIPT>x</script>", "page.htm", {}},
+      {"<script src=\"a.js\" /><br />", "page.htm", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rows(c.page, c.name), c.expected) << c.page;
+}
+
+TEST(UnbalancedTags, XhtmlPagesUseTheLongerList) {
+  const std::string p = " Found    1 incomplete <p>  </p> tag pair";
+  EXPECT_EQ(rows("<p>x", "page.htm", true), Rows{p});
+  EXPECT_EQ(rows("<p>x", "page.xml"), Rows{});  // .xml: XHTML, but P is among the seven
+  EXPECT_EQ(rows("<html xmlns=\"x\"><body><p>x</html>", "page.htm"), Rows{p});
+  EXPECT_EQ(rows("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0//EN\"><li>", "a.htm"),
+            Rows{" Found    1 incomplete <li>  </li> tag pair"});
+  const std::string far = "<!DOCTYPE html" + std::string(200, ' ') + "XHTML<li>";
+  EXPECT_EQ(rows(far, "a.htm"), Rows{});
+  EXPECT_EQ(rows("<link rel=x><li>x</li>", "a.htm", true), Rows{});
+  EXPECT_TRUE(isXhtmlPage("x", "a.xml", false));
+  EXPECT_FALSE(isXhtmlPage("x", "a.htm", false));
+}
+
+TEST(UnbalancedTags, TagsInsideProtectedBlocksAreNotSeen) {
+  const std::string page = "<script>document.write('<b>')</script>";
+  EXPECT_EQ(rows(page, "a.htm", false, "<^7@q3cderst3/script\x07>"), Rows{});
+}
+
+TEST(UnbalancedTags, ReportsProgressThroughTheList) {
+  long last = 0, max = 0;
+  struct P {
+    long* last;
+    long* max;
+  } p{&last, &max};
+  TagCountInput in{"<b>", "<b>", "a.htm", false};
+  const auto r = countUnbalancedTags(
+      in,
+      [](void* c, long v, long m) {
+        *static_cast<P*>(c)->last = v;
+        *static_cast<P*>(c)->max = m;
+      },
+      &p);
+  EXPECT_EQ(last, 69);
+  EXPECT_EQ(max, 79);
+  EXPECT_EQ(r.namesChecked, 69);
+}
+
+TEST(AddSpaceToNumber, PadsNumbersBelowTen) {
+  EXPECT_EQ(CheckTagsModule::addSpaceToNumber(9), "   9");
+  EXPECT_EQ(CheckTagsModule::addSpaceToNumber(10), "10");
+  EXPECT_EQ(CheckTagsModule::addSpaceToNumber(-1), "   -1");
+}
+
+}  // namespace
+
+namespace {
+// The one-pass forms must give what the documented replace-all steps give.
+std::string prePassBySteps(std::string t, std::string_view name) {
+  using text::replaceAllBytes;
+  t = replaceAllBytes(t, "\t<script", "\r<script");
+  t = replaceAllBytes(t, "\t<SCRIPT", "\r<SCRIPT");
+  if (!text::contains(name, ".js")) {
+    t = replaceAllBytes(t, " <script", "\r<script");
+    t = replaceAllBytes(t, " <SCRIPT", "\r<SCRIPT");
+  }
+  t = replaceAllBytes(t, "><script", ">\r<script");
+  t = replaceAllBytes(t, "><SCRIPT", ">\r<SCRIPT");
+  if (text::startsWithCI(t, "<script")) t = text::replaceFirstBytes(t, "<script", "\r<script");
+  if (text::startsWithCI(t, "<SCRIPT")) t = text::replaceFirstBytes(t, "<SCRIPT", "\r<SCRIPT");
+  return t;
+}
+
+TEST(ScriptPrePass, MatchesTheStepByStepForm) {
+  const char* pages[] = {"<script>a</script>",  "<SCRIPT>a<script>b",   "<Script>x<SCRIPT>y<script>",
+                         "x <script>\t<SCRIPT>", "a><script>b><SCRIPT>", "<script><script>",
+                         "\t<script>",           "a=1;<script> <Script>", "<SCRIPT>",
+                         "x<scrip",              ""};
+  for (const char* p : pages)
+    for (const char* name : {"a.html", "menu.js"})
+      EXPECT_EQ(CheckTagsModule::scriptPrePass(p, name), prePassBySteps(p, name)) << p << name;
+}
+
+TEST(PrepareCheckStor, MatchesTheStepByStepForm) {
+  static const std::pair<const char*, const char*> steps[] = {
+      {"<area", "\farea"},         {"<base", "\fbase"},   {"<body", "\fbody"},
+      {"</body", "\f/body"},       {"<br", "\fbr"},       {"<col", "\fcol"},
+      {"\fcolgroup", "<colgroup"}, {"<em", "\fem"},       {"\fembed", "<embed"},
+      {"<frame", "\fframe"},       {"\fframeset", "<frameset"},
+      {"<hr", "\fhr"},             {"<img", "\fimg"},     {"<input", "\finput"},
+      {"<isindex", "\fisindex"},   {"<link", "\flink"},   {"</link", "\f/link"},
+      {"<meta", "\fmeta"},         {"<param", "\fparam"}, {"<spacer", "\fspacer"}};
+  const std::string page =
+      "<html><body><br/><BR><Br><colgroup><COLGROUP><colGROUP><COL><embed><EMBED><Em><em>"
+      "<frameset><frame><FRAMESET><hr><IMG><input><isindex><link></link></LINK><meta>"
+      "<param><spacer><basefont><areas></BODY><b><i>";
+  std::string bySteps = page;
+  for (const bool upper : {false, true})
+    for (const auto& [from, to] : steps)
+      bySteps = upper ? text::replaceAllBytes(bySteps, text::toUpperAscii(from), text::toUpperAscii(to))
+                      : text::replaceAllBytes(bySteps, from, to);
+  EXPECT_EQ(prepareCheckStor(page), bySteps);
+}
+}  // namespace

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <condition_variable>
+
+#include "duplicate/DupFixture.h"
+
+namespace trimora::testing {
+
+namespace {
+const std::string kHyphens(68, '-');
+}
+
+using Duplicate = DupTree;
+
+TEST_F(Duplicate, BuildsTheDuplicateAndTheBackupCopy) {
+  setWebFolder("Sites", "Shop");
+  settings.set("FileExtensions", std::vector<std::string>{".html", ".gif"});
+  file(web + "index.html", "<p>home</p>");
+  file(web + "img/logo.gif", "GIF89a");
+  file(web + "notes.txt", "notes");
+  const DuplicateJobResult r = runJob(DuplicateMode::Duplicate);
+  EXPECT_EQ(r.outcome, DuplicateOutcome::Finished);
+  EXPECT_TRUE(r.dupReady);
+  EXPECT_EQ(observer->log, "");  // this job writes no event log
+  const std::string backup = prefs + "Trimora Backup/";
+  EXPECT_TRUE(exists(backup + "Shop/index.html"));
+  EXPECT_TRUE(exists(backup + "Shop/img/logo.gif"));
+  EXPECT_FALSE(exists(backup + "Shop/notes.txt"));
+  for (const char* name : {"index.html", "img/logo.gif", "notes.txt"}) {
+    EXPECT_EQ(read(output + "Shop/" + name), read(web + name)) << name;
+    EXPECT_EQ(mtime(output + "Shop/" + name), kOld) << name;  // the copy keeps its date
+  }
+  EXPECT_NE(std::find(observer->statuses.begin(), observer->statuses.end(),
+                      "Duplicating your entire web folder - please wait"),
+            observer->statuses.end());
+  EXPECT_EQ(observer->statuses.back(), "Finished");
+}
+
+TEST_F(Duplicate, ExistingDuplicateIsLeftAlone) {
+  file(web + "index.html");
+  ASSERT_EQ(runJob(DuplicateMode::Duplicate).filesCopied, 1);
+  file(output + "shop/optimized.html", "kept");
+  const DuplicateJobResult r = runJob(DuplicateMode::Duplicate);
+  EXPECT_EQ(r.filesCopied, 0);
+  EXPECT_TRUE(r.dupReady);
+  EXPECT_EQ(read(output + "shop/optimized.html"), "kept");
+}
+
+TEST_F(Duplicate, HiddenFilesAliasesAndOddNamesInTheWebFolder) {
+  file(web + " page.html ");
+  file(web + ".htaccess");
+  const std::string outside = root + "outside/";
+  file(outside + "big.html");
+  ASSERT_EQ(::symlink(outside.c_str(), (web + "ext").c_str()), 0);
+  ASSERT_EQ(::symlink(web.c_str(), (web + "loop").c_str()), 0);
+  runJob(DuplicateMode::Duplicate);
+  // The source keeps its names; the copy bears the same name.
+  EXPECT_TRUE(exists(web + " page.html "));
+  EXPECT_TRUE(exists(output + "shop/ page.html "));
+  EXPECT_FALSE(exists(output + "shop/.htaccess"));
+  EXPECT_FALSE(exists(output + "shop/ext"));
+  EXPECT_FALSE(exists(output + "shop/loop"));
+  copyHidden = true;
+  runJob(DuplicateMode::Refresh);
+  EXPECT_TRUE(exists(output + "shop/.htaccess"));
+}
+
+TEST_F(Duplicate, StoppedDuplicationIsCompletedByTheNextJob) {
+  for (int i = 0; i < 20; ++i) file(web + "page" + std::to_string(i) + ".html");
+  stopOnStatus = "Duplicating your entire web folder - please wait";
+  stopAfterProgress = 6;
+  DuplicateJobResult r = runJob(DuplicateMode::Duplicate);
+  EXPECT_EQ(r.outcome, DuplicateOutcome::Aborted);
+  EXPECT_EQ(observer->statuses.back(), "Aborted");
+  EXPECT_TRUE(r.dupReady);
+  EXPECT_GT(r.filesCopied, 0);
+  EXPECT_LT(r.filesCopied, 20);
+  stopOnStatus.clear();
+  r = runJob(DuplicateMode::Duplicate);
+  EXPECT_EQ(r.outcome, DuplicateOutcome::Finished);
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(exists(output + "shop/page" + std::to_string(i) + ".html")) << i;
+  EXPECT_EQ(runJob(DuplicateMode::Duplicate).filesCopied, 0);  // now complete
+}
+
+TEST_F(Duplicate, RefreshRebuildsWithItsLog) {
+  settings.set("CapDupWebFolderName", true);
+  file(web + "index.html", "source");
+  runJob(DuplicateMode::Duplicate);
+  file(output + "SHOP/index.html", "optimized");
+  file(output + "SHOP/stale.html");
+  const DuplicateJobResult r = runJob(DuplicateMode::Refresh);
+  const auto lines = observer->lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("REFRESH DUPLICATE WEB FOLDER LOG  ", 0), 0u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+            (std::vector<std::string>{"", "Deleted the old duplicate web folder.",
+                                      "Created a new duplicate web folder in the Rerozovar Output folder.",
+                                      "Removed all resource forks from the duplicate files.", " ",
+                                      kHyphens}));
+  EXPECT_EQ(read(output + "SHOP/index.html"), "source");
+  EXPECT_FALSE(exists(output + "SHOP/stale.html"));
+  EXPECT_EQ(r.hideButtonCaption, "Hi&de Refresh Log");
+  EXPECT_FALSE(r.dupReady);
+  EXPECT_FALSE(r.restoreSmartMode);
+}
+
+TEST_F(Duplicate, StoppedRefreshSaysSo) {
+  for (int i = 0; i < 10; ++i) file(web + "p" + std::to_string(i) + ".html");
+  runJob(DuplicateMode::Duplicate);
+  stopOnStatus = "Duplicating your original web folder";
+  stopAfterProgress = 3;
+  runJob(DuplicateMode::Refresh);
+  const auto lines = observer->lines();
+  const std::vector<std::string> tail(lines.end() - 6, lines.end() - 1);
+  EXPECT_EQ(tail, (std::vector<std::string>{
+                      "Deleted the old duplicate web folder.",
+                      "The new duplicate web folder in the Rerozovar Output folder is incomplete.",
+                      " ", "Aborted by user.", " "}));
+  EXPECT_EQ(lines.back(), kHyphens);
+  stopOnStatus.clear();
+  runJob(DuplicateMode::Duplicate);  // completes what the stop left out
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(exists(output + "shop/p" + std::to_string(i) + ".html"));
+}
+
+TEST_F(Duplicate, RemoveDeletesOnlyTheRemovedDuplicateAndBackup) {
+  file(web + "index.html");
+  runJob(DuplicateMode::Duplicate);
+  file(output + "old/a/b.html");
+  file(output + "keep/c.html");
+  file(prefs + "Trimora Backup/old/b.html");
+  DuplicateJobPaths p = paths();
+  p.delWebFolderName = "old";
+  ScriptedDialogs dialogs;
+  const DuplicateJobResult r = runJob(DuplicateMode::Remove, p, dialogs);
+  EXPECT_EQ(r.outcome, DuplicateOutcome::Finished);
+  EXPECT_FALSE(exists(output + "old"));
+  EXPECT_FALSE(exists(prefs + "Trimora Backup/old"));
+  EXPECT_TRUE(exists(output + "keep/c.html"));
+  EXPECT_TRUE(exists(output + "shop/index.html"));
+  EXPECT_FALSE(r.dupReady);
+}
+
+TEST_F(Duplicate, DeletesNeverLeaveTheirFolders) {
+  file(web + "index.html");
+  runJob(DuplicateMode::Duplicate);
+  const std::string outside = root + "outside/";
+  file(outside + "precious.html");
+  ASSERT_EQ(::symlink(outside.c_str(), (output + "linked").c_str()), 0);
+  ScriptedDialogs dialogs;
+  for (const char* name : {"", ".", "..", "../Desktop", "shop/..", "a/b"}) {
+    DuplicateJobPaths p = paths();
+    p.delWebFolderName = name;
+    EXPECT_EQ(runJob(DuplicateMode::Remove, p, dialogs).outcome, DuplicateOutcome::Refused) << name;
+  }
+  DuplicateJobPaths p = paths();
+  p.delWebFolderName = "linked";
+  runJob(DuplicateMode::Remove, p, dialogs);
+  EXPECT_FALSE(exists(output + "linked"));
+  EXPECT_TRUE(exists(outside + "precious.html"));
+  // A refresh whose web folder has no name must not take the output folder for the duplicate.
+  p = paths();
+  p.WebFolderName = "";
+  EXPECT_EQ(runJob(DuplicateMode::Refresh, p, dialogs).outcome, DuplicateOutcome::Refused);
+  EXPECT_TRUE(exists(output + "shop/index.html"));
+  // Nor may one folder lie inside the other.
+  p = paths();
+  p.RerozovarOutputPath = web + "Rerozovar Output/";
+  folder(p.RerozovarOutputPath);
+  EXPECT_EQ(runJob(DuplicateMode::Duplicate, p, dialogs).outcome, DuplicateOutcome::Refused);
+  EXPECT_EQ(observer->log, "");
+}
+
+TEST_F(Duplicate, ADuplicateThatIsALinkIsNeverWrittenThrough) {
+  file(web + "index.html");
+  const std::string outside = root + "outside/";
+  file(outside + "precious.html");
+  ASSERT_EQ(::symlink(outside.c_str(), (output + "shop").c_str()), 0);
+  for (DuplicateMode mode : {DuplicateMode::Synchronize, DuplicateMode::Refresh}) {
+    const DuplicateJobResult r = runJob(mode);
+    EXPECT_EQ(r.outcome, DuplicateOutcome::Failed);
+    EXPECT_FALSE(r.failure.empty());
+  }
+  EXPECT_TRUE(exists(outside + "precious.html"));
+  EXPECT_FALSE(exists(outside + "index.html"));
+}
+
+TEST_F(Duplicate, MissingFoldersAreRefusedAndReported) {
+  ScriptedDialogs dialogs;
+  DuplicateJobPaths p = paths();
+  p.thisWebFolderPath = root + "nowhere/";
+  const DuplicateJobResult r = runJob(DuplicateMode::Synchronize, p, dialogs);
+  EXPECT_EQ(r.outcome, DuplicateOutcome::Refused);
+  EXPECT_FALSE(r.failure.empty());
+  EXPECT_EQ(observer->log, "");
+  EXPECT_EQ(observer->finishedCalls, 1);
+}
+
+TEST_F(Duplicate, CopyFailureIsReportedAndLeavesTheDuplicateIncomplete) {
+  file(web + "img/logo.gif");
+  file(web + "index.html");
+  // An interrupted duplicate in which a file stands where the folder img
+  // belongs, and a page optimized since.
+  file(output + "shop/img", "in the way");
+  file(output + "shop/index.html", "optimized");
+  file(output + ".Trimora incomplete - shop", "");
+  ScriptedDialogs dialogs;
+  runJob(DuplicateMode::Duplicate, paths(), dialogs);
+  EXPECT_EQ(dialogs.lastMessage(), "An error of type " + std::to_string(EEXIST) +
+                                       " occurred while duplicating your web folder.");
+  EXPECT_EQ(read(output + "shop/index.html"), "optimized");  // completing never overwrites
+  ASSERT_EQ(::unlink((output + "shop/img").c_str()), 0);
+  runJob(DuplicateMode::Duplicate, paths(), dialogs);  // still incomplete, so completed now
+  EXPECT_TRUE(exists(output + "shop/img/logo.gif"));
+  EXPECT_EQ(runJob(DuplicateMode::Duplicate, paths(), dialogs).filesCopied, 0);
+}
+
+TEST_F(Duplicate, OnItsOwnThreadTheEndIsAlwaysReported) {
+  for (int i = 0; i < 60; ++i) file(web + "d" + std::to_string(i % 10) + "/p" + std::to_string(i) + ".html");
+  struct Waiting : RecordingObserver {
+    std::condition_variable cv;
+    bool done = false;
+    void finished() override {
+      RecordingObserver::finished();
+      std::lock_guard lock(m_);
+      done = true;
+      cv.notify_all();
+    }
+  } waiting;
+  ScriptedDialogs dialogs;
+  DuplicateJob job(DuplicateMode::Duplicate, settings, paths(), waiting, dialogs);
+  job.start();
+  job.requestStop();
+  {
+    std::unique_lock lock(waiting.m_);
+    ASSERT_TRUE(waiting.cv.wait_for(lock, std::chrono::seconds(20), [&] { return waiting.done; }));
+  }
+  job.join();
+  EXPECT_EQ(waiting.finishedCalls, 1);
+  EXPECT_NE(job.result().outcome, DuplicateOutcome::Failed);
+  // A job runs once: running it again changes nothing.
+  const long copied = job.result().filesCopied;
+  EXPECT_EQ(job.run().filesCopied, copied);
+  EXPECT_EQ(waiting.finishedCalls, 1);
+}
+
+}  // namespace trimora::testing

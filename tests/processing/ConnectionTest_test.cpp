@@ -1,0 +1,177 @@
+#include "processing/ConnectionTest.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
+#include "app/ScriptedDialogs.h"
+#include "processing/LocalHttpServer.h"
+#include "processing/Run.h"
+#include "processing/RunTestSupport.h"
+
+namespace trimora {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LocalHttpServer;
+
+// A label longer than 63 characters: the resolver refuses the name
+// without asking any name server.
+std::string unresolvableHost(char c) { return std::string(64, c) + ".invalid"; }
+
+TEST(CurlConnectionTest, OutcomesAgainstALocalServer) {
+  auto test = makeCurlConnectionTest();
+  LocalHttpServer notFound(404);
+  EXPECT_EQ(test->probe("http://" + notFound.host(), 2000ms, {}), ProbeResult::Answered);
+  LocalHttpServer ok(200);
+  EXPECT_EQ(test->probe("http://" + ok.host() + "/", 2000ms, {}), ProbeResult::Answered);
+  EXPECT_EQ(test->probe("http://" + LocalHttpServer::closedHost(), 2000ms, {}),
+            ProbeResult::Refused);
+  EXPECT_EQ(test->probe("http://" + unresolvableHost('a'), 2000ms, {}),
+            ProbeResult::Unresolvable);
+
+  LocalHttpServer silent(0);
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(test->probe("http://" + silent.host(), 300ms, {}), ProbeResult::TimedOut);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
+}
+
+TEST(CurlConnectionTest, StopEndsAWaitAtOnce) {
+  auto test = makeCurlConnectionTest();
+  LocalHttpServer silent(0);
+  std::stop_source stop;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(200ms);
+    stop.request_stop();
+  });
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(test->probe("http://" + silent.host(), 30000ms, stop.get_token()),
+            ProbeResult::Stopped);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+  stopper.join();
+}
+
+// A link check with external links: the run's use of the test.
+struct LinkRun : ::testing::Test {
+  testing::Site site;
+  testing::Recorder observer;
+  ScriptedDialogs dialogs;
+  testing::FakeCall links;
+  Settings settings = testing::runSettings();
+  RunInput input;
+  void SetUp() override {
+    site.file("Sites/Shop/index.html");
+    settings.set("ExternalLinkChecking", true);
+    input.functionIndex = 2;
+    input.scope = RunScope::WebFolder;
+    input.webFolderPath = site.web;
+    input.webFolders = {{"Shop", site.web}};
+    input.outputPath = site.output;
+    input.preferencesFolder = site.prefs;
+    input.logPath = site.logs;
+    input.connectionTimeout = 300ms;
+  }
+  void runWith(ConnectionTest* test) {
+    trimora::Run run(settings, input, observer, dialogs, {nullptr, nullptr, &links}, test);
+    run.run();
+  }
+};
+
+TEST_F(LinkRun, A404AnswerPassesAndTheCheckGoesOn) {
+  LocalHttpServer notFound(404);
+  settings.set("ConnectionTestSite1", notFound.host());
+  settings.set("ConnectionTestSite2", LocalHttpServer::closedHost());
+  runWith(nullptr);
+  EXPECT_EQ(dialogs.count(), 0u);
+  EXPECT_EQ(links.relPaths(), std::vector<std::string>{"index.html"});
+  EXPECT_EQ(links.begun, 1);
+  EXPECT_EQ(links.allFilesAtBegin, 1u) << "the site's files are listed before the first page";
+  EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);
+}
+
+TEST_F(LinkRun, TwoUnresolvableSitesGiveTheMessageAndEndTheRun) {
+  settings.set("ConnectionTestSite1", unresolvableHost('a'));
+  settings.set("ConnectionTestSite2", unresolvableHost('b'));
+  runWith(nullptr);
+  ASSERT_EQ(dialogs.count(), 1u);
+  const DialogRequest shown = dialogs.shown()[0];
+  EXPECT_EQ(shown.message, "While verifying your internet connection an error type 103 occurred.");
+  EXPECT_EQ(shown.explanation,
+            "If you are using a firewall, check if Trimora is allowed to make a http connection "
+            "via port 80.\nIt is also possible that your Internet connection is down.");
+  EXPECT_EQ(shown.icon, 1);
+  EXPECT_TRUE(links.calls.empty());
+  EXPECT_TRUE(observer.rows.empty());
+  EXPECT_FALSE(platform::exists(site.logs + "LinkCheckerLog"));
+  EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Failed);
+}
+
+TEST_F(LinkRun, SilenceTimesOutAndIsReported) {
+  LocalHttpServer silent(0);
+  settings.set("ConnectionTestSite1", silent.host());
+  settings.set("ConnectionTestSite2", silent.host());
+  runWith(nullptr);
+  ASSERT_EQ(dialogs.count(), 1u);
+  EXPECT_EQ(dialogs.lastMessage(), "While verifying your internet connection no web site answered.");
+  EXPECT_NE(dialogs.shown()[0].explanation.find("No answer came within"), std::string::npos);
+  EXPECT_TRUE(links.calls.empty());
+  EXPECT_EQ(silent.requests(), 2);
+}
+
+// A test that waits until it is stopped.
+struct BlockingTest : ConnectionTest {
+  std::mutex m;
+  std::condition_variable cv;
+  bool entered = false;
+  ProbeResult probe(const std::string&, std::chrono::milliseconds, std::stop_token stop) override {
+    {
+      std::lock_guard l(m);
+      entered = true;
+    }
+    cv.notify_all();
+    std::mutex wait;
+    std::unique_lock lock(wait);
+    std::condition_variable_any().wait(lock, stop, [] { return false; });
+    return ProbeResult::Stopped;
+  }
+  void waitEntered() {
+    std::unique_lock l(m);
+    cv.wait(l, [this] { return entered; });
+  }
+};
+
+TEST_F(LinkRun, TheGuardIsHeldDuringTheTestAndStopEndsIt) {
+  BlockingTest blocking;
+  JobGuard guard;
+  trimora::Run first(settings, input, observer, dialogs, {nullptr, nullptr, &links}, &blocking);
+  ASSERT_TRUE(first.start(guard));
+  blocking.waitEntered();
+  EXPECT_TRUE(guard.busy());
+  testing::Recorder other;
+  trimora::Run second(settings, input, other, dialogs, {nullptr, nullptr, &links}, &blocking);
+  EXPECT_FALSE(second.start(guard)) << "a second run may not start during the test";
+
+  first.requestStop();
+  first.join();
+  EXPECT_FALSE(guard.busy());
+  EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Stopped);
+  EXPECT_EQ(observer.finishedCount, 1);
+  EXPECT_TRUE(links.calls.empty());
+  EXPECT_EQ(dialogs.count(), 0u) << "a stop is not a failure to report";
+}
+
+TEST_F(LinkRun, OptimizeAndTagRunsNeverTestTheConnection) {
+  BlockingTest blocking;  // would hang the run if it were asked
+  testing::FakeCall calls;
+  for (int f : {0, 1}) {
+    input.functionIndex = f;
+    trimora::Run run(settings, input, observer, dialogs, {&calls, &calls, &links}, &blocking);
+    run.run();
+    EXPECT_FALSE(blocking.entered);
+  }
+}
+
+}  // namespace
+}  // namespace trimora

@@ -1,0 +1,107 @@
+#include "processing/DuplicateTree.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "app/ScriptedDialogs.h"
+#include "processing/RunTestSupport.h"
+
+namespace trimora {
+namespace {
+
+using testing::Site;
+
+TEST(DuplicateTree, MirrorMakesTheFolderTreeOnly) {
+  Site site;
+  site.file("Sites/Shop/a/b/page.html");
+  site.folder("Sites/Shop/.hidden/inner");
+  site.folder("Sites/Shop/ old ");
+  site.folder("Sites/Shop/target");
+  ASSERT_EQ(::symlink((site.web + "target").c_str(), (site.web + "alias").c_str()), 0);
+  const std::string top =
+      DuplicateTree::UpdateDupWebFolderDirectory(site.web, site.output, "Shop", {});
+  EXPECT_EQ(top, site.output + "Shop/");
+  EXPECT_TRUE(platform::isDirectory(top + "a/b"));
+  EXPECT_FALSE(platform::exists(top + "a/b/page.html")) << "no file is copied";
+  EXPECT_TRUE(platform::isDirectory(top + ".hidden/inner"));
+  EXPECT_TRUE(platform::isDirectory(top + "old"));
+  EXPECT_TRUE(platform::isDirectory(site.web + " old ")) << "the web folder keeps its names";
+  EXPECT_FALSE(platform::exists(top + "alias")) << "a folder link gets no counterpart";
+}
+
+TEST(DuplicateTree, LetterCaseAndCapitals) {
+  Site site;
+  site.folder("Sites/Shop/Images");
+  site.folder("Sites/Shop/img");
+  site.folder("Sites/Shop/IMG");
+  site.folder("Rerozovar Output/Shop/images");
+  site.folder("Rerozovar Output/Shop/img");
+  DuplicateTree::MirrorOptions off;
+  off.considerCase = false;
+  DuplicateTree::UpdateDupWebFolderDirectory(site.web, site.output, "Shop", off);
+  EXPECT_TRUE(platform::isDirectory(site.output + "Shop/images"));
+  EXPECT_FALSE(platform::isDirectory(site.output + "Shop/Images"));
+
+  DuplicateTree::UpdateDupWebFolderDirectory(site.web, site.output, "Shop", {});
+  EXPECT_TRUE(platform::isDirectory(site.output + "Shop/Images"));
+  EXPECT_FALSE(platform::isDirectory(site.output + "Shop/images"));
+  // Two source folders that differ in case keep one counterpart each.
+  EXPECT_TRUE(platform::isDirectory(site.output + "Shop/img"));
+  EXPECT_TRUE(platform::isDirectory(site.output + "Shop/IMG"));
+
+  DuplicateTree::MirrorOptions caps;
+  caps.capitals = true;
+  const std::string top = DuplicateTree::UpdateDupWebFolderDirectory(site.web, site.output, "Shop", caps);
+  EXPECT_EQ(top, site.output + "SHOP/");
+  EXPECT_TRUE(platform::isDirectory(site.output + "SHOP/Images"));
+  EXPECT_FALSE(platform::exists(site.output + "Shop"));
+}
+
+TEST(DuplicateTree, CopyOfMissingFiles) {
+  Site site;
+  site.file("Sites/Shop/index.html", "new");
+  site.file("Sites/Shop/sub/page.html", "page");
+  site.file("Sites/Shop/.secret", "x");
+  site.file("Sites/Shop/.hid/visible.txt", "v");
+  site.file("Rerozovar Output/Shop/index.html", "old");
+  ASSERT_EQ(::symlink((site.web + "index.html").c_str(), (site.web + "alias.html").c_str()), 0);
+  testing::Recorder observer;
+  const auto r = DuplicateTree::UpdateDuplicateWFContents(site.web, site.output + "Shop/", observer);
+  EXPECT_EQ(r.copied, 2);
+  EXPECT_EQ(Site::read(site.output + "Shop/index.html"), "old");
+  EXPECT_EQ(Site::read(site.output + "Shop/sub/page.html"), "page");
+  EXPECT_EQ(Site::read(site.output + "Shop/.hid/visible.txt"), "v");
+  EXPECT_FALSE(platform::exists(site.output + "Shop/.secret"));
+  EXPECT_FALSE(platform::exists(site.output + "Shop/alias.html"));
+  EXPECT_EQ(observer.statuses.back(), "Updating your duplicate web folder - please wait");
+}
+
+TEST(DuplicateTree, ReferenceCopyRule) {
+  Site site;
+  const std::string page = site.file("Sites/Shop/a/page.html", "12345");
+  const std::string backup = site.prefs + "Trimora Backup/Shop/";
+  EXPECT_TRUE(DuplicateTree::referenceCopyWantsHandling(page, backup, "a/page.html"));
+  EXPECT_EQ(Site::read(backup + "a/page.html"), "12345");
+  EXPECT_FALSE(DuplicateTree::referenceCopyWantsHandling(page, backup, "a/page.html"));
+  site.file("Sites/Shop/a/page.html", "54321");  // same length: not handled
+  EXPECT_FALSE(DuplicateTree::referenceCopyWantsHandling(page, backup, "a/page.html"));
+  site.file("Sites/Shop/a/page.html", "123456");
+  EXPECT_TRUE(DuplicateTree::referenceCopyWantsHandling(page, backup, "a/page.html"));
+  EXPECT_EQ(Site::read(backup + "a/page.html"), "123456");
+}
+
+TEST(DuplicateTree, BackupTreeStopsOnRequest) {
+  Site site;
+  site.folder("Sites/Shop/a/b");
+  ScriptedDialogs dialogs;
+  std::stop_source stop;
+  stop.request_stop();
+  DuplicateTree::CreateTempFolder(site.web, site.prefs + "Trimora Backup/Shop/", stop.get_token(),
+                                  dialogs);
+  EXPECT_TRUE(platform::isDirectory(site.prefs + "Trimora Backup/Shop"));
+  EXPECT_FALSE(platform::exists(site.prefs + "Trimora Backup/Shop/a"));
+  EXPECT_EQ(dialogs.count(), 0u);
+}
+
+}  // namespace
+}  // namespace trimora

@@ -1,0 +1,169 @@
+#pragma once
+// Shared helpers of the processing tests: a scratch site on disk, an
+// observer that records what a run reports, and a stand-in function.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/RunObserver.h"
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "processing/RunContext.h"
+#include "settings/Settings.h"
+
+namespace trimora::testing {
+
+// A scratch folder holding a web folder, the output folder, the preferences
+// folder (with "Trimora Logs") and whatever a test adds.
+class Site {
+ public:
+  explicit Site(std::string webFolderRel = "Sites/Shop") {
+    EXPECT_TRUE(temp_.ok());
+    root = temp_.path();
+    web = root + webFolderRel + "/";
+    output = root + "Rerozovar Output/";
+    prefs = root + "config/Trimora/";
+    logs = prefs + "Trimora Logs/";
+    platform::makeDirectories(web);
+    platform::makeDirectories(output);
+    platform::makeDirectories(logs);
+  }
+  // Writes a file below root (parents made); returns its path.
+  std::string file(const std::string& rel, const std::string& content = "<html></html>") {
+    const std::string path = root + rel;
+    platform::makeDirectories(platform::parentPath(path));
+    EXPECT_TRUE(platform::writeFileAtomic(path, content));
+    return path;
+  }
+  std::string folder(const std::string& rel) {
+    platform::makeDirectories(root + rel);
+    return root + rel + "/";
+  }
+  static void setTime(const std::string& path, std::time_t t) {
+    struct utimbuf times {t, t};
+    ::utime(path.c_str(), &times);
+  }
+  static std::string read(const std::string& path) {
+    std::string out;
+    platform::readFile(path, out);
+    return out;
+  }
+
+  std::string root, web, output, prefs, logs;
+
+ private:
+  platform::TempFolder temp_;
+};
+
+// Settings for a run: the defaults of the store with the options a test
+// relies on made explicit.
+inline Settings runSettings() {
+  Settings s = Settings::defaults();
+  s.set("FileExtensions", std::vector<std::string>{".html", ".htm", ".css", ".js", ".jpg", ".png"});
+  s.set("NotOptimizeSpecialFiles", true);
+  s.set("WriteToHistoryLog", true);
+  s.set("LiveScroll", true);
+  s.set("ExternalLinkChecking", false);
+  s.set("ExcludedFolders", std::string());
+  s.set("ConsiderCase", true);
+  s.set("CapDupWebFolderName", false);
+  s.setRadio("DateTime");
+  return s;
+}
+
+struct Recorder : RunObserver {
+  std::mutex m;
+  std::vector<std::string> statuses, hints, dialogsSeen;
+  std::vector<LogListRow> rows;
+  std::vector<std::pair<std::size_t, int>> bold;
+  std::vector<std::pair<std::string, std::string>> counterTexts;
+  std::vector<std::pair<std::size_t, std::string>> switches;
+  std::vector<std::tuple<std::string, int, std::string>> currentLogs;
+  RunEndReport report;
+  int ended = 0, finishedCount = 0, cleared = 0, advice = 0;
+
+  void reset() {
+    std::lock_guard l(m);
+    statuses.clear(); hints.clear(); dialogsSeen.clear(); rows.clear(); bold.clear();
+    counterTexts.clear(); switches.clear(); currentLogs.clear();
+    report = RunEndReport{};
+    ended = finishedCount = cleared = advice = 0;
+  }
+  void status(std::string_view t) override { std::lock_guard l(m); statuses.emplace_back(t); }
+  void hint(std::string_view t) override { std::lock_guard l(m); hints.emplace_back(t); }
+  void logRow(const LogListRow& r) override { std::lock_guard l(m); rows.push_back(r); }
+  void clearLog() override { std::lock_guard l(m); rows.clear(); ++cleared; }
+  void logCellBold(std::size_t r, int c) override { std::lock_guard l(m); bold.emplace_back(r, c); }
+  void counters(std::string_view d, std::string_view t) override {
+    std::lock_guard l(m);
+    counterTexts.emplace_back(d, t);
+  }
+  void webFolderSwitched(std::size_t i, std::string_view p) override {
+    std::lock_guard l(m);
+    switches.emplace_back(i, p);
+  }
+  void currentLog(std::string_view p, int f, std::string_view t) override {
+    std::lock_guard l(m);
+    currentLogs.emplace_back(p, f, t);
+  }
+  void showBrokenLinksAdvice() override { ++advice; }
+  void runEnded(const RunEndReport& r) override { std::lock_guard l(m); report = r; ++ended; }
+  void finished() override { std::lock_guard l(m); ++finishedCount; }
+
+  std::vector<std::string> column(std::size_t c) {
+    std::lock_guard l(m);
+    std::vector<std::string> out;
+    for (auto& r : rows) out.push_back(c < r.cells.size() ? r.cells[c] : "");
+    return out;
+  }
+  std::string lastCurrentLog() {
+    std::lock_guard l(m);
+    return currentLogs.empty() ? "" : std::get<2>(currentLogs.back());
+  }
+};
+
+// A function that records its calls and adds one row per file; behaviour
+// per call can be scripted.
+struct FakeCall : PerFileCall {
+  struct Call {
+    FileItem file;
+    std::string text, relPath;
+  };
+  std::vector<Call> calls;
+  int begun = 0;
+  std::size_t allFilesAtBegin = 0;
+  long long savePerFile = 0;
+  void beginRun(RunContext& ctx) override {
+    ++begun;
+    allFilesAtBegin = ctx.allFiles.size();
+  }
+  std::function<FileOutcome(std::size_t, RunContext&)> onCall;
+
+  FileOutcome handle(const FileItem& file, std::string text, std::string relPath,
+                     RunContext& ctx) override {
+    calls.push_back({file, text, relPath});
+    LogListRow row;
+    row.itemPath = file.path;
+    if (ctx.columnCount() == 3)
+      row.cells = {relPath, std::to_string(savePerFile), "1"};
+    else
+      row.cells = {relPath, "2 unbalanced tags"};
+    ctx.addRow(row);
+    ctx.totalSaved += savePerFile;
+    if (onCall) return onCall(calls.size(), ctx);
+    return FileOutcome::Done;
+  }
+  std::vector<std::string> relPaths() const {
+    std::vector<std::string> out;
+    for (auto& c : calls) out.push_back(c.relPath);
+    return out;
+  }
+};
+
+}  // namespace trimora::testing

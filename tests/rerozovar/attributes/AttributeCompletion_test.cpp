@@ -1,0 +1,318 @@
+#include "rerozovar/attributes/AttributeCompletion.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
+
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "rerozovar/attributes/ImageSize.h"
+
+using namespace trimora;
+using namespace trimora::attributes;
+
+namespace {
+
+struct AltCase {
+  const char* in;
+  const char* out;
+  int added;
+};
+
+TEST(AddAltAttributes, CompletesOnlyTheTagsThatLackAnAlt) {
+  const AltCase cases[] = {
+      {R"(<img src="a.gif">)", R"(<img src="a.gif" alt="" >)", 1},
+      {R"(<img src="pic.gif" width="10" height="20">)",
+       R"(<img src="pic.gif" alt="" width="10" height="20">)", 1},
+      {R"(<img src="pic.jpeg" border="0">)", R"(<img src="pic.jpeg" alt="" border="0">)", 1},
+      {R"(<img src="a.png" />)", R"(<img src="a.png" alt="" />)", 1},
+      {R"(<IMG SRC="a.gif">)", R"(<img SRC="a.gif" alt="" >)", 1},
+      {R"(<img src="x">)", R"(<img src="x" alt="" >)", 1},
+      // Unquoted source followed by another attribute: nothing is split.
+      {R"(<img src=a.gif width=5>)", R"(<img src=a.gif alt="" width=5>)", 1},
+      {R"(<img src="../x.bmp">)", R"(<img src="../x.bmp" alt="" >)", 1},
+      // Words that merely hold the letters are no alt attribute.
+      {R"(<img src="salt.gif">)", R"(<img src="salt.gif" alt="" >)", 1},
+      {R"(<img src="a.gif" title="Altitude">)", R"(<img src="a.gif" alt="" title="Altitude">)", 1},
+      // Tags that have one, or point to another server, stay as they are (letter case too).
+      {R"(<IMG SRC="b.gif" ALT="b">)", R"(<IMG SRC="b.gif" ALT="b">)", 0},
+      {R"(<img src="http://x.org/a.gif">)", R"(<img src="http://x.org/a.gif">)", 0},
+      // Area tags go behind their link, or at the end.
+      {R"(<AREA shape="rect" href="a.html">)", R"(<area shape="rect" href="a.html" alt="" >)", 1},
+      {R"(<area shape=rect/>)", R"(<area shape=rect alt="" />)", 1},
+      // A tag left open, a block marker among the attributes, an img in a broken value.
+      {R"(<img src="a.gif")", R"(<img src="a.gif")", 0},
+      {"<img src=\"<^7@q3abcdef3\x06>\">", "<img src=\"<^7@q3abcdef3\x06>\">", 0},
+      {R"(<img title="<img src=x>">)", R"(<img title="<img src=x>">)", 0},
+      // <img> without blank after the name is not an image tag to complete.
+      {R"(<img>)", R"(<img>)", 0},
+      {"<img\tsrc=\"t.gif\">", "<img\tsrc=\"t.gif\" alt=\"\" >", 1},
+  };
+  for (const auto& c : cases) {
+    const auto r = addAltAttributes(c.in);
+    EXPECT_EQ(r.text, c.out) << c.in;
+    EXPECT_EQ(r.added, c.added) << c.in;
+  }
+}
+
+TEST(AddAltAttributes, LeavesTheRestOfThePageAndIsIdempotent) {
+  const std::string page =
+      "<p>Press  Alt\b twice</p>\r<img src=\"a.gif\">\r<p>x  ALT y</p><img src=\"b.gif\" alt=\"\">";
+  const auto first = addAltAttributes(page);
+  EXPECT_EQ(first.added, 1);
+  EXPECT_EQ(first.text,
+            "<p>Press  Alt\b twice</p>\r<img src=\"a.gif\" alt=\"\" >\r<p>x  ALT y</p><img "
+            "src=\"b.gif\" alt=\"\">");
+  const auto second = addAltAttributes(first.text);
+  EXPECT_EQ(second.added, 0);
+  EXPECT_EQ(second.text, first.text);
+}
+
+TEST(CountMissingAlt, CountsImgAndAreaTagsByTheirAttributes) {
+  const auto c = countMissingAlt(
+      R"(<img src="a.gif"><IMG SRC="b.gif" ALT="b"><img src="http://x/c.gif"><img src="salt.gif">)"
+      R"(<area href="a"><AREA ALT="" href="b"><img)"
+      "\n"
+      R"(src="n.gif">)");
+  EXPECT_EQ(c.img, 4);  // the line break after the name counts as white space
+  EXPECT_EQ(c.area, 1);
+}
+
+// ---------------------------------------------------------------- image headers
+
+std::string png(unsigned w, unsigned h) {
+  std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (unsigned v : {w, h})
+    for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xFF);
+  s += std::string("\x08\x06\0\0\0", 5);
+  return s;
+}
+std::string gif(unsigned w, unsigned h) {
+  std::string s = "GIF89a";
+  s += static_cast<char>(w & 0xFF);
+  s += static_cast<char>(w >> 8);
+  s += static_cast<char>(h & 0xFF);
+  s += static_cast<char>(h >> 8);
+  s += std::string("\xf7\0\0", 3);
+  return s;
+}
+std::string jpeg(unsigned w, unsigned h, std::size_t exifBytes) {
+  std::string s("\xff\xd8", 2);
+  // An APP1 segment of exifBytes, then a fill byte, then the frame header.
+  s += "\xff\xe1";
+  s += static_cast<char>((exifBytes + 2) >> 8);
+  s += static_cast<char>((exifBytes + 2) & 0xFF);
+  s += std::string(exifBytes, 'E');
+  s += std::string("\xff\xff\xc2\0\x11\x08", 6);
+  s += static_cast<char>(h >> 8);
+  s += static_cast<char>(h & 0xFF);
+  s += static_cast<char>(w >> 8);
+  s += static_cast<char>(w & 0xFF);
+  s += std::string(12, '\0');
+  return s;
+}
+
+TEST(ImageSize, ReadsPngGifAndJpegHeaders) {
+  EXPECT_EQ(measureImageHeader(png(120, 60)), (ImageSize{120, 60}));
+  EXPECT_EQ(measureImageHeader(gif(513, 2)), (ImageSize{513, 2}));
+  EXPECT_EQ(measureImageHeader(jpeg(640, 480, 10)), (ImageSize{640, 480}));
+  // Damaged, cut short, zero-sized or another format: no size.
+  EXPECT_FALSE(measureImageHeader(png(120, 60).substr(0, 20)));
+  EXPECT_FALSE(measureImageHeader(png(0, 60)));
+  EXPECT_FALSE(measureImageHeader(jpeg(640, 480, 10).substr(0, 20)));
+  EXPECT_FALSE(measureImageHeader(std::string("\xff\xd8\xff\xda\0\x02", 6)));  // scan before frame
+  EXPECT_FALSE(measureImageHeader("BM6\0\0\0"));
+  EXPECT_FALSE(measureImageHeader(""));
+}
+
+TEST(ImageSize, ReadsAFileSegmentBySegment) {
+  platform::TempFolder tmp;
+  ASSERT_TRUE(tmp.ok());
+  const std::string big = tmp.path() + "big.jpg";
+  ASSERT_TRUE(platform::writeFileAtomic(big, jpeg(3000, 2000, 60000)));
+  EXPECT_EQ(measureImageFile(big), (ImageSize{3000, 2000}));
+  EXPECT_FALSE(measureImageFile(tmp.path()));  // a folder
+  EXPECT_FALSE(measureImageFile(tmp.path() + "none.gif"));
+}
+
+// ---------------------------------------------------------------- width and height
+
+// Images by relative path; folders are implied by the files and listed extras.
+struct FakeImages : ImageLookup {
+  std::map<std::string, std::optional<ImageSize>> files;
+  std::set<std::string> folders;
+  std::vector<std::string> asked;
+  void addFolders() {
+    for (const auto& [path, size] : files) {
+      std::string f = path;
+      while (f.find('/') != std::string::npos) {
+        f = f.substr(0, f.rfind('/'));
+        folders.insert(f);
+      }
+    }
+  }
+  bool resolves(const std::string& rel) override {
+    const auto slash = rel.rfind('/');
+    return slash == std::string::npos || folders.count(rel.substr(0, slash));
+  }
+  bool exists(const std::string& rel) override {
+    return files.count(rel) || folders.count(rel) || rel.empty();
+  }
+  std::optional<ImageSize> measure(const std::string& rel) override {
+    asked.push_back(rel);
+    auto it = files.find(rel);
+    return it == files.end() ? std::nullopt : it->second;
+  }
+};
+
+TEST(CompleteWidthHeight, WritesSizesAsAttributesOrIntoTheStyle) {
+  FakeImages images;
+  images.files = {{"logo.gif", ImageSize{120, 60}}, {"a.gif", ImageSize{5, 7}}};
+  images.addFolders();
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {R"(<html xmlns="x"><img src="logo.gif" />)",
+       R"(<html xmlns="x"><img src="logo.gif" width="120" height="60" />)"},
+      {R"(<IMG SRC="logo.gif">)", R"(<img SRC="logo.gif" width=120 height=60>)"},
+      {R"(<img src=logo.gif border=0>)", R"(<img src=logo.gif width=120 height=60 border=0>)"},
+      {R"(<img alt="Logo" src="a.gif">)", R"(<img alt="Logo" src="a.gif" width=5 height=7>)"},
+      {R"(<img src="a.gif" alt="height chart">)",
+       R"(<img src="a.gif" width=5 height=7 alt="height chart">)"},
+      {R"(<img src="logo.gif" style="border: 0">)",
+       R"(<img src="logo.gif" style="width: 120px; height: 60px; border: 0">)"},
+      {R"(<img style='border:0' src="logo.gif">)",
+       R"(<img style='width: 120px; height: 60px; border:0' src="logo.gif">)"},
+      {R"(<img src="logo.gif" style=border:0>)",
+       R"(<img src="logo.gif" style="width: 120px; height: 60px; border:0">)"},
+      {R"(<img src=logo.gif/>)", R"(<img src=logo.gif width=120 height=60 />)"},
+      {R"(<img src="logo.gif"alt="x">)", R"(<img src="logo.gif" width=120 height=60 alt="x">)"},
+      // Left as they are.
+      {R"(<img src="a.gif" width="10">)", R"(<img src="a.gif" width="10">)"},
+      {R"(<img src="a.gif" style="height:5px">)", R"(<img src="a.gif" style="height:5px">)"},
+      {R"(<img src="http://x.org/a.gif">)", R"(<img src="http://x.org/a.gif">)"},
+      {R"(<img src="a.gif" longdesc="http://x">)", R"(<img src="a.gif" longdesc="http://x">)"},
+      {R"(<img src="//cdn/a.gif">)", R"(<img src="//cdn/a.gif">)"},
+      {R"(<img src="missing.gif">)", R"(<img src="missing.gif">)"},
+      {R"(<IMG src="">)", R"(<IMG src="">)"},
+  };
+  for (const auto& c : cases) {
+    const auto r = CompleteWidthHeight(c.in, "index.html", false, images);
+    EXPECT_EQ(r.text, c.out) << c.in;
+    EXPECT_FALSE(r.unmeasurable) << c.in;
+  }
+  // A DOCTYPE naming XHTML, or the setting, quotes the values.
+  EXPECT_EQ(CompleteWidthHeight(R"(<IMG SRC="a.gif">)", "index.html", true, images).text,
+            R"(<img SRC="a.gif" width="5" height="7">)");
+}
+
+TEST(CompleteWidthHeight, AFileThatIsNoPictureEndsTheCompletionOfThePage) {
+  FakeImages images;
+  images.files = {{"a.gif", ImageSize{1, 2}}, {"bad.gif", std::nullopt}, {"c.gif", ImageSize{3, 4}}};
+  images.addFolders();
+  const auto r = CompleteWidthHeight(
+      "<p>\b</p><img src=\"a.gif\"><img src=\"bad.gif\"><img src=\"c.gif\">", "index.html",
+      false, images);
+  EXPECT_EQ(r.text,
+            "<p>\b</p><img src=\"a.gif\" width=1 height=2><img src=\"bad.gif\"><img "
+            "src=\"c.gif\">");
+  EXPECT_EQ(r.found, 3);
+  EXPECT_EQ(r.completed, 1);
+  EXPECT_TRUE(r.unmeasurable);
+  EXPECT_EQ(r.unmeasurableSource, "bad.gif");
+}
+
+TEST(ResolveImage, FollowsTheLinkFirstThenTheOriginalCandidateOrder) {
+  struct Case {
+    std::vector<std::string> files;
+    std::vector<std::string> extraFolders;
+    const char* source;
+    const char* page;
+    const char* expected;  // "" for none
+  } cases[] = {
+      // Where the link points, before anything else.
+      {{"news/pics/a.gif", "news/2009/pics/a.gif", "pics/a.gif"}, {}, "../pics/a.gif",
+       "news/2009/index.html", "news/pics/a.gif"},
+      // Not there: the ".." steps are dropped and the folders tried from the page's up.
+      {{"news/2009/pics/a.gif", "pics/a.gif"}, {}, "../pics/a.gif", "news/2009/index.html",
+       "news/2009/pics/a.gif"},
+      {{"news/2009/pics/a.gif", "news/pics/a.gif"}, {}, "../../pics/a.gif",
+       "news/2009/index.html", "news/2009/pics/a.gif"},
+      {{"news/pics/a.gif", "pics/a.gif"}, {}, "../../pics/a.gif", "news/2009/index.html",
+       "pics/a.gif"},
+      {{"pics/a.gif"}, {}, "../pics/a.gif", "news/2009/index.html", "pics/a.gif"},
+      {{"news/pics/a.gif"}, {}, "pics/a.gif", "news/index.html", "news/pics/a.gif"},
+      {{"pics/a.gif"}, {}, "pics/a.gif", "news/index.html", "pics/a.gif"},
+      // The original second pass ends at a candidate without folders.
+      {{"pics/a.gif"}, {"news/2009/pics"}, "pics/a.gif", "news/2009/index.html", ""},
+      // From the root for "/", and never above the web folder.
+      {{"pics/a.gif", "news/pics/a.gif"}, {}, "/pics/a.gif", "news/index.html", "pics/a.gif"},
+      {{"a.gif"}, {}, "../../../../../../../a.gif", "x/index.html", ""},
+      {{"a.gif"}, {}, "../a.gif", "index.html", "a.gif"},
+  };
+  for (const auto& c : cases) {
+    FakeImages images;
+    for (const auto& f : c.files) images.files[f] = ImageSize{1, 1};
+    images.addFolders();
+    for (const auto& f : c.extraFolders) images.folders.insert(f);
+    const auto r = resolveImage(c.source, c.page, images);
+    EXPECT_EQ(r.value_or(""), c.expected) << c.source << " on " << c.page;
+  }
+}
+
+TEST(DiskImageLookup, NeverOpensAFileOutsideTheWebFolder) {
+  platform::TempFolder tmp;
+  ASSERT_TRUE(tmp.ok());
+  const std::string site = tmp.path() + "site/";
+  ASSERT_TRUE(platform::makeDirectories(site + "news"));
+  ASSERT_TRUE(platform::writeFileAtomic(site + "news/in.png", png(3, 4)));
+  ASSERT_TRUE(platform::writeFileAtomic(tmp.path() + "secret.png", png(9, 9)));
+  ASSERT_EQ(::symlink((tmp.path() + "secret.png").c_str(), (site + "news/out.png").c_str()), 0);
+  DiskImageLookup disk(site);
+  EXPECT_TRUE(disk.resolves("news/in.png"));
+  EXPECT_EQ(disk.measure("news/in.png"), (ImageSize{3, 4}));
+  EXPECT_FALSE(disk.exists("news/out.png"));
+  EXPECT_FALSE(disk.measure("news/out.png"));
+  EXPECT_FALSE(disk.resolves("nofolder/x.png"));
+  // Another letter case, as a Mac volume finds it.
+  EXPECT_EQ(disk.measure("NEWS/In.PNG"), (ImageSize{3, 4}));
+  EXPECT_TRUE(disk.resolves("News/x.png"));
+  EXPECT_FALSE(disk.exists("news/Out.png"));
+
+  const auto r = CompleteWidthHeight(
+      R"(<img src="in.png"><img src="out.png"><img src="../../secret.png">)", "news/p.html",
+      false, disk);
+  EXPECT_EQ(r.text, R"(<img src="in.png" width=3 height=4><img src="out.png"><img src="../../secret.png">)");
+  EXPECT_FALSE(r.unmeasurable);
+}
+
+TEST(MakeCompleters, GiveTheOptimizerTextInTextOutFunctions) {
+  platform::TempFolder tmp;
+  ASSERT_TRUE(tmp.ok());
+  ASSERT_TRUE(platform::makeDirectories(tmp.path() + "news/pics"));
+  ASSERT_TRUE(platform::writeFileAtomic(tmp.path() + "news/pics/a.gif", gif(8, 9)));
+  const auto c = makeCompleters(tmp.path(), false);
+  const std::string page = c.addWidthHeightAttributes("news/index.html", "<IMG SRC=\"pics/a.gif\">");
+  EXPECT_EQ(page, "<img SRC=\"pics/a.gif\" width=8 height=9>");
+  EXPECT_EQ(c.addAltAttributes(page), "<img SRC=\"pics/a.gif\" alt=\"\" width=8 height=9>");
+}
+
+TEST(CompleteWidthHeight, IsLinearOnALongPage) {
+  FakeImages images;
+  images.files = {{"a.gif", ImageSize{1, 1}}};
+  images.addFolders();
+  std::string page;
+  // Open quotes and tags without ">" must not make any search run to the end each time.
+  for (int i = 0; i < 20000; ++i) page += "<img src=\"a.gif\"><b title=\"x>";
+  const auto r = CompleteWidthHeight(page, "index.html", false, images);
+  EXPECT_EQ(r.completed, 20000);
+  EXPECT_EQ(addAltAttributes(page).added, 20000);
+  const std::string open(200000, '<');
+  EXPECT_EQ(CompleteWidthHeight(open + "<img src=\"a.gif\"", "index.html", false, images).completed, 0);
+}
+
+}  // namespace

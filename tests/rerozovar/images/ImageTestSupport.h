@@ -1,0 +1,72 @@
+#pragma once
+// Test images made on the spot with libpng and libjpeg, and a reference
+// decoder that widens any PNG to 16-bit RGBA by libpng's own transforms.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trimora::images::testing {
+
+struct PngSpec {
+  std::uint32_t width = 1;
+  std::uint32_t height = 1;
+  int colorType = 2;  // PNG_COLOR_TYPE_*
+  int bitDepth = 8;
+  bool interlaced = false;
+  std::vector<std::uint8_t> rows;  // packed scanlines, rowBytes each
+  std::vector<std::uint8_t> palette;  // RGB triples
+  std::vector<std::uint8_t> paletteAlpha;
+  std::optional<std::vector<std::uint16_t>> transparentColour;  // grey: 1 value, RGB: 3
+  std::optional<std::vector<std::uint16_t>> background;         // palette: index; grey: 1; RGB: 3
+  bool gamma = false;
+  std::string icc;  // iCCP profile bytes when not empty
+  std::string text; // a tEXt comment when not empty
+};
+
+std::size_t rowBytes(const PngSpec& spec);
+std::string writePng(const PngSpec& spec);
+
+// Samples of a deterministic picture: a soft gradient with noise, so that it
+// compresses like a photograph rather than like flat art.
+std::uint32_t noise(std::uint32_t x, std::uint32_t y, std::uint32_t seed);
+
+struct Rgba16 {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint16_t> samples;
+};
+// Any PNG widened to 16-bit RGBA; empty when libpng refuses the data.
+std::optional<Rgba16> referenceDecode(std::string_view png);
+
+struct PngHeader {
+  int colorType = -1;
+  int bitDepth = 0;
+};
+PngHeader pngHeader(std::string_view png);
+// The data of the first chunk of that type, or nullopt.
+std::optional<std::string> pngChunk(std::string_view png, std::string_view type);
+
+// A JPEG from raw samples (components 1, 3 or 4) with extra APPn markers
+// written after the header (marker code, payload).
+std::string writeJpeg(std::uint32_t width, std::uint32_t height, int components, const std::vector<std::uint8_t>& pixels,
+                      int quality, const std::vector<std::pair<int, std::string>>& markers = {},
+                      bool ycck = false);
+std::vector<std::uint8_t> photoPixels(std::uint32_t width, std::uint32_t height, int components);
+
+struct JpegFacts {
+  bool ok = false;
+  int components = 0;
+  int colorSpace = 0;  // J_COLOR_SPACE of the file
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::vector<unsigned>> quantTables;  // in natural order
+  std::vector<std::pair<int, std::string>> markers;  // APP1 and APP2 payloads
+};
+JpegFacts inspectJpeg(std::string_view data);
+
+std::string makeTempDir();
+std::string readAll(const std::string& path);
+void writeAll(const std::string& path, std::string_view data);
+
+}  // namespace trimora::images::testing

@@ -1,0 +1,309 @@
+#include "rerozovar/images/Png.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <functional>
+
+#include "rerozovar/images/ImageTestSupport.h"
+
+namespace trimora::images {
+namespace {
+
+using testing::noise;
+using testing::PngSpec;
+
+// Fills the packed rows from a per-pixel function giving channel values.
+PngSpec spec(std::uint32_t w, std::uint32_t h, int colorType, int depth,
+             const std::function<std::vector<unsigned>(std::uint32_t, std::uint32_t)>& pixel) {
+  PngSpec s;
+  s.width = w, s.height = h, s.colorType = colorType, s.bitDepth = depth;
+  const std::size_t rb = testing::rowBytes(s);
+  s.rows.assign(rb * h, 0);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    std::uint8_t* row = s.rows.data() + y * rb;
+    std::size_t bit = 0;
+    for (std::uint32_t x = 0; x < w; ++x)
+      for (unsigned v : pixel(x, y)) {
+        if (depth < 8) {
+          row[bit / 8] = static_cast<std::uint8_t>(row[bit / 8] | (v << (8 - depth - bit % 8)));
+        } else if (depth == 8) {
+          row[bit / 8] = static_cast<std::uint8_t>(v);
+        } else {
+          row[bit / 8] = static_cast<std::uint8_t>(v >> 8);
+          row[bit / 8 + 1] = static_cast<std::uint8_t>(v);
+        }
+        bit += static_cast<std::size_t>(depth);
+      }
+  }
+  return s;
+}
+
+struct Fixture {
+  const char* name;
+  PngSpec spec;
+};
+
+std::vector<Fixture> fixtures() {
+  std::vector<Fixture> f;
+  // Palette with unused and duplicate entries, and a background entry.
+  {
+    PngSpec s = spec(40, 30, 3, 8, [](auto x, auto y) { return std::vector<unsigned>{noise(x, y, 12) % 3 * 2}; });
+    s.palette = {255, 0, 0, 9, 9, 9, 0, 255, 0, 9, 9, 9, 0, 0, 255, 255, 0, 0, 7, 7, 7};
+    s.background = std::vector<std::uint16_t>{6};
+    f.push_back({"palette", s});
+  }
+  {
+    PngSpec s = spec(33, 17, 3, 4, [](auto x, auto y) { return std::vector<unsigned>{(x * y) % 5}; });
+    s.palette = {0, 0, 0, 255, 255, 255, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+    s.paletteAlpha = {0, 128, 255, 255, 64};
+    f.push_back({"palette with tRNS", s});
+  }
+  f.push_back({"grey 8", spec(50, 20, 0, 8, [](auto x, auto y) { return std::vector<unsigned>{(x * 5 + y) % 256}; })});
+  f.push_back({"grey 8 in 2-bit steps",
+               spec(64, 40, 0, 8, [](auto x, auto y) { return std::vector<unsigned>{noise(x, y, 11) % 4 * 85}; })});
+  f.push_back({"grey 2", spec(13, 5, 0, 2, [](auto x, auto y) { return std::vector<unsigned>{(x ^ y) & 3}; })});
+  {
+    PngSpec s = spec(20, 20, 0, 8, [](auto x, auto y) { return std::vector<unsigned>{x < 5 ? 7u : (x + y) * 3 % 256}; });
+    s.transparentColour = std::vector<std::uint16_t>{7};
+    s.background = std::vector<std::uint16_t>{30};
+    f.push_back({"grey with tRNS", s});
+  }
+  f.push_back({"grey 16", spec(24, 12, 0, 16, [](auto x, auto y) { return std::vector<unsigned>{noise(x, y, 1) & 0xffff}; })});
+  f.push_back({"grey 16 exact in 8",
+               spec(24, 12, 0, 16, [](auto x, auto y) { return std::vector<unsigned>{((x + y) % 256) * 257}; })});
+  f.push_back({"grey alpha", spec(30, 30, 4, 8, [](auto x, auto y) {
+                 return std::vector<unsigned>{x * 8 % 256, y * 8 % 256};
+               })});
+  f.push_back({"grey alpha opaque", spec(30, 30, 4, 8, [](auto x, auto y) {
+                 return std::vector<unsigned>{(x * 3 + y) % 256, 255};
+               })});
+  f.push_back({"grey alpha 16", spec(16, 16, 4, 16, [](auto x, auto y) {
+                 return std::vector<unsigned>{noise(x, y, 2) & 0xffff, noise(x, y, 3) & 0xffff};
+               })});
+  f.push_back({"rgb photo", spec(64, 48, 2, 8, [](auto x, auto y) {
+                 return std::vector<unsigned>{(x * 4 + noise(x, y, 4) % 9) % 256, (y * 5 + noise(x, y, 5) % 9) % 256,
+                                              (x + y + noise(x, y, 6) % 9) % 256};
+               })});
+  f.push_back({"rgb grey values", spec(40, 10, 2, 8, [](auto x, auto y) {
+                 unsigned v = (x * y) % 256;
+                 return std::vector<unsigned>{v, v, v};
+               })});
+  {
+    PngSpec s = spec(20, 20, 2, 8, [](auto x, auto y) {
+      return x == y ? std::vector<unsigned>{1, 2, 3} : std::vector<unsigned>{x * 12 % 256, y * 12 % 256, 77};
+    });
+    s.transparentColour = std::vector<std::uint16_t>{1, 2, 3};
+    s.background = std::vector<std::uint16_t>{200, 100, 50};
+    f.push_back({"rgb with tRNS", s});
+  }
+  f.push_back({"rgb 16", spec(20, 10, 2, 16, [](auto x, auto y) {
+                 return std::vector<unsigned>{noise(x, y, 7) & 0xffff, x * 3000, y * 6000};
+               })});
+  f.push_back({"rgba opaque", spec(40, 40, 6, 8, [](auto x, auto y) {
+                 return std::vector<unsigned>{x * 6 % 256, y * 6 % 256, (x * y) % 256, 255};
+               })});
+  f.push_back({"rgba binary alpha, dirty transparent pixels", spec(30, 30, 6, 8, [](auto x, auto y) {
+                 bool clear = (x + y) % 7 == 0;
+                 return std::vector<unsigned>{x * 8 % 256, y * 8 % 256, clear ? 5u : 9u, clear ? 0u : 255u};
+               })});
+  f.push_back({"rgba binary alpha, one key colour", spec(30, 30, 6, 8, [](auto x, auto y) {
+                 bool clear = (x + y) % 7 == 0;
+                 return clear ? std::vector<unsigned>{0, 0, 0, 0} : std::vector<unsigned>{x * 8 % 256 | 1, y * 8 % 256, 9, 255};
+               })});
+  f.push_back({"rgba soft alpha", spec(48, 32, 6, 8, [](auto x, auto y) {
+                 return std::vector<unsigned>{noise(x, y, 8) % 256, x * 5 % 256, y * 7 % 256, (x * 5 + y) % 256};
+               })});
+  f.push_back({"rgba few colours", spec(48, 32, 6, 8, [](auto x, auto y) {
+                 unsigned k = (x / 8 + y / 8) % 5;
+                 return std::vector<unsigned>{k * 50, 255 - k * 50, 90, k == 0 ? 0u : k == 1 ? 100u : 255u};
+               })});
+  f.push_back({"rgba 16", spec(12, 12, 6, 16, [](auto x, auto y) {
+                 return std::vector<unsigned>{noise(x, y, 9) & 0xffff, 1000u * x, 2000u * y, 65535u - 100u * x};
+               })});
+  {
+    PngSpec s = spec(37, 29, 6, 8, [](auto x, auto y) {
+      return std::vector<unsigned>{x * 7 % 256, y * 9 % 256, noise(x, y, 10) % 256, (x + y) % 3 == 0 ? 0u : 255u};
+    });
+    s.interlaced = true;
+    f.push_back({"interlaced rgba", s});
+  }
+  {
+    PngSpec s = spec(9, 7, 0, 1, [](auto x, auto y) { return std::vector<unsigned>{(x + y) & 1}; });
+    s.interlaced = true;
+    f.push_back({"interlaced grey 1", s});
+  }
+  f.push_back({"1x1 rgba", spec(1, 1, 6, 8, [](auto, auto) { return std::vector<unsigned>{10, 20, 30, 40}; })});
+  f.push_back({"1x1 grey 16", spec(1, 1, 0, 16, [](auto, auto) { return std::vector<unsigned>{12345}; })});
+  return f;
+}
+
+// The promise of the lossless pass, for every variant, level and size rule.
+TEST(PngOptimizer, EveryVariantKeepsEverySampleAndNeverGrows) {
+  for (const Fixture& fx : fixtures()) {
+    const std::string source = testing::writePng(fx.spec);
+    auto expected = testing::referenceDecode(source);
+    ASSERT_TRUE(expected) << fx.name;
+    for (int level = 0; level <= 2; ++level)
+      for (bool noReduction : {false, true}) {
+        SCOPED_TRACE(std::string(fx.name) + " level " + std::to_string(level) + (noReduction ? " kept type" : ""));
+        PngResult r = optimizePng(source, PngOptions{level, noReduction});
+        ASSERT_TRUE(r.status == PngResult::Status::Optimized || r.status == PngResult::Status::NotSmaller)
+            << static_cast<int>(r.status) << " " << r.error;
+        EXPECT_TRUE(r.error.empty()) << r.error;
+        if (r.status != PngResult::Status::Optimized) continue;
+        EXPECT_LT(r.data.size(), source.size());
+        auto got = testing::referenceDecode(r.data);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->width, expected->width);
+        EXPECT_EQ(got->height, expected->height);
+        EXPECT_TRUE(got->samples == expected->samples);
+        if (noReduction) {
+          EXPECT_EQ(testing::pngHeader(r.data).colorType, fx.spec.colorType);
+        }
+      }
+  }
+}
+
+TEST(PngOptimizer, ReducesColourTypeBitDepthAndPalette) {
+  struct Case {
+    const char* name;
+    int colorType, bitDepth;
+  };
+  const Case cases[] = {
+      {"palette", 3, 2},                      // three used colours of seven entries
+      {"grey 8 in 2-bit steps", 0, 2},
+      {"grey 16 exact in 8", 0, 8},
+      {"rgb grey values", 0, 8},
+      {"rgba few colours", 3, 4},             // five colours with alpha
+      {"grey alpha opaque", 0, 8},
+      {"rgba binary alpha, one key colour", 2, 8},  // tRNS key instead of an alpha channel
+  };
+  const auto all = fixtures();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto it = std::find_if(all.begin(), all.end(), [&](const Fixture& f) { return std::string(f.name) == c.name; });
+    ASSERT_NE(it, all.end());
+    PngResult r = optimizePng(testing::writePng(it->spec), PngOptions{1, false});
+    ASSERT_EQ(r.status, PngResult::Status::Optimized) << r.error;
+    auto h = testing::pngHeader(r.data);
+    EXPECT_EQ(h.bitDepth, c.bitDepth);
+    if (c.colorType == 3 || h.colorType == 3)
+      EXPECT_EQ(h.colorType, c.colorType);
+    else
+      EXPECT_EQ(h.colorType & ~PNG_COLOR_MASK_PALETTE, c.colorType);
+  }
+}
+
+TEST(PngOptimizer, DropsUnusedPaletteEntriesAndRemapsTransparencyAndBackground) {
+  // 200 entries, of which the picture uses 3; the background names entry 150.
+  PngSpec s = spec(60, 60, 3, 8, [](auto x, auto y) { return std::vector<unsigned>{(x + y) % 3 * 90}; });
+  for (int i = 0; i < 200; ++i) s.palette.insert(s.palette.end(), {std::uint8_t(i), std::uint8_t(255 - i), 0});
+  s.paletteAlpha.assign(200, 255);
+  s.paletteAlpha[90] = 0;
+  s.background = std::vector<std::uint16_t>{150};
+  const std::string source = testing::writePng(s);
+  PngResult r = optimizePng(source, PngOptions{0, false});
+  ASSERT_EQ(r.status, PngResult::Status::Optimized);
+  auto plte = testing::pngChunk(r.data, "PLTE");
+  ASSERT_TRUE(plte);
+  EXPECT_EQ(plte->size(), 4u * 3);  // three used colours and the background
+  auto trns = testing::pngChunk(r.data, "tRNS");
+  ASSERT_TRUE(trns);
+  EXPECT_EQ(*trns, std::string(1, '\0'));  // the one transparent entry comes first
+  auto bkgd = testing::pngChunk(r.data, "bKGD");
+  ASSERT_TRUE(bkgd);
+  const auto index = static_cast<unsigned char>((*bkgd)[0]);
+  EXPECT_EQ(static_cast<unsigned char>((*plte)[index * 3]), 150);
+  EXPECT_EQ(static_cast<unsigned char>((*plte)[index * 3 + 1]), 105);
+}
+
+// An ICC header that libpng accepts: size, class, colour space, PCS, D50.
+std::string minimalProfile() {
+  std::string p(132, '\0');
+  auto put = [&](std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) p[at + static_cast<std::size_t>(k)] = static_cast<char>(v >> (24 - 8 * k));
+  };
+  put(0, 132);
+  put(8, 0x02100000);
+  p.replace(12, 4, "mntr");
+  p.replace(16, 4, "RGB ");
+  p.replace(20, 4, "XYZ ");
+  p.replace(36, 4, "acsp");
+  put(68, 0x0000F6D6);
+  put(72, 0x00010000);
+  put(76, 0x0000D32D);
+  return p;
+}
+
+TEST(PngOptimizer, KeepsColourChunksAndDropsText) {
+  PngSpec s = spec(64, 64, 2, 8, [](auto x, auto y) { return std::vector<unsigned>{x * 4, y * 4, 128}; });
+  s.gamma = true;
+  s.icc = minimalProfile();
+  s.text = std::string(500, 't');
+  const std::string source = testing::writePng(s);
+  PngResult r = optimizePng(source, PngOptions{1, false});
+  ASSERT_EQ(r.status, PngResult::Status::Optimized);
+  EXPECT_EQ(testing::pngChunk(r.data, "gAMA"), testing::pngChunk(source, "gAMA"));
+  EXPECT_EQ(testing::pngChunk(r.data, "iCCP"), testing::pngChunk(source, "iCCP"));
+  EXPECT_FALSE(testing::pngChunk(r.data, "tEXt"));
+}
+
+std::string photoPng(std::uint32_t w, std::uint32_t h) {
+  return testing::writePng(spec(w, h, 2, 8, [](auto x, auto y) {
+    return std::vector<unsigned>{(x + noise(x, y, 1) % 7) % 256, (y + noise(x, y, 2) % 7) % 256, (x ^ y) % 256};
+  }));
+}
+
+TEST(PngOptimizer, HigherLevelsNeverDoWorse) {
+  const std::string source = photoPng(200, 150);
+  std::size_t previous = source.size();
+  for (int level = 0; level <= 2; ++level) {
+    PngResult r = optimizePng(source, PngOptions{level, false});
+    ASSERT_EQ(r.status, PngResult::Status::Optimized) << level;
+    EXPECT_LE(r.data.size(), previous) << level;
+    previous = r.data.size();
+  }
+}
+
+TEST(PngOptimizer, DamagedTruncatedAnimatedAndStopped) {
+  const std::string good = photoPng(80, 60);
+  std::string badCrc = good;
+  badCrc[good.size() / 2] ^= 0x55;  // inside IDAT: its CRC no longer matches
+  const std::string cases[] = {good.substr(0, good.size() / 2), badCrc, "not a png at all", std::string()};
+  for (const std::string& bad : cases) {
+    PngResult r = optimizePng(bad, PngOptions{2, false});
+    EXPECT_EQ(r.status, PngResult::Status::Unreadable);
+    EXPECT_TRUE(r.data.empty());
+    EXPECT_FALSE(r.error.empty());
+  }
+
+  // An acTL chunk before IDAT: the frames after the first would be lost.
+  std::string animated = good;
+  std::string actl("\0\0\0\x08" "acTL" "\0\0\0\x02\0\0\0\0" "\0\0\0\0", 20);
+  animated.insert(33, actl);
+  EXPECT_EQ(optimizePng(animated, PngOptions{0, false}).status, PngResult::Status::Animated);
+
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_EQ(optimizePng(good, PngOptions{2, false}, stop.get_token()).status, PngResult::Status::Stopped);
+}
+
+TEST(PngOptimizer, DecoderWidensEveryVariantWithoutGamma) {
+  PngSpec s = spec(4, 1, 0, 4, [](auto x, auto) { return std::vector<unsigned>{x * 5}; });
+  s.gamma = true;
+  RgbaImage img;
+  PngSourceInfo info;
+  ASSERT_TRUE(decodePng(testing::writePng(s), img, &info, nullptr));
+  EXPECT_FALSE(img.sixteenBit);
+  ASSERT_EQ(img.samples.size(), 16u);
+  for (unsigned x = 0; x < 4; ++x) {
+    EXPECT_EQ(img.samples[x * 4], x * 5 * 17);
+    EXPECT_EQ(img.samples[x * 4 + 3], 255);
+  }
+  EXPECT_EQ(info.colorChunks.size(), 1u);
+  EXPECT_FALSE(img.hasTransparency());
+}
+
+}  // namespace
+}  // namespace trimora::images
