@@ -1,4 +1,5 @@
-// Runs "Optimize Web Files" over a whole web folder and reports speed.
+// Runs one of the program's three functions over a whole web folder through
+// the real processing run and reports speed.
 //
 //   trimora-bench optimize [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER OUTPUT
 //       Optimizes every eligible file of WEBFOLDER into OUTPUT/<web folder
@@ -10,12 +11,21 @@
 //       summary) are printed too. WEBFOLDER is only read; the run's backup
 //       and history log go to a private temporary folder, so no preferences
 //       folder is read or written (a preferences file is read only when given).
+//   trimora-bench check-tags [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER OUTPUT
+//       "Check (and Complete) Tags" the same way; completed pages go to
+//       OUTPUT/<web folder name>/.
+//   trimora-bench check-links [--external] [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER
+//       "Check for Broken Links": prints the broken-link rows. --external
+//       also asks the external links' servers (no connection test first).
+//   Both end with one line
+//       files=N bytes=B rows=R seconds=T pages_per_s=P mb_per_s=M
 //   trimora-bench generate FOLDER PAGES PAGE_BYTES
 //       Writes a web folder of PAGES pages of about PAGE_BYTES each, in
 //       subfolders of 100 pages, with scripts, styles and server code.
 //
 // In --set values, "\r", "\n" and "\t" stand for the control characters.
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,10 +38,12 @@
 #include "app/RunObserver.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "checkers/links/LinkCheckCall.h"
+#include "checkers/tags/TagCheckCall.h"
+#include "processing/ConnectionTest.h"
+#include "processing/OptimizeCall.h"
 #include "processing/Run.h"
 #include "processing/RunContext.h"
-#include "rerozovar/OptimizeModule.h"
-#include "rerozovar/OptimizerTools.h"
 #include "settings/Settings.h"
 #include "settings/SettingsTable.h"
 #include "settings/WebFolderRecords.h"
@@ -44,6 +56,8 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: trimora-bench optimize [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER OUTPUT\n"
+               "       trimora-bench check-tags [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER OUTPUT\n"
+               "       trimora-bench check-links [--external] [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER\n"
                "       trimora-bench generate FOLDER PAGES PAGE_BYTES\n");
   return 2;
 }
@@ -106,7 +120,9 @@ bool applySet(Settings& s, std::string_view assignment) {
 }
 
 struct Printer : RunObserver {
+  std::size_t rows = 0;
   void logRow(const LogListRow& row) override {
+    ++rows;
     std::string line;
     for (std::size_t i = 0; i < row.cells.size(); ++i) {
       if (i) line.push_back('\t');
@@ -127,47 +143,26 @@ struct AnswerAll : Dialogs {
   }
 };
 
-// The page optimizer as the run's per-file call: the optimizer's rows join
-// the run's log, its status goes to the run's observer.
-struct OptimizerCall : PerFileCall {
-  struct Forward : RunObserver {
-    RunContext* context = nullptr;
-    void status(std::string_view t) override { context->observer.status(t); }
-    void fileLabel(std::string_view t) override { context->observer.fileLabel(t); }
-    void logRow(const LogListRow& row) override { context->addRow(row); }
-  };
-  OptimizeRun optimizeRun;
-  Forward forward;
-  const Settings* boundTo = nullptr;
-
-  void beginRun(RunContext& c) override {
-    optimizeRun.thisWebFolderPath = c.webFolderPath;
-    optimizeRun.WebFolderName = c.webFolderName;
-    optimizeRun.RerozovarOutputPath = c.outputPath;
-    optimizeRun.backupFolder = c.backupPath;
-    optimizeRun.scope = c.scope == RunScope::File     ? OutputScope::File
-                        : c.scope == RunScope::Folder ? OutputScope::Folder
-                                                      : OutputScope::WebFolder;
-    optimizeRun.SmartHandlingOn = c.smartHandlingOn;
-    optimizeRun.dialogs = &c.dialogs;
-    forward.context = &c;
-  }
+// Counts what the run hands the function, for the figures.
+struct Counting : PerFileCall {
+  explicit Counting(PerFileCall& inner) : inner(inner) {}
+  PerFileCall& inner;
+  long files = 0;
+  long long bytes = 0;
+  void beginRun(RunContext& c) override { inner.beginRun(c); }
+  void endRun(RunContext& c) override { inner.endRun(c); }
   FileOutcome handle(const FileItem& file, std::string text, std::string relPath,
                      RunContext& c) override {
-    if (boundTo != &c.settings()) {
-      optimizeRun.tools = OptimizeModule::builtInTools(c.settings(), c.webFolderPath);
-      boundTo = &c.settings();
-    }
-    optimizeRun.totalLevels = c.totalLevels;
-    optimizeRun.totalSaved = c.totalSaved;
-    OptimizeModule::OptimizeFile(c.settings(), forward, optimizeRun, file.path, std::move(text),
-                                 relPath, c.stop);
-    c.totalSaved = optimizeRun.totalSaved;
-    if (optimizeRun.SaveOptFileError) {
-      c.saveOptFileError = true;
-      return FileOutcome::Failed;
-    }
-    return FileOutcome::Done;
+    ++files;
+    bytes += static_cast<long long>(file.isImage ? file.size : text.size());
+    return inner.handle(file, std::move(text), std::move(relPath), c);
+  }
+};
+
+// Stands in for the connection test: the bench is told which servers to ask.
+struct NoConnectionTest : ConnectionTest {
+  ProbeResult probe(const std::string&, std::chrono::milliseconds, std::stop_token) override {
+    return ProbeResult::Answered;
   }
 };
 
@@ -182,14 +177,17 @@ bool within(const std::string& inner, const std::string& outer) {
                             inner[outer.size()] == '/');
 }
 
-int optimize(int argc, char** argv) {
+int runFunction(int functionIndex, int argc, char** argv) {
   Settings settings = Settings::defaults();
   std::vector<std::string> sets;
   std::string prefsFile;
   std::vector<std::string> positional;
+  bool external = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--set" && i + 1 < argc)
+    if (a == "--external" && functionIndex == 2)
+      external = true;
+    else if (a == "--set" && i + 1 < argc)
       sets.push_back(argv[++i]);
     else if (a == "--prefs" && i + 1 < argc)
       prefsFile = argv[++i];
@@ -198,6 +196,9 @@ int optimize(int argc, char** argv) {
     else
       positional.push_back(a);
   }
+  // The link check writes nothing: its duplicate goes to a scratch folder.
+  platform::TempFolder scratch;
+  if (functionIndex == 2) positional.push_back(scratch.path() + "output");
   if (positional.size() != 2) return usage();
   const std::string web = realPath(positional[0]);
   const std::string outRoot = realPath(positional[1]);
@@ -226,6 +227,7 @@ int optimize(int argc, char** argv) {
   }
   for (const std::string& s : sets)
     if (!applySet(settings, s)) return 2;
+  if (functionIndex == 2) settings.set("ExternalLinkChecking", external);
 
   if (platform::FileResult r = platform::makeDirectories(outRoot); !r) {
     std::fprintf(stderr, "trimora-bench: cannot make %s: %s\n", outRoot.c_str(), r.error.c_str());
@@ -241,7 +243,7 @@ int optimize(int argc, char** argv) {
   }
   platform::makeDirectories(prefsFolder.path() + "Trimora Logs");
   RunInput input;
-  input.functionIndex = 0;
+  input.functionIndex = functionIndex;
   input.scope = RunScope::WebFolder;
   input.webFolderPath = web + "/";
   input.webFolders = {{webName, web + "/"}};
@@ -251,21 +253,37 @@ int optimize(int argc, char** argv) {
 
   Printer printer;
   AnswerAll dialogs;
-  OptimizerCall call;
+  OptimizeCall optimizeCall;
+  tags::TagCheckCall tagCall;
+  links::LinkCheckCall linkCall;
+  PerFileCall* const functions[] = {&optimizeCall, &tagCall, &linkCall};
+  Counting call(*functions[functionIndex]);
+  std::array<PerFileCall*, 3> calls{};
+  calls[static_cast<std::size_t>(functionIndex)] = &call;
+  NoConnectionTest noConnectionTest;
   const auto start = std::chrono::steady_clock::now();
+  bool failed = false;
   {
-    trimora::Run run(settings, input, printer, dialogs, {&call, nullptr, nullptr});
+    trimora::Run run(settings, input, printer, dialogs, calls, &noConnectionTest);
     run.run();
+    failed = run.context().saveOptFileError;
   }
-  OptimizeModule::FinishRun(call.optimizeRun);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const OptimizeRun& totals = call.optimizeRun;
-  const double mb = static_cast<double>(totals.bytesBefore) / 1e6;
-  std::printf("files=%ld bytes_before=%lld bytes_after=%lld saved=%lld seconds=%.3f mb_per_s=%.2f\n",
-              totals.files, totals.bytesBefore, totals.bytesAfter, totals.totalSaved, seconds,
+  if (functionIndex == 0) {
+    const OptimizeRun& totals = optimizeCall.optimizeRun();
+    const double mb = static_cast<double>(totals.bytesBefore) / 1e6;
+    std::printf("files=%ld bytes_before=%lld bytes_after=%lld saved=%lld seconds=%.3f mb_per_s=%.2f\n",
+                totals.files, totals.bytesBefore, totals.bytesAfter, totals.totalSaved, seconds,
+                seconds > 0 ? mb / seconds : 0.0);
+    return totals.SaveOptFileError ? 1 : 0;
+  }
+  const double mb = static_cast<double>(call.bytes) / 1e6;
+  std::printf("files=%ld bytes=%lld rows=%zu seconds=%.3f pages_per_s=%.0f mb_per_s=%.2f\n",
+              call.files, call.bytes, printer.rows, seconds,
+              seconds > 0 ? static_cast<double>(call.files) / seconds : 0.0,
               seconds > 0 ? mb / seconds : 0.0);
-  return totals.SaveOptFileError ? 1 : 0;
+  return failed ? 1 : 0;
 }
 
 int generate(int argc, char** argv) {
@@ -300,7 +318,9 @@ int generate(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string command = argv[1];
-  if (command == "optimize") return optimize(argc, argv);
+  if (command == "optimize") return runFunction(0, argc, argv);
+  if (command == "check-tags") return runFunction(1, argc, argv);
+  if (command == "check-links") return runFunction(2, argc, argv);
   if (command == "generate") return generate(argc, argv);
   return usage();
 }

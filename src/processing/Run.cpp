@@ -897,6 +897,13 @@ void Run::runBody(std::stop_token stop) {
   } catch (...) {
     impl.failed("");
   }
+  if (PerFileCall* call = calls_[static_cast<std::size_t>(input_.functionIndex) % calls_.size()]) {
+    try {
+      call->endRun(*context_);
+    } catch (...) {
+      // The run has ended; what the function tidies up afterwards cannot change that.
+    }
+  }
   report_.webFolderPath = context_->webFolderPath;
   report_.hasPNGs = context_->hasPNGs;
   report_.status = impl.statusText;

@@ -131,6 +131,8 @@ class PerFileCall {
   virtual void beginRun(RunContext& /*context*/) {}
   virtual FileOutcome handle(const FileItem& file, std::string text, std::string relPath,
                              RunContext& context) = 0;
+  // Once when the run has ended, however it ended.
+  virtual void endRun(RunContext& /*context*/) {}
 };
 
 }  // namespace trimora
