@@ -2,6 +2,7 @@
 // pattern [A-Z0-9._%-]+@[A-Z0-9.-]+\.[A-Z]{2,4} (letter case ignored,
 // leftmost and greedy): one left-to-right pass, each address encoded where
 // it stands.
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -114,11 +115,32 @@ namespace trimora::markup {
 
 std::string replaceFixedEntities(std::string_view t, const ScanOptions& options) {
   if (t.find('&') == std::string_view::npos || options.wholeCode) return std::string(t);
-  std::string s(t);
   // Only pages written by the Claris editor use this name for that character.
-  if (text::contains(s, "<X-CLARIS")) s = replaceOutsideRaw(s, "&Yacute;", "&#134;", options, true);
-  s = replaceOutsideRaw(s, "&endash;", "&#8211;", options, true);
-  return replaceOutsideRaw(s, "&emdash;", "&#8212;", options, true);
+  const bool claris = text::contains(t, "<X-CLARIS");
+  struct Entity {
+    std::string_view name, reference;
+  };
+  const Entity entities[] = {
+      {"&endash;", "&#8211;"}, {"&emdash;", "&#8212;"}, {"&Yacute;", "&#134;"}};
+  std::unique_ptr<MarkupScan> scan;  // made when the first entity is found
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t p = t.find('&'); p != std::string_view::npos; p = t.find('&', p + 1)) {
+    for (const Entity& e : entities) {
+      if (&e == &entities[2] && !claris) break;
+      if (!text::startsWithCI(t.substr(p), e.name)) continue;
+      if (!scan) scan = std::make_unique<MarkupScan>(t, options);
+      if (!scan->editable(p, p + e.name.size())) break;
+      out.append(t.substr(copied, p - copied));
+      out.append(e.reference);
+      copied = p + e.name.size();
+      p = copied - 1;
+      break;
+    }
+  }
+  if (copied == 0) return std::string(t);
+  out.append(t.substr(copied));
+  return out;
 }
 
 }  // namespace trimora::markup

@@ -30,6 +30,7 @@ bool isRawTextElement(std::string_view name, bool inlineCode) {
 }  // namespace
 
 bool isBoundaryElement(std::string_view n) {
+  if (n.empty() || n.size() > 10) return false;
   static constexpr std::array<std::string_view, 66> kNames{
       "!doctype", "address", "article", "aside",    "base",     "basefont", "blockquote",
       "body",     "br",      "caption", "center",   "col",      "colgroup", "dd",
@@ -181,8 +182,12 @@ MarkupScan::MarkupScan(std::string_view t, const ScanOptions& options) {
     headBegin_ = hb;
     headEnd_ = he;
   }
-  std::sort(raw_.begin(), raw_.end(),
-            [](const Span& a, const Span& b) { return a.begin < b.begin; });
+  // Spans come in text order, except that one found inside a tag may start
+  // before the tag's own raw content ends; keep them sorted.
+  if (!std::is_sorted(raw_.begin(), raw_.end(),
+                      [](const Span& a, const Span& b) { return a.begin < b.begin; }))
+    std::sort(raw_.begin(), raw_.end(),
+              [](const Span& a, const Span& b) { return a.begin < b.begin; });
 }
 
 bool MarkupScan::editable(std::size_t begin, std::size_t end) const {
