@@ -21,7 +21,10 @@ bool isNameByte(char c) {
 // they stand in the text. Scripts, styles and preformatted blocks are cut
 // out of a separated page; the others never are.
 bool isRawTextElement(std::string_view name, bool inlineCode) {
-  if (name == "textarea" || name == "xmp" || name == "plaintext" || name == "listing") return true;
+  // A title's text is not markup either: "<!--" there is part of the title.
+  if (name == "textarea" || name == "title" || name == "xmp" || name == "plaintext" ||
+      name == "listing")
+    return true;
   if (!inlineCode) return false;
   return name == "script" || name == "style" || name == "pre" || name == "server" ||
          name == "cfscript";

@@ -103,6 +103,7 @@ TEST(HtmlComments, RemovesPlainCommentsKeepsTheOthers) {
       {" <!-- instance --> <!-- Instance -->", "  <!-- Instance -->"},
       {" <!-- <^7@q3cderst3/script\x07> -->", " <!-- <^7@q3cderst3/script\x07> -->"},
       {"<a title=\"<!-- x -->\">", "<a title=\"<!-- x -->\">"},
+      {"<title>a <!-- b --></title>", "<title>a <!-- b --></title>"},
       {" <!-- a --> b -->", "  b -->"},
   };
   for (const Case& c : cases)
