@@ -73,11 +73,7 @@ function flatten(doc) {
       } else {
         const name = child.tagName;
         const attrs = attributes(child);
-        // Empty bold and paragraph pairs are removed on purpose.
-        const emptyPair = (name === 'p' || name === 'b') && !child.attrs.length &&
-                          child.childNodes.every(c => c.nodeName === '#comment' ||
-                                                     (c.nodeName === '#text' && !c.value.trim()));
-        if (!emptyPair) elements.push(name + (attrs ? ' ' + attrs : ''));
+        if (!isEmptyPair(child)) elements.push(name + (attrs ? ' ' + attrs : ''));
         const block = BLOCK.has(name);
         const hide = isHidden || HIDDEN.has(name);
         if (name === 'title') {
@@ -124,6 +120,14 @@ function flatten(doc) {
     }
   }
   return {elements, text: out, hidden};
+}
+
+// Empty bold and paragraph pairs (also one holding only such pairs) are
+// removed on purpose.
+function isEmptyPair(node) {
+  return (node.tagName === 'p' || node.tagName === 'b') && !node.attrs.length &&
+         node.childNodes.every(c => c.nodeName === '#comment' || isEmptyPair(c) ||
+                                    (c.nodeName === '#text' && !c.value.trim()));
 }
 
 function textOf(node) {
