@@ -1,6 +1,8 @@
 // Compares two HTML pages as a browser sees them: the same elements with
 // the same attributes in the same order, and the same rendered text.
-// Usage: node compare.js original.html optimized.html
+// Usage: node compare.js original.html optimized.html [--minified]
+// With --minified the code of scripts and styles may differ (the minifiers
+// have their own tests); the rest must agree.
 // Exit 0 when they agree, 1 with a report when they differ, 2 on bad use.
 'use strict';
 const fs = require('fs');
@@ -63,8 +65,8 @@ function flatten(doc) {
         if (isHidden) {
           // Code stays byte for byte; other unseen text by its words.
           // (white space in a style sheet is one blank wherever it stands)
-          if (node.tagName === 'script') hidden.push(child.value);
-          else if (node.tagName === 'style') hidden.push(child.value.replace(/\s+/g, ' '));
+          if (node.tagName === 'script') hidden.push(minified ? 'script' : child.value);
+          else if (node.tagName === 'style') hidden.push(minified ? 'style' : child.value.replace(/\s+/g, ' '));
           else if (child.value.trim()) hidden.push(child.value.replace(/\s+/g, ' ').trim());
         }
         else items.push(raw ? {raw: child.value} : {text: child.value});
@@ -141,9 +143,11 @@ function firstDifference(a, b) {
   return a.length === b.length ? -1 : n;
 }
 
+const minified = process.argv[4] === '--minified';
+
 function main() {
-  if (process.argv.length !== 4) {
-    console.error('usage: node compare.js original.html optimized.html');
+  if (process.argv.length < 4 || process.argv.length > 5) {
+    console.error('usage: node compare.js original.html optimized.html [--minified]');
     process.exit(2);
   }
   const original = expectedChanges(fs.readFileSync(process.argv[2], 'latin1'), process.argv[2]);

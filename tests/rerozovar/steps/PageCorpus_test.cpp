@@ -10,6 +10,8 @@
 #include <string>
 
 #include "platform/Files.h"
+#include "rerozovar/OptimizerTools.h"
+#include "rerozovar/pipeline/PipelineHarness.h"
 #include "rerozovar/steps/RunSteps.h"
 
 namespace fs = std::filesystem;
@@ -39,10 +41,11 @@ void spit(const fs::path& p, const std::string& s) {
 }
 
 // Runs the comparison; returns its report, or "" when the pages agree.
-std::string compare(const fs::path& a, const fs::path& b, int& status) {
+std::string compare(const fs::path& a, const fs::path& b, int& status, bool minified = false) {
   const fs::path report = fs::temp_directory_path() / "trimora-compare.txt";
   const std::string cmd = "node '" + (kTool / "compare.js").string() + "' '" + a.string() +
-                          "' '" + b.string() + "' > '" + report.string() + "' 2>&1";
+                          "' '" + b.string() + "'" + (minified ? " --minified" : "") + " > '" +
+                          report.string() + "' 2>&1";
   status = std::system(cmd.c_str());
   return slurp(report);
 }
@@ -73,6 +76,36 @@ TEST(PageCorpus, OptimizedPagesMeanWhatTheOriginalsMeant) {
     ++pages;
   }
   EXPECT_GE(pages, 7);
+}
+
+// The whole optimizer with its own code minifiers and every option on: the
+// markup of each page keeps its meaning (its scripts and styles are the
+// minifiers' to check; server pages are code to an HTML parser).
+TEST(PageCorpus, WholeOptimizerKeepsTheMarkupsMeaning) {
+  if (!parserAvailable()) GTEST_SKIP() << "no HTML parser";
+  const fs::path work = fs::temp_directory_path() / "trimora-corpus-whole";
+  fs::create_directories(work);
+  for (const auto& entry : fs::directory_iterator(kPages)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".php") != std::string::npos) continue;
+    testing::Site site;
+    site.settings = Settings::defaults();
+    const Settings options = testing::allMarkupOptions();
+    for (const auto& [key, value] : options.values()) site.settings.set(key, value);
+    site.settings.set("RemoveCSScomments", true);
+    // Completed image attributes are additions on purpose, not tested here.
+    site.settings.set("AddAltAttributesToOpt", false);
+    site.settings.set("AddWHAttributesToOpt", false);
+    site.run.tools = OptimizeModule::builtInTools(site.settings, site.web);
+    const std::string page = slurp(entry.path());
+    const std::string out = site.optimize(name, page);
+    const fs::path a = work / ("orig-" + name), b = work / ("opt-" + name);
+    spit(a, text::normalizeLineEnds(page, "\n"));
+    spit(b, text::normalizeLineEnds(out, "\n"));
+    int status = 0;
+    const std::string report = compare(a, b, status, true);
+    EXPECT_EQ(status, 0) << name << ":\n" << report;
+  }
 }
 
 // Random well-formed pages with every kind of white space between and inside
