@@ -45,11 +45,15 @@ struct Attr {
   bool hasValue;
 };
 
-// Attributes of one start tag (positions inside `tag`).
-std::vector<Attr> parseAttributes(std::string_view tag) {
+// Attributes of one start tag (positions inside `tag`); `withName`: the
+// text begins with "<" and the tag name, else directly with attributes.
+std::vector<Attr> parseAttributes(std::string_view tag, bool withName) {
   std::vector<Attr> attrs;
-  std::size_t i = 1;
-  while (i < tag.size() && !isAttrEnd(tag[i])) ++i;  // the tag name
+  std::size_t i = 0;
+  if (withName) {
+    i = 1;
+    while (i < tag.size() && !isAttrEnd(tag[i])) ++i;
+  }
   while (i < tag.size()) {
     const std::size_t ws = i;
     while (i < tag.size() && isSpaceByte(tag[i])) ++i;
@@ -85,30 +89,12 @@ bool nameIs(std::string_view tag, const Attr& a, std::string_view name, bool exa
 // The editor attributes of one start tag removed, exactly the attribute
 // (the white space in front of it stays, as it would in hand-edited code).
 std::string editStartTag(std::string_view tag) {
-  std::string head;
-  std::string_view rest = tag;
-  // "<table cool": the editor's table flag.
-  if (text::startsWithCI(tag, "<table cool") && tag.size() > 11 && isAttrEnd(tag[11])) {
-    head = "<table";
-    rest = tag.substr(11);
-    // Re-parse the remainder as a tag of its own: prepend a dummy name byte.
-  }
-  std::string_view t = head.empty() ? tag : rest;
-  // For the remainder, attributes start at 0 ("<" and name skipped).
-  std::vector<Attr> attrs;
-  if (head.empty()) {
-    attrs = parseAttributes(t);
-  } else {
-    std::string withName = "<x" + std::string(t);
-    attrs = parseAttributes(withName);
-    for (Attr& a : attrs) {
-      a.wsBegin -= 2;
-      a.nameBegin -= 2;
-      a.nameEnd -= 2;
-      a.end -= 2;
-    }
-  }
-  std::string out = head;
+  // "<table cool": the editor's table flag, right after the tag name.
+  const bool cool =
+      text::startsWithCI(tag, "<table cool") && tag.size() > 11 && isAttrEnd(tag[11]);
+  const std::string_view t = cool ? tag.substr(11) : tag;
+  const std::vector<Attr> attrs = parseAttributes(t, !cool);
+  std::string out = cool ? "<table" : "";
   std::size_t copied = 0;
   auto drop = [&](std::size_t b, std::size_t e) {
     out.append(t.substr(copied, b - copied));
