@@ -26,15 +26,7 @@ TEST(OptimizeCall, RunOptimizesIntoTheDuplicate) {
   testing::Recorder observer;
   ScriptedDialogs dialogs;
   Settings settings = testing::runSettings();
-  RunInput input;
-  input.functionIndex = 0;
-  input.scope = RunScope::WebFolder;
-  input.webFolderPath = site.web;
-  input.webFolders = {{"Shop", site.web}};
-  input.outputPath = site.output;
-  input.preferencesFolder = site.prefs;
-  input.logPath = site.logs;
-  input.clock = [] { return std::time_t(1700000000); };
+  RunInput input = testing::webFolderRun(site, 0);
 
   OptimizeCall call;
   trimora::Run run(settings, input, observer, dialogs, {&call, nullptr, nullptr});
@@ -69,14 +61,7 @@ TEST(OptimizeCall, RunWritesWhatTheOptimizerWritesAlone) {
   fs::copy(fixture, site.web, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   testing::Recorder observer;
   ScriptedDialogs dialogs;
-  RunInput input;
-  input.functionIndex = 0;
-  input.scope = RunScope::WebFolder;
-  input.webFolderPath = site.web;
-  input.webFolders = {{"Shop", site.web}};
-  input.outputPath = site.output;
-  input.preferencesFolder = site.prefs;
-  input.logPath = site.logs;
+  RunInput input = testing::webFolderRun(site, 0);
   OptimizeCall call;
   trimora::Run(settings, input, observer, dialogs, {&call, nullptr, nullptr}).run({});
 
