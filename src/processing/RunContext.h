@@ -120,6 +120,20 @@ class RunContext {
   std::vector<RunLogRow> rows_;
 };
 
+// For a function that reports through an observer of its own: passes its
+// status texts on; its rows reach the log through the run instead, which
+// keeps them for the current and history logs.
+class StatusForwarder : public RunObserver {
+ public:
+  explicit StatusForwarder(RunObserver& to) : to_(to) {}
+  void status(std::string_view text) override { to_.status(text); }
+  void fileLabel(std::string_view text) override { to_.fileLabel(text); }
+  void progress(long value, long maximum) override { to_.progress(value, maximum); }
+
+ private:
+  RunObserver& to_;
+};
+
 // The call by which the run hands one file to the chosen function: the
 // page optimizer, the tag checker or the link checker. text is the whole
 // file as bytes (empty for an image, which is not read).

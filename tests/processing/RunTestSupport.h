@@ -14,6 +14,7 @@
 #include "app/RunObserver.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "processing/Run.h"
 #include "processing/RunContext.h"
 #include "settings/Settings.h"
 
@@ -63,6 +64,20 @@ class Site {
 
 // Settings for a run: the defaults of the store with the options a test
 // relies on made explicit.
+// A run of the function over the whole web folder "Shop" of site.
+inline RunInput webFolderRun(const Site& site, int functionIndex) {
+  RunInput input;
+  input.functionIndex = functionIndex;
+  input.scope = RunScope::WebFolder;
+  input.webFolderPath = site.web;
+  input.webFolders = {{"Shop", site.web}};
+  input.outputPath = site.output;
+  input.preferencesFolder = site.prefs;
+  input.logPath = site.logs;
+  input.clock = [] { return std::time_t(1700000000); };
+  return input;
+}
+
 inline Settings runSettings() {
   Settings s = Settings::defaults();
   s.set("FileExtensions", std::vector<std::string>{".html", ".htm", ".css", ".js", ".jpg", ".png"});

@@ -6,6 +6,15 @@
 namespace trimora::links {
 
 
+Scope scopeOf(RunScope scope) {
+  switch (scope) {
+    case RunScope::File: return Scope::File;
+    case RunScope::Folder: return Scope::Folder;
+    case RunScope::WebFolder: return Scope::WebFolder;
+  }
+  return Scope::WebFolder;
+}
+
 std::string defineLogLine(Scope scope, std::string_view path, std::string_view relativePath,
                           std::string_view pageName, std::string_view webFolderName) {
   if (scope == Scope::None) return {};

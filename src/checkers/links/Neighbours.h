@@ -5,12 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "processing/RunContext.h"
 #include "settings/Settings.h"
 
 namespace trimora::links {
 
 // The scope radio buttons of the main window.
 enum class Scope { None, File, Folder, WebFolder };
+Scope scopeOf(RunScope scope);
 
 // Label for cell 0 of a row: with the File or Folder scope and a page
 // outside the web folder (its path does not hold the web folder's name),

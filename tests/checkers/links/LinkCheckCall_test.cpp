@@ -22,15 +22,7 @@ TEST(LinkCheckCall, RunReportsBrokenLinksAndLogsThem) {
   testing::Recorder observer;
   ScriptedDialogs dialogs;
   Settings settings = testing::runSettings();
-  RunInput input;
-  input.functionIndex = 2;
-  input.scope = RunScope::WebFolder;
-  input.webFolderPath = site.web;
-  input.webFolders = {{"Shop", site.web}};
-  input.outputPath = site.output;
-  input.preferencesFolder = site.prefs;
-  input.logPath = site.logs;
-  input.clock = [] { return std::time_t(1700000000); };
+  RunInput input = testing::webFolderRun(site, 2);
 
   links::LinkCheckCall call;
   trimora::Run run(settings, input, observer, dialogs, {nullptr, nullptr, &call});

@@ -25,15 +25,7 @@ TEST(TagCheckCall, RunChecksCompletesAndLogs) {
   settings.set("FileExtensions", std::vector<std::string>{".html", ".htm", ".gif"});
   settings.set("AddMissingWHAttributes", true);
   settings.set("AddMissingAltAttributes", true);
-  RunInput input;
-  input.functionIndex = 1;
-  input.scope = RunScope::WebFolder;
-  input.webFolderPath = site.web;
-  input.webFolders = {{"Shop", site.web}};
-  input.outputPath = site.output;
-  input.preferencesFolder = site.prefs;
-  input.logPath = site.logs;
-  input.clock = [] { return std::time_t(1700000000); };
+  RunInput input = testing::webFolderRun(site, 1);
 
   tags::TagCheckCall call;
   trimora::Run run(settings, input, observer, dialogs, {nullptr, &call, nullptr});

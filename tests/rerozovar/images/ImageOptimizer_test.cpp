@@ -26,7 +26,7 @@ Settings pngSettings(bool convert, long long level = 1) {
 }
 
 std::string photoPng(std::uint32_t w, std::uint32_t h, bool withAlpha) {
-  testing::PngSpec s;
+  testing::PngPicture s;
   s.width = w, s.height = h, s.colorType = withAlpha ? 6 : 2;
   const int channels = withAlpha ? 4 : 3;
   for (std::uint32_t y = 0; y < h; ++y)
@@ -149,7 +149,7 @@ TEST_F(ImageFiles, KindsNotOptimizedAreCopiedUnchanged) {
 
 // An opaque RGBA picture padded with a comment to an exact file size.
 std::string opaqueRgbaOfSize(std::size_t size) {
-  testing::PngSpec s;
+  testing::PngPicture s;
   s.width = 24, s.height = 24, s.colorType = 6;
   for (std::uint32_t y = 0; y < 24; ++y)
     for (std::uint32_t x = 0; x < 24; ++x)
@@ -177,7 +177,7 @@ TEST(ImageRoute, ColourTypeIsKeptForSourcesUnder2000Bytes) {
 }
 
 TEST(ImageRoute, AnOpaqueGreyPngBecomesAGreyJpeg) {
-  testing::PngSpec s;
+  testing::PngPicture s;
   s.width = 120, s.height = 90, s.colorType = 0;
   for (std::uint32_t y = 0; y < 90; ++y)
     for (std::uint32_t x = 0; x < 120; ++x) s.rows.push_back(static_cast<std::uint8_t>(x + y + noise(x, y, 4) % 40));

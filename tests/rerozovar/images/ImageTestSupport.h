@@ -10,7 +10,7 @@
 
 namespace trimora::images::testing {
 
-struct PngSpec {
+struct PngPicture {
   std::uint32_t width = 1;
   std::uint32_t height = 1;
   int colorType = 2;  // PNG_COLOR_TYPE_*
@@ -26,8 +26,8 @@ struct PngSpec {
   std::string text; // a tEXt comment when not empty
 };
 
-std::size_t rowBytes(const PngSpec& spec);
-std::string writePng(const PngSpec& spec);
+std::size_t rowBytes(const PngPicture& pic);
+std::string writePng(const PngPicture& pic);
 
 // Samples of a deterministic picture: a soft gradient with noise, so that it
 // compresses like a photograph rather than like flat art.

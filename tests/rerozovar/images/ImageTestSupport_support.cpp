@@ -37,12 +37,12 @@ std::uint32_t be32(const unsigned char* p) {
 
 }  // namespace
 
-std::size_t rowBytes(const PngSpec& s) {
+std::size_t rowBytes(const PngPicture& s) {
   int channels = s.colorType == 0 ? 1 : s.colorType == 2 ? 3 : s.colorType == 3 ? 1 : s.colorType == 4 ? 2 : 4;
   return (std::size_t{s.width} * static_cast<std::size_t>(channels * s.bitDepth) + 7) / 8;
 }
 
-std::string writePng(const PngSpec& s) {
+std::string writePng(const PngPicture& s) {
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);

@@ -11,12 +11,12 @@ namespace trimora::images {
 namespace {
 
 using testing::noise;
-using testing::PngSpec;
+using testing::PngPicture;
 
 // Fills the packed rows from a per-pixel function giving channel values.
-PngSpec spec(std::uint32_t w, std::uint32_t h, int colorType, int depth,
+PngPicture pic(std::uint32_t w, std::uint32_t h, int colorType, int depth,
              const std::function<std::vector<unsigned>(std::uint32_t, std::uint32_t)>& pixel) {
-  PngSpec s;
+  PngPicture s;
   s.width = w, s.height = h, s.colorType = colorType, s.bitDepth = depth;
   const std::size_t rb = testing::rowBytes(s);
   s.rows.assign(rb * h, 0);
@@ -41,107 +41,107 @@ PngSpec spec(std::uint32_t w, std::uint32_t h, int colorType, int depth,
 
 struct Fixture {
   const char* name;
-  PngSpec spec;
+  PngPicture pic;
 };
 
 std::vector<Fixture> fixtures() {
   std::vector<Fixture> f;
   // Palette with unused and duplicate entries, and a background entry.
   {
-    PngSpec s = spec(40, 30, 3, 8, [](auto x, auto y) { return std::vector<unsigned>{noise(x, y, 12) % 3 * 2}; });
+    PngPicture s = pic(40, 30, 3, 8, [](auto x, auto y) { return std::vector<unsigned>{noise(x, y, 12) % 3 * 2}; });
     s.palette = {255, 0, 0, 9, 9, 9, 0, 255, 0, 9, 9, 9, 0, 0, 255, 255, 0, 0, 7, 7, 7};
     s.background = std::vector<std::uint16_t>{6};
     f.push_back({"palette", s});
   }
   {
-    PngSpec s = spec(33, 17, 3, 4, [](auto x, auto y) { return std::vector<unsigned>{(x * y) % 5}; });
+    PngPicture s = pic(33, 17, 3, 4, [](auto x, auto y) { return std::vector<unsigned>{(x * y) % 5}; });
     s.palette = {0, 0, 0, 255, 255, 255, 10, 20, 30, 40, 50, 60, 70, 80, 90};
     s.paletteAlpha = {0, 128, 255, 255, 64};
     f.push_back({"palette with tRNS", s});
   }
-  f.push_back({"grey 8", spec(50, 20, 0, 8, [](auto x, auto y) { return std::vector<unsigned>{(x * 5 + y) % 256}; })});
+  f.push_back({"grey 8", pic(50, 20, 0, 8, [](auto x, auto y) { return std::vector<unsigned>{(x * 5 + y) % 256}; })});
   f.push_back({"grey 8 in 2-bit steps",
-               spec(64, 40, 0, 8, [](auto x, auto y) { return std::vector<unsigned>{noise(x, y, 11) % 4 * 85}; })});
-  f.push_back({"grey 2", spec(13, 5, 0, 2, [](auto x, auto y) { return std::vector<unsigned>{(x ^ y) & 3}; })});
+               pic(64, 40, 0, 8, [](auto x, auto y) { return std::vector<unsigned>{noise(x, y, 11) % 4 * 85}; })});
+  f.push_back({"grey 2", pic(13, 5, 0, 2, [](auto x, auto y) { return std::vector<unsigned>{(x ^ y) & 3}; })});
   {
-    PngSpec s = spec(20, 20, 0, 8, [](auto x, auto y) { return std::vector<unsigned>{x < 5 ? 7u : (x + y) * 3 % 256}; });
+    PngPicture s = pic(20, 20, 0, 8, [](auto x, auto y) { return std::vector<unsigned>{x < 5 ? 7u : (x + y) * 3 % 256}; });
     s.transparentColour = std::vector<std::uint16_t>{7};
     s.background = std::vector<std::uint16_t>{30};
     f.push_back({"grey with tRNS", s});
   }
-  f.push_back({"grey 16", spec(24, 12, 0, 16, [](auto x, auto y) { return std::vector<unsigned>{noise(x, y, 1) & 0xffff}; })});
+  f.push_back({"grey 16", pic(24, 12, 0, 16, [](auto x, auto y) { return std::vector<unsigned>{noise(x, y, 1) & 0xffff}; })});
   f.push_back({"grey 16 exact in 8",
-               spec(24, 12, 0, 16, [](auto x, auto y) { return std::vector<unsigned>{((x + y) % 256) * 257}; })});
-  f.push_back({"grey alpha", spec(30, 30, 4, 8, [](auto x, auto y) {
+               pic(24, 12, 0, 16, [](auto x, auto y) { return std::vector<unsigned>{((x + y) % 256) * 257}; })});
+  f.push_back({"grey alpha", pic(30, 30, 4, 8, [](auto x, auto y) {
                  return std::vector<unsigned>{x * 8 % 256, y * 8 % 256};
                })});
-  f.push_back({"grey alpha opaque", spec(30, 30, 4, 8, [](auto x, auto y) {
+  f.push_back({"grey alpha opaque", pic(30, 30, 4, 8, [](auto x, auto y) {
                  return std::vector<unsigned>{(x * 3 + y) % 256, 255};
                })});
-  f.push_back({"grey alpha 16", spec(16, 16, 4, 16, [](auto x, auto y) {
+  f.push_back({"grey alpha 16", pic(16, 16, 4, 16, [](auto x, auto y) {
                  return std::vector<unsigned>{noise(x, y, 2) & 0xffff, noise(x, y, 3) & 0xffff};
                })});
-  f.push_back({"rgb photo", spec(64, 48, 2, 8, [](auto x, auto y) {
+  f.push_back({"rgb photo", pic(64, 48, 2, 8, [](auto x, auto y) {
                  return std::vector<unsigned>{(x * 4 + noise(x, y, 4) % 9) % 256, (y * 5 + noise(x, y, 5) % 9) % 256,
                                               (x + y + noise(x, y, 6) % 9) % 256};
                })});
-  f.push_back({"rgb grey values", spec(40, 10, 2, 8, [](auto x, auto y) {
+  f.push_back({"rgb grey values", pic(40, 10, 2, 8, [](auto x, auto y) {
                  unsigned v = (x * y) % 256;
                  return std::vector<unsigned>{v, v, v};
                })});
   {
-    PngSpec s = spec(20, 20, 2, 8, [](auto x, auto y) {
+    PngPicture s = pic(20, 20, 2, 8, [](auto x, auto y) {
       return x == y ? std::vector<unsigned>{1, 2, 3} : std::vector<unsigned>{x * 12 % 256, y * 12 % 256, 77};
     });
     s.transparentColour = std::vector<std::uint16_t>{1, 2, 3};
     s.background = std::vector<std::uint16_t>{200, 100, 50};
     f.push_back({"rgb with tRNS", s});
   }
-  f.push_back({"rgb 16", spec(20, 10, 2, 16, [](auto x, auto y) {
+  f.push_back({"rgb 16", pic(20, 10, 2, 16, [](auto x, auto y) {
                  return std::vector<unsigned>{noise(x, y, 7) & 0xffff, x * 3000, y * 6000};
                })});
-  f.push_back({"rgba opaque", spec(40, 40, 6, 8, [](auto x, auto y) {
+  f.push_back({"rgba opaque", pic(40, 40, 6, 8, [](auto x, auto y) {
                  return std::vector<unsigned>{x * 6 % 256, y * 6 % 256, (x * y) % 256, 255};
                })});
-  f.push_back({"rgba binary alpha, dirty transparent pixels", spec(30, 30, 6, 8, [](auto x, auto y) {
+  f.push_back({"rgba binary alpha, dirty transparent pixels", pic(30, 30, 6, 8, [](auto x, auto y) {
                  bool clear = (x + y) % 7 == 0;
                  return std::vector<unsigned>{x * 8 % 256, y * 8 % 256, clear ? 5u : 9u, clear ? 0u : 255u};
                })});
-  f.push_back({"rgba binary alpha, one key colour", spec(30, 30, 6, 8, [](auto x, auto y) {
+  f.push_back({"rgba binary alpha, one key colour", pic(30, 30, 6, 8, [](auto x, auto y) {
                  bool clear = (x + y) % 7 == 0;
                  return clear ? std::vector<unsigned>{0, 0, 0, 0} : std::vector<unsigned>{x * 8 % 256 | 1, y * 8 % 256, 9, 255};
                })});
-  f.push_back({"rgba soft alpha", spec(48, 32, 6, 8, [](auto x, auto y) {
+  f.push_back({"rgba soft alpha", pic(48, 32, 6, 8, [](auto x, auto y) {
                  return std::vector<unsigned>{noise(x, y, 8) % 256, x * 5 % 256, y * 7 % 256, (x * 5 + y) % 256};
                })});
-  f.push_back({"rgba few colours", spec(48, 32, 6, 8, [](auto x, auto y) {
+  f.push_back({"rgba few colours", pic(48, 32, 6, 8, [](auto x, auto y) {
                  unsigned k = (x / 8 + y / 8) % 5;
                  return std::vector<unsigned>{k * 50, 255 - k * 50, 90, k == 0 ? 0u : k == 1 ? 100u : 255u};
                })});
-  f.push_back({"rgba 16", spec(12, 12, 6, 16, [](auto x, auto y) {
+  f.push_back({"rgba 16", pic(12, 12, 6, 16, [](auto x, auto y) {
                  return std::vector<unsigned>{noise(x, y, 9) & 0xffff, 1000u * x, 2000u * y, 65535u - 100u * x};
                })});
   {
-    PngSpec s = spec(37, 29, 6, 8, [](auto x, auto y) {
+    PngPicture s = pic(37, 29, 6, 8, [](auto x, auto y) {
       return std::vector<unsigned>{x * 7 % 256, y * 9 % 256, noise(x, y, 10) % 256, (x + y) % 3 == 0 ? 0u : 255u};
     });
     s.interlaced = true;
     f.push_back({"interlaced rgba", s});
   }
   {
-    PngSpec s = spec(9, 7, 0, 1, [](auto x, auto y) { return std::vector<unsigned>{(x + y) & 1}; });
+    PngPicture s = pic(9, 7, 0, 1, [](auto x, auto y) { return std::vector<unsigned>{(x + y) & 1}; });
     s.interlaced = true;
     f.push_back({"interlaced grey 1", s});
   }
-  f.push_back({"1x1 rgba", spec(1, 1, 6, 8, [](auto, auto) { return std::vector<unsigned>{10, 20, 30, 40}; })});
-  f.push_back({"1x1 grey 16", spec(1, 1, 0, 16, [](auto, auto) { return std::vector<unsigned>{12345}; })});
+  f.push_back({"1x1 rgba", pic(1, 1, 6, 8, [](auto, auto) { return std::vector<unsigned>{10, 20, 30, 40}; })});
+  f.push_back({"1x1 grey 16", pic(1, 1, 0, 16, [](auto, auto) { return std::vector<unsigned>{12345}; })});
   return f;
 }
 
 // The promise of the lossless pass, for every variant, level and size rule.
 TEST(PngOptimizer, EveryVariantKeepsEverySampleAndNeverGrows) {
   for (const Fixture& fx : fixtures()) {
-    const std::string source = testing::writePng(fx.spec);
+    const std::string source = testing::writePng(fx.pic);
     auto expected = testing::referenceDecode(source);
     ASSERT_TRUE(expected) << fx.name;
     for (int level = 0; level <= 2; ++level)
@@ -159,7 +159,7 @@ TEST(PngOptimizer, EveryVariantKeepsEverySampleAndNeverGrows) {
         EXPECT_EQ(got->height, expected->height);
         EXPECT_TRUE(got->samples == expected->samples);
         if (noReduction) {
-          EXPECT_EQ(testing::pngHeader(r.data).colorType, fx.spec.colorType);
+          EXPECT_EQ(testing::pngHeader(r.data).colorType, fx.pic.colorType);
         }
       }
   }
@@ -184,7 +184,7 @@ TEST(PngOptimizer, ReducesColourTypeBitDepthAndPalette) {
     SCOPED_TRACE(c.name);
     auto it = std::find_if(all.begin(), all.end(), [&](const Fixture& f) { return std::string(f.name) == c.name; });
     ASSERT_NE(it, all.end());
-    PngResult r = optimizePng(testing::writePng(it->spec), PngOptions{1, false});
+    PngResult r = optimizePng(testing::writePng(it->pic), PngOptions{1, false});
     ASSERT_EQ(r.status, PngResult::Status::Optimized) << r.error;
     auto h = testing::pngHeader(r.data);
     EXPECT_EQ(h.bitDepth, c.bitDepth);
@@ -197,7 +197,7 @@ TEST(PngOptimizer, ReducesColourTypeBitDepthAndPalette) {
 
 TEST(PngOptimizer, DropsUnusedPaletteEntriesAndRemapsTransparencyAndBackground) {
   // 200 entries, of which the picture uses 3; the background names entry 150.
-  PngSpec s = spec(60, 60, 3, 8, [](auto x, auto y) { return std::vector<unsigned>{(x + y) % 3 * 90}; });
+  PngPicture s = pic(60, 60, 3, 8, [](auto x, auto y) { return std::vector<unsigned>{(x + y) % 3 * 90}; });
   for (int i = 0; i < 200; ++i) s.palette.insert(s.palette.end(), {std::uint8_t(i), std::uint8_t(255 - i), 0});
   s.paletteAlpha.assign(200, 255);
   s.paletteAlpha[90] = 0;
@@ -237,7 +237,7 @@ std::string minimalProfile() {
 }
 
 TEST(PngOptimizer, KeepsColourChunksAndDropsText) {
-  PngSpec s = spec(64, 64, 2, 8, [](auto x, auto y) { return std::vector<unsigned>{x * 4, y * 4, 128}; });
+  PngPicture s = pic(64, 64, 2, 8, [](auto x, auto y) { return std::vector<unsigned>{x * 4, y * 4, 128}; });
   s.gamma = true;
   s.icc = minimalProfile();
   s.text = std::string(500, 't');
@@ -250,7 +250,7 @@ TEST(PngOptimizer, KeepsColourChunksAndDropsText) {
 }
 
 std::string photoPng(std::uint32_t w, std::uint32_t h) {
-  return testing::writePng(spec(w, h, 2, 8, [](auto x, auto y) {
+  return testing::writePng(pic(w, h, 2, 8, [](auto x, auto y) {
     return std::vector<unsigned>{(x + noise(x, y, 1) % 7) % 256, (y + noise(x, y, 2) % 7) % 256, (x ^ y) % 256};
   }));
 }
@@ -290,7 +290,7 @@ TEST(PngOptimizer, DamagedTruncatedAnimatedAndStopped) {
 }
 
 TEST(PngOptimizer, DecoderWidensEveryVariantWithoutGamma) {
-  PngSpec s = spec(4, 1, 0, 4, [](auto x, auto) { return std::vector<unsigned>{x * 5}; });
+  PngPicture s = pic(4, 1, 0, 4, [](auto x, auto) { return std::vector<unsigned>{x * 5}; });
   s.gamma = true;
   RgbaImage img;
   PngSourceInfo info;

@@ -19,13 +19,9 @@ double cpuSeconds() {
 }
 
 double seconds(const std::function<void()>& f) {
-  double best = 1e9;
-  for (int r = 0; r < 5; ++r) {
-    const double t0 = cpuSeconds();
-    f();
-    best = std::min(best, cpuSeconds() - t0);
-  }
-  return best;
+  const double t0 = cpuSeconds();
+  f();
+  return cpuSeconds() - t0;
 }
 
 std::string repeat(const std::string& unit, std::size_t bytes) {
@@ -36,9 +32,10 @@ std::string repeat(const std::string& unit, std::size_t bytes) {
 }
 
 // Inputs that would make a search-from-the-start or rescanning pass
-// quadratic. Eight times the text may take about eight times as long, not
-// sixty-four. The texts are small enough to stay in the processor caches:
-// beyond them the time per byte grows for every pass, linear or not.
+// quadratic: on 4 MB of them such a pass needs minutes, a linear one well
+// under a second. (How the time grows with the size is measured by the
+// minifier benchmark; ratios of small timings depend too much on the
+// processor caches to be checked here.)
 TEST(MinifyLinearTime, PathologicalInputsScaleLinearly) {
   Settings s = test::minifySettings({"AllTabs", "RemoveSpace", "RemoveReturns", "AllReturns",
                                      "AlsoTcode", "AlsoNcode", "RemoveCommentsJS",
@@ -65,12 +62,10 @@ TEST(MinifyLinearTime, PathologicalInputsScaleLinearly) {
       {"line comments", "x(); // c\r\t# d\r", comments},
       {"slash runs", "a //////// b\r", comments},
   };
-  const std::size_t small = 128 * 1024;
   for (const Case& c : cases) {
-    const std::string one = repeat(c.unit, small), eight = repeat(c.unit, 8 * small);
-    const double t1 = seconds([&] { c.run(one); });
-    const double t8 = seconds([&] { c.run(eight); });
-    EXPECT_LT(t8, 32 * t1 + 0.02) << c.name << ": " << t1 << " s, then " << t8 << " s";
+    const std::string big = repeat(c.unit, 4 * 1024 * 1024);
+    const double t = seconds([&] { c.run(big); });
+    EXPECT_LT(t, 5.0) << c.name << ": " << t << " s for 4 MB";
   }
 }
 
