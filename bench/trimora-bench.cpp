@@ -19,6 +19,7 @@
 //       also asks the external links' servers (no connection test first).
 //   Both end with one line
 //       files=N bytes=B rows=R seconds=T pages_per_s=P mb_per_s=M
+//   (the link check adds links=L links_per_s=K external=E requests=Q).
 //   trimora-bench generate FOLDER PAGES PAGE_BYTES
 //       Writes a web folder of PAGES pages of about PAGE_BYTES each, in
 //       subfolders of 100 pages, with scripts, styles and server code.
@@ -279,10 +280,17 @@ int runFunction(int functionIndex, int argc, char** argv) {
     return totals.SaveOptFileError ? 1 : 0;
   }
   const double mb = static_cast<double>(call.bytes) / 1e6;
-  std::printf("files=%ld bytes=%lld rows=%zu seconds=%.3f pages_per_s=%.0f mb_per_s=%.2f\n",
+  std::printf("files=%ld bytes=%lld rows=%zu seconds=%.3f pages_per_s=%.0f mb_per_s=%.2f",
               call.files, call.bytes, printer.rows, seconds,
               seconds > 0 ? static_cast<double>(call.files) / seconds : 0.0,
               seconds > 0 ? mb / seconds : 0.0);
+  if (functionIndex == 2) {
+    const auto counted = linkCall.counters();
+    std::printf(" links=%zu links_per_s=%.0f external=%zu requests=%zu", counted.linksChecked,
+                seconds > 0 ? static_cast<double>(counted.linksChecked) / seconds : 0.0,
+                counted.externalLinks, counted.requestsSent);
+  }
+  std::printf("\n");
   return failed ? 1 : 0;
 }
 

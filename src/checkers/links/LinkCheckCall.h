@@ -16,6 +16,11 @@ class LinkCheckCall : public PerFileCall {
   FileOutcome handle(const FileItem& file, std::string text, std::string relPath,
                      RunContext& context) override;
 
+  // What the last run checked (nothing before the first run).
+  CheckLinksModule::Counters counters() const {
+    return module_ ? module_->counters() : CheckLinksModule::Counters{};
+  }
+
   // For tests: the deadline of one HTTP request (by default DirectConnect decides).
   void setRequestTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
 
