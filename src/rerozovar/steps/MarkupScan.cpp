@@ -45,7 +45,13 @@ bool isBoundaryElement(std::string_view n) {
       "option",   "p",       "param",   "pre",      "section",  "summary",  "table",
       "tbody",    "td",      "tfoot",   "th",       "thead",    "title",    "tr",
       "ul",       "?xml",    "listing"};
-  return std::find(kNames.begin(), kNames.end(), n) != kNames.end();
+  // Looked up for every tag of every scan: sorted once, searched by halves.
+  static const auto sorted = [] {
+    auto names = kNames;
+    std::sort(names.begin(), names.end());
+    return names;
+  }();
+  return std::binary_search(sorted.begin(), sorted.end(), n);
 }
 
 ScanOptions scanOptionsFor(bool isSeparated, std::string_view pageName) {
@@ -65,7 +71,6 @@ MarkupScan::MarkupScan(std::string_view t, const ScanOptions& options) {
     if (n) raw_.push_back({0, n});
     return;
   }
-  tags_.reserve(static_cast<std::size_t>(std::count(t.begin(), t.end(), '<')));
   auto addRaw = [&](std::size_t b, std::size_t e) {
     if (e > b) raw_.push_back({b, e});
   };
