@@ -216,6 +216,15 @@ bool NeedsSeparation(std::string_view pageName, std::string_view text) {
       !php && !nameHas(pageName, ".asp") && !nameHas(pageName, ".las"))
     return true;
   if (php) return false;
+  // A script or style sheet is cut only when it is a markup document under a
+  // code name: the signs below also turn up inside the strings and template
+  // literals of real scripts, whose code the markup steps would then break.
+  if (nameHas(pageName, ".js") || nameHas(pageName, ".vbs") || nameHas(pageName, ".css")) {
+    std::string_view start = text;
+    if (start.substr(0, 3) == "\xEF\xBB\xBF") start.remove_prefix(3);
+    start = text::ltrim(start);
+    if (start.empty() || start.front() != '<') return false;
+  }
   if (text::contains(text.substr(0, 3000), "<HTML")) return true;
   return text::contains(text, "</TABLE>\r") || text::contains(text, "</DIV>\r") ||
          text::contains(text, "</SPAN>\r");

@@ -88,8 +88,12 @@ TEST(Separation, MarkupPagesAreCutCodePagesAreNot) {
       {"shop.php", "<html>", false},
       {"shop.php3", "<html>", false},
       {"menu.js", "<html>", true},
-      {"menu.js", "x</div>\r", true},
+      {"menu.js", "<div>x</div>\r", true},
       {"menu.js", "x</div> \r", false},
+      // A script whose strings hold markup stays a script.
+      {"menu.js", "var t = `<table>\r</table>\r`;\r", false},
+      {"menu.js", "x</div>\r", false},
+      {"page.asp", "x</div>\r", true},
       {"menu.js", "var a;", false},
       {"data.json", "{}", true},  // not a script: no code minifier takes it whole
       {"page.aspx", "<% x %>", false},
