@@ -71,6 +71,16 @@ class Level {
   bool ok_ = false;
 };
 
+// Runs walk inside the folder e, unless entering it would go round a loop of
+// links or nest too deep; false then, and the caller says so.
+template <typename Walk>
+bool descend(DuplicateJob::Guard& guard, const Entry& e, Walk&& walk) {
+  Level level(guard, e);
+  if (!level.ok()) return false;
+  walk();
+  return true;
+}
+
 // Enters the top folder of a walk.
 bool enterTop(DuplicateJob::Guard& guard, const std::string& path) {
   Entry e;
@@ -261,13 +271,10 @@ void DuplicateJob::DuplicateWebFolder(const std::string& src, const std::string&
     progressValue(++CountedWebFolderItems_);
     const std::string srcPath = joinPath(src, e.name);
     if (e.isFolder()) {
-      Level level(guard, e);
-      if (!level.ok()) {
+      if (!descend(guard, e, [&] { DuplicateWebFolder(srcPath, d, e.name, guard); })) {
         copyFailed_ = true;
         alert(kAlertCopyNesting);
-        continue;
       }
-      DuplicateWebFolder(srcPath, d, e.name, guard);
       continue;
     }
     if (!e.isFile()) continue;  // aliases are never copied nor followed
@@ -335,12 +342,11 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
               "/: a file of that name is in the way");
         continue;
       }
-      Level level(guard, e);
-      if (!level.ok()) {
+      if (!descend(guard, e, [&] {
+            UpdateDuplicateWebFolderContents(srcPath, e.name, d, c ? c->name : std::string(),
+                                             guard);
+          }))
         alert(kAlertUpdateNesting);
-        continue;
-      }
-      UpdateDuplicateWebFolderContents(srcPath, e.name, d, c ? c->name : std::string(), guard);
       continue;
     }
     if (!e.isFile()) continue;  // aliases are never copied nor followed
@@ -407,13 +413,11 @@ void DuplicateJob::CleanupDuplicateWebFolderFiles(const std::string& dupFolder,
     const std::string path = joinPath(dupFolder, e.name);
     const Entry* w = web.read ? web.match(e.name, dupl) : nullptr;
     if (e.isFolder()) {
-      Level level(guard, e);
-      if (!level.ok()) {
+      if (!descend(guard, e, [&] {
+            CleanupDuplicateWebFolderFiles(
+                path, (w && w->isFolder()) ? joinPath(webFolder, w->name) : "", guard);
+          }))
         alert(kAlertNesting);
-        continue;
-      }
-      CleanupDuplicateWebFolderFiles(path, (w && w->isFolder()) ? joinPath(webFolder, w->name) : "",
-                                     guard);
       continue;
     }
     if (!unlocked) {
@@ -465,13 +469,11 @@ void DuplicateJob::CleanupDuplicateWebFolderFolders(const std::string& dupFolder
       if (err != ENOTEMPTY && err != EEXIST)
         entry("Could not delete orphaned folder " + path + "/: " + dup::errorText(err));
     }
-    Level level(guard, e);
-    if (!level.ok()) {
+    if (!descend(guard, e, [&] {
+          CleanupDuplicateWebFolderFolders(
+              path, (w && w->isFolder()) ? joinPath(webFolder, w->name) : "", guard);
+        }))
       alert(kAlertNesting);
-      continue;
-    }
-    CleanupDuplicateWebFolderFolders(path, (w && w->isFolder()) ? joinPath(webFolder, w->name) : "",
-                                     guard);
   }
 }
 
@@ -482,12 +484,8 @@ void DuplicateJob::CountItems(const std::string& folder, long& target, Guard& gu
     if (stopped()) return;
     if (!e.isAlias()) ++target;
     if (e.isFolder()) {
-      Level level(guard, e);
-      if (!level.ok()) {
+      if (!descend(guard, e, [&] { CountItems(joinPath(folder, e.name), target, guard); }))
         alert(kAlertNesting);
-        continue;
-      }
-      CountItems(joinPath(folder, e.name), target, guard);
     }
   }
 }
@@ -498,12 +496,8 @@ void DuplicateJob::CountFiles(const std::string& folder, long& target, Guard& gu
   for (const Entry& e : entries) {
     if (stopped()) return;
     if (e.isFolder()) {
-      Level level(guard, e);
-      if (!level.ok()) {
+      if (!descend(guard, e, [&] { CountFiles(joinPath(folder, e.name), target, guard); }))
         alert(kAlertNesting);
-        continue;
-      }
-      CountFiles(joinPath(folder, e.name), target, guard);
     } else if (!e.isAlias()) {
       ++target;
     }
@@ -516,12 +510,8 @@ void DuplicateJob::CountWebFiles(const std::string& folder, Guard& guard) {
   for (const Entry& e : entries) {
     if (stopped()) return;
     if (e.isFolder()) {
-      Level level(guard, e);
-      if (!level.ok()) {
+      if (!descend(guard, e, [&] { CountWebFiles(joinPath(folder, e.name), guard); }))
         alert(kAlertCountFiles);
-        continue;
-      }
-      CountWebFiles(joinPath(folder, e.name), guard);
     } else if (!e.isAlias()) {
       progressValue(++CountedWebFolderFiles_);
       allFiles_.push_back(e.name);
@@ -539,9 +529,10 @@ int DuplicateJob::CountLevels(const std::string& folder, Guard& guard) {
   for (const Entry& e : entries) {
     if (stopped()) return deepest;
     if (!e.isFolder()) continue;
-    Level level(guard, e);
-    if (!level.ok()) throw DepthFailure();
-    deepest = std::max(deepest, 1 + CountLevels(joinPath(folder, e.name), guard));
+    if (!descend(guard, e, [&] {
+          deepest = std::max(deepest, 1 + CountLevels(joinPath(folder, e.name), guard));
+        }))
+      throw DepthFailure();
   }
   return deepest;
 }
@@ -554,12 +545,7 @@ void DuplicateJob::DeleteResForks(const std::string& folder, Guard& guard) {
     if (stopped()) return;
     const std::string path = joinPath(folder, e.name);
     if (e.isFolder()) {
-      Level level(guard, e);
-      if (!level.ok()) {
-        alert(kAlertNesting);
-        continue;
-      }
-      DeleteResForks(path, guard);
+      if (!descend(guard, e, [&] { DeleteResForks(path, guard); })) alert(kAlertNesting);
       continue;
     }
     progressValue(++CountedWebFolderFiles_);
@@ -594,12 +580,8 @@ void DuplicateJob::CreateBackupFolder(const std::string& src, const std::string&
     progressValue(++CountedWebFolderItems_);
     const std::string srcPath = joinPath(src, e.name);
     if (e.isFolder()) {
-      Level level(guard, e);
-      if (!level.ok()) {
+      if (!descend(guard, e, [&] { CreateBackupFolder(srcPath, d, e.name, guard); }))
         alert(kAlertNesting);
-        continue;
-      }
-      CreateBackupFolder(srcPath, d, e.name, guard);
       continue;
     }
     if (!e.isFile() || !GlobalThings::ThisFileOK(srcPath, extensions)) continue;
@@ -625,12 +607,8 @@ bool DuplicateJob::RemoveDuplicateWebFolder(const std::string& folder, Guard& gu
       Entry e;
       if (!dup::statEntry(path, e)) continue;
       if (e.isFolder()) {
-        Level level(guard, e);
-        if (!level.ok()) {
+        if (!descend(guard, e, [&] { RemoveDuplicateWebFolder(path, guard); }))
           alert(kAlertNesting);
-          continue;
-        }
-        RemoveDuplicateWebFolder(path, guard);
         continue;
       }
       progressValue(++CountedWebFolderItems_);
