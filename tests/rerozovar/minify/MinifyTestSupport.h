@@ -1,6 +1,10 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <initializer_list>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "settings/Settings.h"
 
@@ -17,8 +21,6 @@ inline Settings minifySettings(std::initializer_list<const char*> on) {
   return s;
 }
 
-inline const char* const kLayoutAll[] = {"AllTabs", "RemoveSpace", "RemoveReturns", "AllReturns"};
-
 inline Settings layoutAllOn() {
   return minifySettings({"AllTabs", "RemoveSpace", "RemoveReturns", "AllReturns"});
 }
@@ -32,6 +34,22 @@ inline std::string visible(const std::string& s) {
     else o += c;
   }
   return o;
+}
+
+// One example: a minifier's input on a page of the given name, and what it
+// must give back with those settings.
+struct MinifyCase {
+  const char* name;
+  Settings settings;
+  const char* page;
+  std::string in, out;
+};
+
+using Minifier = std::string (*)(std::string_view, std::string_view, const Settings&);
+
+inline void expectCases(Minifier minify, std::span<const MinifyCase> cases) {
+  for (const MinifyCase& c : cases)
+    EXPECT_EQ(visible(minify(c.in, c.page, c.settings)), visible(c.out)) << c.name;
 }
 
 }  // namespace trimora::test

@@ -8,14 +8,8 @@ namespace trimora {
 namespace {
 
 using test::minifySettings;
-using test::visible;
 
-struct Case {
-  const char* name;
-  Settings settings;
-  const char* page;
-  std::string in, out;
-};
+using Case = test::MinifyCase;
 
 TEST(OptimizeCSS, DocumentedExamples) {
   const Settings all = test::layoutAllOn();
@@ -44,9 +38,7 @@ TEST(OptimizeCSS, DocumentedExamples) {
       {"empty", all, "s.css", "", ""},
       {"long blank runs", all, "s.css", "a" + std::string(2000, ' ') + "}", "a}"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(visible(OptimizeModule::OptimizeCSS(c.in, c.page, c.settings)), visible(c.out))
-        << c.name;
+  test::expectCases(OptimizeModule::OptimizeCSS, cases);
 }
 
 // What a browser reads differently must come through unchanged.
@@ -76,9 +68,7 @@ TEST(OptimizeCSS, KeepsMeaning) {
       {"unterminated string left alone", all, "s.css", "a { content: \"x ; }\r",
        "a { content: \"x ; }\r"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(visible(OptimizeModule::OptimizeCSS(c.in, c.page, c.settings)), visible(c.out))
-        << c.name;
+  test::expectCases(OptimizeModule::OptimizeCSS, cases);
 }
 
 // Only a value of three doubled web-safe digits shortens, exactly as the

@@ -7,14 +7,8 @@ namespace trimora {
 namespace {
 
 using test::minifySettings;
-using test::visible;
 
-struct Case {
-  const char* name;
-  Settings settings;
-  const char* page;
-  std::string in, out;
-};
+using Case = test::MinifyCase;
 
 TEST(OptimizePHP, Cases) {
   const Settings all = test::layoutAllOn();
@@ -51,9 +45,7 @@ TEST(OptimizePHP, Cases) {
       {"markup around php stays", all, "a.php", "<p>\r   a   =   b\r</p><?php\r  $x   =   1;\r?>",
        "<p>\r   a   =   b\r</p><?php\r$x = 1;\r?>"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(visible(OptimizeModule::OptimizePHP(c.in, c.page, c.settings)), visible(c.out))
-        << c.name;
+  test::expectCases(OptimizeModule::OptimizePHP, cases);
 }
 
 }  // namespace

@@ -9,19 +9,7 @@ namespace {
 using test::minifySettings;
 using test::visible;
 
-struct Case {
-  const char* name;
-  Settings settings;
-  const char* page;
-  std::string in, out;
-};
-
-void check(const Case* begin, const Case* end) {
-  for (const Case* c = begin; c != end; ++c)
-    EXPECT_EQ(visible(OptimizeModule::OptimizeScript(c->in, c->page, c->settings)),
-              visible(c->out))
-        << c->name;
-}
+using Case = test::MinifyCase;
 
 TEST(OptimizeScript, DocumentedExamples) {
   const Settings all = test::layoutAllOn();
@@ -51,7 +39,7 @@ TEST(OptimizeScript, DocumentedExamples) {
       {"long blank runs", minifySettings({"RemoveSpace"}), "a.php",
        "a" + std::string(1500, ' ') + "}", "a }"},
   };
-  check(std::begin(cases), std::end(cases));
+  test::expectCases(OptimizeModule::OptimizeScript, cases);
 }
 
 // What the original meant must survive: literals, comments, ASI and operators.
@@ -77,7 +65,7 @@ TEST(OptimizeScript, KeepsMeaning) {
       {"vbscript quote comment", all, "a.vbs", "x = 1 ' it's = done\rMsgBox \"a  ,  b\"\r",
        "x=1 ' it's = done\rMsgBox \"a  ,  b\"\r"},
   };
-  check(std::begin(cases), std::end(cases));
+  test::expectCases(OptimizeModule::OptimizeScript, cases);
 }
 
 TEST(OptimizeScript, StoreBlocksAreReadOnTheirOwn) {

@@ -7,14 +7,8 @@ namespace trimora {
 namespace {
 
 using test::minifySettings;
-using test::visible;
 
-struct Case {
-  const char* name;
-  Settings settings;
-  const char* page;
-  std::string in, out;
-};
+using Case = test::MinifyCase;
 
 TEST(RemoveScriptComments, BothOffGivesTheInputBack) {
   const std::string in = "\r\r// a\r/* b */ x = 1; # c\r\r\r' d\r////";
@@ -81,10 +75,7 @@ TEST(RemoveScriptComments, Cases) {
        "script\x06>a(); \r<^7@q3jklyza2style type=\"text/css\">p { } \r"},
       {"tidying", lines, "a.js", "\r\ra\r\r\r\rb\r \rc", "\ra\rb\rc\r"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(visible(OptimizeModule::RemoveScriptComments(c.in, c.page, c.settings)),
-              visible(c.out))
-        << c.name;
+  test::expectCases(OptimizeModule::RemoveScriptComments, cases);
 }
 
 }  // namespace
