@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "app/ScriptedDialogs.h"
-#include "processing/LocalHttpServer.h"
+#include "support/TestHttpServer.h"
 #include "processing/Run.h"
 #include "processing/RunTestSupport.h"
 
@@ -15,7 +15,7 @@ namespace trimora {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::LocalHttpServer;
+using testing::TestHttpServer;
 
 // A label longer than 63 characters: the resolver refuses the name
 // without asking any name server.
@@ -23,16 +23,16 @@ std::string unresolvableHost(char c) { return std::string(64, c) + ".invalid"; }
 
 TEST(CurlConnectionTest, OutcomesAgainstALocalServer) {
   auto test = makeCurlConnectionTest();
-  LocalHttpServer notFound(404);
+  TestHttpServer notFound;
   EXPECT_EQ(test->probe("http://" + notFound.host(), 2000ms, {}), ProbeResult::Answered);
-  LocalHttpServer ok(200);
+  TestHttpServer ok("/ok");
   EXPECT_EQ(test->probe("http://" + ok.host() + "/", 2000ms, {}), ProbeResult::Answered);
-  EXPECT_EQ(test->probe("http://" + LocalHttpServer::closedHost(), 2000ms, {}),
+  EXPECT_EQ(test->probe("http://" + TestHttpServer::closedHost(), 2000ms, {}),
             ProbeResult::Refused);
   EXPECT_EQ(test->probe("http://" + unresolvableHost('a'), 2000ms, {}),
             ProbeResult::Unresolvable);
 
-  LocalHttpServer silent(0);
+  TestHttpServer silent("/silent");
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(test->probe("http://" + silent.host(), 300ms, {}), ProbeResult::TimedOut);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
@@ -40,7 +40,7 @@ TEST(CurlConnectionTest, OutcomesAgainstALocalServer) {
 
 TEST(CurlConnectionTest, StopEndsAWaitAtOnce) {
   auto test = makeCurlConnectionTest();
-  LocalHttpServer silent(0);
+  TestHttpServer silent("/silent");
   std::stop_source stop;
   std::thread stopper([&] {
     std::this_thread::sleep_for(200ms);
@@ -80,9 +80,9 @@ struct LinkRun : ::testing::Test {
 };
 
 TEST_F(LinkRun, A404AnswerPassesAndTheCheckGoesOn) {
-  LocalHttpServer notFound(404);
+  TestHttpServer notFound;
   settings.set("ConnectionTestSite1", notFound.host());
-  settings.set("ConnectionTestSite2", LocalHttpServer::closedHost());
+  settings.set("ConnectionTestSite2", TestHttpServer::closedHost());
   runWith(nullptr);
   EXPECT_EQ(dialogs.count(), 0u);
   EXPECT_EQ(links.relPaths(), std::vector<std::string>{"index.html"});
@@ -109,7 +109,7 @@ TEST_F(LinkRun, TwoUnresolvableSitesGiveTheMessageAndEndTheRun) {
 }
 
 TEST_F(LinkRun, SilenceTimesOutAndIsReported) {
-  LocalHttpServer silent(0);
+  TestHttpServer silent("/silent");
   settings.set("ConnectionTestSite1", silent.host());
   settings.set("ConnectionTestSite2", silent.host());
   runWith(nullptr);
@@ -117,7 +117,7 @@ TEST_F(LinkRun, SilenceTimesOutAndIsReported) {
   EXPECT_EQ(dialogs.lastMessage(), "While verifying your internet connection no web site answered.");
   EXPECT_NE(dialogs.shown()[0].explanation.find("No answer came within"), std::string::npos);
   EXPECT_TRUE(links.calls.empty());
-  EXPECT_EQ(silent.requests(), 2);
+  EXPECT_EQ(silent.totalHits(), 2);
 }
 
 // A test that waits until it is stopped.

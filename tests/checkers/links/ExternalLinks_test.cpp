@@ -8,14 +8,14 @@
 
 #include "checkers/links/CheckLinksModule.h"
 #include "checkers/links/LinkTestSupport.h"
-#include "checkers/links/TestHttpServer.h"
+#include "support/TestHttpServer.h"
 
 namespace trimora::links {
 namespace {
 
 using testing::linkSettings;
 using testing::RecordingObserver;
-using testing::TestHttpServer;
+using trimora::testing::TestHttpServer;
 using Rows = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;

@@ -1,9 +1,9 @@
 #pragma once
-// A tiny HTTP server on 127.0.0.1 for the link checker's tests. The path
-// decides the answer: /ok 200, /moved 301, /err 500, /missing 404,
+// A tiny HTTP server on 127.0.0.1 for the tests of the network code. The
+// path decides the answer: /ok 200, /moved 301, /err 500, /missing 404,
 // /gone 410, /slow 200 after a delay, /silent never answers, /endless
-// sends a body without end. Every path
-// is counted.
+// sends a body without end; "/" is answered as the path given when the
+// server is made (a site's home page). Every request is counted.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,13 +17,14 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-namespace trimora::links::testing {
+namespace trimora::testing {
 
 class TestHttpServer {
  public:
-  TestHttpServer() {
+  explicit TestHttpServer(std::string root = "/missing") : root_(std::move(root)) {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -51,6 +52,7 @@ class TestHttpServer {
   }
 
   int port() const { return port_; }
+  std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
   std::string url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
@@ -78,6 +80,7 @@ class TestHttpServer {
     ::close(fd);
     return ntohs(addr.sin_port);
   }
+  static std::string closedHost() { return "127.0.0.1:" + std::to_string(refusedPort()); }
 
  private:
   void acceptLoop() {
@@ -112,11 +115,12 @@ class TestHttpServer {
     }
     const std::size_t a = req.find(' ');
     const std::size_t b = req.find(' ', a + 1);
-    const std::string path = req.substr(a + 1, b - a - 1);
+    std::string path = req.substr(a + 1, b - a - 1);
     {
       std::lock_guard l(m_);
       ++hits_[path];
     }
+    if (path == "/") path = root_;
     auto starts = [&](const char* p) { return path.rfind(p, 0) == 0; };
     std::string status;
     if (starts("/silent")) {
@@ -156,6 +160,7 @@ class TestHttpServer {
   }
   void finish(int fd) { ::close(fd); }
 
+  std::string root_;
   int listenFd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
@@ -165,4 +170,4 @@ class TestHttpServer {
   std::map<std::string, int> hits_;
 };
 
-}  // namespace trimora::links::testing
+}  // namespace trimora::testing
