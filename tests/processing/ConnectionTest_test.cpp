@@ -64,13 +64,7 @@ struct LinkRun : ::testing::Test {
   void SetUp() override {
     site.file("Sites/Shop/index.html");
     settings.set("ExternalLinkChecking", true);
-    input.functionIndex = 2;
-    input.scope = RunScope::WebFolder;
-    input.webFolderPath = site.web;
-    input.webFolders = {{"Shop", site.web}};
-    input.outputPath = site.output;
-    input.preferencesFolder = site.prefs;
-    input.logPath = site.logs;
+    input = testing::webFolderRun(site, 2);
     input.connectionTimeout = 300ms;
   }
   void runWith(ConnectionTest* test) {

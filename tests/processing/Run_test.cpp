@@ -31,14 +31,7 @@ struct RunTest : ::testing::Test {
   RunInput input;
 
   void SetUp() override {
-    input.functionIndex = 0;
-    input.scope = RunScope::WebFolder;
-    input.webFolderPath = site.web;
-    input.webFolders = {{"Shop", site.web}};
-    input.outputPath = site.output;
-    input.preferencesFolder = site.prefs;
-    input.logPath = site.logs;
-    input.clock = [] { return std::time_t(1700000000); };
+    input = testing::webFolderRun(site, 0);
   }
   void run(std::stop_token stop = {}) {
     trimora::Run r(settings, input, observer, dialogs, {&call, &call, &call});
