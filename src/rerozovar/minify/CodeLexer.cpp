@@ -70,6 +70,22 @@ class Lexer {
     return false;
   }
 
+  // A literal quoted by s_[i], marked as string; i moves past its closing
+  // quote. A literal that runs to end, or (unless it may span lines) to a
+  // line end, cannot be read.
+  bool quoted(std::size_t& i, std::size_t end, bool spansLines) {
+    const char q = s_[i];
+    std::size_t j = i + 1;
+    while (j < end && s_[j] != q) {
+      if (!spansLines && isLineEnd(s_[j])) return fail();
+      j += (s_[j] == '\\') ? 2 : 1;
+    }
+    if (j >= end) return fail();
+    fill(i + 1, j, kString);
+    i = j + 1;
+    return true;
+  }
+
   // ---- JavaScript (and CFScript, JScript) ----
   // Lexes from i up to end, or up to `stop` in code, or, inside a template
   // expression, up to its closing brace (whose position is returned).
@@ -115,14 +131,7 @@ class Lexer {
         continue;
       }
       if (c == '\'' || c == '"') {
-        std::size_t j = i + 1;
-        while (j < end && s_[j] != c) {
-          if (isLineEnd(s_[j])) return fail(), end;
-          j += (s_[j] == '\\') ? 2 : 1;
-        }
-        if (j >= end) return fail(), end;
-        fill(i + 1, j, kString);
-        i = j + 1;
+        if (!quoted(i, end, false)) return end;
         prev = Value;
         continue;
       }
@@ -245,11 +254,7 @@ class Lexer {
       if (!stop.empty() && at(i, stop)) return i;
       char n = i + 1 < end ? s_[i + 1] : '\0';
       if (c == '\'' || c == '"' || c == '`') {
-        std::size_t j = i + 1;
-        while (j < end && s_[j] != c) j += (s_[j] == '\\') ? 2 : 1;
-        if (j >= end) return fail(), end;
-        fill(i + 1, j, kString);
-        i = j + 1;
+        if (!quoted(i, end, true)) return end;
         continue;
       }
       if (c == '#' || (c == '/' && n == '/')) {
@@ -273,14 +278,7 @@ class Lexer {
     while (i < end && ok_) {
       char c = s_[i];
       if (c == '\'' || c == '"') {
-        std::size_t j = i + 1;
-        while (j < end && s_[j] != c) {
-          if (isLineEnd(s_[j])) return fail(), end;
-          j += (s_[j] == '\\') ? 2 : 1;
-        }
-        if (j >= end) return fail(), end;
-        fill(i + 1, j, kString);
-        i = j + 1;
+        if (!quoted(i, end, false)) return end;
         continue;
       }
       if (c == '/' && i + 1 < end && s_[i + 1] == '*') {
