@@ -88,8 +88,11 @@ void copyUserAttributes(int in, int out) {
   }
 }
 
+constexpr std::string_view kTemporaryPrefix = ".trimora-copy-";
+
 // Copies one regular file to dstPath through a temporary sibling.
-int copyOne(const std::string& src, const std::string& dstPath, bool withAttributes) {
+int copyOne(const std::string& src, const std::string& dstPath, bool withAttributes,
+            std::time_t modified = 0) {
   int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (in < 0) return errno;
   struct stat st;
@@ -100,7 +103,8 @@ int copyOne(const std::string& src, const std::string& dstPath, bool withAttribu
   }
   std::string tmp = platform::parentPath(dstPath);
   tmp = platform::joinPath(tmp.empty() ? std::string(".") : tmp,
-                           ".trimora-copy-" + std::to_string(::getpid()) + "-XXXXXX");
+                           std::string(kTemporaryPrefix) + std::to_string(::getpid()) +
+                               "-XXXXXX");
   int out = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (out < 0) {
     int err = errno;
@@ -112,6 +116,7 @@ int copyOne(const std::string& src, const std::string& dstPath, bool withAttribu
     if (withAttributes) copyUserAttributes(in, out);
     (void)::fchmod(out, st.st_mode & 07777);
     struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (modified != 0) times[1] = {modified, 0};
     if (::futimens(out, times) != 0) err = errno;
   }
   if (::close(out) != 0 && err == 0) err = errno;
@@ -197,9 +202,9 @@ bool statEntry(const std::string& path, Entry& out) {
 }
 
 int copyFile(const std::string& src, const std::string& dstFolder, const std::string& name,
-             bool withCompanion) {
+             bool withCompanion, std::time_t modified) {
   const std::string dst = platform::joinPath(dstFolder, name);
-  int err = copyOne(src, dst, true);
+  int err = copyOne(src, dst, true, modified);
   if (err != 0 || !withCompanion) return err;
   const std::string companion = platform::appleDoublePath(src);
   if (isAppleDoubleFile(companion)) (void)copyOne(companion, platform::appleDoublePath(dst), true);
@@ -252,6 +257,10 @@ int renameEntry(const std::string& folder, const std::string& from, const std::s
   if (::lstat(b.c_str(), &sb) == 0 && !(sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino))
     return EEXIST;
   return ::rename(a.c_str(), b.c_str()) == 0 ? 0 : errno;
+}
+
+bool isOwnTemporary(std::string_view name) {
+  return name.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix;
 }
 
 bool isSingleName(std::string_view name) {

@@ -50,8 +50,14 @@ bool isAppleDoubleFile(const std::string& path);
 // beside its final place and renamed over it, so a failed copy leaves what
 // was there before.
 // companion false: the caller knows src has no AppleDouble companion.
+// modified not 0: the copy bears that modification time instead of src's,
+// set before it takes its place.
 int copyFile(const std::string& src, const std::string& dstFolder, const std::string& name,
-             bool companion = true);
+             bool companion = true, std::time_t modified = 0);
+
+// A temporary copy of this job's own ("dot" name), left behind when a job
+// was killed while copying.
+bool isOwnTemporary(std::string_view name);
 
 // Sets the modification time (whole seconds) and keeps the access time.
 int setModificationTime(const std::string& path, std::time_t when);

@@ -17,6 +17,7 @@
 #include "duplicate/DuplicateJob.h"
 #include "duplicate/EventLog.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
 #include "platform/ResourceFork.h"
 #include "text/Text.h"
 
@@ -129,6 +130,16 @@ struct Listing {
   }
 };
 
+std::string copyFailure(int err) {
+  return "An error of type " + std::to_string(err) + " occurred while duplicating your web folder.";
+}
+
+// Temporary copies a killed job left in folder go, silently.
+void removeOwnTemporaries(const std::string& folder, const Listing& listing) {
+  for (const Entry& e : listing.entries)
+    if (e.isFile() && dup::isOwnTemporary(e.name)) (void)dup::removeFile(joinPath(folder, e.name));
+}
+
 bool isImageWithOptimizationOff(std::string_view name, const Settings& s) {
   static constexpr std::string_view kJpeg[] = {".jpg", ".jpeg", ".jpe", ".jfif", ".jif"};
   if (!s.getBool("OptimizeJPEGimages"))
@@ -162,8 +173,7 @@ bool DuplicateJob::optimizeRunWillWrite(const Entry& e, const std::string& srcPa
 // A new copy gets the minute at which the walk of its folder began and the
 // copy's own second plus one: a date apart from its source's, so a date +
 // time run optimizes it.
-void DuplicateJob::shiftDate(const std::string& copy, std::time_t sourceTime,
-                             std::tm& startMoment) {
+std::time_t DuplicateJob::shiftedDate(std::time_t sourceTime, std::tm& startMoment) const {
   std::tm own{};
   ::localtime_r(&sourceTime, &own);
   startMoment.tm_sec = own.tm_sec + 1;
@@ -174,7 +184,33 @@ void DuplicateJob::shiftDate(const std::string& copy, std::time_t sourceTime,
   startMoment.tm_isdst = -1;
   std::time_t when = std::mktime(&startMoment);
   if (when == sourceTime) ++when;
-  (void)dup::setModificationTime(copy, when);
+  return when;
+}
+
+// Deletes what stands in the duplicate where the web folder now holds an
+// item of another kind (a copy of a file that became a folder, or the
+// reverse), so the right item can take its place in the same run.
+bool DuplicateJob::removeInTheWay(const std::string& folder, const Entry& item, Guard& guard) {
+  const std::string path = joinPath(folder, item.name);
+  if (item.isFolder()) {
+    bool removed = false;
+    if (!descend(guard, item, [&] { removed = RemoveDuplicateWebFolder(path, guard, false); }))
+      alert(kAlertNesting);
+    if (!removed) {
+      entry("Could not delete orphaned folder " + path + "/");
+      return false;
+    }
+    ++result_.itemsDeleted;
+    entry("Deleted orphaned folder " + path + "/");
+    return true;
+  }
+  if (int err = dup::removeFile(path, item.companion)) {
+    entry("Could not delete orphaned file " + path + ": " + dup::errorText(err));
+    return false;
+  }
+  ++result_.itemsDeleted;
+  entry("Deleted orphaned file " + path);
+  return true;
 }
 
 void DuplicateJob::SynchronizeDupWebFolder() {
@@ -208,7 +244,7 @@ void DuplicateJob::SynchronizeDupWebFolder() {
                                      top ? top->name : std::string(), guard);
   }
   if (stopped()) return;
-  setIncomplete(false);  // what an earlier stop left out is in now
+  setUnfinished(Unfinished::No);  // what an earlier stop left out is in now
 
   const std::string root = dupRoot();
   progress(0, 0);
@@ -256,16 +292,18 @@ void DuplicateJob::SynchronizeDupWebFolder() {
 
 void DuplicateJob::DuplicateWebFolder(const std::string& src, const std::string& dstParent,
                                       const std::string& targetName, Guard& guard) {
-  auto failed = [this](int err) {
+  // The alert names the copy that failed, from "Rerozovar Output" on.
+  auto failed = [this](int err, const std::string& path) {
     copyFailed_ = true;
-    alert("An error of type " + std::to_string(err) + " occurred while duplicating your web folder.");
+    alert(copyFailure(err), dup::EventLog::duplicateShortForm(path, outputShort_));
   };
   const std::string d = joinPath(dstParent, targetName);
-  if (int err = dup::createFolder(d)) return failed(err);
+  if (int err = dup::createFolder(d)) return failed(err, d + "/");
   std::vector<Entry> entries;
-  if (int err = dup::listFolder(src, entries, false)) return failed(err);
+  if (int err = dup::listFolder(src, entries, false)) return failed(err, d + "/");
   Listing existing;
   existing.load(d, false);
+  removeOwnTemporaries(d, existing);
   for (const Entry& e : entries) {
     if (stopped()) return;
     progressValue(++CountedWebFolderItems_);
@@ -282,7 +320,8 @@ void DuplicateJob::DuplicateWebFolder(const std::string& src, const std::string&
     // Completing an interrupted copy: what is there was copied whole
     // (copies are renamed into place) and may have been optimized since.
     if (existing.holdsExactly(e.name)) continue;
-    if (int err = dup::copyFile(srcPath, d, e.name, e.companion)) return failed(err);
+    if (int err = dup::copyFile(srcPath, d, e.name, e.companion))
+      return failed(err, joinPath(d, e.name));
     ++result_.filesCopied;
   }
 }
@@ -338,9 +377,8 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
     const Entry* c = dupl.match(e.name, source);
     if (e.isFolder()) {
       if (c && !c->isFolder()) {
-        entry("Could not create folder " + joinPath(d, e.name) +
-              "/: a file of that name is in the way");
-        continue;
+        if (!removeInTheWay(d, *c, guard)) continue;
+        c = nullptr;
       }
       if (!descend(guard, e, [&] {
             UpdateDuplicateWebFolderContents(srcPath, e.name, d, c ? c->name : std::string(),
@@ -356,8 +394,8 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
       if (dup::removeFile(joinPath(d, c->name)) == 0) c = nullptr;
     }
     if (c && !c->isFile()) {
-      entry("Could not add file " + joinPath(d, e.name) + ": a folder of that name is in the way");
-      continue;
+      if (!removeInTheWay(d, *c, guard)) continue;
+      c = nullptr;
     }
     const bool datesDiffer = c && c->mtime != e.mtime;
     const bool caseDiffers = c && !datesDiffer && considerCase && c->name != e.name;
@@ -374,13 +412,13 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
       }
       // Missing, or only the letter case differs: copied under the file's
       // own name, dated apart so that the optimize run picks it up.
-      if (int err = dup::copyFile(srcPath, d, e.name, e.companion)) {
+      if (int err = dup::copyFile(srcPath, d, e.name, e.companion,
+                                  shiftedDate(e.mtime, startMoment))) {
         entry("Could not copy " + webShort(srcPath) + " into the duplicate: " +
               dup::errorText(err));
         continue;
       }
       ++result_.filesCopied;
-      shiftDate(copyPath, e.mtime, startMoment);
       if (caseDiffers) (void)dup::removeFile(oldCopy);
       needsOptimizing_ = true;
       entry("File to be optimized yet - " + webShort(srcPath));
@@ -420,23 +458,28 @@ void DuplicateJob::CleanupDuplicateWebFolderFiles(const std::string& dupFolder,
         alert(kAlertNesting);
       continue;
     }
+    // A file stays where the web folder holds a file of its name that the
+    // job copies; every other one is an orphan, hidden or not.
+    const bool copiesHidden = paths_.CopyHiddenFiles;
+    if (e.isFile() && w && w->isFile() && (!e.hidden() || copiesHidden)) continue;
     if (!unlocked) {
       dup::unlock(dupFolder);
       unlocked = true;
     }
-    if (e.hidden()) {
-      if (!paths_.CopyHiddenFiles && dup::removeFile(path, e.companion) == 0) ++result_.itemsDeleted;
-      continue;
-    }
-    if (w && !w->isAlias()) continue;
-    const bool alias = w != nullptr;
-    if (int err = dup::removeFile(path, e.companion)) {
-      entry((alias ? "Could not delete file alias " : "Could not delete orphaned file ") + path +
-            ": " + dup::errorText(err));
+    // The companion goes with its file, unless the web folder holds it as a
+    // hidden file of its own, whose file is gone.
+    const bool companion =
+        e.companion && !(copiesHidden && web.holdsExactly(platform::appleDoublePath(e.name)));
+    const bool silent = (e.hidden() && !copiesHidden) || dup::isOwnTemporary(e.name);
+    const bool alias = w && w->isAlias();
+    if (int err = dup::removeFile(path, companion)) {
+      if (!silent)
+        entry((alias ? "Could not delete file alias " : "Could not delete orphaned file ") + path +
+              ": " + dup::errorText(err));
       continue;
     }
     ++result_.itemsDeleted;
-    entry((alias ? "Deleted file alias " : "Deleted orphaned file ") + path);
+    if (!silent) entry((alias ? "Deleted file alias " : "Deleted orphaned file ") + path);
   }
 }
 
@@ -568,35 +611,56 @@ void DuplicateJob::DeleteResForks(const std::string& folder, Guard& guard) {
   }
 }
 
+// Brings one level of the backup copy in step with src: every web file
+// (hidden ones only when they are copied) as a fresh copy, the folders of
+// src, and nothing else, so a backup left from an earlier duplicate loses
+// what the web folder no longer holds.
 void DuplicateJob::CreateBackupFolder(const std::string& src, const std::string& dstParent,
                                       const std::string& targetName, Guard& guard) {
   const std::string d = joinPath(dstParent, targetName);
-  (void)dup::createFolder(d);
-  std::vector<Entry> entries;
-  if (dup::listFolder(src, entries, false) != 0) return;
+  // Named in the alert from "Trimora Backup" on.
+  const std::string shown = "Trimora Backup" + d.substr(backupFolder().size());
+  auto failed = [&](int err, const std::string& what) { alert(copyFailure(err), what); };
+  if (Entry there; dup::statEntry(d, there) && !there.isFolder()) (void)dup::removeFile(d);
+  if (int err = dup::createFolder(d)) return failed(err, shown + "/");
+  Listing source, copy;
+  source.load(src, false);
+  if (!source.read) return;
+  copy.load(d, false);
   const auto& extensions = settings_.getList("FileExtensions");
-  for (const Entry& e : entries) {
+  auto wanted = [&](const Entry& e) {
+    if (e.isFolder()) return true;
+    return e.isFile() && (!e.hidden() || paths_.CopyHiddenFiles) &&
+           GlobalThings::ThisFileOK(joinPath(src, e.name), extensions);
+  };
+  for (const Entry& c : copy.entries) {
+    auto it = source.byName.find(c.name);
+    const Entry* e = it == source.byName.end() ? nullptr : &source.entries[it->second];
+    if (e && wanted(*e) && e->isFolder() == c.isFolder()) continue;
+    const std::string path = joinPath(d, c.name);
+    if (c.isFolder())
+      (void)platform::removeTree(path);
+    else
+      (void)dup::removeFile(path, c.companion);
+  }
+  for (const Entry& e : source.entries) {
     if (stopped()) return;
     progressValue(++CountedWebFolderItems_);
-    const std::string srcPath = joinPath(src, e.name);
     if (e.isFolder()) {
-      if (!descend(guard, e, [&] { CreateBackupFolder(srcPath, d, e.name, guard); }))
+      if (!descend(guard, e, [&] { CreateBackupFolder(joinPath(src, e.name), d, e.name, guard); }))
         alert(kAlertNesting);
       continue;
     }
-    if (!e.isFile() || !GlobalThings::ThisFileOK(srcPath, extensions)) continue;
-    if (e.hidden() && !paths_.CopyHiddenFiles) continue;
-    if (int err = dup::copyFile(srcPath, d, e.name, e.companion)) {
-      alert("An error of type " + std::to_string(err) +
-            " occurred while duplicating your web folder.");
-      return;
-    }
+    if (!wanted(e)) continue;
+    if (int err = dup::copyFile(joinPath(src, e.name), d, e.name, e.companion))
+      return failed(err, joinPath(shown, e.name));
   }
 }
 
 // Deletes folder and all it holds, bottom up; links are removed, never
 // followed. A folder that will not empty is tried again a few times.
-bool DuplicateJob::RemoveDuplicateWebFolder(const std::string& folder, Guard& guard) {
+bool DuplicateJob::RemoveDuplicateWebFolder(const std::string& folder, Guard& guard,
+                                            bool countProgress) {
   dup::unlock(folder);
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::vector<std::string> names;
@@ -607,15 +671,15 @@ bool DuplicateJob::RemoveDuplicateWebFolder(const std::string& folder, Guard& gu
       Entry e;
       if (!dup::statEntry(path, e)) continue;
       if (e.isFolder()) {
-        if (!descend(guard, e, [&] { RemoveDuplicateWebFolder(path, guard); }))
+        if (!descend(guard, e, [&] { RemoveDuplicateWebFolder(path, guard, countProgress); }))
           alert(kAlertNesting);
         continue;
       }
-      progressValue(++CountedWebFolderItems_);
+      if (countProgress) progressValue(++CountedWebFolderItems_);
       if (::unlink(path.c_str()) == 0) ++result_.itemsDeleted;
     }
     if (::rmdir(folder.c_str()) == 0) {
-      progressValue(++CountedWebFolderItems_);
+      if (countProgress) progressValue(++CountedWebFolderItems_);
       ++result_.itemsDeleted;
       return true;
     }
