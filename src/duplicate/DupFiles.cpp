@@ -136,8 +136,10 @@ bool isAppleDoubleFile(const std::string& path) {
   return yes;
 }
 
-int listFolder(const std::string& folder, std::vector<Entry>& out, bool withTimes) {
+int listFolder(const std::string& folder, std::vector<Entry>& out, bool withTimes,
+               std::vector<Entry>* companions) {
   out.clear();
+  if (companions) companions->clear();
   int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return errno;
   DIR* dir = ::fdopendir(dfd);
@@ -162,18 +164,18 @@ int listFolder(const std::string& folder, std::vector<Entry>& out, bool withTime
     out.push_back(std::move(e));
   }
   std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-  // Leave out the forks of files that lie beside them.
-  bool anyCompanion = false;
-  for (const auto& e : out)
-    if (e.isFile() && e.name.size() > 2 && e.name.compare(0, 2, "._") == 0) anyCompanion = true;
-  if (anyCompanion) {
+  // Leave out the forks of files that lie beside them (a fork has none).
+  auto forkName = [](const Entry& e) {
+    return e.isFile() && e.name.size() > 2 && e.name.compare(0, 2, "._") == 0;
+  };
+  if (std::any_of(out.begin(), out.end(), forkName)) {
     std::unordered_map<std::string_view, std::size_t> files;
     for (std::size_t i = 0; i < out.size(); ++i)
-      if (out[i].isFile()) files.emplace(out[i].name, i);
+      if (out[i].isFile() && !forkName(out[i])) files.emplace(out[i].name, i);
     std::vector<bool> drop(out.size(), false);
     for (std::size_t i = 0; i < out.size(); ++i) {
       const Entry& e = out[i];
-      if (!e.isFile() || e.name.size() <= 2 || e.name.compare(0, 2, "._") != 0) continue;
+      if (!forkName(e)) continue;
       auto owner = files.find(std::string_view(e.name).substr(2));
       if (owner == files.end()) continue;
       int fd = ::openat(dfd, e.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -185,8 +187,12 @@ int listFolder(const std::string& folder, std::vector<Entry>& out, bool withTime
     }
     std::vector<Entry> kept;
     kept.reserve(out.size());
-    for (std::size_t i = 0; i < out.size(); ++i)
-      if (!drop[i]) kept.push_back(std::move(out[i]));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (!drop[i])
+        kept.push_back(std::move(out[i]));
+      else if (companions)
+        companions->push_back(std::move(out[i]));
+    }
     out.swap(kept);
   }
   ::closedir(dir);

@@ -32,11 +32,12 @@ struct Entry {
 // each examined without following a link. Aliases are symbolic links;
 // device files, sockets and pipes are Other. An AppleDouble companion
 // "._name" of a file "name" in the same folder is that file's resource
-// fork, not an entry of its own, and is left out. Returns the errno of
-// opening the folder. With withTimes false, files get no time or size
-// (walks that only need kinds save a system call per file); folders always
-// get their device and inode.
-int listFolder(const std::string& folder, std::vector<Entry>& out, bool withTimes = true);
+// fork, not an entry of its own, and is left out (into companions when
+// given). Returns the errno of opening the folder. With withTimes false,
+// files get no time or size (walks that only need kinds save a system call
+// per file); folders always get their device and inode.
+int listFolder(const std::string& folder, std::vector<Entry>& out, bool withTimes = true,
+               std::vector<Entry>* companions = nullptr);
 
 // The entry at path, examined without following a link; false when none.
 bool statEntry(const std::string& path, Entry& out);

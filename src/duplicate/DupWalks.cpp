@@ -102,9 +102,12 @@ bool enterTop(DuplicateJob::Guard& guard, const std::string& path) {
 
 // The entries of one folder with name lookups. A name is matched exactly,
 // else without regard to letter case unless that other spelling is itself
-// an entry on the other side (then it belongs to that one).
+// an entry on the other side (then it belongs to that one), else as the
+// name of a file's companion: an item of the other side named like it
+// stands in its place.
 struct Listing {
   std::vector<Entry> entries;
+  std::vector<Entry> companions;
   std::unordered_map<std::string, std::size_t> byName;
   platform::CaseFreeIndex index;
   bool read = false;
@@ -112,7 +115,7 @@ struct Listing {
   void load(const std::string& folder, bool withTimes = true) {
     entries.clear();
     byName.clear();
-    read = !folder.empty() && dup::listFolder(folder, entries, withTimes) == 0;
+    read = !folder.empty() && dup::listFolder(folder, entries, withTimes, &companions) == 0;
     std::vector<std::string> names;
     names.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -124,11 +127,20 @@ struct Listing {
   bool holdsExactly(const std::string& name) const { return byName.count(name) != 0; }
   const Entry* match(const std::string& name, const Listing& otherSide) const {
     const std::string* hit = index.find(name);
-    if (!hit) return nullptr;
-    if (*hit != name && otherSide.holdsExactly(*hit)) return nullptr;
-    return &entries[byName.at(*hit)];
+    if (hit && (*hit == name || !otherSide.holdsExactly(*hit))) return &entries[byName.at(*hit)];
+    for (const Entry& c : companions)
+      if (c.name == name) return &c;
+    return nullptr;
   }
 };
+
+// Whether a copy's companion goes when the copy does: it does, unless the
+// web folder holds it as a hidden file of its own (its file being gone) that
+// the job copies.
+bool companionGoesWith(const Entry& copy, const Listing& web, bool copiesHidden) {
+  return copy.companion &&
+         !(copiesHidden && web.holdsExactly(platform::appleDoublePath(copy.name)));
+}
 
 std::string copyFailure(int err) {
   return "An error of type " + std::to_string(err) + " occurred while duplicating your web folder.";
@@ -190,7 +202,8 @@ std::time_t DuplicateJob::shiftedDate(std::time_t sourceTime, std::tm& startMome
 // Deletes what stands in the duplicate where the web folder now holds an
 // item of another kind (a copy of a file that became a folder, or the
 // reverse), so the right item can take its place in the same run.
-bool DuplicateJob::removeInTheWay(const std::string& folder, const Entry& item, Guard& guard) {
+bool DuplicateJob::removeInTheWay(const std::string& folder, const Entry& item,
+                                  bool withCompanion, Guard& guard) {
   const std::string path = joinPath(folder, item.name);
   if (item.isFolder()) {
     bool removed = false;
@@ -204,7 +217,7 @@ bool DuplicateJob::removeInTheWay(const std::string& folder, const Entry& item, 
     entry("Deleted orphaned folder " + path + "/");
     return true;
   }
-  if (int err = dup::removeFile(path, item.companion)) {
+  if (int err = dup::removeFile(path, withCompanion)) {
     entry("Could not delete orphaned file " + path + ": " + dup::errorText(err));
     return false;
   }
@@ -377,7 +390,8 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
     const Entry* c = dupl.match(e.name, source);
     if (e.isFolder()) {
       if (c && !c->isFolder()) {
-        if (!removeInTheWay(d, *c, guard)) continue;
+        if (!removeInTheWay(d, *c, companionGoesWith(*c, source, paths_.CopyHiddenFiles), guard))
+          continue;
         c = nullptr;
       }
       if (!descend(guard, e, [&] {
@@ -394,18 +408,26 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
       if (dup::removeFile(joinPath(d, c->name)) == 0) c = nullptr;
     }
     if (c && !c->isFile()) {
-      if (!removeInTheWay(d, *c, guard)) continue;
+      if (!removeInTheWay(d, *c, companionGoesWith(*c, source, paths_.CopyHiddenFiles), guard))
+        continue;
       c = nullptr;
     }
     const bool datesDiffer = c && c->mtime != e.mtime;
     const bool caseDiffers = c && !datesDiffer && considerCase && c->name != e.name;
     const std::string copyPath = joinPath(d, e.name);
     const std::string oldCopy = c ? joinPath(d, c->name) : std::string();
+    const bool oldCompanion = c && companionGoesWith(*c, source, paths_.CopyHiddenFiles);
 
     if (optimizeRunWillWrite(e, srcPath, c ? c->name : e.name)) {
       if (c && !caseDiffers) {
         if (datesDiffer) {
-          needsOptimizing_ = true;  // the old copy stays until the run replaces it
+          // The old copy stays until the run replaces it, under the file's
+          // own name.
+          if (considerCase && c->name != e.name &&
+              dup::renameEntry(d, c->name, e.name) == 0 && oldCompanion)
+            (void)dup::renameEntry(d, platform::appleDoublePath(c->name),
+                                   platform::appleDoublePath(e.name));
+          needsOptimizing_ = true;
           entry("File to be optimized yet - " + webShort(srcPath));
         }
         continue;
@@ -419,7 +441,7 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
         continue;
       }
       ++result_.filesCopied;
-      if (caseDiffers) (void)dup::removeFile(oldCopy);
+      if (c && c->name != e.name) (void)dup::removeFile(oldCopy, oldCompanion);
       needsOptimizing_ = true;
       entry("File to be optimized yet - " + webShort(srcPath));
       continue;
@@ -433,7 +455,7 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
       continue;
     }
     ++result_.filesCopied;
-    if (caseDiffers) (void)dup::removeFile(oldCopy);
+    if (c && c->name != e.name) (void)dup::removeFile(oldCopy, oldCompanion);
     entry((replacing ? "Replaced file " : "Added file ") + copyPath);
   }
 }
@@ -466,10 +488,7 @@ void DuplicateJob::CleanupDuplicateWebFolderFiles(const std::string& dupFolder,
       dup::unlock(dupFolder);
       unlocked = true;
     }
-    // The companion goes with its file, unless the web folder holds it as a
-    // hidden file of its own, whose file is gone.
-    const bool companion =
-        e.companion && !(copiesHidden && web.holdsExactly(platform::appleDoublePath(e.name)));
+    const bool companion = companionGoesWith(e, web, copiesHidden);
     const bool silent = (e.hidden() && !copiesHidden) || dup::isOwnTemporary(e.name);
     const bool alias = w && w->isAlias();
     if (int err = dup::removeFile(path, companion)) {

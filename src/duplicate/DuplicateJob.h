@@ -174,7 +174,8 @@ class DuplicateJob {
   void entry(std::string line);
   void alert(std::string_view text, std::string_view explanation = {});
   bool removeChild(const std::string& parent, const std::string& name);
-  bool removeInTheWay(const std::string& folder, const dup::Entry& item, Guard& guard);
+  bool removeInTheWay(const std::string& folder, const dup::Entry& item, bool withCompanion,
+                      Guard& guard);
   std::string dupRoot() const;  // "" when missing
   std::string dupName() const;  // actual name of the duplicate's top folder
 

@@ -129,6 +129,7 @@ TEST_F(Synchronize, ContentsUpdateDecisions) {
   copyHidden = true;
   file(web + "index.html");
   file(web + "Page.html");
+  file(web + "About.html");
   file(web + "data.pdf");
   file(web + "Notes.txt");
   file(web + "logo.png");
@@ -141,6 +142,8 @@ TEST_F(Synchronize, ContentsUpdateDecisions) {
   file(web + "data.pdf", "changed", kOld - 60);    // other file, older date
   ASSERT_EQ(::rename((d + "Page.html").c_str(), (d + "page.html").c_str()), 0);   // case only
   ASSERT_EQ(::rename((d + "Notes.txt").c_str(), (d + "notes.txt").c_str()), 0);   // case only
+  ASSERT_EQ(::rename((d + "About.html").c_str(), (d + "about.html").c_str()), 0); // case and
+  file(web + "About.html", "changed", kOld + 60);                                 // date
   file(web + "logo.png", "changed", kOld + 60);            // PNG optimizing is off
   file(web + "private/secret.html", "changed", kOld + 60);  // excluded folder
   file(web + ".hidden.html", "changed", kOld + 60);         // hidden web file
@@ -157,8 +160,12 @@ TEST_F(Synchronize, ContentsUpdateDecisions) {
   EXPECT_TRUE(has("File to be optimized yet - Sites/shop/index.html"));
   EXPECT_TRUE(has("Replaced file Rerozovar Output/shop/logo.png"));
   EXPECT_TRUE(has("Replaced file Rerozovar Output/shop/private/secret.html"));
-  // A changed web file keeps its old copy for the optimize run.
+  EXPECT_TRUE(has("File to be optimized yet - Sites/shop/About.html"));
+  // A changed web file keeps its old copy for the optimize run, under its
+  // own name.
   EXPECT_EQ(read(d + "index.html"), "x");
+  EXPECT_EQ(read(d + "About.html"), "x");
+  EXPECT_FALSE(exists(d + "about.html"));
   // Only the letter case differed: copied under the right name, never left missing.
   EXPECT_TRUE(exists(d + "Page.html"));
   EXPECT_FALSE(exists(d + "page.html"));
