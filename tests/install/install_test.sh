@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build as a package would (prefix /usr, into a temporary root)
-# and checks that every file lands where the freedesktop specifications put
-# it, that the desktop entry and the metainfo name each other, the program
+# and checks that every file lands where the freedesktop layout puts it,
+# that the desktop entry and the metainfo name each other, the program
 # and the icon, and that both validators accept them.
 # Usage: install_test.sh CMAKE BUILD_DIR
 set -euo pipefail
