@@ -7,6 +7,17 @@
 // The check has a status of its own ("Checking for update" while a manual
 // check runs), shown wherever the main window chooses; it never touches
 // the status, progress or controls of a run or a duplicate-folder job.
+//
+// The main window and the start-up use it like this:
+//   UpdateChecker updates(liveSettings, dialogs, desktop);
+//   updates.setParentWindow(&mainWindow);
+//   updates.setQuit(/* the ordinary quit: isQuitting, then close the main window */);
+//   connect(checkForUpdateAction, &QAction::triggered, &updates, &UpdateChecker::checkForUpdate);
+//   connect(&updates, &UpdateChecker::statusChanged, /* its status label */);
+//   connect(&updates, &UpdateChecker::checkingChanged, /* Stop enabled while no job runs */);
+//   Stop with no job running: updates.stop();
+//   start-up, when the wizard is not shown and the main window was not closed:
+//   QTimer::singleShot(100, &updates, &UpdateChecker::checkAtStartup);
 
 #include <QObject>
 #include <QPointer>
