@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/Files.h"
+#include "platform/Folders.h"
 #include "rerozovar/OptimizerTools.h"
 #include "rerozovar/pipeline/PipelineHarness.h"
 #include "rerozovar/steps/RunSteps.h"
@@ -40,9 +41,10 @@ void spit(const fs::path& p, const std::string& s) {
   std::fclose(f);
 }
 
-// Runs the comparison; returns its report, or "" when the pages agree.
+// Runs the comparison; returns its report, or "" when the pages agree. The
+// report is written beside a.
 std::string compare(const fs::path& a, const fs::path& b, int& status, bool minified = false) {
-  const fs::path report = fs::temp_directory_path() / "trimora-compare.txt";
+  const fs::path report = a.parent_path() / "compare.txt";
   const std::string cmd = "node '" + (kTool / "compare.js").string() + "' '" + a.string() +
                           "' '" + b.string() + "'" + (minified ? " --minified" : "") + " > '" +
                           report.string() + "' 2>&1";
@@ -58,8 +60,8 @@ bool parserAvailable() {
 TEST(PageCorpus, OptimizedPagesMeanWhatTheOriginalsMeant) {
   if (!parserAvailable())
     GTEST_SKIP() << "no HTML parser: run npm ci in " << kTool;
-  const fs::path work = fs::temp_directory_path() / "trimora-corpus";
-  fs::create_directories(work);
+  const platform::TempFolder temp;
+  const fs::path work = temp.path();
   const Settings settings = testing::allMarkupOptions();
   int pages = 0;
   for (const auto& entry : fs::directory_iterator(kPages)) {
@@ -83,8 +85,8 @@ TEST(PageCorpus, OptimizedPagesMeanWhatTheOriginalsMeant) {
 // minifiers' to check; server pages are code to an HTML parser).
 TEST(PageCorpus, WholeOptimizerKeepsTheMarkupsMeaning) {
   if (!parserAvailable()) GTEST_SKIP() << "no HTML parser";
-  const fs::path work = fs::temp_directory_path() / "trimora-corpus-whole";
-  fs::create_directories(work);
+  const platform::TempFolder temp;
+  const fs::path work = temp.path();
   for (const auto& entry : fs::directory_iterator(kPages)) {
     const std::string name = entry.path().filename().string();
     if (name.find(".php") != std::string::npos) continue;
@@ -112,8 +114,8 @@ TEST(PageCorpus, WholeOptimizerKeepsTheMarkupsMeaning) {
 // their elements: none may change its meaning.
 TEST(PageCorpus, RandomPagesMeanWhatTheyMeant) {
   if (!parserAvailable()) GTEST_SKIP() << "no HTML parser";
-  const fs::path work = fs::temp_directory_path() / "trimora-random-pages";
-  fs::remove_all(work);
+  const platform::TempFolder temp;
+  const fs::path work = fs::path(temp.path()) / "pages";
   const std::string gen = "node '" + (kTool / "random_pages.js").string() + "' 20261216 40 '" +
                           work.string() + "'";
   ASSERT_EQ(std::system(gen.c_str()), 0);
@@ -132,8 +134,8 @@ TEST(PageCorpus, RandomPagesMeanWhatTheyMeant) {
 // The comparison itself must see the faults the steps guard against.
 TEST(PageCorpus, ComparisonSeesJoinedWordsAndChangedValues) {
   if (!parserAvailable()) GTEST_SKIP() << "no HTML parser";
-  const fs::path work = fs::temp_directory_path() / "trimora-corpus";
-  fs::create_directories(work);
+  const platform::TempFolder temp;
+  const fs::path work = temp.path();
   const struct {
     const char* a;
     const char* b;
