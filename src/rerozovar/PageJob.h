@@ -6,7 +6,8 @@
 //
 // Conventions every step follows:
 //  * `text` is bytes; while the text steps run every line ends with CR alone.
-//  * Between two steps `text` holds neither byte 11 nor byte 12.
+//  * Any byte may stand in `text`: no step marks its place with a byte the
+//    page could hold itself.
 //  * A step reads its settings from `settings` by control name each time it
 //    runs, reports its status through status()/statusLong(), and checks
 //    stopRequested() in loops that may run long.
