@@ -41,11 +41,11 @@ void spit(const fs::path& p, const std::string& s) {
   std::fclose(f);
 }
 
-// Runs the comparison; returns its report, or "" when the pages agree.
-// flag: "", "--minified" (code may differ) or "--qualified" (bare hosts of
-// URL attributes gain their "/").
+// Runs the comparison; returns its report, or "" when the pages agree. The
+// report is written beside a. flag: "", "--minified" (code may differ) or
+// "--qualified" (bare hosts of URL attributes gain their "/").
 std::string compare(const fs::path& a, const fs::path& b, int& status, const char* flag = "") {
-  const fs::path report = a.parent_path() / "compare-report.txt";
+  const fs::path report = a.parent_path() / "compare.txt";
   const std::string cmd = "node '" + (kTool / "compare.js").string() + "' '" + a.string() +
                           "' '" + b.string() + "' " + flag + " > '" + report.string() + "' 2>&1";
   status = std::system(cmd.c_str());
@@ -60,8 +60,8 @@ bool parserAvailable() {
 TEST(PageCorpus, OptimizedPagesMeanWhatTheOriginalsMeant) {
   if (!parserAvailable())
     GTEST_SKIP() << "no HTML parser: run npm ci in " << kTool;
-  platform::TempFolder tmp;
-  const fs::path work = tmp.path();
+  const platform::TempFolder temp;
+  const fs::path work = temp.path();
   const Settings settings = testing::allMarkupOptions();
   int pages = 0;
   for (const auto& entry : fs::directory_iterator(kPages)) {
@@ -85,8 +85,8 @@ TEST(PageCorpus, OptimizedPagesMeanWhatTheOriginalsMeant) {
 // minifiers' to check; server pages are code to an HTML parser).
 TEST(PageCorpus, WholeOptimizerKeepsTheMarkupsMeaning) {
   if (!parserAvailable()) GTEST_SKIP() << "no HTML parser";
-  platform::TempFolder tmp;
-  const fs::path work = tmp.path();
+  const platform::TempFolder temp;
+  const fs::path work = temp.path();
   for (const auto& entry : fs::directory_iterator(kPages)) {
     const std::string name = entry.path().filename().string();
     if (name.find(".php") != std::string::npos) continue;
@@ -117,8 +117,8 @@ TEST(PageCorpus, WholeOptimizerKeepsTheMarkupsMeaning) {
 // URL qualification on: none may change its meaning.
 TEST(PageCorpus, RandomPagesMeanWhatTheyMeant) {
   if (!parserAvailable()) GTEST_SKIP() << "no HTML parser";
-  platform::TempFolder tmp;
-  const fs::path work = tmp.path();
+  const platform::TempFolder temp;
+  const fs::path work = fs::path(temp.path()) / "pages";
   const std::string gen = "node '" + (kTool / "random_pages.js").string() + "' 20261216 40 '" +
                           work.string() + "'";
   ASSERT_EQ(std::system(gen.c_str()), 0);
@@ -138,8 +138,8 @@ TEST(PageCorpus, RandomPagesMeanWhatTheyMeant) {
 // The comparison itself must see the faults the steps guard against.
 TEST(PageCorpus, ComparisonSeesJoinedWordsAndChangedValues) {
   if (!parserAvailable()) GTEST_SKIP() << "no HTML parser";
-  platform::TempFolder tmp;
-  const fs::path work = tmp.path();
+  const platform::TempFolder temp;
+  const fs::path work = temp.path();
   const struct {
     const char* a;
     const char* b;
