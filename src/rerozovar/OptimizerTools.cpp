@@ -37,10 +37,10 @@ CodeTools builtInTools(const Settings& s, const std::string& webFolderPath,
     pngCount = own.get();
   }
   t.OptimizeJPEG_PNG = [&s, own, pngCount](const std::string& source, const std::string& output,
-                                           std::string& error) {
+                                           std::string& note) {
     const images::ImageResult r =
         images::ImageOptimizer::Optimize(source, output, s, *pngCount, nullObserver());
-    error = r.message;
+    note = r.outputWritten() ? r.rowNote() : r.message;
     return r.outputWritten();
   };
   return t;

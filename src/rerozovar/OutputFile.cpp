@@ -98,8 +98,10 @@ bool optimizeImageInto(PageJob& job, const std::string& source) {
   if (!tools.OptimizeJPEG_PNG) return false;
   const std::string tmp = platform::joinPath(platform::parentPath(job.OptFile),
                                              "." + platform::baseName(job.OptFile) + ".part");
-  std::string error;
-  if (!tools.OptimizeJPEG_PNG(source, tmp, error) || !platform::isRegularFile(tmp)) {
+  std::string note;
+  const bool written = tools.OptimizeJPEG_PNG(source, tmp, note);
+  if (written) job.imageNote = std::move(note);
+  if (!written || !platform::isRegularFile(tmp)) {
     std::error_code ec;
     fs::remove(tmp, ec);
     return false;
@@ -281,6 +283,7 @@ void AddLogRow(PageJob& job) {
   run.bytesAfter += job.lengthAfter;
   std::string bytes = kept ? "(cancelled)" : FormatBytesSaved(saved);
   if (!job.doText && !job.isImage) bytes = "(cancelled)";
+  if (!job.imageNote.empty()) bytes = job.imageNote;
   row.cells = {job.logLabel, std::move(bytes), FormatPercent(percent)};
   job.observer.logRow(row);
 }
