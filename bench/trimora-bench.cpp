@@ -30,7 +30,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,6 +38,7 @@
 #include "app/RunObserver.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/Paths.h"
 #include "checkers/links/LinkCheckCall.h"
 #include "checkers/tags/TagCheckCall.h"
 #include "processing/ConnectionTest.h"
@@ -49,7 +49,6 @@
 #include "settings/SettingsTable.h"
 #include "settings/WebFolderRecords.h"
 
-namespace fs = std::filesystem;
 using namespace trimora;
 
 namespace {
@@ -167,17 +166,6 @@ struct NoConnectionTest : ConnectionTest {
   }
 };
 
-std::string realPath(const std::string& p) {
-  std::error_code ec;
-  const fs::path r = fs::weakly_canonical(fs::absolute(p), ec);
-  return ec ? p : r.string();
-}
-
-bool within(const std::string& inner, const std::string& outer) {
-  return inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
-                            inner[outer.size()] == '/');
-}
-
 int runFunction(int functionIndex, int argc, char** argv) {
   Settings settings = Settings::defaults();
   std::vector<std::string> sets;
@@ -201,15 +189,15 @@ int runFunction(int functionIndex, int argc, char** argv) {
   platform::TempFolder scratch;
   if (functionIndex == 2) positional.push_back(scratch.path() + "output");
   if (positional.size() != 2) return usage();
-  const std::string web = realPath(positional[0]);
-  const std::string outRoot = realPath(positional[1]);
+  const std::string web = platform::canonicalPath(positional[0]);
+  const std::string outRoot = platform::canonicalPath(positional[1]);
   if (!platform::isDirectory(web)) {
     std::fprintf(stderr, "trimora-bench: %s is not a folder\n", web.c_str());
     return 1;
   }
   const std::string webName = platform::baseName(web);
   const std::string dup = outRoot + "/" + webName;
-  if (within(dup, web) || within(web, dup)) {
+  if (platform::isSameOrInside(dup, web) || platform::isSameOrInside(web, dup)) {
     std::fprintf(stderr, "trimora-bench: the output may not lie inside the web folder or hold it\n");
     return 1;
   }
@@ -220,7 +208,7 @@ int runFunction(int functionIndex, int argc, char** argv) {
       return 1;
     }
     PrefFileItem prefs;
-    prefs.load(platform::parentPath(realPath(prefsFile)), platform::baseName(prefsFile));
+    prefs.load(platform::parentPath(platform::canonicalPath(prefsFile)), platform::baseName(prefsFile));
     settings.load(prefs);
     std::string prefStr, pref3Str;
     loadWebFolderLists(prefs, prefStr, pref3Str);

@@ -14,7 +14,11 @@ packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libzopfli-dev
   libcurl4-openssl-dev
   libgtest-dev
+  dpkg-dev file  # for `cpack -G DEB`: the package's dependencies
 )
+# The install test checks the desktop entry and the metainfo with their
+# validators.
+if [ "$what" = test ]; then packages+=(desktop-file-utils appstream); fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 update
 "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${packages[@]}"

@@ -1,6 +1,7 @@
 #include "app/GlobalThings.h"
 
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/System.h"
 #include "text/Text.h"
 
@@ -101,8 +102,7 @@ bool ExcludeNestedFiles(std::string_view filePath, std::string_view exclusionTex
   for (int level = 1; level <= levels; ++level) {
     if (folder.empty() || folder == "/") return false;
     if (!root.empty() && root != "/" &&
-        !(folder.size() > root.size() && folder.compare(0, root.size(), root) == 0 &&
-          folder[root.size()] == '/'))
+        (folder == root || !platform::isSameOrInsideAsWritten(folder, root)))
       return false;  // the web folder itself, or outside it
     if (ExclusionListHolds(exclusionText, platform::baseName(folder), caseSensitive)) return true;
     folder = platform::parentPath(folder);

@@ -31,8 +31,13 @@ bool isSamePath(std::string_view a, std::string_view b) {
 
 bool isSameOrInside(std::string_view path, std::string_view folder) {
   if (path.empty() || folder.empty()) return false;
-  const std::string p = canonicalPath(path);
-  const std::string f = canonicalPath(folder);
+  return isSameOrInsideAsWritten(canonicalPath(path), canonicalPath(folder));
+}
+
+bool isSameOrInsideAsWritten(std::string_view p, std::string_view f) {
+  if (p.empty() || f.empty()) return false;
+  while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
+  while (f.size() > 1 && f.back() == '/') f.remove_suffix(1);
   if (p == f) return true;
   if (f == "/") return p.size() > 1 && p.front() == '/';
   return p.size() > f.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == '/';

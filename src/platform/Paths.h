@@ -21,4 +21,9 @@ bool isSamePath(std::string_view a, std::string_view b);
 // True when path is folder itself or lies anywhere below it.
 bool isSameOrInside(std::string_view path, std::string_view folder);
 
+// The same test on the paths as written, resolving nothing: for paths that
+// are canonical already, or that are meant literally. A trailing "/" is
+// ignored here too.
+bool isSameOrInsideAsWritten(std::string_view path, std::string_view folder);
+
 }  // namespace trimora::platform

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <exception>
-#include <set>
 #include <stdexcept>
 #include <unordered_set>
 #include <utility>
@@ -12,10 +11,11 @@
 #include "app/GlobalThings.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/Paths.h"
 #include "platform/ResourceFork.h"
+#include "platform/TreeWalk.h"
 #include "processing/DuplicateTree.h"
 #include "processing/FileOK.h"
-#include "processing/FolderListing.h"
 #include "processing/RunLog.h"
 #include "processing/RunPaths.h"
 #include "text/Text.h"
@@ -54,7 +54,6 @@ struct Run::Impl {
   std::string canonWebFolder, canonOutput;
   std::vector<std::string> canonFolders;  // per menu row; "" for a missing folder
   std::size_t currentIndex = std::string::npos;
-  std::set<std::pair<std::uint64_t, std::uint64_t>> visited;
   std::unordered_set<std::string> countSeen, walkSeen;
   std::optional<platform::TempFolder> temp;
   std::string statusText, hintText;
@@ -147,8 +146,8 @@ struct Run::Impl {
     }
     // Output inside the site (or the site inside the output) would make the
     // duplicate a part of what it copies.
-    if (RunPaths::isInside(canonOutput, canonWebFolder) || canonOutput == canonWebFolder ||
-        RunPaths::isInside(canonWebFolder, canonOutput)) {
+    if (platform::isSameOrInsideAsWritten(canonOutput, canonWebFolder) ||
+        platform::isSameOrInsideAsWritten(canonWebFolder, canonOutput)) {
       message("The Rerozovar Output folder and your web folder may not lie inside each other.",
               ctx.outputPath + "\n" + ctx.webFolderPath, "", 2);
       endEarly(RunEndReport::Ending::Failed);
@@ -186,8 +185,7 @@ struct Run::Impl {
       setStatus("Counting files...");
       obs().stopEnabled(true);
       ctx.allFiles.clear();
-      std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
-      collectAllFiles(canonWebFolder, "", seen);
+      collectAllFiles(canonWebFolder);
       if (stopped()) {
         ctx.allFiles.clear();
         setStatus("");
@@ -302,19 +300,20 @@ struct Run::Impl {
     return second;
   }
 
-  void collectAllFiles(const std::string& folder, const std::string& rel,
-                       std::set<std::pair<std::uint64_t, std::uint64_t>>& seen) {
-    FolderListing listing = listFolder(folder);
-    for (const FolderEntry& e : listing.entries) {
-      if (stopped()) return;
-      if (e.isFolder) {
-        if (seen.insert({e.device, e.inode}).second)
-          collectAllFiles(folder + e.name + "/", rel + RunPaths::duplicateName(e.name) + "/",
-                          seen);
-      } else {
-        ctx.allFiles.push_back(rel + RunPaths::duplicateName(e.name));
+  void collectAllFiles(const std::string& folder) {
+    platform::TreeWalk walk;
+    walk.visit = [&](const platform::WalkItem& item, std::string& childRel) {
+      if (stopped()) return platform::WalkStep::Stop;
+      const std::string rel = item.along + RunPaths::duplicateName(item.entry.name);
+      if (!item.entry.isFolder()) {
+        ctx.allFiles.push_back(rel);
+        return platform::WalkStep::Next;
       }
-    }
+      if (!item.canEnter) return platform::WalkStep::Next;
+      childRel = rel + "/";
+      return platform::WalkStep::Enter;
+    };
+    platform::walkTree(folder, "", walk);
   }
 
   // Ends the run before its scope: nothing was logged.
@@ -338,7 +337,7 @@ struct Run::Impl {
 
   Owner ownerOf(const std::string& canonItem) const {
     Owner o;
-    if (RunPaths::isInside(canonItem, canonWebFolder) || canonItem == canonWebFolder) {
+    if (platform::isSameOrInsideAsWritten(canonItem, canonWebFolder)) {
       o.found = true;
       o.index = currentIndex;
       o.folder = canonWebFolder;
@@ -346,7 +345,7 @@ struct Run::Impl {
     }
     for (std::size_t i = 0; i < canonFolders.size(); ++i) {
       const std::string& f = canonFolders[i];
-      if (!f.empty() && (RunPaths::isInside(canonItem, f) || canonItem == f)) {
+      if (platform::isSameOrInsideAsWritten(canonItem, f)) {
         o.found = true;
         o.index = i;
         o.folder = f;
@@ -409,7 +408,7 @@ struct Run::Impl {
       }
       const std::string name = platform::baseName(path);
       const std::string canon = RunPaths::canonicalItem(path);
-      const bool inOutput = !canonOutput.empty() && RunPaths::isInside(canon, canonOutput);
+      const bool inOutput = platform::isSameOrInsideAsWritten(canon, canonOutput);
       const Owner owner = inOutput ? Owner{} : ownerOf(canon);
       const std::string relPath =
           owner.found ? RunPaths::duplicateRelPath(RunPaths::relativeTo(canon, owner.folder))
@@ -504,7 +503,7 @@ struct Run::Impl {
 
   void folderScope() {
     const std::string folder = RunPaths::asFolder(in.chosenFolder);
-    if (!folderHasItems(folder)) {
+    if (!platform::folderHasItems(folder)) {
       message("This folder is empty.", "", "OK", 0);
       runAborted = true;
       return;
@@ -513,8 +512,7 @@ struct Run::Impl {
     report().chosenItem = folder;
     obs().progress(0, 0);
     const std::string canon = RunPaths::canonicalFolder(folder);
-    const bool inOutput = !canonOutput.empty() &&
-                          (RunPaths::isInside(canon, canonOutput) || canon == canonOutput);
+    const bool inOutput = platform::isSameOrInsideAsWritten(canon, canonOutput);
     const Owner owner = inOutput ? Owner{} : ownerOf(canon);
     if (!owner.found) {
       message("This folder does not belong to any of your web folders.", "", "Cancel", 0);
@@ -542,7 +540,7 @@ struct Run::Impl {
     obs().progress(0, 0);
     obs().stopEnabled(true);
     ctx.totalWebFiles = 0;
-    if (!folderHasItems(canonWebFolder)) {
+    if (!platform::folderHasItems(canonWebFolder)) {
       setStatus("");
       message("This folder is empty.", "", "OK", 0);
       runAborted = true;
@@ -562,67 +560,72 @@ struct Run::Impl {
   void countAndWalk(const std::string& folder, const std::string& rel) {
     ctx.totalWebFiles = 0;
     setStatus("Preparing...");
-    visited.clear();
     countFiles(folder, rel);
-    if (ctx.totalWebFiles <= 0 || !folderHasItems(folder)) return;
+    if (ctx.totalWebFiles <= 0 || !platform::folderHasItems(folder)) return;
     prg = 0;
     obs().progress(0, static_cast<long>(ctx.totalWebFiles));
     obs().counters("", std::to_string(ctx.totalWebFiles));
-    visited.clear();
     handleFiles(folder, rel);
   }
 
   // ------------------------------------------------------------ folder walk
 
+  // The name of an item in the duplicate, below the folder's relative path.
+  static std::string relOf(const platform::WalkItem& item) {
+    return item.along + RunPaths::duplicateName(item.entry.name);
+  }
+
   void countFiles(const std::string& folder, const std::string& rel) {
-    FolderListing listing = listFolder(folder);
-    for (const FolderEntry& e : listing.entries) {
-      if (halted()) return;
-      if (e.isFolder) {
-        const std::string sub = folder + e.name + "/";
-        if (!folderHasItems(sub) || !visited.insert({e.device, e.inode}).second) continue;
+    platform::TreeWalk walk;
+    walk.visit = [&](const platform::WalkItem& item, std::string& childRel) {
+      if (halted()) return platform::WalkStep::Stop;
+      const platform::FolderEntry& e = item.entry;
+      if (e.isFolder()) {
+        const std::string sub = item.folder + e.name + "/";
+        if (!item.canEnter || !platform::folderHasItems(sub)) return platform::WalkStep::Next;
         const std::size_t fields = text::countFieldsBytes(sub, "/");
         if (ap < fields) ++ctx.totalLevels;
         ap = fields;
-        countFiles(sub, rel + RunPaths::duplicateName(e.name) + "/");
-        continue;
+        childRel = relOf(item) + "/";
+        return platform::WalkStep::Enter;
       }
-      if (!RunPaths::passesNameRules(e.name, rules.notOptimizeFiles)) continue;
-      const std::string relPath = rel + RunPaths::duplicateName(e.name);
-      if (!OptimizeModule::FileOK(folder + e.name, relPath, rules)) continue;
-      if (!countSeen.insert(relPath).second) continue;  // the walk reports it
-      ++ctx.totalWebFiles;
-    }
+      if (!RunPaths::passesNameRules(e.name, rules.notOptimizeFiles)) return platform::WalkStep::Next;
+      const std::string relPath = relOf(item);
+      if (!OptimizeModule::FileOK(item.path(), relPath, rules)) return platform::WalkStep::Next;
+      if (countSeen.insert(relPath).second) ++ctx.totalWebFiles;  // else the walk reports it
+      return platform::WalkStep::Next;
+    };
+    platform::walkTree(folder, rel, walk);
   }
 
   void handleFiles(const std::string& folder, const std::string& rel) {
-    FolderListing listing = listFolder(folder);
-    if (!listing.ok) {
-      addRunRow(rel.empty() ? folder : rel,
-                   "Not handled: the folder could not be read (" + listing.error + ")");
-      return;
-    }
-    for (const FolderEntry& e : listing.entries) {
-      if (halted()) return;
-      if (e.isFolder) {
-        const std::string sub = folder + e.name + "/";
-        if (!ctx_recursive() || !folderHasItems(sub) ||
-            !visited.insert({e.device, e.inode}).second)
-          continue;
-        handleFiles(sub, rel + RunPaths::duplicateName(e.name) + "/");
-        continue;
+    platform::TreeWalk walk;
+    walk.unreadable = [&](const std::string& where, const std::string& along,
+                          const std::string& why) {
+      addRunRow(along.empty() ? where : along,
+                "Not handled: the folder could not be read (" + why + ")");
+    };
+    walk.visit = [&](const platform::WalkItem& item, std::string& childRel) {
+      if (halted()) return platform::WalkStep::Stop;
+      const platform::FolderEntry& e = item.entry;
+      if (e.isFolder()) {
+        if (!ctx_recursive() || !item.canEnter ||
+            !platform::folderHasItems(item.folder + e.name + "/"))
+          return platform::WalkStep::Next;
+        childRel = relOf(item) + "/";
+        return platform::WalkStep::Enter;
       }
-      if (!RunPaths::passesNameRules(e.name, rules.notOptimizeFiles)) continue;
-      const std::string path = folder + e.name;
-      const std::string relPath = rel + RunPaths::duplicateName(e.name);
-      if (!OptimizeModule::FileOK(path, relPath, rules)) continue;
+      if (!RunPaths::passesNameRules(e.name, rules.notOptimizeFiles)) return platform::WalkStep::Next;
+      const std::string path = item.path();
+      const std::string relPath = relOf(item);
+      if (!OptimizeModule::FileOK(path, relPath, rules)) return platform::WalkStep::Next;
       if (!walkSeen.insert(relPath).second) {
         // Two names that differ only in blanks at their ends would meet in
         // the duplicate: the second one is left alone.
-        addRunRow(rel + e.name,
-                     "Not handled: another item has this name in the duplicate web folder (" +
-                         relPath + ")");
-        continue;
+        addRunRow(item.along + e.name,
+                  "Not handled: another item has this name in the duplicate web folder (" +
+                      relPath + ")");
+        return platform::WalkStep::Next;
       }
       const std::uint64_t size = e.size + platform::resourceForkSize(path);
       ctx.webSize += static_cast<long long>(size);
@@ -630,7 +633,9 @@ struct Run::Impl {
       obs().progress(static_cast<long>(prg), static_cast<long>(ctx.totalWebFiles));
       obs().counters(std::to_string(prg), std::to_string(ctx.totalWebFiles));
       perFile(path, e.name, relPath, size);
-    }
+      return platform::WalkStep::Next;
+    };
+    platform::walkTree(folder, rel, walk);
   }
 
   bool ctx_recursive() const { return in.doRecursive || in.scope == RunScope::WebFolder; }

@@ -1,10 +1,8 @@
 #include "processing/RunPaths.h"
 
-#include <dirent.h>
-#include <limits.h>
-#include <stdlib.h>
-
 #include "platform/Files.h"
+#include "platform/FolderListing.h"
+#include "platform/Paths.h"
 #include "text/Text.h"
 
 namespace trimora::RunPaths {
@@ -17,11 +15,8 @@ std::string asFolder(std::string_view path) {
 }
 
 std::string canonicalFolder(const std::string& path) {
-  if (path.empty()) return {};
-  char buf[PATH_MAX];
-  if (!realpath(path.c_str(), buf)) return {};
-  if (!platform::isDirectory(buf)) return {};
-  return asFolder(buf);
+  if (!platform::isDirectory(path)) return {};
+  return asFolder(platform::canonicalPath(path));
 }
 
 std::string canonicalItem(const std::string& path) {
@@ -34,14 +29,10 @@ std::string canonicalItem(const std::string& path) {
   return folder + p.substr(slash + 1);
 }
 
-bool isInside(std::string_view item, std::string_view folder) {
-  return !folder.empty() && item.size() > folder.size() &&
-         item.compare(0, folder.size(), folder) == 0;
-}
-
 std::string relativeTo(std::string_view item, std::string_view folder) {
-  if (!isInside(item, folder)) return {};
-  std::string rel(item.substr(folder.size()));
+  const std::string top = asFolder(folder);
+  if (!platform::isSameOrInsideAsWritten(item, top) || item.size() <= top.size()) return {};
+  std::string rel(item.substr(top.size()));
   while (!rel.empty() && rel.back() == '/') rel.pop_back();
   return rel;
 }
@@ -71,18 +62,9 @@ std::string duplicateTop(const std::string& outputPath, std::string_view webFold
   const std::string folder = asFolder(outputPath);
   const std::string wanted = capitals ? text::toUpperAscii(name) : name;
   if (platform::isDirectory(folder + wanted)) return folder + wanted + "/";
-  if (DIR* dir = opendir(folder.c_str())) {
-    std::string found;
-    while (dirent* e = readdir(dir)) {
-      std::string_view n = e->d_name;
-      if (text::equalsCI(n, name) && platform::isDirectory(folder + std::string(n))) {
-        found = std::string(n);
-        break;
-      }
-    }
-    closedir(dir);
-    if (!found.empty()) return folder + found + "/";
-  }
+  for (const platform::FolderEntry& e : platform::listFolder(folder, platform::ListDetail::Kinds).entries)
+    if (text::equalsCI(e.name, name) && platform::isDirectory(folder + e.name))
+      return folder + e.name + "/";
   return folder + wanted + "/";
 }
 

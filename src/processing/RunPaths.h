@@ -1,6 +1,7 @@
 #pragma once
-// Path rules of a processing run: which web folder owns an item (by
-// canonical path prefixes, never by searching for a folder's name), the
+// Path rules of a processing run: the canonical forms by which the run
+// tells which web folder owns an item (never by searching for a folder's
+// name), the
 // relative path of an item, the names the duplicate gets, and the name
 // tests every walk applies.
 
@@ -16,9 +17,8 @@ std::string canonicalFolder(const std::string& path);
 // The canonical form of an item: its folder resolved, its own name kept
 // (a symbolic link stays the link). "" when its folder does not exist.
 std::string canonicalItem(const std::string& path);
-// True when item (canonical) lies inside folder (canonical, ending "/").
-bool isInside(std::string_view item, std::string_view folder);
-// The part of item after folder ("" when it is not inside).
+// The part of item (canonical) below folder (canonical), "" when it is not
+// inside.
 std::string relativeTo(std::string_view item, std::string_view folder);
 
 // The name an item gets in the duplicate: without leading and trailing

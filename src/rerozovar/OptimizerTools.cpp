@@ -32,10 +32,10 @@ CodeTools builtInTools(const Settings& s, const std::string& webFolderPath) {
   // mask test (and no second pass) is wired.
   auto counters = std::make_shared<images::ImageCounters>();
   t.OptimizeJPEG_PNG = [&s, counters](const std::string& source, const std::string& output,
-                                      std::string& error) {
+                                      std::string& note) {
     const images::ImageResult r =
         images::ImageOptimizer::Optimize(source, output, s, *counters, nullObserver());
-    error = r.message;
+    note = r.outputWritten() ? r.rowNote() : r.message;
     return r.outputWritten();
   };
   return t;

@@ -15,6 +15,7 @@
 
 #include "platform/Files.h"
 #include "platform/Labels.h"
+#include "platform/Paths.h"
 #include "platform/ResourceFork.h"
 #include "rerozovar/OptimizeModule.h"
 #include "rerozovar/PageKinds.h"
@@ -54,25 +55,15 @@ std::string relativeOutputPath(const PageJob& job) {
   return job.relPath.substr(0, slash + 1) + job.PageName;
 }
 
-std::string canonical(const std::string& path) {
-  std::error_code ec;
-  fs::path p = fs::weakly_canonical(fs::path(path), ec);
-  if (ec) return path;
-  std::string s = p.string();
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
-}
-
 // Inside the web folder: the real path of the source lies below the real
 // path of the web folder.
 bool isInsideWebFolder(PageJob& job) {
   if (job.run.thisWebFolderPath.empty()) return false;
   if (job.run.canonicalWebFolder.empty())
-    job.run.canonicalWebFolder = canonical(job.run.thisWebFolderPath);
+    job.run.canonicalWebFolder = platform::canonicalPath(job.run.thisWebFolderPath);
   const std::string& root = job.run.canonicalWebFolder;
-  const std::string src = canonical(job.sourceFile);
-  return src.size() > root.size() && src.compare(0, root.size(), root) == 0 &&
-         (root == "/" || src[root.size()] == '/');
+  const std::string src = platform::canonicalPath(job.sourceFile);
+  return src != root && platform::isSameOrInsideAsWritten(src, root);
 }
 
 // The duplicate's files are written through a temporary sibling and a
@@ -87,11 +78,7 @@ platform::FileResult writeOutputAtomic(const std::string& path, std::string_view
 bool resolvesInside(const std::string& path, const std::string& root) {
   std::string existing = path;
   while (!existing.empty() && !platform::exists(existing)) existing = platform::parentPath(existing);
-  if (existing.empty()) return false;
-  const std::string r = canonical(root);
-  const std::string p = canonical(existing);
-  return p == r || (p.size() > r.size() && p.compare(0, r.size(), r) == 0 &&
-                    (r == "/" || p[r.size()] == '/'));
+  return !existing.empty() && platform::isSameOrInside(existing, root);
 }
 
 // Writes data to path, making the folders on the way when they are missing
@@ -160,8 +147,10 @@ bool optimizeImageInto(PageJob& job, const std::string& source) {
   if (!tools.OptimizeJPEG_PNG) return false;
   const std::string tmp = platform::joinPath(platform::parentPath(job.OptFile),
                                              "." + platform::baseName(job.OptFile) + ".part");
-  std::string error;
-  if (!tools.OptimizeJPEG_PNG(source, tmp, error) || !platform::isRegularFile(tmp)) {
+  std::string note;
+  const bool written = tools.OptimizeJPEG_PNG(source, tmp, note);
+  if (written) job.imageNote = std::move(note);
+  if (!written || !platform::isRegularFile(tmp)) {
     std::error_code ec;
     fs::remove(tmp, ec);
     return false;
@@ -342,6 +331,7 @@ void AddLogRow(PageJob& job) {
   run.bytesAfter += job.lengthAfter;
   std::string bytes = kept ? "(cancelled)" : FormatBytesSaved(saved);
   if (!job.doText && !job.isImage) bytes = "(cancelled)";
+  if (!job.imageNote.empty()) bytes = job.imageNote;
   row.cells = {job.logLabel, std::move(bytes), FormatPercent(percent)};
   job.observer.logRow(row);
 }

@@ -6,7 +6,8 @@
 //
 // Conventions every step follows:
 //  * `text` is bytes; while the text steps run every line ends with CR alone.
-//  * Between two steps `text` holds neither byte 11 nor byte 12.
+//  * Any byte may stand in `text`: no step marks its place with a byte the
+//    page could hold itself.
 //  * A step reads its settings from `settings` by control name each time it
 //    runs, reports its status through status()/statusLong(), and checks
 //    stopRequested() in loops that may run long.
@@ -56,8 +57,10 @@ struct CodeTools {
   std::function<std::string(const std::string& text)> addAltAttributes;
 
   // Writes an optimized form of the image `source` to `output`. Returns
-  // false (with a reason) when nothing usable was written.
-  std::function<bool(const std::string& source, const std::string& output, std::string& error)>
+  // false (with the reason in `note`) when nothing usable was written; when
+  // it wrote the source's own bytes for a reason the log row shows, `note`
+  // is that row text ("(damaged: the JPEG data ends early)").
+  std::function<bool(const std::string& source, const std::string& output, std::string& note)>
       OptimizeJPEG_PNG;
   // Opens a PNG file with its transparency mask: nullopt when it cannot be
   // opened as a PNG picture, else whether it has a mask.
@@ -165,6 +168,7 @@ struct PageJob {
   bool UseMacCode = false;  // the page declares Mac Roman
   bool wheelVisible = false;
   std::string logLabel;
+  std::string imageNote;  // why the image was copied as it is, for its row
   bool keepJPEG = false;
   bool keepPNG = false;
 

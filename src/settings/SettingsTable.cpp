@@ -228,6 +228,9 @@ constexpr SettingRow kRows[] = {
     {.name = "DirectConnect", .kind = K::Bool, .storage = S::OwnKey, .tab = 4,
      .groupBox = "GroupBox12", .section = "General Preferences",
      .caption = "Cable/ADSL/VDSL/T1/T3", .polarity = P::OnUnlessFalse, .defaultNumber = 1},
+    // No control: the maker's update server ("https://host[:port]"; http:// only
+    // for a test server).
+    transient("UpdateServer", K::Text, 0, {}, {}, 0, "https://www.velmarksoftware.com"),
     // Follows the compression radio buttons; the PNG optimizer reads its index.
     transient("PNGcompressionLevel", K::Choice, 4, {}, {}, 1, {}, {}, kLevelRows),
     record("OptimizeOnlyImages", S::SettingsRecord, 8, 4, "GroupBox25",

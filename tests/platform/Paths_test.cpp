@@ -47,6 +47,10 @@ TEST_F(PathsTest, WholeComponentsOnResolvedPaths) {
   for (const Case& c : cases)
     EXPECT_EQ(isSameOrInside(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
   EXPECT_TRUE(isSameOrInside(site, "/"));
+  // As written, nothing is resolved: the link is not the site.
+  EXPECT_FALSE(isSameOrInsideAsWritten(root + "/link/images", site));
+  EXPECT_TRUE(isSameOrInsideAsWritten(site + "/images/", site + "/"));
+  EXPECT_FALSE(isSameOrInsideAsWritten(root + "/sitemap", site));
 }
 
 TEST_F(PathsTest, SamePath) {

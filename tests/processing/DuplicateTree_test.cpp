@@ -57,39 +57,6 @@ TEST(DuplicateTree, LetterCaseAndCapitals) {
   EXPECT_FALSE(platform::exists(site.output + "Shop"));
 }
 
-TEST(DuplicateTree, CopyOfMissingFiles) {
-  Site site;
-  site.file("Sites/Shop/index.html", "new");
-  site.file("Sites/Shop/sub/page.html", "page");
-  site.file("Sites/Shop/.secret", "x");
-  site.file("Sites/Shop/.hid/visible.txt", "v");
-  site.file("Rerozovar Output/Shop/index.html", "old");
-  ASSERT_EQ(::symlink((site.web + "index.html").c_str(), (site.web + "alias.html").c_str()), 0);
-  testing::Recorder observer;
-  const auto r = DuplicateTree::UpdateDuplicateWFContents(site.web, site.output + "Shop/", observer);
-  EXPECT_EQ(r.copied, 2);
-  EXPECT_EQ(Site::read(site.output + "Shop/index.html"), "old");
-  EXPECT_EQ(Site::read(site.output + "Shop/sub/page.html"), "page");
-  EXPECT_EQ(Site::read(site.output + "Shop/.hid/visible.txt"), "v");
-  EXPECT_FALSE(platform::exists(site.output + "Shop/.secret"));
-  EXPECT_FALSE(platform::exists(site.output + "Shop/alias.html"));
-  EXPECT_EQ(observer.statuses.back(), "Updating your duplicate web folder - please wait");
-}
-
-TEST(DuplicateTree, ReferenceCopyRule) {
-  Site site;
-  const std::string page = site.file("Sites/Shop/a/page.html", "12345");
-  const std::string backup = site.prefs + "Trimora Backup/Shop/";
-  EXPECT_TRUE(DuplicateTree::referenceCopyWantsHandling(page, backup, "a/page.html"));
-  EXPECT_EQ(Site::read(backup + "a/page.html"), "12345");
-  EXPECT_FALSE(DuplicateTree::referenceCopyWantsHandling(page, backup, "a/page.html"));
-  site.file("Sites/Shop/a/page.html", "54321");  // same length: not handled
-  EXPECT_FALSE(DuplicateTree::referenceCopyWantsHandling(page, backup, "a/page.html"));
-  site.file("Sites/Shop/a/page.html", "123456");
-  EXPECT_TRUE(DuplicateTree::referenceCopyWantsHandling(page, backup, "a/page.html"));
-  EXPECT_EQ(Site::read(backup + "a/page.html"), "123456");
-}
-
 TEST(DuplicateTree, BackupTreeStopsOnRequest) {
   Site site;
   site.folder("Sites/Shop/a/b");

@@ -3,7 +3,9 @@
 // path decides the answer: /ok 200, /moved 301, /err 500, /missing 404,
 // /gone 410, /slow 200 after a delay, /silent never answers, /endless
 // sends a body without end; "/" is answered as the path given when the
-// server is made (a site's home page). Every request is counted.
+// server is made (a site's home page). A path given its own reply with
+// setReply gets exactly those bytes. Every request is counted and the last
+// one kept.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -68,6 +70,23 @@ class TestHttpServer {
   }
   std::chrono::milliseconds slowDelay{300};
 
+  // path is answered with these bytes, sent part after part `gap` apart;
+  // then the connection is closed.
+  void setReply(const std::string& path, std::vector<std::string> parts,
+                std::chrono::milliseconds gap = std::chrono::milliseconds(0)) {
+    std::lock_guard l(m_);
+    replies_[path] = {std::move(parts), gap};
+  }
+  // A whole reply with status 200 and the body's length.
+  static std::string replyWithBody(const std::string& body) {
+    return "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+  }
+  std::string lastRequest() {
+    std::lock_guard l(m_);
+    return lastRequest_;
+  }
+
   // A port on which nothing listens.
   static int refusedPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -116,9 +135,23 @@ class TestHttpServer {
     const std::size_t a = req.find(' ');
     const std::size_t b = req.find(' ', a + 1);
     std::string path = req.substr(a + 1, b - a - 1);
+    std::pair<std::vector<std::string>, std::chrono::milliseconds> custom;
+    bool hasCustom = false;
     {
       std::lock_guard l(m_);
       ++hits_[path];
+      lastRequest_ = req;
+      if (auto it = replies_.find(path); it != replies_.end()) {
+        custom = it->second;
+        hasCustom = true;
+      }
+    }
+    if (hasCustom) {
+      for (std::size_t i = 0; i < custom.first.size() && !stop_; ++i) {
+        if (i > 0) std::this_thread::sleep_for(custom.second);
+        ::send(fd, custom.first[i].data(), custom.first[i].size(), MSG_NOSIGNAL);
+      }
+      return finish(fd);
     }
     if (path == "/") path = root_;
     auto starts = [&](const char* p) { return path.rfind(p, 0) == 0; };
@@ -168,6 +201,8 @@ class TestHttpServer {
   std::mutex m_;
   std::vector<std::thread> workers_;
   std::map<std::string, int> hits_;
+  std::map<std::string, std::pair<std::vector<std::string>, std::chrono::milliseconds>> replies_;
+  std::string lastRequest_;
 };
 
 }  // namespace trimora::testing

@@ -1,6 +1,7 @@
 #pragma once
 // The one QApplication of the Qt tests, made on first use (offscreen unless
-// the environment chooses a platform).
+// the environment chooses a platform). It is never destroyed: at exit the
+// input devices that Qt Test makes would be torn down after Qt's own data.
 
 #include <QApplication>
 #include <QByteArray>
@@ -12,8 +13,8 @@ inline QApplication& testApp() {
   static char name[] = "ui_tests";
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 }  // namespace trimora::ui

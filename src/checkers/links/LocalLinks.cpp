@@ -1,6 +1,5 @@
 #include "checkers/links/LocalLinks.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include "platform/Files.h"
@@ -74,13 +73,7 @@ const std::vector<std::string>& DiskLookup::listing(const std::string& folder) {
   auto it = listings_.find(folder);
   if (it != listings_.end()) return it->second;
   std::vector<std::string> names;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string_view n = e->d_name;
-      if (n != "." && n != "..") names.emplace_back(n);
-    }
-    closedir(d);
-  }
+  platform::listDirectory(folder, names);  // an unreadable folder holds nothing to find
   return listings_.emplace(folder, std::move(names)).first->second;
 }
 

@@ -1,13 +1,9 @@
 #include "checkers/links/SiteFiles.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-
 #include "platform/Files.h"
+#include "platform/TreeWalk.h"
 #include "text/Text.h"
 
 namespace trimora::links {
@@ -15,7 +11,7 @@ namespace trimora::links {
 namespace {
 // Names with more word boundaries than this are searched in the list itself.
 constexpr std::size_t kMaxPairsPerName = 4096;
-constexpr int kMaxDepth = 256;
+constexpr std::size_t kMaxDepth = 256;
 }  // namespace
 
 void SiteFileList::clear() {
@@ -38,49 +34,29 @@ void SiteFileList::addName(std::string_view name) {
 SiteFileList::WalkResult SiteFileList::collectAllFiles(const std::string& folder,
                                                        std::stop_token stop) {
   WalkResult result;
-  walk(folder, stop, result, 0);
-  return result;
-}
-
-void SiteFileList::walk(const std::string& folder, std::stop_token& stop, WalkResult& result,
-                        int depth) {
-  if (depth > kMaxDepth) {
-    result.errors.push_back(folder + ": folders nested too deeply");
-    return;
-  }
-  DIR* d = opendir(folder.c_str());
-  if (!d) {
-    result.errors.push_back(folder + ": " + std::strerror(errno));
-    return;
-  }
-  std::vector<std::string> items;
-  while (dirent* e = readdir(d)) {
-    const std::string_view n = e->d_name;
-    if (n == "." || n == "..") continue;
-    items.emplace_back(n);
-  }
-  closedir(d);
-  std::sort(items.begin(), items.end());
-  for (const std::string& name : items) {
+  platform::TreeWalk walk;
+  walk.maxDepth = kMaxDepth;
+  walk.unreadable = [&](const std::string& where, const std::string&, const std::string& why) {
+    result.errors.push_back(where + ": " + why);
+  };
+  walk.visit = [&](const platform::WalkItem& item, std::string&) {
     if (stop.stop_requested()) {
       result.stopped = true;
-      return;
+      return platform::WalkStep::Stop;
     }
-    const std::string path = platform::joinPath(folder, name);
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) continue;
-    if (S_ISLNK(st.st_mode)) {
-      // A link to a file counts under its own name; a link to a folder is
-      // never followed, so a link back up the tree cannot loop.
-      if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
-    } else if (S_ISDIR(st.st_mode)) {
-      walk(path, stop, result, depth + 1);
-      if (result.stopped) return;
-      continue;
-    }
-    addName(name);
+    const platform::FolderEntry& e = item.entry;
+    if (e.isFolder()) return item.canEnter ? platform::WalkStep::Enter : platform::WalkStep::Next;
+    // A link to a file counts under its own name; a link to a folder is
+    // never followed, so a link back up the tree cannot loop.
+    struct stat target {};
+    if (e.isLink() && (::stat(item.path().c_str(), &target) != 0 || S_ISDIR(target.st_mode)))
+      return platform::WalkStep::Next;
+    addName(e.name);
     ++result.files;
-  }
+    return platform::WalkStep::Next;
+  };
+  platform::walkTree(folder, "", walk);
+  return result;
 }
 
 void SiteFileList::buildIndex(bool caseSensitive) const {

@@ -25,7 +25,8 @@ class SiteFileList {
   // Appends CR + name for every file in folder and, depth first, below it.
   // Symbolic links to folders are never followed (no loops); a symbolic
   // link to a file is listed under its own name. Items of a folder are
-  // taken in name order. Stops at the next item once stop is requested.
+  // taken in name order; each folder is entered once. Stops at the next
+  // item once stop is requested.
   WalkResult collectAllFiles(const std::string& folder, std::stop_token stop = {});
   void addName(std::string_view name);
 
@@ -37,7 +38,6 @@ class SiteFileList {
   bool containsWholeWord(std::string_view word, bool caseSensitive) const;
 
  private:
-  void walk(const std::string& folder, std::stop_token& stop, WalkResult& result, int depth);
   void buildIndex(bool caseSensitive) const;
 
   std::string all_;

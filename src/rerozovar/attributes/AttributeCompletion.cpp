@@ -165,9 +165,8 @@ MissingAltCounts countMissingAlt(std::string_view page) {
 
 DiskImageLookup::DiskImageLookup(std::string webFolderPath) : root_(std::move(webFolderPath)) {
   if (root_.empty() || root_.back() != '/') root_ += '/';
-  if (char* real = ::realpath(root_.c_str(), nullptr)) {
-    realRoot_ = real;
-    std::free(real);
+  if (platform::isDirectory(root_)) {
+    realRoot_ = platform::canonicalPath(root_);
     if (realRoot_.back() != '/') realRoot_ += '/';
   }
 }
@@ -180,10 +179,10 @@ std::string DiskImageLookup::realInside(const std::string& relPath) {
   std::string inside;
   std::string full = root_ + relPath;
   if (::access(full.c_str(), F_OK) != 0) full = caseFreePath(relPath);
-  if (char* real = full.empty() ? nullptr : ::realpath(full.c_str(), nullptr)) {
-    std::string r = real;
-    std::free(real);
-    if (platform::isSameOrInside(r, realRoot_)) inside = std::move(r);
+  struct stat st {};
+  if (!full.empty() && ::stat(full.c_str(), &st) == 0) {
+    std::string r = platform::canonicalPath(full);
+    if (platform::isSameOrInsideAsWritten(r, realRoot_)) inside = std::move(r);
   }
   real_.emplace(relPath, inside);
   return inside;

@@ -7,6 +7,7 @@
 
 #include "checkers/links/LinkTestSupport.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
 
 namespace trimora::links {
 namespace {
@@ -79,6 +80,17 @@ TEST(CheckLinks, FindsAttributesWithAnySpacingQuotingAndCase) {
                   R"( Found 1 broken link:  .src="dot.gif")"}));
 }
 
+// Links are what a browser follows: attributes of real tags, their
+// character references decoded; never script code, style rules, comments,
+// text areas or markup shown as text.
+TEST(CheckLinks, OnlyRealTagsCarryLinks) {
+  SiteRun run;
+  EXPECT_EQ(run.check("falsealarms.html"),
+            (Rows{R"( Found 1 broken link:   href="gone.html")",
+                  R"( Found 1 broken link:   src="gone.gif")",
+                  R"( Found 1 broken link:  .src="gone-over.gif")"}));
+}
+
 TEST(CheckLinks, ChecksAnchorsInThePageAndInTheTarget) {
   SiteRun run;
   // #top is never reported in the page itself; in a target it is. An
@@ -140,7 +152,8 @@ TEST(CheckLinks, VolumeNameCountsOnlyInAbsolutePaths) {
 
 TEST(CheckLinks, DecodesHexPairsBeforeTheLookup) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / ("trimora-links-hex-" + std::to_string(::getpid()));
+  const platform::TempFolder temp;
+  const fs::path root = fs::path(temp.path()) / "site";
   fs::create_directories(root);
   ASSERT_TRUE(platform::writeFileAtomic((root / "my page.html").string(), "x"));
   CheckLinksModule module(LinkCheckRunContext{root.string(), "site", Scope::WebFolder, false});
@@ -159,7 +172,8 @@ TEST(CheckLinks, DecodesHexPairsBeforeTheLookup) {
 
 TEST(CheckLinks, SiteWalkListsFileNamesAndNeverFollowsFolderLinks) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / ("trimora-links-walk-" + std::to_string(::getpid()));
+  const platform::TempFolder temp;
+  const fs::path root = fs::path(temp.path()) / "site";
   fs::remove_all(root);
   fs::create_directories(root / "images");
   ASSERT_TRUE(platform::writeFileAtomic((root / "index.html").string(), "x"));
@@ -186,7 +200,8 @@ TEST(CheckLinks, SiteWalkListsFileNamesAndNeverFollowsFolderLinks) {
 
 TEST(CheckLinks, OddTargetsNeverEndThePage) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / ("trimora-links-odd-" + std::to_string(::getpid()));
+  const platform::TempFolder temp;
+  const fs::path root = fs::path(temp.path()) / "site";
   fs::remove_all(root);
   fs::create_directories(root / "dir");
   ASSERT_TRUE(platform::writeFileAtomic((root / "locked.html").string(), "<a name=\"x\">"));

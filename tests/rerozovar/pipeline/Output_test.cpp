@@ -12,6 +12,8 @@
 
 #include "platform/Files.h"
 #include "rerozovar/OptimizeModule.h"
+#include "rerozovar/OptimizerTools.h"
+#include "rerozovar/images/ImageTestSupport.h"
 #include "rerozovar/pipeline/PipelineHarness.h"
 
 namespace trimora {
@@ -147,6 +149,23 @@ TEST(Images, GoToTheImageOptimizerOrAreCopied) {
   EXPECT_EQ(site.optimizeExisting("p.jpg", false), "jpegjpegjp");
   EXPECT_EQ(site.lastCells(), (Cells{"site/p.jpg", "     0", " 0"}));
   EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST(Images, AnImageKeptForAReasonSaysWhyInItsRow) {
+  Site site;
+  site.run.tools = OptimizeModule::builtInTools(site.settings);
+  site.settings.set("OptimizeJPEGimages", true);
+  site.settings.set("JPEGquality", 60LL);
+  const std::string photo =
+      images::testing::writeJpeg(64, 48, 3, images::testing::photoPixels(64, 48, 3), 95);
+  const std::string cut = photo.substr(0, photo.size() / 2);
+  site.put("cut.jpg", cut);
+  EXPECT_EQ(site.optimizeExisting("cut.jpg", false), cut);
+  EXPECT_EQ(site.lastCells(), (Cells{"site/cut.jpg", "(damaged: the JPEG data ends early)", " 0"}));
+  site.put("gif.jpg", "GIF89a.....");
+  EXPECT_EQ(site.optimizeExisting("gif.jpg", false), "GIF89a.....");
+  EXPECT_EQ(site.lastCells(), (Cells{"site/gif.jpg", "(unreadable: not JPEG data)", " 0"}));
+  EXPECT_EQ(site.run.totalSaved, 0);
 }
 
 TEST(Images, AConvertedPngReplacesItsOutputThroughATemporaryFile) {

@@ -1,0 +1,96 @@
+#include "update/CheckReport.h"
+
+#include "text/Text.h"
+
+namespace trimora::update {
+
+namespace {
+
+constexpr std::string_view kTryLater =
+    "Your Internet connection may be down, or the server may be unavailable for a while. "
+    "Please try again later.";
+
+Notice notice(std::string message, std::string_view explanation, int icon) {
+  return {.show = true, .message = std::move(message), .explanation = std::string(explanation),
+          .icon = icon};
+}
+
+// The host of "scheme://host[:port]/..." (or of a bare "host:port"); ""
+// when the address carries user information, which could disguise it.
+std::string_view hostOf(std::string_view url) {
+  const std::size_t scheme = url.find("://");
+  std::string_view authority = url.substr(scheme == std::string_view::npos ? 0 : scheme + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (authority.find('@') != std::string_view::npos) return {};
+  if (!authority.empty() && authority.front() == '[') {
+    const std::size_t close = authority.find(']');
+    return close == std::string_view::npos ? std::string_view() : authority.substr(0, close + 1);
+  }
+  return authority.substr(0, authority.find(':'));
+}
+
+}  // namespace
+
+Notice noticeFor(const CheckResult& result, bool manual, const CheckOptions& options) {
+  if (!manual) return {};
+  switch (result.outcome) {
+    case Outcome::Latest:
+      return notice("You have the latest version of Trimora.", "", 0);
+    case Outcome::NoInformation:
+      return notice("Version information could not be found.", "", 0);
+    case Outcome::UnexpectedReply:
+      return notice("An unexpected error occurred while trying to check for update.", "", 1);
+    case Outcome::Unreachable:
+      return notice("The update server could not be reached.", kTryLater, 1);
+    case Outcome::TimedOut:
+      return notice("The update server did not answer within " +
+                        std::to_string((options.totalTimeout.count() + 999) / 1000) +
+                        " seconds.",
+                    kTryLater, 1);
+    case Outcome::ConnectionError:
+      return notice("A connection error type " + std::to_string(result.errorCode) + " occurred.",
+                    result.errorText, 1);
+    case Outcome::Newer:             // the new version window
+    case Outcome::ConnectionClosed:  // the server went away: nothing to tell
+    case Outcome::Stopped:
+      return {};
+  }
+  return {};
+}
+
+std::string shownVersion(std::string_view display) {
+  const std::size_t a = display.find('.');
+  const std::size_t b = a == std::string_view::npos ? a : display.find('.', a + 1);
+  if (a == 0 || b != a + 2 || display.substr(b) != ".0") return std::string(display);
+  for (std::size_t i = 0; i < b; ++i)
+    if (i != a && (display[i] < '0' || display[i] > '9')) return std::string(display);
+  return std::string(display.substr(0, b));
+}
+
+bool downloadLinkAllowed(std::string_view link, std::string_view server) {
+  for (unsigned char c : link)
+    if (c <= 0x20 || c == 0x7f || c == '\\') return false;
+  if (text::startsWithCI(link, "https://")) return !hostOf(link).empty();
+  if (text::startsWithCI(link, "http://")) {
+    const std::string_view host = hostOf(link);
+    const std::string page = versionPageUrl(server);
+    return !host.empty() && text::equalsCI(host, hostOf(page));
+  }
+  return false;
+}
+
+VersionWindowText versionWindowText(const NewVersion& newer, std::string_view server) {
+  VersionWindowText t;
+  t.version = shownVersion(newer.version);
+  if (downloadLinkAllowed(newer.link, server)) {
+    t.link = newer.link;
+    t.linkLine = newer.link;
+  } else {
+    t.linkLine = "Download link was not supplied.";
+  }
+  t.changes = newer.changes.empty() ? std::string("Version changes were not supplied.")
+                                    : text::normalizeLineEnds(newer.changes, "\n");
+  return t;
+}
+
+}  // namespace trimora::update

@@ -1,0 +1,199 @@
+#include "update/UpdateCheck.h"
+
+#include <curl/curl.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "app/VersionCode.h"
+#include "settings/Settings.h"
+#include "update/ZedodReply.h"
+
+namespace trimora::update {
+
+namespace {
+
+struct Body {
+  std::string bytes;
+  std::size_t limit = 0;
+  bool tooLarge = false;
+};
+
+std::size_t onBody(char* data, std::size_t size, std::size_t n, void* user) {
+  auto* b = static_cast<Body*>(user);
+  const std::size_t len = size * n;
+  if (b->bytes.size() + len > b->limit) {
+    b->tooLarge = true;
+    return 0;  // ends the transfer
+  }
+  b->bytes.append(data, len);
+  return len;
+}
+
+CheckResult resultOf(Outcome outcome, CURLcode code = CURLE_OK, const char* detail = nullptr) {
+  CheckResult r;
+  r.outcome = outcome;
+  if (code != CURLE_OK) {
+    r.errorCode = static_cast<int>(code);
+    r.errorText = detail && *detail ? detail : curl_easy_strerror(code);
+  }
+  return r;
+}
+
+// A complete reply body, or why there is none.
+struct Fetched {
+  bool complete = false;
+  std::string body;
+  CheckResult failure;
+};
+
+Fetched failed(Outcome outcome, CURLcode code = CURLE_OK, const char* detail = nullptr) {
+  return {.complete = false, .body = {}, .failure = resultOf(outcome, code, detail)};
+}
+
+// One request of the version page. The multi interface lets a stop request
+// wake the wait at once.
+Fetched fetch(const std::string& url, const CheckOptions& o, std::stop_token stop) {
+  static std::once_flag init;
+  std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+  CURLM* multi = curl_multi_init();
+  CURL* easy = curl_easy_init();
+  curl_slist* headers = curl_slist_append(nullptr, "Accept:");  // only the Host line is sent
+  if (!multi || !easy || !headers) {
+    if (easy) curl_easy_cleanup(easy);
+    if (multi) curl_multi_cleanup(multi);
+    curl_slist_free_all(headers);
+    return failed(Outcome::ConnectionError, CURLE_OUT_OF_MEMORY);
+  }
+  Body body{.bytes = {}, .limit = o.maxReplyBytes};
+  char detail[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(o.connectTimeout.count()));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(o.totalTimeout.count()));
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, detail);
+  curl_multi_add_handle(multi, easy);
+
+  bool done = false;
+  CURLcode rc = CURLE_OK;
+  {
+    std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
+    while (!done && !stop.stop_requested()) {
+      int running = 0;
+      curl_multi_perform(multi, &running);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        rc = msg->data.result;
+        done = true;
+      }
+      if (!done) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+  }
+  curl_multi_remove_handle(multi, easy);
+  curl_easy_cleanup(easy);
+  curl_multi_cleanup(multi);
+  curl_slist_free_all(headers);
+
+  if (!done) return failed(Outcome::Stopped);
+  if (body.tooLarge) return failed(Outcome::NoInformation);
+  switch (rc) {
+    case CURLE_OK:
+      // The status plays no part: an error page is read like any other.
+      return {.complete = true, .body = std::move(body.bytes), .failure = {}};
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+      return failed(Outcome::Unreachable, rc, detail);
+    case CURLE_OPERATION_TIMEDOUT:
+      return failed(Outcome::TimedOut, rc, detail);
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+      return failed(Outcome::ConnectionClosed, rc, detail);
+    default:
+      return failed(Outcome::ConnectionError, rc, detail);
+  }
+}
+
+// Waits for delay or a stop request; false when stopped.
+bool pause(std::chrono::milliseconds delay, std::stop_token stop) {
+  std::mutex m;
+  std::condition_variable_any cv;
+  std::unique_lock lock(m);
+  return !cv.wait_for(lock, stop, delay, [] { return false; }) && !stop.stop_requested();
+}
+
+}  // namespace
+
+CheckRequest requestFor(const Settings& settings, std::string_view versionText) {
+  CheckRequest r;
+  r.server = settings.getText("UpdateServer");
+  if (r.server.empty()) r.server = SettingsTable::find("UpdateServer")->defaultText;
+  r.versionCode = VersionCode(versionText);
+  r.directConnect = settings.getBool("DirectConnect");
+  return r;
+}
+
+std::string versionPageUrl(std::string_view server) {
+  std::string url(server);
+  if (url.find("://") == std::string::npos) url.insert(0, "https://");
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url + std::string(kZedodPath);
+}
+
+CheckResult resultOfReply(std::string_view body, std::string_view ownCode) {
+  const ParsedReply reply = parseReply(body);
+  switch (reply.kind) {
+    case ParsedReply::Kind::Unbalanced:
+      return resultOf(Outcome::UnexpectedReply);
+    case ParsedReply::Kind::NoEntry:
+      return resultOf(Outcome::NoInformation);
+    case ParsedReply::Kind::Entry:
+      break;
+  }
+  if (!isNewer(ownCode, reply.entry.version)) return resultOf(Outcome::Latest);
+  CheckResult r = resultOf(Outcome::Newer);
+  r.newer = {.version = convertVersion(reply.entry.version),
+             .link = reply.entry.link,
+             .changes = reply.entry.changes};
+  return r;
+}
+
+CheckResult checkVersion(const CheckRequest& request, std::stop_token stop) {
+  const std::string url = versionPageUrl(request.server);
+  for (int attempt = 0;; ++attempt) {
+    Fetched f = fetch(url, request.options, stop);
+    if (f.complete) return resultOfReply(f.body, request.versionCode);
+    const bool waitForDialUp = f.failure.outcome == Outcome::Unreachable &&
+                               !request.directConnect && attempt < request.options.dialUpRetries;
+    if (!waitForDialUp) return f.failure;
+    if (!pause(request.options.retryDelay, stop)) return resultOf(Outcome::Stopped);
+  }
+}
+
+UpdateCheck::~UpdateCheck() { stop(); }
+
+bool UpdateCheck::start(CheckRequest request, UpdateObserver& observer) {
+  if (running_.exchange(true)) return false;
+  thread_ = std::jthread([this, request = std::move(request), &observer](std::stop_token stop) {
+    const CheckResult result = checkVersion(request, stop);
+    running_ = false;
+    observer.finished(result);
+  });
+  return true;
+}
+
+void UpdateCheck::stop() { thread_.request_stop(); }
+
+}  // namespace trimora::update

@@ -1,0 +1,116 @@
+#include "update/CheckReport.h"
+
+#include <gtest/gtest.h>
+
+namespace trimora::update {
+namespace {
+
+CheckResult failure(Outcome outcome, int code, const char* text) {
+  CheckResult r;
+  r.outcome = outcome;
+  r.errorCode = code;
+  r.errorText = text;
+  return r;
+}
+
+TEST(CheckReport, OnlyAManualCheckTellsItsOutcome) {
+  struct Case {
+    Outcome outcome;
+    const char* message;  // for a manual check; "" none
+    int icon;
+  };
+  const Case cases[] = {
+      {Outcome::Latest, "You have the latest version of Trimora.", 0},
+      {Outcome::NoInformation, "Version information could not be found.", 0},
+      {Outcome::UnexpectedReply, "An unexpected error occurred while trying to check for update.",
+       1},
+      {Outcome::Unreachable, "The update server could not be reached.", 1},
+      {Outcome::TimedOut, "The update server did not answer within 30 seconds.", 1},
+      {Outcome::ConnectionError, "A connection error type 60 occurred.", 1},
+      {Outcome::ConnectionClosed, "", 0},
+      {Outcome::Stopped, "", 0},
+      {Outcome::Newer, "", 0},  // the window announces it
+  };
+  const CheckOptions options;
+  for (const Case& c : cases) {
+    const CheckResult r = failure(c.outcome, 60, "SSL peer certificate was not OK");
+    const Notice manual = noticeFor(r, true, options);
+    EXPECT_EQ(manual.show, *c.message != '\0') << c.message;
+    EXPECT_EQ(manual.message, c.message);
+    EXPECT_EQ(manual.icon, c.icon) << c.message;
+    EXPECT_FALSE(noticeFor(r, false, options).show) << c.message;
+  }
+  // Unreachable is never reported as up to date.
+  const Notice unreachable = noticeFor(failure(Outcome::Unreachable, 7, ""), true, options);
+  EXPECT_EQ(unreachable.message.find("up to date"), std::string::npos);
+  EXPECT_NE(unreachable.explanation, "");
+  EXPECT_EQ(noticeFor(failure(Outcome::ConnectionError, -3, "why"), true, options).explanation,
+            "why");
+}
+
+TEST(CheckReport, ShownVersion) {
+  struct Case {
+    const char* display;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"6.0.0", "6.0"},       {"5.1.0", "5.1"},       {"10.0.0", "10.0"},
+      {"5.13.0", "5.13.0"},   {"5.14.0", "5.14.0"},   {"6.0.1", "6.0.1"},
+      {"5.1.0b2", "5.1.0b2"},  // a pre-release never shows as the release
+      {"6.0.0a1", "6.0.0a1"}, {"6.0.0d12", "6.0.0d12"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shownVersion(c.display), c.shown) << c.display;
+}
+
+TEST(CheckReport, DownloadLinks) {
+  struct Case {
+    const char* link;
+    const char* server;
+    bool allowed;
+  };
+  const char* tls = "https://updates.example.org";
+  const char* local = "http://127.0.0.1:8080";
+  const Case cases[] = {
+      {"https://downloads.example.net/trimora.tar.gz", tls, true},
+      {"HTTPS://Downloads.Example.Net/", tls, true},
+      {"http://updates.example.org/get", tls, true},  // the update server's own host
+      {"http://127.0.0.1:9000/get", local, true},
+      {"http://downloads.example.net/get", tls, false},
+      {"http://updates.example.org.evil.net/", tls, false},
+      {"http://updates.example.org@evil.net/", tls, false},
+      {"https://good.example\\@evil.net/", tls, false},
+      {"https://", tls, false},
+      {"https://a b/", tls, false},
+      {"https://a/\nb", tls, false},
+      {"javascript:alert(1)", tls, false},
+      {"file:///etc/passwd", tls, false},
+      {"data:text/html,hi", tls, false},
+      {"mailto:x@example.org", tls, false},
+      {"download-page-address", tls, false},
+      {"", tls, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(downloadLinkAllowed(c.link, c.server), c.allowed) << c.link << " / " << c.server;
+}
+
+TEST(CheckReport, VersionWindowText) {
+  const char* server = "https://updates.example.org";
+  VersionWindowText full = versionWindowText(
+      {.version = "6.0.0", .link = "https://d.example.org/", .changes = "One\r\nTwo"}, server);
+  EXPECT_EQ(full.version, "6.0");
+  EXPECT_EQ(full.link, "https://d.example.org/");
+  EXPECT_EQ(full.linkLine, "https://d.example.org/");
+  EXPECT_EQ(full.changes, "One\nTwo");
+
+  for (const char* link : {"", "javascript:alert(1)", "file:///home/me/x.html"}) {
+    VersionWindowText t =
+        versionWindowText({.version = "5.14.0", .link = link, .changes = ""}, server);
+    EXPECT_EQ(t.version, "5.14.0");
+    EXPECT_EQ(t.link, "") << link;
+    EXPECT_EQ(t.linkLine, "Download link was not supplied.") << link;
+    EXPECT_EQ(t.changes, "Version changes were not supplied.");
+  }
+}
+
+}  // namespace
+}  // namespace trimora::update
