@@ -244,10 +244,10 @@ std::vector<QAction*> Actions::all() const {
 
 QMenuBar* Actions::buildMenuBar(MenuBarKind kind, QWidget* window) {
   auto* bar = new QMenuBar(window);
-  for (const Menu& spec : menusOf(kind)) {
-    QMenu* menu = bar->addMenu(QString::fromUtf8(spec.title));
-    menu->setObjectName(QString::fromLatin1(spec.name));
-    for (const Item& item : spec.items) {
+  for (const Menu& design : menusOf(kind)) {
+    QMenu* menu = bar->addMenu(QString::fromUtf8(design.title));
+    menu->setObjectName(QString::fromLatin1(design.name));
+    for (const Item& item : design.items) {
       if (isSeparator(item)) menu->addSeparator()->setObjectName(QString::fromLatin1(item.name));
       else menu->addAction(action(item.name, kind));
     }
