@@ -110,7 +110,7 @@ void runPage(PageJob& job, const std::string& sourceFile, std::string content,
   job.windowsLineEnds = text::containsBytes(job.untouchedText, "\r\n");
   job.unixLineEnds = !job.windowsLineEnds && job.untouchedText.find('\n') != std::string::npos;
   job.observer.fileLabel(job.settings.getBool("ShowFilePaths")
-                             ? job.run.WebFolderName + "/" + job.relPath
+                             ? job.run.where().webFolderName + "/" + job.relPath
                              : job.PageName);
   if (job.doText) {
     job.text = text::replaceAllBytes(job.text, "\r\n", "\r");

@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "app/RunObserver.h"
+#include "app/RunPlaces.h"
 #include "rerozovar/BlockProtection.h"
 #include "settings/Settings.h"
 
@@ -35,10 +36,6 @@ class Dialogs;
 // Pages above this many bytes (of the source file) are long: steps show
 // their long status text and the busy indicator.
 inline constexpr long long kLongPageBytes = 150000;
-
-// Which part of the web folder the run handles (the main window's scope);
-// the processing run maps its own scope onto it.
-enum class OutputScope { File, Folder, WebFolder };
 
 // The code and image tools the pipeline hands work to. Each may be left
 // empty: an empty code tool returns its code unchanged, an empty image tool
@@ -91,16 +88,15 @@ struct CompletionCounters {
 };
 
 // What a whole run of "Optimize Web Files" shares between its pages: where
-// things are, the scope, the tools and the run totals. Paths are absolute,
-// folder paths end with "/".
+// things are (the run's, read in place), the tools and the optimizer's own
+// totals.
 struct OptimizeRun {
-  std::string thisWebFolderPath;    // the web folder
-  std::string WebFolderName;        // its name (also of its duplicate)
-  std::string RerozovarOutputPath;  // the output folder holding the duplicate
-  std::string backupFolder;         // "Trimora Backup/" in the preferences folder
-  OutputScope scope = OutputScope::WebFolder;
-  bool SmartHandlingOn = false;
-  int totalLevels = 1;
+  // Where the run reads and writes; nothing is written while it is unset.
+  const RunPlaces* places = nullptr;
+  const RunPlaces& where() const {
+    static const RunPlaces none;
+    return places ? *places : none;
+  }
 
   CodeTools tools;
 
@@ -122,8 +118,6 @@ struct OptimizeRun {
 
   // Where the single error message is shown; none: only reported as status.
   Dialogs* dialogs = nullptr;
-  // The web folder's real path (links resolved), found once per run.
-  std::string canonicalWebFolder;
 };
 
 struct PageJob;

@@ -117,7 +117,7 @@ void TestExclusion(PageJob& job) {
   const bool caseSensitive = job.settings.getBool("CaseSensitive");
   job.noHandling = GlobalThings::ExcludeNestedFiles(job.sourceFile, list,
                                                     job.settings.getBool("NestedFolders"),
-                                                    caseSensitive, job.run.thisWebFolderPath);
+                                                    caseSensitive, job.run.where().webFolderPath);
   if (!job.noHandling && GlobalThings::ExclusionListHolds(list, job.PageName, caseSensitive))
     job.noHandling = true;
   job.hasFileMarker = !job.isImage && text::containsBytes(job.text, kFileMarker);

@@ -94,7 +94,7 @@ TEST(OutputFile, NothingIsWrittenOutsideTheOutputFolder) {
 
 TEST(OutputFile, FilesFromElsewhereGoStraightIntoTheOutputFolder) {
   Site site;
-  site.run.scope = OutputScope::File;
+  site.places.scope = RunScope::File;
   // "site2" begins with the web folder's name but is not inside it.
   const std::string other = site.tmp.path() + "site2/";
   platform::makeDirectories(other);
@@ -193,9 +193,10 @@ TEST(ReferenceCopy, SizeModeSkipsUnchangedFilesAndRefreshesAfterTheWrite) {
   Site site;
   const std::string backup = site.tmp.path() + "prefs/Trimora Backup/";
   platform::makeDirectories(backup);
-  site.run.backupFolder = backup;
-  site.run.SmartHandlingOn = true;
-  site.run.totalLevels = 3;
+  site.places.backupRoot = backup;
+  site.places.backupFolder = backup + "site/";
+  site.places.smartHandlingOn = true;
+  site.places.totalLevels = 3;
   site.settings.set("FileSize", true);
 
   site.optimize("a/b/p.html", "one\r\r");
@@ -218,12 +219,12 @@ TEST(ReferenceCopy, SizeModeSkipsUnchangedFilesAndRefreshesAfterTheWrite) {
   EXPECT_FALSE(platform::exists(backup + "site/q.html"));
 
   // Deeper than the walk: neither compared nor copied.
-  site.run.totalLevels = 1;
+  site.places.totalLevels = 1;
   site.optimize("a/b/c/r.html", "x");
   EXPECT_FALSE(platform::exists(backup + "site/a/b/c/r.html"));
 
   // The File scope never compares.
-  site.run.scope = OutputScope::File;
+  site.places.scope = RunScope::File;
   site.optimize("a/b/p.html", "three\r\r");
   EXPECT_EQ(site.observer.rows.size(), 5u);
 }
