@@ -29,6 +29,16 @@ enum class Durability { Synced, Unsynced };
 // mode of an existing file (new files get 0644 less the umask).
 FileResult writeFileAtomic(const std::string& path, std::string_view data,
                            Durability durability = Durability::Synced);
+// The one writer of the duplicate web folder and the backup folder: writes
+// data to path like writeFileAtomic (unsynced), making the folders on the
+// way when they are missing, with one more try after a short pause.
+// Nothing is written where path, with its links resolved, would lie
+// outside root.
+FileResult writeFileWithin(const std::string& root, const std::string& path,
+                           std::string_view data);
+// Makes the folder that is to hold path, refused as writeFileWithin refuses.
+FileResult makeFolderWithin(const std::string& root, const std::string& path);
+
 // Names in a folder, without "." and "..", in the order the system gives.
 FileResult listDirectory(const std::string& path, std::vector<std::string>& names);
 // Creates the folder and any missing parents with the given mode.
