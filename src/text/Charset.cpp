@@ -39,10 +39,12 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
-  // The whole input converted; on a byte that does not fit, `unfit` gets the
-  // byte and may append a replacement (true) or give up (false).
+  // The whole input converted; where the input does not fit, `unfit` gets
+  // the rest of the input and may append a replacement and return how many
+  // bytes it took (at least one), or give up (0). failedAt, when given, gets
+  // the offset where the conversion gave up.
   template <typename Unfit>
-  std::optional<std::string> run(std::string_view in, Unfit unfit) {
+  std::optional<std::string> run(std::string_view in, Unfit unfit, std::size_t* failedAt = nullptr) {
     std::string out;
     out.reserve(in.size() + in.size() / 2 + 16);
     char* src = const_cast<char*>(in.data());
@@ -54,12 +56,15 @@ class Converter {
       const std::size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
       out.append(buffer, static_cast<std::size_t>(dst - buffer));
       if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
-      if ((errno == EILSEQ || errno == EINVAL) && srcLeft &&
-          unfit(static_cast<unsigned char>(*src), out)) {
-        ++src;
-        --srcLeft;
-        continue;
+      if ((errno == EILSEQ || errno == EINVAL) && srcLeft) {
+        const std::size_t taken = unfit(std::string_view(src, srcLeft), out);
+        if (taken > 0 && taken <= srcLeft) {
+          src += taken;
+          srcLeft -= taken;
+          continue;
+        }
       }
+      if (failedAt) *failedAt = in.size() - srcLeft;
       return std::nullopt;
     }
     // The closing shift sequence of a stateful set.
@@ -79,7 +84,7 @@ std::optional<std::string> convert(std::string_view in, const std::string& to,
                                    const std::string& from) {
   Converter c(to, from);
   if (!c.ok()) return std::nullopt;
-  return c.run(in, [](unsigned char, std::string&) { return false; });
+  return c.run(in, [](std::string_view, std::string&) { return std::size_t{0}; });
 }
 
 }  // namespace
@@ -167,22 +172,59 @@ std::string declaredCharset(std::string_view page) {
 DecodedPage decodePage(std::string_view bytes) {
   const std::string declared = declaredCharset(bytes);
   if (!declared.empty())
-    if (auto text = decode(bytes, declared)) return {std::move(*text), declared};
-  if (isValidUtf8(bytes)) return {std::string(bytes), "UTF-8"};
+    if (auto text = decode(bytes, declared)) return {std::move(*text), declared, declared};
+  if (isValidUtf8(bytes)) return {std::string(bytes), "UTF-8", declared};
   Converter c("UTF-8", "WINDOWS-1252");
   std::optional<std::string> text;
   if (c.ok())
-    text = c.run(bytes, [](unsigned char b, std::string& out) {
+    text = c.run(bytes, [](std::string_view rest, std::string& out) {
+      const auto b = static_cast<unsigned char>(rest[0]);
       out += static_cast<char>(0xC0 | (b >> 6));
       out += static_cast<char>(0x80 | (b & 0x3F));
-      return true;
+      return std::size_t{1};
     });
-  return {text ? std::move(*text) : std::string(), "windows-1252"};
+  return {text ? std::move(*text) : std::string(), "windows-1252", declared};
 }
 
-std::string charsetForSaving(std::string_view utf8Text, std::string_view charsetReadWith) {
+EncodedPage encodePage(std::string_view utf8, std::string_view charset) {
+  EncodedPage page;
+  if (!isKnownCharset(charset)) return page;
+  if (!isValidUtf8(utf8)) {
+    page.unfitAt = 0;
+    return page;
+  }
+  if (isUtf8Name(charset)) {
+    page.bytes = std::string(utf8);
+    return page;
+  }
+  Converter c(iconvName(charset), "UTF-8");
+  if (!c.ok()) return page;
+  const bool cp1252 = equalsCI(charset, "windows-1252") || equalsCI(charset, "cp1252");
+  std::size_t failedAt = npos;
+  page.bytes = c.run(
+      utf8,
+      [cp1252](std::string_view rest, std::string& out) {
+        // The five bytes windows-1252 leaves unassigned, read as the
+        // control characters of the same number, go back as those bytes.
+        if (cp1252 && rest.size() >= 2 && static_cast<unsigned char>(rest[0]) == 0xC2) {
+          const auto b = static_cast<unsigned char>(rest[1]);
+          if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) {
+            out += static_cast<char>(b);
+            return std::size_t{2};
+          }
+        }
+        return std::size_t{0};
+      },
+      &failedAt);
+  if (!page.bytes) page.unfitAt = failedAt;
+  return page;
+}
+
+std::string charsetForSaving(std::string_view utf8Text, std::string_view charsetReadWith,
+                             std::string_view declaredWhenRead) {
   const std::string declared = declaredCharset(utf8Text);
-  if (!declared.empty() && isKnownCharset(declared)) return declared;
+  if (!declared.empty() && !equalsCI(declared, declaredWhenRead) && isKnownCharset(declared))
+    return declared;
   return std::string(charsetReadWith);
 }
 

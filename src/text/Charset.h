@@ -5,8 +5,8 @@
 // become readable text (UTF-8) and back. The set a page is read in is
 // decided per file, from the file alone: its own declaration when it names
 // a set iconv knows and the bytes fit it, else UTF-8 when the bytes are
-// valid UTF-8, else windows-1252. Saving an edited page uses the same rule
-// on the edited text, falling back to the set the file was read in.
+// valid UTF-8, else windows-1252. An edited page is saved in the set it was
+// read in, unless the edit changed its declaration to another known set.
 
 #include <optional>
 #include <string>
@@ -35,8 +35,9 @@ std::optional<std::string> encode(std::string_view utf8, std::string_view charse
 std::string declaredCharset(std::string_view page);
 
 struct DecodedPage {
-  std::string text;     // UTF-8
-  std::string charset;  // the set it was read in, as an IANA name
+  std::string text;      // UTF-8
+  std::string charset;   // the set it was read in, as an IANA name
+  std::string declared;  // what the page declared ("" for nothing)
 };
 
 // The per-file decision: the declared set when known and the bytes fit,
@@ -45,8 +46,20 @@ struct DecodedPage {
 // file can be shown).
 DecodedPage decodePage(std::string_view bytes);
 
-// The set an edited page is saved in: its declared set when known, else
-// the set it was read in.
-std::string charsetForSaving(std::string_view utf8Text, std::string_view charsetReadWith);
+// The inverse of decodePage for a page read in charset: UTF-8 to charset,
+// the unassigned bytes of windows-1252 included. Without bytes, unfitAt is
+// the offset in utf8 of the first character the set cannot hold (npos when
+// the set itself is unknown).
+struct EncodedPage {
+  std::optional<std::string> bytes;
+  std::size_t unfitAt = std::string_view::npos;
+};
+EncodedPage encodePage(std::string_view utf8, std::string_view charset);
+
+// The set an edited page is saved in: the set it was read in, unless its
+// declaration now names another known set than it did when it was read
+// (declaredWhenRead), which the user then chose.
+std::string charsetForSaving(std::string_view utf8Text, std::string_view charsetReadWith,
+                             std::string_view declaredWhenRead = {});
 
 }  // namespace trimora::text

@@ -80,6 +80,31 @@ TEST(Charset, SavingUsesTheSameDecision) {
   EXPECT_EQ(t::charsetForSaving("caf\xC3\xA9", "windows-1252"), "windows-1252");
   // A declaration added while editing wins.
   EXPECT_EQ(t::charsetForSaving("<meta charset=macintosh>", "UTF-8"), "macintosh");
+  // A declaration the bytes contradicted when read keeps the set they were
+  // read in; one the user changed names the set to save in.
+  const t::DecodedPage wrong = t::decodePage("<meta charset=utf-8>\xE9");
+  EXPECT_EQ(wrong.declared, "utf-8");
+  EXPECT_EQ(t::charsetForSaving(wrong.text, wrong.charset, wrong.declared), "windows-1252");
+  EXPECT_EQ(t::charsetForSaving("<meta charset=iso-8859-15>", "windows-1252", "utf-8"),
+            "iso-8859-15");
+}
+
+TEST(Charset, EncodingAPageBack) {
+  // Every byte read as windows-1252 goes back as itself, the five
+  // unassigned ones too.
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  const t::DecodedPage page = t::decodePage(all);
+  ASSERT_EQ(page.charset, "windows-1252");
+  EXPECT_EQ(t::encodePage(page.text, page.charset).bytes, all);
+
+  // Where a character does not fit, the offset of its first byte.
+  const t::EncodedPage euro = t::encodePage("ab\xC3\xA9\xE2\x82\xAC!", "iso-8859-1");
+  EXPECT_FALSE(euro.bytes);
+  EXPECT_EQ(euro.unfitAt, 4u);
+  EXPECT_EQ(t::encodePage("\xC2\x81", "iso-8859-15").unfitAt, 0u);
+  EXPECT_EQ(t::encodePage("x", "no-such-set").unfitAt, std::string::npos);
+  EXPECT_EQ(t::encodePage("caf\xC3\xA9", "macintosh").bytes, "caf\x8E");
 }
 
 TEST(Charset, Utf8Validity) {

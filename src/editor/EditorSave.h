@@ -1,0 +1,93 @@
+#pragma once
+// Reading a page into the code editor and writing it back: the only place
+// where the program writes into the user's web folder.
+//
+// A page is read as bytes and decoded by its own character set
+// (text/Charset); the editor works on UTF-8 text whose lines end with LF.
+// It is written back in the set it was read in (or the one its edited
+// declaration now names), with the line end it was read with, through a
+// temporary file in the same folder and a rename, keeping the file's mode
+// and its user attributes (labels). Its modification time advances, so
+// smart handling sees the edit.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/Dialogs.h"
+#include "platform/Files.h"
+
+namespace trimora::editor {
+
+// Where the edited file lies: the web folder itself, the duplicate web
+// folder, or an optimized copy in the Rerozovar Output folder.
+enum class EditedFileKind { Original, Duplicate, Optimized };
+
+// How the page was stored, to store it the same way.
+struct PageForm {
+  std::string charset = "UTF-8";  // the set it was read in
+  std::string declared;           // its declaration when read ("" for none)
+  std::string lineEnd = "\n";     // "\r\n", "\r" or "\n"
+};
+
+struct LoadedPage {
+  std::string text;  // UTF-8, lines ending with LF
+  PageForm form;
+};
+
+// The line end most lines of text end with; LF when it has none (ties go
+// to the one met first).
+std::string lineEndOf(std::string_view text);
+
+// Reads and decodes the file at path.
+platform::FileResult loadPage(const std::string& path, LoadedPage& out);
+
+struct EncodedText {
+  std::optional<std::string> bytes;
+  std::string charset;  // the set it is written in
+  // Without bytes: the offset in the given text of the first character the
+  // set cannot hold.
+  std::size_t unfitAt = std::string_view::npos;
+};
+// textLf: the editor's text (UTF-8, LF line ends).
+EncodedText encodeForSaving(std::string_view textLf, const PageForm& form);
+
+// The web folder's file that a file of its duplicate stands for: the
+// duplicate's top folder replaced by the web folder, as whole path
+// components. "" when the file does not lie inside the duplicate or the
+// result, its links resolved, would lie outside the web folder.
+std::string originalFileOf(const std::string& duplicateFile, const std::string& duplicateTop,
+                           const std::string& webFolderPath);
+
+// Overwrites the file at path (its links followed) with bytes. A folder is
+// never written over; a missing file is made anew only when missingOk.
+platform::FileResult SaveFile(const std::string& path, std::string_view bytes, bool missingOk);
+
+enum class SaveOutcome { Saved, Cancelled, Failed };
+
+struct SaveRequest {
+  EditedFileKind kind = EditedFileKind::Optimized;
+  std::string f2;  // the edited file
+  std::string textLf;
+  PageForm form;
+  std::string webFolderPath;  // the current web folder, ending "/"
+  std::string duplicateTop;   // its duplicate in the output folder, ending "/"
+};
+
+struct SaveResult {
+  SaveOutcome outcome = SaveOutcome::Failed;
+  std::string written;  // the file written, when Saved
+  // A character the page's set cannot hold: its offset in textLf.
+  std::size_t unfitAt = std::string_view::npos;
+};
+
+// The editor's Save: encodes the text (a character the set cannot hold is
+// reported and nothing is asked or written), asks where a duplicate's
+// changes go (the web folder's file or the duplicate) and, before the web
+// folder's own file is overwritten directly, whether to go on; then writes.
+// Every failure is reported through dialogs. extraCancelButton is the
+// three-button flag of ConfirmModule::Confirm, False again afterwards.
+SaveResult SaveChanges(const SaveRequest& request, Dialogs& dialogs, bool& extraCancelButton);
+
+}  // namespace trimora::editor
