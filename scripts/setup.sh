@@ -10,7 +10,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-webengine-dev libgl-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libzopfli-dev
   libcurl4-openssl-dev
   libgtest-dev

@@ -25,6 +25,7 @@
 #include "ui/app/QtJobRunner.h"
 #include "ui/app/UiServices.h"
 #include "ui/main/MainWindow.h"
+#include "ui/webengine/WebEnginePageView.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -40,7 +41,8 @@ int main(int argc, char** argv) {
   ui::QtDesktop desktop;
   ui::QtJobRunner jobs(settings, state);
   ui::Actions actions(jobs);
-  ui::UiServices services{state, settings, dialogs, files, desktop, jobs, actions};
+  ui::WebEnginePageViewMaker pageViews;
+  ui::UiServices services{state, settings, dialogs, files, desktop, jobs, actions, pageViews};
   // Until the quit with its questions is built: Quit ends the event loop,
   // after which the preferences file is written.
   actions.setHandler("FileQuit", [] { QCoreApplication::quit(); });

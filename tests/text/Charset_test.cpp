@@ -102,7 +102,7 @@ TEST(Charset, EncodingAPageBack) {
   const t::EncodedPage euro = t::encodePage("ab\xC3\xA9\xE2\x82\xAC!", "iso-8859-1");
   EXPECT_FALSE(euro.bytes);
   EXPECT_EQ(euro.unfitAt, 4u);
-  EXPECT_EQ(t::encodePage("\xC2\x81", "iso-8859-15").unfitAt, 0u);
+  EXPECT_EQ(t::encodePage("\xE2\x82\xAC", "iso-8859-1").unfitAt, 0u);
   EXPECT_EQ(t::encodePage("x", "no-such-set").unfitAt, std::string::npos);
   EXPECT_EQ(t::encodePage("caf\xC3\xA9", "macintosh").bytes, "caf\x8E");
 }

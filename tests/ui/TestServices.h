@@ -106,6 +106,25 @@ class RecordingJobRunner : public JobRunner {
   std::unique_ptr<Request> pending_;
 };
 
+// A browser view that records what it was asked to show; a test makes it
+// report a failed load or a page's request for a new window.
+class FakePageView : public PageView {
+ public:
+  using PageView::PageView;
+  void load(const QUrl& url) override { loaded.push_back(url); }
+  void clear() override { loaded.push_back(QUrl("about:blank")); }
+  std::vector<QUrl> loaded;
+};
+
+class FakePageViewMaker : public PageViewMaker {
+ public:
+  PageView* make(QWidget* parent) override {
+    last = new FakePageView(parent);
+    return last;
+  }
+  FakePageView* last = nullptr;
+};
+
 struct TestServices {
   // The application first: the menu items need it.
   struct App {
@@ -118,7 +137,8 @@ struct TestServices {
   RecordingDesktop desktop;
   RecordingJobRunner jobs{settings, state};
   Actions actions{jobs};
-  UiServices services{state, settings, dialogs, files, desktop, jobs, actions};
+  FakePageViewMaker pageViews;
+  UiServices services{state, settings, dialogs, files, desktop, jobs, actions, pageViews};
 };
 
 }  // namespace trimora::ui

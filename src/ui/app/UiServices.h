@@ -2,7 +2,8 @@
 // What every window of the program is given when it is built: the
 // application's state and live settings, and the services through which
 // it asks the user, chooses files, hands files and addresses to the
-// desktop, starts jobs and shares the menu items. The program owns the
+// desktop, starts jobs, shares the menu items and makes the page viewer's
+// browser views. The program owns the
 // real ones (main.cpp); tests give doubles (tests/ui/TestServices.h).
 
 #include "app/AppState.h"
@@ -12,6 +13,7 @@
 #include "ui/app/Actions.h"
 #include "ui/app/FilePicker.h"
 #include "ui/app/JobRunner.h"
+#include "ui/editor/PageView.h"
 
 namespace trimora::ui {
 
@@ -23,6 +25,7 @@ struct UiServices {
   platform::Desktop& desktop;
   JobRunner& jobs;
   Actions& actions;
+  PageViewMaker& pageViews;
 };
 
 }  // namespace trimora::ui

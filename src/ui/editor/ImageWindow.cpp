@@ -1,0 +1,107 @@
+#include "ui/editor/ImageWindow.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "editor/WindowPlacing.h"
+#include "ui/editor/ViewerStrip.h"
+
+namespace trimora::ui {
+
+ImageWindow::ImageWindow(UiServices& services, QWidget* parent)
+    : QWidget(parent, Qt::Window), services_(services) {
+  setObjectName("ImageWindow");
+  setWindowTitle("Image Viewer");
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowMinimizeButtonHint);
+  setFixedSize(500, 350);
+
+  ImageViewer = new QScrollArea(this);
+  ImageViewer->setObjectName("ImageViewer");
+  ImageViewer->setFrameShape(QFrame::NoFrame);
+  ImageViewer->setAlignment(Qt::AlignCenter);
+  picture = new QLabel;
+  picture->setObjectName("picture");
+  ImageViewer->setWidget(picture);
+  const ViewerStrip strip = makeViewerStrip(this, "ImageName");
+  strip_ = strip.strip;
+  strip_->setFixedHeight(std::max(editor::kImageStripHeight, strip_->sizeHint().height()));
+  ImageName = strip.path;
+  HelpButton = strip.help;
+  PushButton1 = strip.close;
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(ImageViewer, 1);
+  layout->addWidget(strip_);
+
+  connect(PushButton1, &QPushButton::clicked, this, &ImageWindow::PushButton1_Action);
+  connect(HelpButton, &QPushButton::clicked, this, &ImageWindow::HelpButton_Action);
+}
+
+bool ImageWindow::showImage(const std::string& path, const QString& label, QString* error) {
+  QRect g = geometry();
+  const AppState& app = services_.state;
+  if (auto place = editor::storedViewerPlace(app.iViewerLeft, app.iViewerTop))
+    g.moveTopLeft({place->left, place->top});
+  ImageName->setText(label);
+
+  QImageReader reader(QFile::decodeName(QByteArray::fromStdString(path)));
+  reader.setAutoTransform(true);
+  const QImage image = reader.read();
+  if (image.isNull()) {
+    if (error) *error = reader.errorString();
+    setGeometry(g);
+    return false;
+  }
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect available = screen ? screen->availableGeometry() : QRect();
+  const editor::Size size = editor::imageWindowSize(image.width(), image.height(), strip_->minimumHeight(),
+                                                    available.width(), available.height());
+  g.setSize({size.width, size.height});
+  setFixedSize(g.size());
+  setGeometry(g);
+  picture->setPixmap(QPixmap::fromImage(image));
+  picture->resize(image.size());
+  show();
+  raise();
+  activateWindow();
+  return true;
+}
+
+void ImageWindow::PushButton1_Action() {
+  const QRect g = geometry();
+  services_.state.iViewerLeft = g.x();
+  services_.state.iViewerTop = g.y();
+  hide();
+  picture->clear();
+}
+
+void ImageWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  PushButton1_Action();
+}
+
+void ImageWindow::HelpButton_Action() {
+  bool noThird = false;
+  // Its action button is "Cancel"; the dialog's cancel button is "Quit".
+  if (!ConfirmModule::Confirm(services_.dialogs, noThird,
+                              "If the image did not load in the Image Viewer or if it is displayed "
+                              "off center, a restart of Trimora will help. Do you want to quit now?",
+                              "Sorry for this inconvenience. In a later version of Trimora this "
+                              "issue may be resolved.",
+                              "Cancel", "Quit", static_cast<int>(DialogIcon::Caution)))
+    quitProgram(services_.actions);
+}
+
+}  // namespace trimora::ui

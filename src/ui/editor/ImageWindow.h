@@ -1,0 +1,49 @@
+#pragma once
+// "Image Viewer": an image of the web folder or its duplicate at its own
+// size, in a window made to fit it (at least 500 × 350, no larger than the
+// main screen allows). The main window's page view places, fills and shows
+// it (showImage); its Close button stores its place, hides it and lets go
+// of the picture. The user does not resize it.
+
+#include <QWidget>
+
+#include <string>
+
+#include "ui/app/UiServices.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+
+namespace trimora::ui {
+
+class ImageWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ImageWindow(UiServices& services, QWidget* parent = nullptr);
+
+  // Places the window from the stored place, shows the label after
+  // "File:", reads the picture and shows it at its size. False, with the
+  // reason in error, when the file is no readable picture; the window is
+  // then not shown.
+  bool showImage(const std::string& path, const QString& label, QString* error);
+
+  QScrollArea* ImageViewer = nullptr;
+  QLabel* picture = nullptr;
+  QLineEdit* ImageName = nullptr;
+  QPushButton* HelpButton = nullptr;
+  QPushButton* PushButton1 = nullptr;  // "Close"
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void PushButton1_Action();
+  void HelpButton_Action();
+
+  UiServices& services_;
+  QWidget* strip_ = nullptr;
+};
+
+}  // namespace trimora::ui

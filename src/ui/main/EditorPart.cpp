@@ -1,0 +1,87 @@
+#include "ui/main/EditorPart.h"
+
+#include <QAbstractItemModel>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTableView>
+
+#include "ui/main/MainWindow.h"
+#include "ui/main/PageViewPart.h"
+
+namespace trimora::ui {
+
+namespace {
+
+// Calls back on every mouse entry into the watched widget.
+class EnterWatch : public QObject {
+ public:
+  EnterWatch(QWidget* watched, std::function<void()> entered) : entered_(std::move(entered)) {
+    watched->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Enter) entered_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> entered_;
+};
+
+}  // namespace
+
+EditorPart::EditorPart(MainWindow& window) : MainWindowPart(window) {
+  mouseWatch_ = std::make_unique<EnterWatch>(&window, [this] {
+    if (editor_ && editor_->isVisible() &&
+        this->window.services().settings.getBool("AutoActivateCodeWindow")) {
+      this->window.raise();
+      this->window.activateWindow();
+    }
+  });
+}
+
+EditorPart::~EditorPart() {
+  // An open editor, or a closed one not yet gone, goes with the main window.
+  delete editor_.data();
+  delete closed_.data();
+}
+
+bool EditorPart::editFile(const std::string& path, const std::string& pathLabel,
+                          editor::EditedFileKind kind) {
+  if (!editor_) editor_ = new EditCodeWindow(window.services(), *this);
+  return editor_->fill(path, pathLabel, kind);
+}
+
+bool EditorPart::closeEditor() { return !editor_ || editor_->close(); }
+
+void EditorPart::viewPage() {
+  if (auto* pages = window.part<PageViewPart>()) pages->ViewPage();
+}
+
+bool EditorPart::selectedRowResult(std::string& result) const {
+  const QTableView* list = window.controls().LogList;
+  const QItemSelectionModel* selection = list->selectionModel();
+  if (!list->model() || !selection || !selection->hasSelection()) return false;
+  const int row = selection->selectedIndexes().front().row();
+  result = list->model()->index(row, 1).data().toString().toUtf8().toStdString();
+  return true;
+}
+
+void EditorPart::editorDone(bool hideButtonToo) {
+  // Nothing is switched on while a job runs; its end does that.
+  if (window.services().jobs.busy()) return;
+  window.controls().ViewCodeButton->setEnabled(true);
+  if (hideButtonToo) window.controls().HideButton->setEnabled(true);
+}
+
+void EditorPart::editorClosed() {
+  // The closed window goes when the event loop gets to it; the next page
+  // opens a new one.
+  closed_ = editor_;
+  editor_ = nullptr;
+  window.controls().LogList->setFocus();
+}
+
+}  // namespace trimora::ui

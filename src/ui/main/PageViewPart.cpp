@@ -1,0 +1,57 @@
+#include "ui/main/PageViewPart.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QUrl>
+
+#include "ui/editor/BrowserWindow.h"
+#include "ui/editor/ImageWindow.h"
+#include "ui/main/MainWindow.h"
+
+namespace trimora::ui {
+
+PageViewPart::PageViewPart(MainWindow& window) : MainWindowPart(window) {}
+
+PageViewPart::~PageViewPart() {
+  delete browser_.data();
+  delete images_.data();
+}
+
+BrowserWindow* PageViewPart::browser() const { return browser_; }
+ImageWindow* PageViewPart::images() const { return images_; }
+
+QUrl PageViewPart::fileUrl(const std::string& path) {
+  return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+void PageViewPart::ViewPage() {
+  if (!selectedFile) return;
+  if (const std::optional<ViewedFile> file = selectedFile()) viewFile(*file);
+}
+
+void PageViewPart::viewFile(const ViewedFile& file) {
+  UiServices& services = window.services();
+  const QString label = QString::fromUtf8(file.label.data(), static_cast<qsizetype>(file.label.size()));
+  if (file.image) {
+    if (!images_) images_ = new ImageWindow(services);
+    QString why;
+    if (!images_->showImage(file.path, label, &why))
+      MessageModule::Message(services.dialogs, "File not found.", why.toUtf8().toStdString(), "OK",
+                             static_cast<int>(DialogIcon::Caution));
+    return;
+  }
+  const QUrl url = fileUrl(file.path);
+  if (services.settings.getBool("ViewPageInBrowser")) {
+    if (!services.desktop.openUrl(url.toString(QUrl::FullyEncoded).toStdString()))
+      MessageModule::Message(services.dialogs, "Your web browser could not load the web page.", "",
+                             "OK", static_cast<int>(DialogIcon::Caution));
+    return;
+  }
+  if (!browser_) {
+    browser_ = new BrowserWindow(services, [this] { ViewPage(); });
+    QObject::connect(browser_, &BrowserWindow::closedForBrowser, browser_, &QObject::deleteLater);
+  }
+  browser_->showPage(url, label);
+}
+
+}  // namespace trimora::ui

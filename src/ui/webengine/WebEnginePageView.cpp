@@ -1,0 +1,52 @@
+#include "ui/webengine/WebEnginePageView.h"
+
+#include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace trimora::ui {
+
+namespace {
+
+// A page that never opens a second window: a request for one is passed on
+// and answered with none.
+class SingleWindowPage : public QWebEnginePage {
+ public:
+  SingleWindowPage(PageView* owner) : QWebEnginePage(owner), owner_(owner) {}
+
+ protected:
+  QWebEnginePage* createWindow(WebWindowType) override {
+    emit owner_->newWindowRequested();
+    return nullptr;
+  }
+
+ private:
+  PageView* owner_;
+};
+
+}  // namespace
+
+WebEnginePageView::WebEnginePageView(QWidget* parent) : PageView(parent) {
+  view_ = new QWebEngineView(this);
+  auto* page = new SingleWindowPage(this);
+  view_->setPage(page);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view_);
+  setFocusProxy(view_);
+
+  connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) emit loadFailed();
+  });
+  connect(page, &QWebEnginePage::renderProcessTerminated, this,
+          [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+            if (status != QWebEnginePage::NormalTerminationStatus) emit loadFailed();
+          });
+}
+
+void WebEnginePageView::load(const QUrl& url) { view_->load(url); }
+
+void WebEnginePageView::clear() { view_->setUrl(QUrl(QStringLiteral("about:blank"))); }
+
+}  // namespace trimora::ui

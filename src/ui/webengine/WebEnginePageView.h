@@ -1,0 +1,30 @@
+#pragma once
+// The page viewer's real browser engine (Qt WebEngine). Only the program
+// links it; the window tests use a fake view. Run as root, the engine
+// needs its sandbox switched off by the environment
+// (QTWEBENGINE_DISABLE_SANDBOX=1); the program never does that itself.
+
+#include "ui/editor/PageView.h"
+
+class QWebEngineView;
+
+namespace trimora::ui {
+
+class WebEnginePageView : public PageView {
+  Q_OBJECT
+ public:
+  explicit WebEnginePageView(QWidget* parent = nullptr);
+
+  void load(const QUrl& url) override;
+  void clear() override;
+
+ private:
+  QWebEngineView* view_ = nullptr;
+};
+
+class WebEnginePageViewMaker : public PageViewMaker {
+ public:
+  PageView* make(QWidget* parent) override { return new WebEnginePageView(parent); }
+};
+
+}  // namespace trimora::ui

@@ -1,0 +1,413 @@
+// The code editor on real widgets: filling, search, find and replace,
+// saving to the web folder or the duplicate, and closing.
+
+#include "ui/editor/EditCodeWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <memory>
+
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "ui/TestServices.h"
+#include "ui/editor/CodeEditField.h"
+#include "ui/editor/FindReplaceWindow.h"
+#include "ui/main/EditorPart.h"
+#include "ui/main/MainWindow.h"
+
+namespace trimora::ui {
+
+namespace {
+
+using editor::EditedFileKind;
+
+std::string read(const std::string& path) {
+  std::string s;
+  EXPECT_TRUE(platform::readFile(path, s)) << path;
+  return s;
+}
+
+void write(const std::string& path, std::string_view data) {
+  ASSERT_TRUE(platform::makeDirectories(platform::parentPath(path)));
+  ASSERT_TRUE(platform::writeFileAtomic(path, data));
+}
+
+// A web folder "Site" with its duplicate in the output folder.
+class EditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    web = tmp.path() + "Site/";
+    output = tmp.path() + "out/Rerozovar Output/";
+    duplicate = output + "Site/";
+    t.state.thisWebFolderPath = web;
+    t.state.WebFolderName = "Site";
+    t.state.RerozovarOutputPath = output;
+    window = std::make_unique<MainWindow>(t.services);
+  }
+
+  EditCodeWindow* edit(const std::string& path, EditedFileKind kind, std::string_view text = {}) {
+    if (!text.empty()) write(path, text);
+    auto* part = window->part<EditorPart>();
+    EXPECT_TRUE(part->editFile(path, "Rerozovar Output/Site/" + platform::baseName(path), kind));
+    EditCodeWindow* ed = part->editor();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ed->field()->isLoading(); }));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(ed));
+    return ed;
+  }
+  static QPushButton* button(QWidget* w, const char* name) {
+    auto* b = w->findChild<QPushButton*>(name);
+    EXPECT_TRUE(b) << name;
+    return b;
+  }
+  static std::pair<int, int> selection(EditCodeWindow* ed) {
+    const QTextCursor c = ed->field()->textCursor();
+    return {c.selectionStart(), c.selectionEnd()};
+  }
+  FindReplaceWindow* dialog(EditCodeWindow* ed) { return ed->findReplaceWindow(); }
+  bool editorOpen() { return window->part<EditorPart>()->editor() != nullptr; }
+  // Runs posted work, the closed windows' deletion included.
+  void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  TestServices t;
+  platform::TempFolder tmp;
+  std::string web, output, duplicate;
+  std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace
+
+TEST_F(EditorTest, FillShowsTheFileWithItsKind) {
+  EditCodeWindow* ed = edit(duplicate + "a.html", EditedFileKind::Duplicate, "<p>dup</p>\n");
+  EXPECT_TRUE(ed->isVisible());
+  EXPECT_EQ(ed->windowTitle(), "a.html   (Duplicate File)");
+  EXPECT_EQ(button(ed, "SaveEdit")->text(), "Save...");
+  EXPECT_FALSE(button(ed, "FindNextButton")->isEnabled());
+  EXPECT_EQ(ed->field()->pageText(), "<p>dup</p>\n");
+  EXPECT_FALSE(t.state.codeChanged);
+  QTest::keyClicks(ed->field(), "x");
+  EXPECT_TRUE(t.state.codeChanged);
+
+  ed->field()->document()->setModified(false);
+  ed = edit(web + "b.html", EditedFileKind::Original, "<p>web</p>");
+  EXPECT_EQ(ed->windowTitle(), "b.html   (Original File)");
+  EXPECT_EQ(button(ed, "SaveEdit")->text(), "Save");
+}
+
+TEST_F(EditorTest, SavingADuplicateGoesWhereTheUserSays) {
+  struct Case {
+    DialogButton answer;
+    bool webChanged, duplicateChanged, stillOpen;
+  };
+  const Case cases[] = {
+      {DialogButton::Action, true, false, false},  // "Original File"
+      {DialogButton::Third, false, true, false},   // "Duplicate File"
+      {DialogButton::Cancel, false, false, true},
+  };
+  for (const Case& c : cases) {
+    write(web + "docs/a.html", "<p>web</p>\n");
+    EditCodeWindow* ed = edit(duplicate + "docs/a.html", EditedFileKind::Duplicate, "<p>dup</p>\n");
+    QTest::keyClicks(ed->field(), "X");
+    t.dialogs.answer(c.answer);
+    QTest::mouseClick(button(ed, "SaveEdit"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(read(web + "docs/a.html"), c.webChanged ? "X<p>dup</p>\n" : "<p>web</p>\n");
+    EXPECT_EQ(read(duplicate + "docs/a.html"), c.duplicateChanged ? "X<p>dup</p>\n" : "<p>dup</p>\n");
+    ASSERT_EQ(editorOpen(), c.stillOpen);
+    // One question only: the web folder's file is not asked about again.
+    EXPECT_EQ(t.dialogs.lastMessage(),
+              "Do you want to save the changes to the original or the duplicate file?");
+    EXPECT_FALSE(t.state.ExtraCancelButton);
+    if (c.stillOpen) {
+      EXPECT_EQ(ed->field()->pageText(), "X<p>dup</p>\n");
+      t.dialogs.answer(DialogButton::Third);  // "Don't Save"
+      ed->close();
+      settle();
+    }
+  }
+  EXPECT_TRUE(t.dialogs.allAnswersUsed());
+}
+
+TEST_F(EditorTest, TheWebFoldersOwnFileAsksForABackupFirst) {
+  for (DialogButton answer : {DialogButton::Cancel, DialogButton::Action}) {
+    EditCodeWindow* ed = edit(web + "a.html", EditedFileKind::Original, "old");
+    QTest::keyClicks(ed->field(), "new ");
+    t.dialogs.answer(answer);
+    t.actions.action("FileSave", MenuBarKind::CodeEditor)->trigger();
+    settle();
+    EXPECT_EQ(t.dialogs.lastMessage(),
+              "You are about to save the changes to the orignal file.\nIf you don't have a backup "
+              "copy, it is recommended to cancel and make a backup copy first.");
+    EXPECT_EQ(read(web + "a.html"), answer == DialogButton::Action ? "new old" : "old");
+    EXPECT_EQ(editorOpen(), answer == DialogButton::Cancel);
+    if (editorOpen()) {
+      t.dialogs.answer(DialogButton::Third);
+      ed->close();
+      settle();
+    }
+  }
+}
+
+TEST_F(EditorTest, APageIsWrittenInItsCharacterSetAndLineEnds) {
+  const std::string page =
+      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">\r\n"
+      "<p>caf\xE9</p>\r\n";
+  EditCodeWindow* ed = edit(output + "p.html", EditedFileKind::Optimized, page);
+  EXPECT_NE(ed->field()->pageText().indexOf(QString::fromUtf8("caf\xC3\xA9")), -1);
+  ed->field()->insertPlainText(QString::fromUtf8("\xC3\xA9"));
+  QTest::mouseClick(button(ed, "SaveEdit"), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(editorOpen());
+  EXPECT_EQ(read(output + "p.html"), "\xE9" + page);
+
+  // A character the set cannot hold: said, shown, nothing written.
+  ed = edit(output + "p.html", EditedFileKind::Optimized);
+  QTextCursor end = ed->field()->textCursor();
+  end.movePosition(QTextCursor::End);
+  ed->field()->setTextCursor(end);
+  ed->field()->insertPlainText(QString::fromUtf8("\xE2\x82\xAC"));
+  QTest::mouseClick(button(ed, "SaveEdit"), Qt::LeftButton);
+  settle();
+  ASSERT_TRUE(editorOpen());
+  EXPECT_NE(t.dialogs.lastMessage().find("cannot be written in the page's character set iso-8859-1"),
+            std::string::npos);
+  EXPECT_EQ(ed->field()->selectedPageText(), QString::fromUtf8("\xE2\x82\xAC"));
+  EXPECT_EQ(read(output + "p.html"), "\xE9" + page);
+  t.dialogs.answer(DialogButton::Third);
+  ed->close();
+}
+
+TEST_F(EditorTest, AChangedEditorAsksBeforeItCloses) {
+  EditCodeWindow* ed = edit(output + "a.html", EditedFileKind::Optimized, "text");
+  // Unchanged: closes without a word.
+  EXPECT_TRUE(ed->close());
+  settle();
+  EXPECT_EQ(t.dialogs.count(), 0u);
+
+  ed = edit(output + "a.html", EditedFileKind::Optimized);
+  QTest::keyClicks(ed->field(), "more ");
+  // The close button and Cancel (also Escape) ask; Cancel keeps it open.
+  t.dialogs.answer(DialogButton::Cancel);
+  EXPECT_FALSE(ed->close());
+  t.dialogs.answer(DialogButton::Cancel);
+  QTest::keyClick(ed->field(), Qt::Key_Escape);
+  settle();
+  ASSERT_TRUE(editorOpen());
+  EXPECT_EQ(t.dialogs.lastMessage(), "Do you want to save the changes to \"a.html\"?");
+  EXPECT_EQ(ed->field()->pageText(), "more text");
+  // "Don't Save" drops the changes.
+  t.dialogs.answer(DialogButton::Third);
+  QTest::mouseClick(button(ed, "CancelEdit"), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(editorOpen());
+  EXPECT_EQ(read(output + "a.html"), "text");
+  // Undoing every change leaves nothing to ask about.
+  ed = edit(output + "a.html", EditedFileKind::Optimized);
+  QTest::keyClicks(ed->field(), "z");
+  ed->field()->undo();
+  const std::size_t asked = t.dialogs.count();
+  EXPECT_TRUE(ed->close());
+  EXPECT_EQ(t.dialogs.count(), asked);
+}
+
+TEST_F(EditorTest, TheStoredGeometryKeysRoundTrip) {
+  PrefFileItem& prefs = t.state.AppPrefs;
+  const auto key = [&](const char* k) { return prefs.readItem("General Preferences", k); };
+  prefs.writeItemString("General Preferences", "EditCodeHeight", "400");
+  prefs.writeItemString("General Preferences", "EditCodeWidth", "600");
+  prefs.writeItemString("General Preferences", "EditCodeLeft", "40");
+  prefs.writeItemString("General Preferences", "EditCodeTop", "60");
+  EditCodeWindow* ed = edit(output + "a.html", EditedFileKind::Optimized, "x");
+  EXPECT_EQ(ed->geometry(), QRect(40, 60, 600, 400));
+  ed->setGeometry(50, 70, 620, 410);
+  settle();
+  EXPECT_EQ(key("EditCodeLeft"), "50");
+  EXPECT_EQ(key("EditCodeTop"), "70");
+  ed->close();
+  settle();
+  EXPECT_EQ(key("EditCodeHeight"), "410");
+  EXPECT_EQ(key("EditCodeWidth"), "620");
+  ed = edit(output + "a.html", EditedFileKind::Optimized);
+  EXPECT_EQ(ed->geometry(), QRect(50, 70, 620, 410));
+  ed->close();
+}
+
+TEST_F(EditorTest, FindAndFindNextFindOverlappingMatches) {
+  EditCodeWindow* ed = edit(output + "a.html", EditedFileKind::Optimized, "aaa");
+  QAction* findNext = t.actions.action("EditFindNext", MenuBarKind::CodeEditor);
+  QAction* replace = t.actions.action("EditReplace", MenuBarKind::CodeEditor);
+  t.actions.refresh();
+  EXPECT_FALSE(findNext->isEnabled());
+
+  t.actions.action("EditFind", MenuBarKind::CodeEditor)->trigger();
+  FindReplaceWindow* d = dialog(ed);
+  ASSERT_TRUE(d && d->isVisible());
+  EXPECT_EQ(d->TabPanel1->currentIndex(), 0);
+  EXPECT_FALSE(d->FindButton->isEnabled());
+  QTest::keyClicks(d->FindText, "AA");
+  QTest::mouseClick(d->FindButton, Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(dialog(ed));
+  EXPECT_EQ(selection(ed), std::make_pair(0, 2));
+  EXPECT_TRUE(findNext->isEnabled());
+  EXPECT_TRUE(replace->isEnabled());
+  EXPECT_TRUE(ed->currentString.isEmpty());
+
+  QTest::mouseClick(button(ed, "FindNextButton"), Qt::LeftButton);
+  EXPECT_EQ(selection(ed), std::make_pair(1, 3));
+  EXPECT_EQ(t.dialogs.count(), 0u);
+  findNext->trigger();
+  EXPECT_EQ(t.dialogs.lastMessage(), "No more occurrences of \"AA\" were found.");
+  EXPECT_EQ(selection(ed), std::make_pair(1, 3));
+  EXPECT_FALSE(button(ed, "FindNextButton")->isEnabled());
+  EXPECT_FALSE(findNext->isEnabled());
+  EXPECT_FALSE(replace->isEnabled());
+
+  // A new search that misses, typed by the user: no hints.
+  ed->FindString("<tr class", {}, false, false);
+  EXPECT_EQ(t.dialogs.lastMessage(), "\"<tr class\" not found.");
+  EXPECT_TRUE(t.dialogs.shown().back().explanation.empty());
+  ed->close();
+}
+
+TEST_F(EditorTest, ReplaceAndReplaceAll) {
+  EditCodeWindow* ed = edit(output + "a.html", EditedFileKind::Optimized, "ab AB aB");
+  ed->showFindReplace(1);
+  FindReplaceWindow* d = dialog(ed);
+  QTest::keyClicks(d->SearchText, "ab");
+  EXPECT_EQ(d->ReplaceText->text(), "ab");
+  d->ReplaceText->setText("AbAb");
+  QTest::mouseClick(d->ReplaceAllButton, Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(dialog(ed));
+  EXPECT_EQ(ed->field()->pageText(), "AbAb AbAb AbAb");
+  ed->field()->undo();
+  EXPECT_EQ(ed->field()->pageText(), "ab AB aB");
+
+  // Replace changes the first occurrence only; Find Next then goes on
+  // from just after it and replaces nothing.
+  ed->FindString("b", "XY", false, true);
+  EXPECT_EQ(ed->field()->pageText(), "aXY AB aB");
+  ed->FindString("b", {}, true, false);
+  EXPECT_EQ(ed->field()->pageText(), "aXY AB aB");
+  EXPECT_EQ(ed->field()->selectedPageText(), "B");
+  EXPECT_EQ(selection(ed), std::make_pair(5, 6));
+  t.dialogs.answer(DialogButton::Third);
+  ed->close();
+}
+
+TEST_F(EditorTest, FindButtonOffersTheSelectedRowsTag) {
+  auto* model = new QStandardItemModel(0, 2, window.get());
+  model->appendRow({new QStandardItem("Site/a.html"),
+                    new QStandardItem("Found 1 incomplete <div class=x> block")});
+  window->controls().LogList->setModel(model);
+  window->controls().LogList->selectRow(0);
+  t.state.FunctionIndex = 1;
+
+  EditCodeWindow* ed = edit(output + "a.html", EditedFileKind::Optimized, "<div class=x>");
+  QTest::mouseClick(button(ed, "FindButton"), Qt::LeftButton);
+  FindReplaceWindow* d = dialog(ed);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->FindText->text(), "<div class=x");
+  EXPECT_TRUE(d->FindButton->isEnabled());
+  EXPECT_FALSE(ed->customSearch);
+  d->TabPanel1->setCurrentIndex(1);
+  EXPECT_EQ(d->SearchText->text(), "<div class=x");
+  EXPECT_EQ(d->ReplaceText->text(), "<div class=x");
+  EXPECT_TRUE(d->ReplaceButton->isEnabled());
+  EXPECT_TRUE(d->ReplaceAllButton->isEnabled());
+
+  // The space buttons: on the Replace tab both fields end as the find text.
+  d->SearchText->setText("my page");
+  d->ReplaceText->setText("new name");
+  QTest::mouseClick(d->PushButton1, Qt::LeftButton);
+  EXPECT_EQ(d->SearchText->text(), "my%20page");
+  EXPECT_EQ(d->ReplaceText->text(), "my%20page");
+  d->TabPanel1->setCurrentIndex(0);
+  d->FindText->setText("my new page.html");
+  QTest::mouseClick(d->PushButton2, Qt::LeftButton);
+  EXPECT_EQ(d->FindText->text(), "my%20new%20page.html");
+  EXPECT_FALSE(ed->customSearch);
+  // Emptying the field: the user's own search, Find off.
+  d->FindText->clear();
+  EXPECT_TRUE(ed->customSearch);
+  EXPECT_FALSE(d->FindButton->isEnabled());
+  QTest::mouseClick(d->CancelFind, Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(dialog(ed));
+  EXPECT_TRUE(ed->currentString.isEmpty());
+  ed->close();
+}
+
+TEST_F(EditorTest, LongLinesAreJoinedBlocksButOneLineOfThePage) {
+  // An optimized page: one long line, and a short one.
+  std::string line;
+  while (line.size() < 7000) line += "<td class=\"c\">cell</td>";
+  const std::string page = line + "\r\nshort\r\n";
+  EditCodeWindow* ed = edit(output + "long.html", EditedFileKind::Optimized, page);
+  CodeEditField* f = ed->field();
+  ASSERT_GT(f->document()->blockCount(), 3);
+  for (QTextBlock b = f->document()->begin(); b.isValid(); b = b.next())
+    EXPECT_LE(b.length(), CodeEditField::kLongestBlock + 1);
+  const QString text = QString::fromStdString(line) + "\nshort\n";
+  EXPECT_EQ(f->pageText(), text);
+
+  // A search across a join selects exactly the match.
+  const QTextBlock second = f->document()->begin().next();
+  ASSERT_TRUE(isJoin(second));
+  const int joinAt = f->pageIndex(second.position());
+  const QString across = text.mid(joinAt - 3, 7);
+  ed->FindString(across, {}, false, false);
+  EXPECT_EQ(f->selectedPageText(), across);
+  EXPECT_EQ(t.dialogs.count(), 0u);
+  // Copying it gives no line end.
+  f->copy();
+  EXPECT_EQ(QApplication::clipboard()->text(), across);
+
+  // Backspace and Delete at a join take the page's characters beside it.
+  QTextCursor c(second);
+  f->setTextCursor(c);
+  QTest::keyClick(f, Qt::Key_Backspace);
+  QString want = text;
+  want.remove(joinAt - 1, 1);
+  EXPECT_EQ(f->pageText(), want);
+  // Return is a real line end, also inside a joined block; undo takes the
+  // edits back and leaves the joins.
+  const QTextBlock joined = f->document()->begin().next();
+  ASSERT_TRUE(isJoin(joined));
+  c = QTextCursor(joined);
+  c.setPosition(joined.position() + 5);
+  f->setTextCursor(c);
+  const int at = f->pageIndex(c.position());
+  QTest::keyClick(f, Qt::Key_Return);
+  want.insert(at, u'\n');
+  EXPECT_EQ(f->pageText(), want);
+  f->selectAll();
+  QTest::keyClick(f, Qt::Key_Delete);
+  EXPECT_EQ(f->pageText(), "");
+  while (f->document()->isUndoAvailable()) f->undo();
+  EXPECT_EQ(f->pageText(), text);
+
+  // Saved unchanged, the file keeps every byte.
+  QTest::keyClicks(f, "x");
+  f->undo();
+  QTest::mouseClick(button(ed, "SaveEdit"), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(read(output + "long.html"), page);
+}
+
+}  // namespace trimora::ui

@@ -1,0 +1,183 @@
+// The page and image viewers on real widgets, with a fake browser view.
+
+#include "ui/main/PageViewPart.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include <memory>
+
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "ui/TestServices.h"
+#include "ui/editor/BrowserWindow.h"
+#include "ui/editor/ImageWindow.h"
+#include "ui/main/MainWindow.h"
+
+namespace trimora::ui {
+
+namespace {
+
+class ViewersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = std::make_unique<MainWindow>(t.services);
+    part = window->part<PageViewPart>();
+    page = tmp.path() + "a#b.html";
+    ASSERT_TRUE(platform::writeFileAtomic(page, "<p>page</p>"));
+    t.settings.set("ViewPageInBrowser", false);
+  }
+  void viewPage() { part->viewFile({page, "Rerozovar Output/Site/a#b.html", false}); }
+  FakePageView* view() const { return t.pageViews.last; }
+  void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  std::string png(const char* name, int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const std::string path = tmp.path() + name;
+    EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+    return path;
+  }
+
+  TestServices t;
+  platform::TempFolder tmp;
+  std::unique_ptr<MainWindow> window;
+  PageViewPart* part = nullptr;
+  std::string page;
+};
+
+}  // namespace
+
+TEST_F(ViewersTest, APageOpensByItsFileUrl) {
+  viewPage();
+  BrowserWindow* b = part->browser();
+  ASSERT_TRUE(b && b->isVisible());
+  EXPECT_EQ(b->windowTitle(), "HTML Viewer");
+  EXPECT_EQ(b->PathName->text(), "Rerozovar Output/Site/a#b.html");
+  ASSERT_EQ(view()->loaded.size(), 1u);
+  const QUrl url = view()->loaded.back();
+  EXPECT_EQ(url.toLocalFile().toStdString(), page);
+  EXPECT_TRUE(url.toString(QUrl::FullyEncoded).endsWith("/a%23b.html")) << url.toString().toStdString();
+  EXPECT_TRUE(t.desktop.opened.empty());
+
+  // Close hides the window and clears the view; the window stays.
+  QTest::mouseClick(b->PushButton1, Qt::LeftButton);
+  EXPECT_FALSE(b->isVisible());
+  EXPECT_EQ(view()->loaded.back(), QUrl("about:blank"));
+  EXPECT_EQ(part->browser(), b);
+}
+
+TEST_F(ViewersTest, InTheWebBrowserWhenTheSettingIsOn) {
+  t.settings.set("ViewPageInBrowser", true);
+  viewPage();
+  ASSERT_EQ(t.desktop.opened.size(), 1u);
+  EXPECT_EQ(t.desktop.opened[0], PageViewPart::fileUrl(page).toString(QUrl::FullyEncoded).toStdString());
+  EXPECT_NE(t.desktop.opened[0].find("a%23b.html"), std::string::npos);
+  EXPECT_FALSE(part->browser());
+  // Images still go to the image viewer.
+  part->viewFile({png("i.png", 10, 10), "Rerozovar Output/Site/i.png", true});
+  EXPECT_EQ(t.desktop.opened.size(), 1u);
+  ASSERT_TRUE(part->images());
+  EXPECT_TRUE(part->images()->isVisible());
+}
+
+TEST_F(ViewersTest, ThePageViewersGeometryRoundTrips) {
+  t.state.ViewerLeft = 30;
+  t.state.ViewerTop = 40;
+  t.state.ViewerWidth = 700;
+  t.state.ViewerHeight = 500;
+  viewPage();
+  BrowserWindow* b = part->browser();
+  EXPECT_EQ(b->geometry(), QRect(30, 40, 700, 500));
+  b->setGeometry(35, 45, 710, 510);
+  QTest::mouseClick(b->PushButton1, Qt::LeftButton);
+  EXPECT_EQ(QRect(t.state.ViewerLeft, t.state.ViewerTop, t.state.ViewerWidth, t.state.ViewerHeight),
+            QRect(35, 45, 710, 510));
+  // A negative left means 350; a left of 0 leaves the place alone.
+  t.state.ViewerLeft = -20;
+  viewPage();
+  EXPECT_EQ(b->geometry().topLeft(), QPoint(350, 45));
+  t.state.ViewerLeft = 0;
+  b->move(10, 10);
+  const QPoint before = b->geometry().topLeft();
+  viewPage();
+  EXPECT_EQ(b->geometry().topLeft(), before);
+}
+
+TEST_F(ViewersTest, ASecondWindowIsRefusedWithOneNotice) {
+  viewPage();
+  BrowserWindow* b = part->browser();
+  t.dialogs.answer(DialogButton::Cancel);
+  emit view()->newWindowRequested();
+  emit view()->newWindowRequested();
+  settle();
+  ASSERT_EQ(t.dialogs.count(), 1u);
+  EXPECT_EQ(t.dialogs.lastMessage(),
+            "HTML Viewer does not support subwindows.\nIf you want to open a subwindow, you should "
+            "select the option to view a web page in your web browser. You can change the viewer "
+            "setting under the Extra tab in Preferences. Do you want to do this now?");
+  EXPECT_TRUE(b->isVisible());
+
+  // A new window asks once again; "Use Web Browser" turns the setting on,
+  // shows the row's page in the browser and closes the viewer.
+  part->selectedFile = [this] {
+    return std::optional<PageViewPart::ViewedFile>({page, "label", false});
+  };
+  b->close();  // only hides
+  ASSERT_EQ(part->browser(), b);
+  delete b;
+  viewPage();
+  t.dialogs.answer(DialogButton::Action);
+  emit view()->newWindowRequested();
+  settle();
+  EXPECT_EQ(t.dialogs.count(), 2u);
+  EXPECT_TRUE(t.settings.getBool("ViewPageInBrowser"));
+  EXPECT_EQ(t.desktop.opened.size(), 1u);
+  EXPECT_FALSE(part->browser());
+}
+
+TEST_F(ViewersTest, AFailedLoadIsReported) {
+  viewPage();
+  emit view()->loadFailed();
+  settle();
+  EXPECT_EQ(t.dialogs.lastMessage(), "An unexpected error occurred while trying to display the web page.");
+}
+
+TEST_F(ViewersTest, AnImageShowsAtItsSize) {
+  part->viewFile({png("small.png", 120, 80), "Rerozovar Output/Site/small.png", true});
+  ImageWindow* w = part->images();
+  ASSERT_TRUE(w && w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Image Viewer");
+  EXPECT_EQ(w->size(), QSize(500, 350));
+  EXPECT_EQ(w->ImageName->text(), "Rerozovar Output/Site/small.png");
+
+  part->viewFile({png("big.png", 700, 450), "x", true});
+  EXPECT_EQ(w->size(), QSize(700, 504));
+  settle();
+  EXPECT_EQ(w->picture->size(), QSize(700, 450));
+  EXPECT_GE(w->ImageViewer->viewport()->height(), 450) << "the picture fits without scrolling";
+
+  // Close keeps the place for the next image.
+  w->move(60, 70);
+  const QPoint place = w->geometry().topLeft();
+  QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(QPoint(t.state.iViewerLeft, t.state.iViewerTop), place);
+
+  // No picture: said, and the window stays hidden.
+  const std::string broken = tmp.path() + "broken.png";
+  ASSERT_TRUE(platform::writeFileAtomic(broken, "\x89PNG not really"));
+  part->viewFile({broken, "x", true});
+  EXPECT_EQ(t.dialogs.lastMessage(), "File not found.");
+  EXPECT_FALSE(w->isVisible());
+}
+
+}  // namespace trimora::ui
