@@ -108,7 +108,7 @@ void report(const char* label, const Totals& t) {
   const long long saved = t.before - t.after;
   std::printf("%-14s %5zu files  %11lld -> %11lld bytes  saved %10lld (%5.2f%%)  %8.2f s%s\n", label, t.files,
               t.before, t.after, saved, t.before ? 100.0 * static_cast<double>(saved) / static_cast<double>(t.before) : 0.0,
-              t.seconds, t.unreadable ? "  (some unreadable, kept)" : "");
+              t.seconds, t.unreadable ? "  (some unreadable, damaged or too large: kept)" : "");
 }
 
 bool samePixels(const std::string& a, const std::string& b) {
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
       ++t.files;
       t.before += static_cast<long long>(source.size());
       t.after += static_cast<long long>(out.data.size());
-      if (out.action == ImageAction::KeptUnreadable) ++t.unreadable;
+      if (!out.message.empty()) ++t.unreadable;
       if (out.action == ImageAction::Recompressed && !samePixels(source, out.data)) {
         ++mismatches;
         std::printf("MISMATCH %s\n", path.c_str());
@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
       ++t.files;
       t.before += static_cast<long long>(source.size());
       t.after += static_cast<long long>(out.data.size());
-      if (out.action == ImageAction::KeptUnreadable) ++t.unreadable;
+      if (!out.message.empty()) ++t.unreadable;
       if (out.action == ImageAction::KeptNotSmaller) ++kept;
     }
     std::string label = "JPEG q" + std::to_string(quality);

@@ -41,7 +41,7 @@
 #include "platform/Paths.h"
 #include "checkers/links/LinkCheckCall.h"
 #include "checkers/tags/TagCheckCall.h"
-#include "processing/ConnectionTest.h"
+#include "checkers/links/ConnectionTest.h"
 #include "processing/OptimizeCall.h"
 #include "processing/Run.h"
 #include "processing/RunContext.h"
@@ -149,7 +149,9 @@ struct Counting : PerFileCall {
   PerFileCall& inner;
   long files = 0;
   long long bytes = 0;
-  void beginRun(RunContext& c) override { inner.beginRun(c); }
+  FileOutcome startRun(RunContext& c) override { return inner.startRun(c); }
+  FileOutcome beginRun(RunContext& c) override { return inner.beginRun(c); }
+  void finishRun(RunContext& c) override { inner.finishRun(c); }
   void endRun(RunContext& c) override { inner.endRun(c); }
   FileOutcome handle(const FileItem& file, std::string text, std::string relPath,
                      RunContext& c) override {
@@ -232,7 +234,7 @@ int runFunction(int functionIndex, int argc, char** argv) {
   }
   platform::makeDirectories(prefsFolder.path() + "Trimora Logs");
   RunInput input;
-  input.functionIndex = functionIndex;
+  input.function = static_cast<RunFunction>(functionIndex);
   input.scope = RunScope::WebFolder;
   input.webFolderPath = web + "/";
   input.webFolders = {{webName, web + "/"}};
@@ -242,18 +244,18 @@ int runFunction(int functionIndex, int argc, char** argv) {
 
   Printer printer;
   AnswerAll dialogs;
+  NoConnectionTest noConnectionTest;
   OptimizeCall optimizeCall;
   tags::TagCheckCall tagCall;
-  links::LinkCheckCall linkCall;
+  links::LinkCheckCall linkCall(&noConnectionTest);
   PerFileCall* const functions[] = {&optimizeCall, &tagCall, &linkCall};
   Counting call(*functions[functionIndex]);
   std::array<PerFileCall*, 3> calls{};
   calls[static_cast<std::size_t>(functionIndex)] = &call;
-  NoConnectionTest noConnectionTest;
   const auto start = std::chrono::steady_clock::now();
   bool failed = false;
   {
-    trimora::Run run(settings, input, printer, dialogs, calls, &noConnectionTest);
+    trimora::Run run(settings, input, printer, dialogs, calls);
     run.run();
     failed = run.context().saveOptFileError;
   }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/RunPlaces.h"
+
 namespace trimora {
 
 // One row of the main window's log list: the file in the first cell, the
@@ -21,6 +23,8 @@ struct LogListRow {
 
 // How a processing run ended, and the state it leaves the main window in.
 // Sent once, just before finished(); the UI applies it on its own thread.
+// The run and its functions fill in the facts; decideEndDisplay() then
+// decides from them alone what the window shows (the last group).
 struct RunEndReport {
   enum class Ending {
     Finished,     // the run went through its finishing (summary, logs)
@@ -29,15 +33,20 @@ struct RunEndReport {
     Failed,       // an unexpected error or a failed preparation: no logs
   };
   Ending ending = Ending::Finished;
-  bool stoppedByUser = false;   // "- Aborted by user -" was added
+  RunFunction function = RunFunction::Optimize;
+  RunScope scope = RunScope::WebFolder;
+  bool unexpectedError = false;   // the run itself failed: "An unexpected error occurred ..."
+  bool stoppedByUser = false;     // "- Aborted by user -" was added
   bool abortedByProgram = false;  // "- Aborted by program -" was added
-  std::string status;           // final text of the process label
-  std::string hint;             // final hint text
-  std::string hideButtonCaption;  // "" leaves the caption as it is
-  bool hideButtonEnabled = false;
-  std::string viewCodeCaption;  // "" leaves the caption as it is
-  int sameAgain = -1;           // -1 unchanged, 0 disable, 1 enable
-  bool smartHandlingEnabled = false;
+  // The rows the finishing counted (summary rows included, a status row
+  // not), and the first row of the log as it ended.
+  std::size_t loggedRows = 0;
+  bool firstRowIsNotice = false;  // it reports on the run, not on a file
+  std::string firstRowFile, firstRowResult;
+  bool externalLinkChecking = false;  // the settings the run ended with
+  bool addAltAttributesToOpt = false;
+  bool badExtLink = false;        // the link check found a broken external link
+  std::string status;             // final text of the process label
   std::string chosenItem;       // last file or folder handled ("" none)
   std::vector<std::string> againDropList;  // the list this run handled
   bool clearDroppedItems = true;  // the pending dropped list is used up
@@ -47,6 +56,14 @@ struct RunEndReport {
   bool offerPngAdvice = false;  // an optimize run over the whole web folder
   bool hasPNGs = false;
   long long totalWebPercent = 0;
+
+  // What the window shows at the end.
+  std::string hint;             // final hint text; "" leaves the hint as it is
+  std::string hideButtonCaption;  // "" leaves the caption as it is
+  bool hideButtonEnabled = false;
+  std::string viewCodeCaption;  // "" leaves the caption as it is
+  int sameAgain = -1;           // -1 unchanged, 0 disable, 1 enable
+  bool smartHandlingEnabled = false;
 };
 
 class RunObserver {

@@ -88,8 +88,11 @@ void copyUserAttributes(int in, int out) {
   }
 }
 
+constexpr std::string_view kTemporaryPrefix = ".trimora-copy-";
+
 // Copies one regular file to dstPath through a temporary sibling.
-int copyOne(const std::string& src, const std::string& dstPath, bool withAttributes) {
+int copyOne(const std::string& src, const std::string& dstPath, bool withAttributes,
+            std::time_t modified = 0) {
   int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (in < 0) return errno;
   struct stat st;
@@ -100,7 +103,8 @@ int copyOne(const std::string& src, const std::string& dstPath, bool withAttribu
   }
   std::string tmp = platform::parentPath(dstPath);
   tmp = platform::joinPath(tmp.empty() ? std::string(".") : tmp,
-                           ".trimora-copy-" + std::to_string(::getpid()) + "-XXXXXX");
+                           std::string(kTemporaryPrefix) + std::to_string(::getpid()) +
+                               "-XXXXXX");
   int out = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (out < 0) {
     int err = errno;
@@ -112,6 +116,7 @@ int copyOne(const std::string& src, const std::string& dstPath, bool withAttribu
     if (withAttributes) copyUserAttributes(in, out);
     (void)::fchmod(out, st.st_mode & 07777);
     struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (modified != 0) times[1] = {modified, 0};
     if (::futimens(out, times) != 0) err = errno;
   }
   if (::close(out) != 0 && err == 0) err = errno;
@@ -131,8 +136,10 @@ bool isAppleDoubleFile(const std::string& path) {
   return yes;
 }
 
-int listFolder(const std::string& folder, std::vector<Entry>& out, bool withTimes) {
+int listFolder(const std::string& folder, std::vector<Entry>& out, bool withTimes,
+               std::vector<Entry>* companions) {
   out.clear();
+  if (companions) companions->clear();
   int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return errno;
   DIR* dir = ::fdopendir(dfd);
@@ -157,18 +164,18 @@ int listFolder(const std::string& folder, std::vector<Entry>& out, bool withTime
     out.push_back(std::move(e));
   }
   std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-  // Leave out the forks of files that lie beside them.
-  bool anyCompanion = false;
-  for (const auto& e : out)
-    if (e.isFile() && e.name.size() > 2 && e.name.compare(0, 2, "._") == 0) anyCompanion = true;
-  if (anyCompanion) {
+  // Leave out the forks of files that lie beside them (a fork has none).
+  auto forkName = [](const Entry& e) {
+    return e.isFile() && e.name.size() > 2 && e.name.compare(0, 2, "._") == 0;
+  };
+  if (std::any_of(out.begin(), out.end(), forkName)) {
     std::unordered_map<std::string_view, std::size_t> files;
     for (std::size_t i = 0; i < out.size(); ++i)
-      if (out[i].isFile()) files.emplace(out[i].name, i);
+      if (out[i].isFile() && !forkName(out[i])) files.emplace(out[i].name, i);
     std::vector<bool> drop(out.size(), false);
     for (std::size_t i = 0; i < out.size(); ++i) {
       const Entry& e = out[i];
-      if (!e.isFile() || e.name.size() <= 2 || e.name.compare(0, 2, "._") != 0) continue;
+      if (!forkName(e)) continue;
       auto owner = files.find(std::string_view(e.name).substr(2));
       if (owner == files.end()) continue;
       int fd = ::openat(dfd, e.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -180,8 +187,12 @@ int listFolder(const std::string& folder, std::vector<Entry>& out, bool withTime
     }
     std::vector<Entry> kept;
     kept.reserve(out.size());
-    for (std::size_t i = 0; i < out.size(); ++i)
-      if (!drop[i]) kept.push_back(std::move(out[i]));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (!drop[i])
+        kept.push_back(std::move(out[i]));
+      else if (companions)
+        companions->push_back(std::move(out[i]));
+    }
     out.swap(kept);
   }
   ::closedir(dir);
@@ -197,9 +208,9 @@ bool statEntry(const std::string& path, Entry& out) {
 }
 
 int copyFile(const std::string& src, const std::string& dstFolder, const std::string& name,
-             bool withCompanion) {
+             bool withCompanion, std::time_t modified) {
   const std::string dst = platform::joinPath(dstFolder, name);
-  int err = copyOne(src, dst, true);
+  int err = copyOne(src, dst, true, modified);
   if (err != 0 || !withCompanion) return err;
   const std::string companion = platform::appleDoublePath(src);
   if (isAppleDoubleFile(companion)) (void)copyOne(companion, platform::appleDoublePath(dst), true);
@@ -247,6 +258,10 @@ int renameEntry(const std::string& folder, const std::string& from, const std::s
   const platform::FileResult r =
       platform::renameNoReplace(platform::joinPath(folder, from), platform::joinPath(folder, to));
   return r.ok ? 0 : r.code;
+}
+
+bool isOwnTemporary(std::string_view name) {
+  return name.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix;
 }
 
 bool isSingleName(std::string_view name) {

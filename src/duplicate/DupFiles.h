@@ -32,11 +32,12 @@ struct Entry {
 // each examined without following a link. Aliases are symbolic links;
 // device files, sockets and pipes are Other. An AppleDouble companion
 // "._name" of a file "name" in the same folder is that file's resource
-// fork, not an entry of its own, and is left out. Returns the errno of
-// opening the folder. With withTimes false, files get no time or size
-// (walks that only need kinds save a system call per file); folders always
-// get their device and inode.
-int listFolder(const std::string& folder, std::vector<Entry>& out, bool withTimes = true);
+// fork, not an entry of its own, and is left out (into companions when
+// given). Returns the errno of opening the folder. With withTimes false,
+// files get no time or size (walks that only need kinds save a system call
+// per file); folders always get their device and inode.
+int listFolder(const std::string& folder, std::vector<Entry>& out, bool withTimes = true,
+               std::vector<Entry>* companions = nullptr);
 
 // The entry at path, examined without following a link; false when none.
 bool statEntry(const std::string& path, Entry& out);
@@ -50,8 +51,14 @@ bool isAppleDoubleFile(const std::string& path);
 // beside its final place and renamed over it, so a failed copy leaves what
 // was there before.
 // companion false: the caller knows src has no AppleDouble companion.
+// modified not 0: the copy bears that modification time instead of src's,
+// set before it takes its place.
 int copyFile(const std::string& src, const std::string& dstFolder, const std::string& name,
-             bool companion = true);
+             bool companion = true, std::time_t modified = 0);
+
+// A temporary copy of this job's own ("dot" name), left behind when a job
+// was killed while copying.
+bool isOwnTemporary(std::string_view name);
 
 // Sets the modification time (whole seconds) and keeps the access time.
 int setModificationTime(const std::string& path, std::time_t when);

@@ -17,6 +17,7 @@
 #include "duplicate/DuplicateJob.h"
 #include "duplicate/EventLog.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
 #include "platform/ResourceFork.h"
 #include "text/Text.h"
 
@@ -101,9 +102,12 @@ bool enterTop(DuplicateJob::Guard& guard, const std::string& path) {
 
 // The entries of one folder with name lookups. A name is matched exactly,
 // else without regard to letter case unless that other spelling is itself
-// an entry on the other side (then it belongs to that one).
+// an entry on the other side (then it belongs to that one), else as the
+// name of a file's companion: an item of the other side named like it
+// stands in its place.
 struct Listing {
   std::vector<Entry> entries;
+  std::vector<Entry> companions;
   std::unordered_map<std::string, std::size_t> byName;
   platform::CaseFreeIndex index;
   bool read = false;
@@ -111,7 +115,7 @@ struct Listing {
   void load(const std::string& folder, bool withTimes = true) {
     entries.clear();
     byName.clear();
-    read = !folder.empty() && dup::listFolder(folder, entries, withTimes) == 0;
+    read = !folder.empty() && dup::listFolder(folder, entries, withTimes, &companions) == 0;
     std::vector<std::string> names;
     names.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -123,11 +127,30 @@ struct Listing {
   bool holdsExactly(const std::string& name) const { return byName.count(name) != 0; }
   const Entry* match(const std::string& name, const Listing& otherSide) const {
     const std::string* hit = index.find(name);
-    if (!hit) return nullptr;
-    if (*hit != name && otherSide.holdsExactly(*hit)) return nullptr;
-    return &entries[byName.at(*hit)];
+    if (hit && (*hit == name || !otherSide.holdsExactly(*hit))) return &entries[byName.at(*hit)];
+    for (const Entry& c : companions)
+      if (c.name == name) return &c;
+    return nullptr;
   }
 };
+
+// Whether a copy's companion goes when the copy does: it does, unless the
+// web folder holds it as a hidden file of its own (its file being gone) that
+// the job copies.
+bool companionGoesWith(const Entry& copy, const Listing& web, bool copiesHidden) {
+  return copy.companion &&
+         !(copiesHidden && web.holdsExactly(platform::appleDoublePath(copy.name)));
+}
+
+std::string copyFailure(int err) {
+  return "An error of type " + std::to_string(err) + " occurred while duplicating your web folder.";
+}
+
+// Temporary copies a killed job left in folder go, silently.
+void removeOwnTemporaries(const std::string& folder, const Listing& listing) {
+  for (const Entry& e : listing.entries)
+    if (e.isFile() && dup::isOwnTemporary(e.name)) (void)dup::removeFile(joinPath(folder, e.name));
+}
 
 bool isImageWithOptimizationOff(std::string_view name, const Settings& s) {
   static constexpr std::string_view kJpeg[] = {".jpg", ".jpeg", ".jpe", ".jfif", ".jif"};
@@ -162,8 +185,7 @@ bool DuplicateJob::optimizeRunWillWrite(const Entry& e, const std::string& srcPa
 // A new copy gets the minute at which the walk of its folder began and the
 // copy's own second plus one: a date apart from its source's, so a date +
 // time run optimizes it.
-void DuplicateJob::shiftDate(const std::string& copy, std::time_t sourceTime,
-                             std::tm& startMoment) {
+std::time_t DuplicateJob::shiftedDate(std::time_t sourceTime, std::tm& startMoment) const {
   std::tm own{};
   ::localtime_r(&sourceTime, &own);
   startMoment.tm_sec = own.tm_sec + 1;
@@ -174,7 +196,34 @@ void DuplicateJob::shiftDate(const std::string& copy, std::time_t sourceTime,
   startMoment.tm_isdst = -1;
   std::time_t when = std::mktime(&startMoment);
   if (when == sourceTime) ++when;
-  (void)dup::setModificationTime(copy, when);
+  return when;
+}
+
+// Deletes what stands in the duplicate where the web folder now holds an
+// item of another kind (a copy of a file that became a folder, or the
+// reverse), so the right item can take its place in the same run.
+bool DuplicateJob::removeInTheWay(const std::string& folder, const Entry& item,
+                                  bool withCompanion, Guard& guard) {
+  const std::string path = joinPath(folder, item.name);
+  if (item.isFolder()) {
+    bool removed = false;
+    if (!descend(guard, item, [&] { removed = RemoveDuplicateWebFolder(path, guard, false); }))
+      alert(kAlertNesting);
+    if (!removed) {
+      entry("Could not delete orphaned folder " + path + "/");
+      return false;
+    }
+    ++result_.itemsDeleted;
+    entry("Deleted orphaned folder " + path + "/");
+    return true;
+  }
+  if (int err = dup::removeFile(path, withCompanion)) {
+    entry("Could not delete orphaned file " + path + ": " + dup::errorText(err));
+    return false;
+  }
+  ++result_.itemsDeleted;
+  entry("Deleted orphaned file " + path);
+  return true;
 }
 
 void DuplicateJob::SynchronizeDupWebFolder() {
@@ -208,7 +257,7 @@ void DuplicateJob::SynchronizeDupWebFolder() {
                                      top ? top->name : std::string(), guard);
   }
   if (stopped()) return;
-  setIncomplete(false);  // what an earlier stop left out is in now
+  setUnfinished(Unfinished::No);  // what an earlier stop left out is in now
 
   const std::string root = dupRoot();
   progress(0, 0);
@@ -256,16 +305,18 @@ void DuplicateJob::SynchronizeDupWebFolder() {
 
 void DuplicateJob::DuplicateWebFolder(const std::string& src, const std::string& dstParent,
                                       const std::string& targetName, Guard& guard) {
-  auto failed = [this](int err) {
+  // The alert names the copy that failed, from "Rerozovar Output" on.
+  auto failed = [this](int err, const std::string& path) {
     copyFailed_ = true;
-    alert("An error of type " + std::to_string(err) + " occurred while duplicating your web folder.");
+    alert(copyFailure(err), dup::EventLog::duplicateShortForm(path, outputShort_));
   };
   const std::string d = joinPath(dstParent, targetName);
-  if (int err = dup::createFolder(d)) return failed(err);
+  if (int err = dup::createFolder(d)) return failed(err, d + "/");
   std::vector<Entry> entries;
-  if (int err = dup::listFolder(src, entries, false)) return failed(err);
+  if (int err = dup::listFolder(src, entries, false)) return failed(err, d + "/");
   Listing existing;
   existing.load(d, false);
+  removeOwnTemporaries(d, existing);
   for (const Entry& e : entries) {
     if (stopped()) return;
     progressValue(++CountedWebFolderItems_);
@@ -282,7 +333,8 @@ void DuplicateJob::DuplicateWebFolder(const std::string& src, const std::string&
     // Completing an interrupted copy: what is there was copied whole
     // (copies are renamed into place) and may have been optimized since.
     if (existing.holdsExactly(e.name)) continue;
-    if (int err = dup::copyFile(srcPath, d, e.name, e.companion)) return failed(err);
+    if (int err = dup::copyFile(srcPath, d, e.name, e.companion))
+      return failed(err, joinPath(d, e.name));
     ++result_.filesCopied;
   }
 }
@@ -338,9 +390,9 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
     const Entry* c = dupl.match(e.name, source);
     if (e.isFolder()) {
       if (c && !c->isFolder()) {
-        entry("Could not create folder " + joinPath(d, e.name) +
-              "/: a file of that name is in the way");
-        continue;
+        if (!removeInTheWay(d, *c, companionGoesWith(*c, source, paths_.CopyHiddenFiles), guard))
+          continue;
+        c = nullptr;
       }
       if (!descend(guard, e, [&] {
             UpdateDuplicateWebFolderContents(srcPath, e.name, d, c ? c->name : std::string(),
@@ -356,32 +408,40 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
       if (dup::removeFile(joinPath(d, c->name)) == 0) c = nullptr;
     }
     if (c && !c->isFile()) {
-      entry("Could not add file " + joinPath(d, e.name) + ": a folder of that name is in the way");
-      continue;
+      if (!removeInTheWay(d, *c, companionGoesWith(*c, source, paths_.CopyHiddenFiles), guard))
+        continue;
+      c = nullptr;
     }
     const bool datesDiffer = c && c->mtime != e.mtime;
     const bool caseDiffers = c && !datesDiffer && considerCase && c->name != e.name;
     const std::string copyPath = joinPath(d, e.name);
     const std::string oldCopy = c ? joinPath(d, c->name) : std::string();
+    const bool oldCompanion = c && companionGoesWith(*c, source, paths_.CopyHiddenFiles);
 
     if (optimizeRunWillWrite(e, srcPath, c ? c->name : e.name)) {
       if (c && !caseDiffers) {
         if (datesDiffer) {
-          needsOptimizing_ = true;  // the old copy stays until the run replaces it
+          // The old copy stays until the run replaces it, under the file's
+          // own name.
+          if (considerCase && c->name != e.name &&
+              dup::renameEntry(d, c->name, e.name) == 0 && oldCompanion)
+            (void)dup::renameEntry(d, platform::appleDoublePath(c->name),
+                                   platform::appleDoublePath(e.name));
+          needsOptimizing_ = true;
           entry("File to be optimized yet - " + webShort(srcPath));
         }
         continue;
       }
       // Missing, or only the letter case differs: copied under the file's
       // own name, dated apart so that the optimize run picks it up.
-      if (int err = dup::copyFile(srcPath, d, e.name, e.companion)) {
+      if (int err = dup::copyFile(srcPath, d, e.name, e.companion,
+                                  shiftedDate(e.mtime, startMoment))) {
         entry("Could not copy " + webShort(srcPath) + " into the duplicate: " +
               dup::errorText(err));
         continue;
       }
       ++result_.filesCopied;
-      shiftDate(copyPath, e.mtime, startMoment);
-      if (caseDiffers) (void)dup::removeFile(oldCopy);
+      if (c && c->name != e.name) (void)dup::removeFile(oldCopy, oldCompanion);
       needsOptimizing_ = true;
       entry("File to be optimized yet - " + webShort(srcPath));
       continue;
@@ -395,84 +455,84 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
       continue;
     }
     ++result_.filesCopied;
-    if (caseDiffers) (void)dup::removeFile(oldCopy);
+    if (c && c->name != e.name) (void)dup::removeFile(oldCopy, oldCompanion);
     entry((replacing ? "Replaced file " : "Added file ") + copyPath);
   }
 }
 
 void DuplicateJob::CleanupDuplicateWebFolderFiles(const std::string& dupFolder,
                                                   const std::string& webFolder, Guard& guard) {
-  Listing dupl, web;
-  dupl.load(dupFolder, false);
-  web.load(webFolder, false);
-  bool unlocked = false;
-  for (auto it = dupl.entries.rbegin(); it != dupl.entries.rend(); ++it) {
-    const Entry& e = *it;
-    if (stopped()) return;
-    progressValue(++CountedDupWebFolderItems_);
-    const std::string path = joinPath(dupFolder, e.name);
-    const Entry* w = web.read ? web.match(e.name, dupl) : nullptr;
-    if (e.isFolder()) {
-      if (!descend(guard, e, [&] {
-            CleanupDuplicateWebFolderFiles(
-                path, (w && w->isFolder()) ? joinPath(webFolder, w->name) : "", guard);
-          }))
-        alert(kAlertNesting);
-      continue;
-    }
-    if (!unlocked) {
-      dup::unlock(dupFolder);
-      unlocked = true;
-    }
-    if (e.hidden()) {
-      if (!paths_.CopyHiddenFiles && dup::removeFile(path, e.companion) == 0) ++result_.itemsDeleted;
-      continue;
-    }
-    if (w && !w->isAlias()) continue;
-    const bool alias = w != nullptr;
-    if (int err = dup::removeFile(path, e.companion)) {
-      entry((alias ? "Could not delete file alias " : "Could not delete orphaned file ") + path +
-            ": " + dup::errorText(err));
-      continue;
-    }
-    ++result_.itemsDeleted;
-    entry((alias ? "Deleted file alias " : "Deleted orphaned file ") + path);
-  }
+  cleanupPass(dupFolder, webFolder, false, guard);
 }
 
 void DuplicateJob::CleanupDuplicateWebFolderFolders(const std::string& dupFolder,
                                                     const std::string& webFolder, Guard& guard) {
+  cleanupPass(dupFolder, webFolder, true, guard);
+}
+
+// One clean-up pass over a folder of the duplicate and its counterpart in
+// the web folder ("" for none), from the last entry to the first, so a
+// deletion shifts nothing still to come. The file pass deletes orphaned
+// files; the folder pass deletes empty orphaned folders, so each pass peels
+// off one level of an orphaned tree.
+void DuplicateJob::cleanupPass(const std::string& dupFolder, const std::string& webFolder,
+                               bool folders, Guard& guard) {
   Listing dupl, web;
   dupl.load(dupFolder, false);
   web.load(webFolder, false);
+  const bool copiesHidden = paths_.CopyHiddenFiles;
   bool unlocked = false;
+  auto unlockOnce = [&] {
+    if (!unlocked) dup::unlock(dupFolder);
+    unlocked = true;
+  };
+  // A folder belongs in the duplicate only where the web folder has one;
+  // true when it was deleted.
+  auto orphanFolder = [&](const Entry& e, const Entry* w) {
+    if (w && w->isFolder()) return false;
+    unlockOnce();
+    const std::string path = joinPath(dupFolder, e.name);
+    const bool alias = w && w->isAlias();
+    const int err = dup::removeEmptyFolder(path);
+    if (err == 0) {
+      ++result_.itemsDeleted;
+      entry((alias ? "Deleted folder alias " : "Deleted orphaned folder ") + path + "/");
+      return true;
+    }
+    if (err != ENOTEMPTY && err != EEXIST)
+      entry("Could not delete orphaned folder " + path + "/: " + dup::errorText(err));
+    return false;
+  };
+  // A file stays where the web folder holds a file of its name that the job
+  // copies; every other one is an orphan, hidden or not.
+  auto orphanFile = [&](const Entry& e, const Entry* w) {
+    if (e.isFile() && w && w->isFile() && (!e.hidden() || copiesHidden)) return;
+    unlockOnce();
+    const std::string path = joinPath(dupFolder, e.name);
+    const bool silent = (e.hidden() && !copiesHidden) || dup::isOwnTemporary(e.name);
+    const bool alias = w && w->isAlias();
+    if (int err = dup::removeFile(path, companionGoesWith(e, web, copiesHidden))) {
+      if (!silent)
+        entry((alias ? "Could not delete file alias " : "Could not delete orphaned file ") + path +
+              ": " + dup::errorText(err));
+      return;
+    }
+    ++result_.itemsDeleted;
+    if (!silent) entry((alias ? "Deleted file alias " : "Deleted orphaned file ") + path);
+  };
   for (auto it = dupl.entries.rbegin(); it != dupl.entries.rend(); ++it) {
     const Entry& e = *it;
     if (stopped()) return;
     progressValue(++CountedDupWebFolderItems_);
-    if (!e.isFolder()) continue;
-    const std::string path = joinPath(dupFolder, e.name);
     const Entry* w = web.read ? web.match(e.name, dupl) : nullptr;
-    // A folder belongs in the duplicate only where the web folder has one.
-    if (!w || !w->isFolder()) {
-      if (!unlocked) {
-        dup::unlock(dupFolder);
-        unlocked = true;
-      }
-      const bool alias = w && w->isAlias();
-      const int err = dup::removeEmptyFolder(path);
-      if (err == 0) {
-        ++result_.itemsDeleted;
-        entry((alias ? "Deleted folder alias " : "Deleted orphaned folder ") + path + "/");
-        continue;
-      }
-      if (err != ENOTEMPTY && err != EEXIST)
-        entry("Could not delete orphaned folder " + path + "/: " + dup::errorText(err));
+    if (!e.isFolder()) {
+      if (!folders) orphanFile(e, w);
+      continue;
     }
-    if (!descend(guard, e, [&] {
-          CleanupDuplicateWebFolderFolders(
-              path, (w && w->isFolder()) ? joinPath(webFolder, w->name) : "", guard);
-        }))
+    if (folders && orphanFolder(e, w)) continue;
+    const std::string path = joinPath(dupFolder, e.name);
+    const std::string counterpart = (w && w->isFolder()) ? joinPath(webFolder, w->name) : "";
+    if (!descend(guard, e, [&] { cleanupPass(path, counterpart, folders, guard); }))
       alert(kAlertNesting);
   }
 }
@@ -568,35 +628,56 @@ void DuplicateJob::DeleteResForks(const std::string& folder, Guard& guard) {
   }
 }
 
+// Brings one level of the backup copy in step with src: every web file
+// (hidden ones only when they are copied) as a fresh copy, the folders of
+// src, and nothing else, so a backup left from an earlier duplicate loses
+// what the web folder no longer holds.
 void DuplicateJob::CreateBackupFolder(const std::string& src, const std::string& dstParent,
                                       const std::string& targetName, Guard& guard) {
   const std::string d = joinPath(dstParent, targetName);
-  (void)dup::createFolder(d);
-  std::vector<Entry> entries;
-  if (dup::listFolder(src, entries, false) != 0) return;
+  // Named in the alert from "Trimora Backup" on.
+  const std::string shown = "Trimora Backup" + d.substr(backupFolder().size());
+  auto failed = [&](int err, const std::string& what) { alert(copyFailure(err), what); };
+  if (Entry there; dup::statEntry(d, there) && !there.isFolder()) (void)dup::removeFile(d);
+  if (int err = dup::createFolder(d)) return failed(err, shown + "/");
+  Listing source, copy;
+  source.load(src, false);
+  if (!source.read) return;
+  copy.load(d, false);
   const auto& extensions = settings_.getList("FileExtensions");
-  for (const Entry& e : entries) {
+  auto wanted = [&](const Entry& e) {
+    if (e.isFolder()) return true;
+    return e.isFile() && (!e.hidden() || paths_.CopyHiddenFiles) &&
+           GlobalThings::ThisFileOK(joinPath(src, e.name), extensions);
+  };
+  for (const Entry& c : copy.entries) {
+    auto it = source.byName.find(c.name);
+    const Entry* e = it == source.byName.end() ? nullptr : &source.entries[it->second];
+    if (e && wanted(*e) && e->isFolder() == c.isFolder()) continue;
+    const std::string path = joinPath(d, c.name);
+    if (c.isFolder())
+      (void)platform::removeTree(path);
+    else
+      (void)dup::removeFile(path, c.companion);
+  }
+  for (const Entry& e : source.entries) {
     if (stopped()) return;
     progressValue(++CountedWebFolderItems_);
-    const std::string srcPath = joinPath(src, e.name);
     if (e.isFolder()) {
-      if (!descend(guard, e, [&] { CreateBackupFolder(srcPath, d, e.name, guard); }))
+      if (!descend(guard, e, [&] { CreateBackupFolder(joinPath(src, e.name), d, e.name, guard); }))
         alert(kAlertNesting);
       continue;
     }
-    if (!e.isFile() || !GlobalThings::ThisFileOK(srcPath, extensions)) continue;
-    if (e.hidden() && !paths_.CopyHiddenFiles) continue;
-    if (int err = dup::copyFile(srcPath, d, e.name, e.companion)) {
-      alert("An error of type " + std::to_string(err) +
-            " occurred while duplicating your web folder.");
-      return;
-    }
+    if (!wanted(e)) continue;
+    if (int err = dup::copyFile(joinPath(src, e.name), d, e.name, e.companion))
+      return failed(err, joinPath(shown, e.name));
   }
 }
 
 // Deletes folder and all it holds, bottom up; links are removed, never
 // followed. A folder that will not empty is tried again a few times.
-bool DuplicateJob::RemoveDuplicateWebFolder(const std::string& folder, Guard& guard) {
+bool DuplicateJob::RemoveDuplicateWebFolder(const std::string& folder, Guard& guard,
+                                            bool countProgress) {
   dup::unlock(folder);
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::vector<std::string> names;
@@ -607,15 +688,15 @@ bool DuplicateJob::RemoveDuplicateWebFolder(const std::string& folder, Guard& gu
       Entry e;
       if (!dup::statEntry(path, e)) continue;
       if (e.isFolder()) {
-        if (!descend(guard, e, [&] { RemoveDuplicateWebFolder(path, guard); }))
+        if (!descend(guard, e, [&] { RemoveDuplicateWebFolder(path, guard, countProgress); }))
           alert(kAlertNesting);
         continue;
       }
-      progressValue(++CountedWebFolderItems_);
+      if (countProgress) progressValue(++CountedWebFolderItems_);
       if (::unlink(path.c_str()) == 0) ++result_.itemsDeleted;
     }
     if (::rmdir(folder.c_str()) == 0) {
-      progressValue(++CountedWebFolderItems_);
+      if (countProgress) progressValue(++CountedWebFolderItems_);
       ++result_.itemsDeleted;
       return true;
     }

@@ -164,6 +164,9 @@ void DuplicateJob::refreshJob() {
   bool hadOld = false, removedOld = true;
   if (const std::string old = dupName(); !old.empty()) {
     hadOld = true;
+    // Marked before the first deletion: a job killed while deleting leaves
+    // the next duplicate job to finish this refresh.
+    setUnfinished(Unfinished::Deleting);
     TotalWebFolderItems_ = 0;
     CountItems(platform::joinPath(outputPath_, old), TotalWebFolderItems_, guard);
     progress(0, TotalWebFolderItems_);
@@ -177,7 +180,7 @@ void DuplicateJob::refreshJob() {
   progress(0, TotalWebFolderItems_);
   status("Duplicating your original web folder");
   CountedWebFolderItems_ = 0;
-  if (removedOld) copyWebFolder(paths_.WebFolderName);
+  if (removedOld && copyWebFolder(paths_.WebFolderName)) setUnfinished(Unfinished::No);
   capitalizeDuplicate();
   writeToEventLog_ = true;
   if (hadOld)
@@ -200,11 +203,22 @@ void DuplicateJob::refreshJob() {
 }
 
 void DuplicateJob::duplicateJob() {
-  const std::string existing = dupName();
-  if (!existing.empty() && !isIncomplete()) {
+  std::string existing = dupName();
+  const Unfinished left = unfinished();
+  if (!existing.empty() && left == Unfinished::No) {
     progress(0, 1);
     result_.dupReady = true;
     return;
+  }
+  if (!existing.empty() && left == Unfinished::Deleting) {
+    // A refresh ended while it deleted the old duplicate: finish it.
+    status("Deleting your duplicate web folder");
+    if (!removeChild(outputPath_, existing)) {
+      alert("Could not delete all of the duplicate web folder " + existing + ".");
+      result_.dupReady = true;
+      return;
+    }
+    existing.clear();
   }
   status("Preparing to duplicate your web folder - please wait");
   progress(0, 0);
@@ -214,7 +228,7 @@ void DuplicateJob::duplicateJob() {
   CountItems(webPath_, TotalWebFolderItems_, guard);
   progress(0, TotalWebFolderItems_);
   status("Duplicating your entire web folder - please wait");
-  copyWebFolder(existing.empty() ? paths_.WebFolderName : existing);
+  const bool copied = copyWebFolder(existing.empty() ? paths_.WebFolderName : existing);
   capitalizeDuplicate();
   if (const std::string backup = backupFolder(); !backup.empty()) {
     CountedWebFolderItems_ = 0;
@@ -225,6 +239,9 @@ void DuplicateJob::duplicateJob() {
       CreateBackupFolder(webPath_, backup, paths_.WebFolderName, backupGuard);
     }
   }
+  // Still marked when the backup copy was cut short too, so the next job
+  // builds it again.
+  if (copied && !stopped()) setUnfinished(Unfinished::No);
   result_.dupReady = true;
 }
 
@@ -307,8 +324,8 @@ void DuplicateJob::entry(std::string line) {
   append(line);
 }
 
-void DuplicateJob::alert(std::string_view text) {
-  MessageModule::Message(dialogs_, text, "", "", static_cast<int>(DialogIcon::Caution));
+void DuplicateJob::alert(std::string_view text, std::string_view explanation) {
+  MessageModule::Message(dialogs_, text, explanation, "", static_cast<int>(DialogIcon::Caution));
 }
 
 std::string DuplicateJob::dupName() const {
@@ -329,15 +346,24 @@ std::string DuplicateJob::incompleteMark() const {
   return platform::joinPath(outputPath_, ".Trimora incomplete - " + paths_.WebFolderName);
 }
 
-void DuplicateJob::setIncomplete(bool incomplete) {
-  if (incomplete)
-    (void)platform::writeFileAtomic(incompleteMark(),
-                                    "This duplicate web folder was not completed.\n");
-  else
+namespace {
+constexpr std::string_view kMarkCopying = "This duplicate web folder was not completed.\n";
+constexpr std::string_view kMarkDeleting = "This duplicate web folder was not all deleted.\n";
+}  // namespace
+
+void DuplicateJob::setUnfinished(Unfinished state) {
+  if (state == Unfinished::No)
     ::unlink(incompleteMark().c_str());
+  else
+    (void)platform::writeFileAtomic(
+        incompleteMark(), state == Unfinished::Deleting ? kMarkDeleting : kMarkCopying);
 }
 
-bool DuplicateJob::isIncomplete() const { return platform::exists(incompleteMark()); }
+DuplicateJob::Unfinished DuplicateJob::unfinished() const {
+  std::string text;
+  if (!platform::readFile(incompleteMark(), text)) return Unfinished::No;
+  return text == kMarkDeleting ? Unfinished::Deleting : Unfinished::Copying;
+}
 
 std::string DuplicateJob::backupFolder() const {
   if (paths_.preferencesFolder.empty()) return {};
@@ -352,14 +378,15 @@ void DuplicateJob::capitalizeDuplicate() {
   if (upper != name) (void)dup::renameEntry(outputPath_, name, upper);
 }
 
-// The whole copy of the web folder; marked incomplete until it has run to
-// its end without a failed copy, so a later job completes it.
-void DuplicateJob::copyWebFolder(const std::string& targetName) {
-  setIncomplete(true);
+// The whole copy of the web folder, marked unfinished until the caller
+// clears the mark, so a later job completes it; true when it ran to its end
+// without a failed copy.
+bool DuplicateJob::copyWebFolder(const std::string& targetName) {
+  setUnfinished(Unfinished::Copying);
   copyFailed_ = false;
   Guard guard;
   DuplicateWebFolder(webPath_, outputPath_, targetName, guard);
-  if (!stopped() && !copyFailed_) setIncomplete(false);
+  return !stopped() && !copyFailed_;
 }
 
 bool DuplicateJob::removeChild(const std::string& parent, const std::string& name) {

@@ -153,6 +153,8 @@ class DuplicateJob {
                                       Guard& guard);
   void CleanupDuplicateWebFolderFolders(const std::string& dupFolder,
                                         const std::string& webFolder, Guard& guard);
+  void cleanupPass(const std::string& dupFolder, const std::string& webFolder, bool folders,
+                   Guard& guard);
   void CountItems(const std::string& folder, long& target, Guard& guard);
   void CountFiles(const std::string& folder, long& target, Guard& guard);
   void CountWebFiles(const std::string& folder, Guard& guard);
@@ -160,7 +162,10 @@ class DuplicateJob {
   void DeleteResForks(const std::string& folder, Guard& guard);
   void CreateBackupFolder(const std::string& src, const std::string& dstParent,
                           const std::string& targetName, Guard& guard);
-  bool RemoveDuplicateWebFolder(const std::string& folder, Guard& guard);
+  // Deletes folder with all it holds; countProgress advances the item
+  // counter as it goes.
+  bool RemoveDuplicateWebFolder(const std::string& folder, Guard& guard,
+                                bool countProgress = true);
 
   // Helpers.
   bool stopped() const { return stop_.stop_requested(); }
@@ -169,19 +174,25 @@ class DuplicateJob {
   void progressValue(long value);
   void append(std::string_view text);
   void entry(std::string line);
-  void alert(std::string_view text);
+  void alert(std::string_view text, std::string_view explanation = {});
   bool removeChild(const std::string& parent, const std::string& name);
+  bool removeInTheWay(const std::string& folder, const dup::Entry& item, bool withCompanion,
+                      Guard& guard);
   std::string dupRoot() const;  // "" when missing
   std::string dupName() const;  // actual name of the duplicate's top folder
+
+  // What the mark beside an unfinished duplicate says: its copy was not
+  // completed, or the old duplicate of a refresh was not yet all deleted.
+  enum class Unfinished { No, Copying, Deleting };
   std::string incompleteMark() const;
-  void setIncomplete(bool incomplete);
-  bool isIncomplete() const;
+  void setUnfinished(Unfinished state);
+  Unfinished unfinished() const;
   std::string backupFolder() const;
   void capitalizeDuplicate();
-  void copyWebFolder(const std::string& targetName);  // duplication + flags
+  bool copyWebFolder(const std::string& targetName);  // true when complete
   bool optimizeRunWillWrite(const dup::Entry& e, const std::string& srcPath,
                             const std::string& dupName) const;
-  void shiftDate(const std::string& copy, std::time_t sourceTime, std::tm& startMoment);
+  std::time_t shiftedDate(std::time_t sourceTime, std::tm& startMoment) const;
 
   const DuplicateMode mode_;
   const Settings settings_;

@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include <cerrno>
+#include <chrono>
 #include <dirent.h>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <thread>
+
+#include "platform/Paths.h"
 
 namespace trimora::platform {
 
@@ -143,6 +148,25 @@ FileResult renameNoReplace(const std::string& from, const std::string& to) {
     }
   }
   return err == 0 ? success() : fail(err);
+}
+
+FileResult makeFolderWithin(const std::string& root, const std::string& path) {
+  // The folders that exist on the way are taken with their links resolved;
+  // the rest is made here, as written.
+  const std::string parent = parentPath(path);
+  if (!isSameOrInside(parent, root)) return FileResult{false, "the folder lies outside " + root};
+  if (!isDirectory(parent)) return makeDirectories(parent);
+  return success();
+}
+
+FileResult writeFileWithin(const std::string& root, const std::string& path,
+                           std::string_view data) {
+  FileResult r = makeFolderWithin(root, path);
+  if (!r) return r;
+  r = writeFileAtomic(path, data, Durability::Unsynced);
+  if (r) return r;
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  return writeFileAtomic(path, data, Durability::Unsynced);
 }
 
 FileResult listDirectory(const std::string& path, std::vector<std::string>& names) {

@@ -35,6 +35,16 @@ FileResult writeFileAtomic(const std::string& path, std::string_view data,
 // A rename that changes only the letter case on a file system that ignores
 // it (both names are the same entry) goes through a temporary name.
 FileResult renameNoReplace(const std::string& from, const std::string& to);
+// The one writer of the duplicate web folder and the backup folder: writes
+// data to path like writeFileAtomic (unsynced), making the folders on the
+// way when they are missing, with one more try after a short pause.
+// Nothing is written where path, with its links resolved, would lie
+// outside root.
+FileResult writeFileWithin(const std::string& root, const std::string& path,
+                           std::string_view data);
+// Makes the folder that is to hold path, refused as writeFileWithin refuses.
+FileResult makeFolderWithin(const std::string& root, const std::string& path);
+
 // Names in a folder, without "." and "..", in the order the system gives.
 FileResult listDirectory(const std::string& path, std::vector<std::string>& names);
 // Creates the folder and any missing parents with the given mode.

@@ -1,18 +1,29 @@
 #pragma once
 // "Optimize Web Files" as the processing run's per-file call: the page
 // optimizer's rows join the run's log, its status goes to the run's
-// observer, its totals to the run's.
+// observer; it keeps the optimizer's totals and the PNG count of the run,
+// and adds the summary rows of an optimize run over the whole web folder.
+
+#include <string>
 
 #include "processing/RunContext.h"
 #include "rerozovar/PageJob.h"
+#include "rerozovar/images/ImageOptimizer.h"
 
 namespace trimora {
 
+// The summary rows of an optimize run that went over the whole web folder
+// (not stopped, no smart handling, not the follow-up of a duplicate-folder
+// update), after the rows of its files: the size of the web files, the
+// bytes and the percentage saved, and the speed-up of the site.
+void appendOptimizeSummary(RunContext& context, long long totalSaved);
+
 class OptimizeCall : public PerFileCall {
  public:
-  void beginRun(RunContext& context) override;
+  FileOutcome beginRun(RunContext& context) override;
   FileOutcome handle(const FileItem& file, std::string text, std::string relPath,
                      RunContext& context) override;
+  void finishRun(RunContext& context) override;
   void endRun(RunContext& context) override;
 
   // What the optimizer kept of the last run (files, bytes before and after).
@@ -29,7 +40,9 @@ class OptimizeCall : public PerFileCall {
   };
   OptimizeRun optimizeRun_;
   Forward forward_;
-  const Settings* toolsFor_ = nullptr;
+  images::ImageCounters pngCount_;
+  // The canonical web folder the tools measure images in; "" before the first file.
+  std::string toolsFor_;
 };
 
 }  // namespace trimora

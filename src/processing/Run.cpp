@@ -10,12 +10,12 @@
 #include "app/AppState.h"
 #include "app/GlobalThings.h"
 #include "platform/Files.h"
-#include "platform/Folders.h"
 #include "platform/Paths.h"
 #include "platform/ResourceFork.h"
 #include "platform/TreeWalk.h"
 #include "processing/DuplicateTree.h"
 #include "processing/FileOK.h"
+#include "processing/RunEnd.h"
 #include "processing/RunLog.h"
 #include "processing/RunPaths.h"
 #include "text/Text.h"
@@ -24,19 +24,12 @@ namespace trimora {
 
 namespace {
 
-constexpr const char* kDropSpotHint =
-    "Choose a function from the drop down menu at left and select a file, a folder or the "
-    "entire web folder. Or drag your stuff to this DROP SPOT.";
-constexpr const char* kDefaultHint =
-    "Choose a function from the drop down menu at left and select a file, a folder or the "
-    "entire web folder.";
-constexpr const char* kNoLogLines = "No Log lines available for selection.";
-constexpr const char* kSelectLineView =
-    "Select the line in the Log that refers to the file you want to view.";
-constexpr const char* kSelectLineEdit =
-    "Select the line in the Log that refers to the file you want to view or edit.";
-
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+bool isKnown(RunFunction f) {
+  const int i = static_cast<int>(f);
+  return i >= 0 && i <= 2;
+}
 
 }  // namespace
 
@@ -48,26 +41,26 @@ struct Run::Impl {
 
   Eligibility rules;
   bool runAborted = false;
-  long long prg = 0;
-  std::size_t ap = 0;
+  long long prg = 0;       // files handed on so far in the walk
+  std::size_t ap = 0;      // path fields of the folder the count met last
   std::string level;  // relative path of the last single file that passed
-  std::string canonWebFolder, canonOutput;
+  std::string preferencesFolder;
+  std::string canonOutput;
   std::vector<std::string> canonFolders;  // per menu row; "" for a missing folder
   std::size_t currentIndex = std::string::npos;
   std::unordered_set<std::string> countSeen, walkSeen;
-  std::optional<platform::TempFolder> temp;
-  std::string statusText, hintText;
-  std::size_t lc = 0;
-  int cc = 0;
-  bool noFilesAvailable = false;
+  std::string statusText;
 
   Impl(Run& r, RunContext& c, std::stop_token s)
       : run(r), ctx(c), in(r.input_), stop(std::move(s)) {}
 
   RunObserver& obs() { return ctx.observer; }
   Dialogs& dialogs() { return ctx.dialogs; }
-  RunEndReport& report() { return run.report_; }
+  RunEndReport& report() { return ctx.report; }
+  RunPlaces& places() { return ctx.places; }
   const Settings& settings() const { return ctx.settings(); }
+  PerFileCall* call() const { return run.calls_[static_cast<std::size_t>(ctx.function)]; }
+  bool optimizing() const { return ctx.function == RunFunction::Optimize; }
   bool stopped() const { return stop.stop_requested(); }
   bool halted() const { return stopped() || ctx.saveOptFileError; }
 
@@ -97,15 +90,15 @@ struct Run::Impl {
   // ---------------------------------------------------------------- phases
 
   void execute() {
-    if (in.functionIndex < 0 || in.functionIndex > 2)
-      throw std::logic_error("no such function: " + std::to_string(in.functionIndex));
-    ctx.functionIndex = in.functionIndex;
-    ctx.scope = in.scope;
-    ctx.smartHandlingOn = in.smartHandlingOn;
+    if (!isKnown(in.function))
+      throw std::logic_error("no such function: " + std::to_string(static_cast<int>(in.function)));
+    ctx.function = in.function;
     ctx.isDupSmartHandling = in.isDupSmartHandling;
-    ctx.outputPath = RunPaths::asFolder(in.outputPath);
-    ctx.preferencesFolder = in.preferencesFolder.empty() ? std::string()
-                                                         : RunPaths::asFolder(in.preferencesFolder);
+    places().scope = in.scope;
+    places().smartHandlingOn = in.smartHandlingOn;
+    places().outputPath = RunPaths::asFolder(in.outputPath);
+    preferencesFolder =
+        in.preferencesFolder.empty() ? std::string() : RunPaths::asFolder(in.preferencesFolder);
     setWebFolder(in.webFolderPath);
     report().logPath = in.logPath;
     report().chosenItem = in.chosenItem;
@@ -116,91 +109,67 @@ struct Run::Impl {
       obs().progress(0, 0);
       setStatus("Preparing...");
     }
-    // 2. Connection test before external links are checked.
-    if (in.functionIndex == 2 && settings().getBool("ExternalLinkChecking")) {
-      const ProbeResult r = connectionTest();
-      if (r != ProbeResult::Answered) {
-        endEarly(r == ProbeResult::Stopped ? RunEndReport::Ending::Stopped
-                                           : RunEndReport::Ending::Failed);
+    // 2. What the function must know before anything is prepared (the
+    // link check tests the internet connection).
+    if (PerFileCall* c = call()) {
+      const FileOutcome ready = c->startRun(ctx);
+      if (ready != FileOutcome::Done) {
+        endEarly(ready == FileOutcome::Stopped ? RunEndReport::Ending::Stopped
+                                               : RunEndReport::Ending::Failed);
         return;
       }
     }
-    // 3. to 5. Flags, output path, image counters.
-    ctx.badExtLink = false;
-    ctx.savePath = ctx.outputPath;
-    ctx.hasPNGs = false;
-    ctx.pngTotal = 0;
-    // 6. The duplicate's folder tree.
-    canonWebFolder = RunPaths::canonicalFolder(ctx.webFolderPath);
-    canonOutput = RunPaths::canonicalFolder(ctx.outputPath);
-    if (canonWebFolder.empty()) {
-      message("Your web folder " + quoted(ctx.webFolderPath) + " could not be found.", "", "", 2);
+    // 3. to 6. The duplicate's folder tree.
+    canonOutput = RunPaths::canonicalFolder(places().outputPath);
+    if (places().canonicalWebFolder.empty()) {
+      message("Your web folder " + quoted(places().webFolderPath) + " could not be found.", "", "",
+              2);
       endEarly(RunEndReport::Ending::Failed);
       return;
     }
     if (canonOutput.empty()) {
-      message("The Rerozovar Output folder " + quoted(ctx.outputPath) + " could not be found.",
+      message("The Rerozovar Output folder " + quoted(places().outputPath) + " could not be found.",
               "", "", 2);
       endEarly(RunEndReport::Ending::Failed);
       return;
     }
     // Output inside the site (or the site inside the output) would make the
     // duplicate a part of what it copies.
-    if (platform::isSameOrInsideAsWritten(canonOutput, canonWebFolder) ||
-        platform::isSameOrInsideAsWritten(canonWebFolder, canonOutput)) {
+    if (platform::isSameOrInsideAsWritten(canonOutput, places().canonicalWebFolder) ||
+        platform::isSameOrInsideAsWritten(places().canonicalWebFolder, canonOutput)) {
       message("The Rerozovar Output folder and your web folder may not lie inside each other.",
-              ctx.outputPath + "\n" + ctx.webFolderPath, "", 2);
+              places().outputPath + "\n" + places().webFolderPath, "", 2);
       endEarly(RunEndReport::Ending::Failed);
       return;
     }
     if (!mirrorDuplicate()) {
       message("Could not make the duplicate of your web folder in the Rerozovar Output folder.",
-              ctx.duplicatePath, "", 2);
+              places().duplicatePath, "", 2);
       endEarly(RunEndReport::Ending::Failed);
       return;
     }
     // 7. The web folders of the menu.
     checkWebFolders();
-    // 8. A private scratch folder for the images of this run.
-    temp.emplace();
-    if (temp->ok()) ctx.tempFolder = temp->path();
     // 9. The backup tree for smart handling by file size.
-    if (in.smartHandlingOn && in.scope != RunScope::File && settings().getBool("FileSize")) {
+    if (in.smartHandlingOn && in.scope != RunScope::File && settings().getBool("FileSize") &&
+        !places().backupRoot.empty()) {
       setStatus("Measuring the size of your web pages and images");
       obs().progress(0, 0);
-      platform::makeDirectories(backupRoot());
-      DuplicateTree::CreateTempFolder(canonWebFolder, ctx.backupPath, stop, dialogs());
+      platform::makeDirectories(places().backupRoot);
+      DuplicateTree::CreateTempFolder(places().canonicalWebFolder, places().backupFolder, stop,
+                                      dialogs());
       obs().progress(1, 0);
     }
     // 10. and 11. Totals and the log list.
     prg = 0;
-    ctx.totalSaved = 0;
     ctx.webSize = 0;
-    ctx.totalLevels = 1;
+    places().totalLevels = 1;
     ap = 0;
     ctx.clearRows();
-    // 12. Every file of the web folder, for the link check.
-    if (in.functionIndex == 2) {
-      obs().progress(0, 0);
-      setStatus("Counting files...");
-      obs().stopEnabled(true);
-      ctx.allFiles.clear();
-      collectAllFiles(canonWebFolder);
-      if (stopped()) {
-        ctx.allFiles.clear();
-        setStatus("");
-        endEarly(RunEndReport::Ending::Stopped);
-        return;
-      }
-    }
-    // The function's own preparation for the run.
-    if (PerFileCall* call = run.calls_[static_cast<std::size_t>(in.functionIndex)]) {
-      call->beginRun(ctx);
-      if (stopped() && in.functionIndex == 2) {
-        setStatus("");
-        endEarly(RunEndReport::Ending::Stopped);
-        return;
-      }
+    // 12. The function's own preparation (the link check lists the site's files).
+    if (PerFileCall* c = call(); c && c->beginRun(ctx) == FileOutcome::Stopped) {
+      endEarly(RunEndReport::Ending::Stopped);
+      return;
     }
     // 13. The scope.
     if (in.scope == RunScope::File || in.draggingItems) {
@@ -218,29 +187,37 @@ struct Run::Impl {
       finishProcess();
   }
 
+  // Where a run in the web folder at path reads and writes; the duplicate
+  // is found by mirrorDuplicate().
   void setWebFolder(const std::string& path) {
-    ctx.webFolderPath = path.empty() ? std::string() : RunPaths::asFolder(path);
-    ctx.webFolderName = platform::baseName(ctx.webFolderPath);
-    ctx.backupPath = ctx.preferencesFolder.empty()
+    RunPlaces& p = places();
+    p.webFolderPath = path.empty() ? std::string() : RunPaths::asFolder(path);
+    p.webFolderName = platform::baseName(p.webFolderPath);
+    p.canonicalWebFolder = RunPaths::canonicalFolder(p.webFolderPath);
+    p.duplicatePath.clear();
+    p.backupRoot = preferencesFolder.empty() ? std::string() : preferencesFolder + "Trimora Backup/";
+    p.backupFolder = p.backupRoot.empty() || p.webFolderName.empty()
                          ? std::string()
-                         : backupRoot() + RunPaths::duplicateName(ctx.webFolderName) + "/";
+                         : p.backupRoot + RunPaths::duplicateName(p.webFolderName) + "/";
   }
-  std::string backupRoot() const { return ctx.preferencesFolder + "Trimora Backup/"; }
 
+  // Mirrors the web folder's tree into its duplicate, which gives the
+  // duplicate's top folder, and renews the eligibility rules that depend on
+  // it and on the settings.
   bool mirrorDuplicate() {
     DuplicateTree::MirrorOptions options;
     options.considerCase = settings().getBool("ConsiderCase");
     options.capitals = settings().getBool("CapDupWebFolderName");
-    ctx.duplicatePath = DuplicateTree::UpdateDupWebFolderDirectory(canonWebFolder, canonOutput,
-                                                                   ctx.webFolderName, options);
+    places().duplicatePath = DuplicateTree::UpdateDupWebFolderDirectory(
+        places().canonicalWebFolder, canonOutput, places().webFolderName, options);
     rules.settings = &settings();
     rules.smartHandlingOn = in.smartHandlingOn;
     rules.selectAFile = in.scope == RunScope::File;
     rules.isDupSmartHandling = in.isDupSmartHandling;
     rules.notOptimizeFiles = settings().getBool("NotOptimizeSpecialFiles");
     rules.dateCheck = in.dateCheck ? in.dateCheck : sinceDateNumber(settings().getText("RealDateField"));
-    rules.duplicatePath = ctx.duplicatePath;
-    return !ctx.duplicatePath.empty();
+    rules.duplicatePath = places().duplicatePath;
+    return !places().duplicatePath.empty();
   }
 
   // A row naming a folder that is gone is reported; the run goes on
@@ -252,7 +229,8 @@ struct Run::Impl {
       canonFolders.push_back(RunPaths::canonicalFolder(in.webFolders[i].path));
       if (canonFolders.back().empty())
         missing.push_back(in.webFolders[i].path);
-      else if (canonFolders.back() == canonWebFolder && currentIndex == std::string::npos)
+      else if (canonFolders.back() == places().canonicalWebFolder &&
+               currentIndex == std::string::npos)
         currentIndex = i;
     }
     if (missing.empty()) return;
@@ -263,68 +241,12 @@ struct Run::Impl {
             list + "\nItems of a missing web folder are not handled in this run.", "", 1);
   }
 
-  ProbeResult connectionTest() {
-    std::unique_ptr<ConnectionTest>& own = run.ownConnectionTest_;
-    ConnectionTest* test = run.connectionTest_;
-    if (!test) {
-      if (!own) own = makeCurlConnectionTest();
-      test = own.get();
-    }
-    const auto timeout = in.connectionTimeout.value_or(std::chrono::milliseconds(
-        settings().getBool("DirectConnect") ? 30000 : 60000));
-    std::string site1 = settings().getText("ConnectionTestSite1");
-    std::string site2 = settings().getText("ConnectionTestSite2");
-    if (site1.empty()) site1 = kDefaultConnectionSite1;
-    if (site2.empty()) site2 = kDefaultConnectionSite2;
-    const ProbeResult first = test->probe("http://" + site1, timeout, stop);
-    if (first == ProbeResult::Answered || first == ProbeResult::Stopped) return first;
-    const ProbeResult second = test->probe("http://" + site2, timeout, stop);
-    if (second == ProbeResult::Answered || second == ProbeResult::Stopped) return second;
-    if (first == ProbeResult::Unresolvable && second == ProbeResult::Unresolvable) {
-      message("While verifying your internet connection an error type 103 occurred.",
-              "If you are using a firewall, check if Trimora is allowed to make a http "
-              "connection via port 80.\nIt is also possible that your Internet connection is "
-              "down.",
-              "", 1);
-    } else {
-      const ProbeResult why = second == ProbeResult::Unresolvable ? first : second;
-      const std::string reason =
-          why == ProbeResult::TimedOut
-              ? "No answer came within " + std::to_string((timeout.count() + 999) / 1000) +
-                    " seconds."
-              : why == ProbeResult::Refused ? std::string("The connection was refused.")
-                                            : std::string("The web site could not be found.");
-      message("While verifying your internet connection no web site answered.",
-              reason + "\nIt is also possible that your Internet connection is down.", "", 1);
-    }
-    return second;
-  }
-
-  void collectAllFiles(const std::string& folder) {
-    platform::TreeWalk walk;
-    walk.visit = [&](const platform::WalkItem& item, std::string& childRel) {
-      if (stopped()) return platform::WalkStep::Stop;
-      const std::string rel = item.along + RunPaths::duplicateName(item.entry.name);
-      if (!item.entry.isFolder()) {
-        ctx.allFiles.push_back(rel);
-        return platform::WalkStep::Next;
-      }
-      if (!item.canEnter) return platform::WalkStep::Next;
-      childRel = rel + "/";
-      return platform::WalkStep::Enter;
-    };
-    platform::walkTree(folder, "", walk);
-  }
-
   // Ends the run before its scope: nothing was logged.
   void endEarly(RunEndReport::Ending ending) {
     obs().stopEnabled(false);
     obs().progress(0, 1);
     if (ending == RunEndReport::Ending::Stopped || in.scope == RunScope::WebFolder) setStatus("");
     report().ending = ending;
-    report().hint = kDropSpotHint;
-    report().smartHandlingEnabled = in.scope != RunScope::File;
-    obs().hint(kDropSpotHint);
   }
 
   // ------------------------------------------------------------- ownership
@@ -337,10 +259,11 @@ struct Run::Impl {
 
   Owner ownerOf(const std::string& canonItem) const {
     Owner o;
-    if (platform::isSameOrInsideAsWritten(canonItem, canonWebFolder)) {
+    const std::string& current = ctx.places.canonicalWebFolder;
+    if (platform::isSameOrInsideAsWritten(canonItem, current)) {
       o.found = true;
       o.index = currentIndex;
-      o.folder = canonWebFolder;
+      o.folder = current;
       return o;
     }
     for (std::size_t i = 0; i < canonFolders.size(); ++i) {
@@ -355,26 +278,20 @@ struct Run::Impl {
     return o;
   }
 
-  bool isCurrent(const Owner& o) const { return o.folder == canonWebFolder; }
+  bool isCurrent(const Owner& o) const { return o.folder == ctx.places.canonicalWebFolder; }
 
+  // Makes the owner's web folder current: its settings, where it reads and
+  // writes, its duplicate's tree.
   void switchTo(const Owner& o) {
     if (isCurrent(o) || o.index == std::string::npos) return;
     const WebFolderEntry& entry = in.webFolders[o.index];
-    setWebFolder(entry.path);  // the menu's form: the current logs are keyed by it
-    canonWebFolder = o.folder;
-    currentIndex = o.index;
     if (in.settingsForWebFolder) {
       run.switchedSettings_ = in.settingsForWebFolder(entry);
       ctx.setSettings(run.switchedSettings_);
-      rules.settings = &settings();
-      rules.notOptimizeFiles = settings().getBool("NotOptimizeSpecialFiles");
     }
-    DuplicateTree::MirrorOptions options;
-    options.considerCase = settings().getBool("ConsiderCase");
-    options.capitals = settings().getBool("CapDupWebFolderName");
-    ctx.duplicatePath = DuplicateTree::UpdateDupWebFolderDirectory(canonWebFolder, canonOutput,
-                                                                   ctx.webFolderName, options);
-    rules.duplicatePath = ctx.duplicatePath;
+    setWebFolder(entry.path);  // the menu's form: the current logs are keyed by it
+    currentIndex = o.index;
+    mirrorDuplicate();
     obs().webFolderSwitched(o.index, entry.path);
   }
 
@@ -389,7 +306,7 @@ struct Run::Impl {
     report().againDropList = list;
     const std::size_t n = useChosen ? 1 : list.size();
 
-    if (in.functionIndex == 0 && n == 1) obs().progress(0, 0);
+    if (optimizing() && n == 1) obs().progress(0, 0);
     else if (!useChosen) obs().progress(0, static_cast<long>(n));
     if (n > 1) obs().stopEnabled(true);
 
@@ -420,7 +337,7 @@ struct Run::Impl {
                                                  settings().getBool("CapDupWebFolderName"));
       if (!OptimizeModule::FileOK(path, relPath, r)) {
         if (n == 1) {
-          refuseSingle(path, name, st);
+          refuseSingle(name, st);
           runAborted = true;
         }
         continue;
@@ -456,7 +373,7 @@ struct Run::Impl {
       if (runAborted) continue;
       const std::uint64_t size =
           static_cast<std::uint64_t>(st.st_size) + platform::resourceForkSize(path);
-      if (in.functionIndex == 0) ctx.webSize += static_cast<long long>(size);
+      if (optimizing()) ctx.webSize += static_cast<long long>(size);
       perFile(path, name, relPath, size);
     }
     if (missingSkipped)
@@ -468,12 +385,11 @@ struct Run::Impl {
     return false;
   }
 
-  void refuseSingle(const std::string& path, const std::string& name, const struct stat& st) {
+  void refuseSingle(const std::string& name, const struct stat& st) {
     const bool notOptimize = rules.notOptimizeFiles;
     if (text::equalsCI(name, "Trimora Preferences") || S_ISLNK(st.st_mode) || name.empty() ||
         name.front() == '.')
       return;  // refused without a word
-    (void)path;
     const std::string prefs = GlobalThings::Prefs();
     if (notOptimize && name.front() == '_' && !text::contains(name, ".jp")) {
       message("The name of the file " + quoted(name) + " starts with an underscore.",
@@ -520,7 +436,7 @@ struct Run::Impl {
       return;
     }
     if (!isCurrent(owner)) {
-      const char* work = in.functionIndex == 0 ? "optimizing" : "processing";
+      const char* work = optimizing() ? "optimizing" : "processing";
       if (!confirm(std::string("This folder belongs to another web folder.\nDo you want to stop "
                                "or continue ") +
                        work + " the files in this folder?",
@@ -540,13 +456,13 @@ struct Run::Impl {
     obs().progress(0, 0);
     obs().stopEnabled(true);
     ctx.totalWebFiles = 0;
-    if (!platform::folderHasItems(canonWebFolder)) {
+    if (!platform::folderHasItems(places().canonicalWebFolder)) {
       setStatus("");
       message("This folder is empty.", "", "OK", 0);
       runAborted = true;
       return;
     }
-    if (GlobalThings::FindWholeWord(settings().getText("ExcludedFolders"), ctx.webFolderName,
+    if (GlobalThings::FindWholeWord(settings().getText("ExcludedFolders"), places().webFolderName,
                                     settings().getBool("CaseSensitive")) > 0) {
       setStatus("");
       message("Your web folder has been excluded in " + GlobalThings::Prefs() + ".", "", "OK",
@@ -554,7 +470,7 @@ struct Run::Impl {
       runAborted = true;
       return;
     }
-    countAndWalk(canonWebFolder, "");
+    countAndWalk(places().canonicalWebFolder, "");
   }
 
   void countAndWalk(const std::string& folder, const std::string& rel) {
@@ -584,7 +500,7 @@ struct Run::Impl {
         const std::string sub = item.folder + e.name + "/";
         if (!item.canEnter || !platform::folderHasItems(sub)) return platform::WalkStep::Next;
         const std::size_t fields = text::countFieldsBytes(sub, "/");
-        if (ap < fields) ++ctx.totalLevels;
+        if (ap < fields) ++places().totalLevels;
         ap = fields;
         childRel = relOf(item) + "/";
         return platform::WalkStep::Enter;
@@ -645,7 +561,7 @@ struct Run::Impl {
   void perFile(const std::string& path, const std::string& name, const std::string& relPath,
                std::uint64_t size) {
     FileItem item{path, name, relPath, RunPaths::isImageName(name), size};
-    if (in.functionIndex != 0 && item.isImage) return;  // the checkers read no images
+    if (!optimizing() && item.isImage) return;  // the checkers read no images
     std::string textOfFile;
     if (!item.isImage) {
       platform::FileResult r = platform::readFile(path, textOfFile);
@@ -654,15 +570,16 @@ struct Run::Impl {
         return;
       }
     }
-    PerFileCall* call = run.calls_[static_cast<std::size_t>(in.functionIndex)];
-    if (!call) throw std::logic_error("no function is registered for this run");
+    PerFileCall* function = call();
+    if (!function) throw std::logic_error("no function is registered for this run");
     obs().fileLabel(relPath);
     FileOutcome outcome = FileOutcome::Failed;
     try {
-      outcome = call->handle(item, std::move(textOfFile), relPath, ctx);
+      outcome = function->handle(item, std::move(textOfFile), relPath, ctx);
     } catch (const std::exception& e) {
       static const char* const kWhat[] = {"optimizing", "checking tags", "checking links"};
-      message(std::string("An unexpected error occurred while ") + kWhat[in.functionIndex] + ".",
+      message(std::string("An unexpected error occurred while ") +
+                  kWhat[static_cast<int>(ctx.function)] + ".",
               relPath + ": " + e.what(), "", 2);
       outcome = FileOutcome::Failed;
     }
@@ -671,34 +588,18 @@ struct Run::Impl {
 
   // ---------------------------------------------------------------- ending
 
-  void startFinish() {
+  // The summary or status rows; returns the number of rows of the logs.
+  std::size_t startFinish() {
     const std::string suffix = RunLog::dateInfo(settings());
-    lc = ctx.rowCount();
-    long long percent = 0;
-    if (lc && in.functionIndex == 0) percent = RunLog::percentSaved(ctx.totalSaved, ctx.webSize);
-    report().totalWebPercent = percent;
-    if (lc && in.functionIndex == 0 && in.scope == RunScope::WebFolder && !in.smartHandlingOn &&
-        !in.isDupSmartHandling && !stopped()) {
-      const std::size_t first = ctx.rowCount();
-      for (LogListRow& row : RunLog::summaryRows(ctx.webSize, ctx.totalSaved, percent))
-        ctx.addRow(std::move(row));
-      ctx.setBold(first + 3, 0);
-      report().offerPngAdvice = true;
-    }
-    cc = ctx.columnCount();
-    lc = ctx.rowCount();
-    obs().currentLog(ctx.webFolderPath, in.functionIndex, "");
-    hintText = in.functionIndex == 0 ? kSelectLineView : kSelectLineEdit;
-    if (report().chosenItem.empty())
-      report().sameAgain = 0;
-    else if (in.scope != RunScope::WebFolder)
-      report().sameAgain = 1;
+    if (PerFileCall* c = call()) c->finishRun(ctx);  // the function's closing rows
+    obs().currentLog(places().webFolderPath, static_cast<int>(ctx.function), "");
     std::string status = stopped() ? "Aborted" : "Finished";
     obs().progress(0, 1);
     obs().counters("", "");
+    const std::size_t lc = ctx.rowCount();
     if (lc == 0) {
       RunLog::StatusInput si;
-      si.functionIndex = in.functionIndex;
+      si.functionIndex = static_cast<int>(ctx.function);
       si.smartOn = in.smartHandlingOn && in.scope != RunScope::File;
       si.stopped = stopped();
       si.failed = ctx.saveOptFileError;
@@ -706,43 +607,36 @@ struct Run::Impl {
       si.optimizeJPEG = settings().getBool("OptimizeJPEGimages");
       si.optimizePNG = settings().getBool("OptimizePNGimages");
       si.scopeFile = in.scope == RunScope::File;
-      si.webFolderName = ctx.webFolderName;
+      si.webFolderName = places().webFolderName;
       si.level = level;
       si.suffix = suffix;
       const RunLog::StatusRow row = RunLog::statusRow(si);
       addRunRow(row.cell0, row.cell1, true);
       if (!row.status.empty()) status = row.status;
-      noFilesAvailable = true;
     }
     setStatus(status);
+    return lc;
   }
 
   void finishProcess() {
     const std::time_t now = in.clock ? in.clock() : std::time(nullptr);
-    startFinish();
-    if (lc < 1) {
-      hintText = kNoLogLines;
-      displayReset();
-      return;
-    }
-    if (in.functionIndex == 2 && settings().getBool("ExternalLinkChecking") &&
-        !in.dontShowBrokenLinksMsg)
-      obs().showBrokenLinksAdvice();
-    if (ctx.isNotice(0)) {
-      hintText = kNoLogLines;
-      displayReset();
-      return;
-    }
+    const std::size_t lc = startFinish();
+    report().loggedRows = lc;
+    if (lc > 0 && !ctx.isNotice(0)) writeLogs(now, lc);
+    displayReset();
+  }
+
+  // The history log and the current log of the run's rows.
+  void writeLogs(std::time_t now, std::size_t lc) {
+    const int cc = ctx.columnCount();
     std::string logFolder = in.logPath.empty() ? std::string() : RunPaths::asFolder(in.logPath);
     if (logFolder.empty() || !platform::isDirectory(logFolder)) {
       if (!confirm("Could not append the current Log to the History Log. Do you want to create "
                    "a new History Log folder?",
                    "", "Create", "Cancel", 0) ||
-          ctx.preferencesFolder.empty()) {
-        displayReset();
+          preferencesFolder.empty())
         return;
-      }
-      logFolder = ctx.preferencesFolder + "Trimora Logs/";
+      logFolder = preferencesFolder + "Trimora Logs/";
       platform::makeDirectories(logFolder);
       report().logPath = logFolder;
     }
@@ -762,12 +656,12 @@ struct Run::Impl {
                                                         : "";
     const RunLog::Block block =
         RunLog::historyBlock(written, cc, RunLog::header(now), toHistory, abortRow);
-    const std::string logFile = logFolder + GlobalThings::DefineLogType(in.functionIndex);
+    const std::string logFile = logFolder + GlobalThings::DefineLogType(static_cast<int>(ctx.function));
     const platform::FileResult wrote = RunLog::appendToFile(logFile, block.text);
     if (!wrote)
       message("Could not append the current Log to the History Log.",
               logFile + ": " + wrote.error, "", 1);
-    obs().currentLog(ctx.webFolderPath, in.functionIndex, block.currentLog);
+    obs().currentLog(places().webFolderPath, static_cast<int>(ctx.function), block.currentLog);
     setStatus(keptStatus);
     obs().progress(0, 1);
     if (!abortRow.empty()) {
@@ -778,63 +672,25 @@ struct Run::Impl {
       report().stoppedByUser = stopped();
       report().abortedByProgram = !stopped();
     }
-    displayReset();
   }
 
   void displayReset() {
-    RunEndReport& rep = report();
-    rep.viewCodeCaption = in.functionIndex == 0 && !settings().getBool("AddAltAttributesToOpt")
-                              ? "&View Code"
-                              : "&Edit Code";
-    const std::string& c00 = ctx.cell(0, 0);
-    if (lc == 1 && ctx.isNotice(0)) hintText = kNoLogLines;
-    rep.smartHandlingEnabled = in.scope != RunScope::File;
-    if (!noFilesAvailable) {
-      rep.hideButtonEnabled = true;
-      rep.hideButtonCaption = "Hi&de Current Log";
-    }
     obs().counters("", "");
     obs().fileLabel("");
-    rep.savedSavePath = ctx.savePath;
-    if (lc == 0 && text::contains(c00, "No files have been changed"))
-      hintText = in.functionIndex == 0
-                     ? "Smart Handling is on. No files needed to be optimized because no files "
-                       "have been changed."
-                     : "Smart Handling is on. No files needed to be checked because no files have "
-                       "been changed.";
-    if (lc == 1 && !c00.empty() && c00.back() == '*')
-      hintText = in.functionIndex == 0 ? kSelectLineView : kSelectLineEdit;
-    if (in.functionIndex == 2 && lc >= 1 && settings().getBool("ExternalLinkChecking") &&
-        !text::equalsCI(ctx.cell(0, 1), "No problems were found.") && ctx.badExtLink) {
-      ctx.badExtLink = false;
-      hintText =
-          "Select the line in the Log that refers to the file you want to view or edit.  Or "
-          "double-click a bold line to copy the URL and paste it in your browser to check the "
-          "link yourself.";
-    }
+    report().savedSavePath = places().outputPath;
     if (settings().getBool("LiveScroll")) obs().scrollLogToEnd();
-    ctx.totalLevels = 0;
+    places().totalLevels = 0;
     obs().stopEnabled(false);
-    if (hintText.empty()) hintText = kDefaultHint;
-    obs().hint(hintText);
-    rep.hint = hintText;
-    rep.ending = RunEndReport::Ending::Finished;
+    report().ending = RunEndReport::Ending::Finished;
   }
 
   void abortDisplay() {
-    RunEndReport& rep = report();
-    rep.hideButtonEnabled = true;
-    rep.hideButtonCaption = "Hi&de Current Log";
-    rep.smartHandlingEnabled = in.scope != RunScope::File;
-    rep.hint = kDropSpotHint;
-    rep.sameAgain = 0;
-    obs().hint(kDropSpotHint);
     obs().progress(0, 1);
     setStatus("Aborted");
     obs().counters("", "");
     obs().fileLabel("");
-    rep.savedSavePath = ctx.savePath;
-    rep.ending = RunEndReport::Ending::Aborted;
+    report().savedSavePath = places().outputPath;
+    report().ending = RunEndReport::Ending::Aborted;
   }
 
   void failed(const std::string& why) {
@@ -844,12 +700,28 @@ struct Run::Impl {
     setStatus("");
     obs().progress(0, 1);
     report().ending = RunEndReport::Ending::Failed;
+    report().unexpectedError = true;
+  }
+
+  // What the window's end display is decided from.
+  void recordTheEnd() {
+    RunEndReport& r = report();
+    r.function = ctx.function;
+    r.scope = in.scope;
+    r.webFolderPath = places().webFolderPath;
+    r.status = statusText;
+    r.clearDroppedItems = true;  // every exit uses the pending list up
+    r.firstRowFile = ctx.cell(0, 0);
+    r.firstRowResult = ctx.cell(0, 1);
+    r.firstRowIsNotice = ctx.isNotice(0);
+    r.externalLinkChecking = settings().getBool("ExternalLinkChecking");
+    r.addAltAttributesToOpt = settings().getBool("AddAltAttributesToOpt");
   }
 };
 
 RunInput makeRunInput(const AppState& app, RunScope scope, std::vector<WebFolderEntry> menu) {
   RunInput in;
-  in.functionIndex = app.FunctionIndex;
+  in.function = static_cast<RunFunction>(app.FunctionIndex);
   in.scope = scope;
   in.isDupSmartHandling = app.isDupSmartHandling;
   in.draggingItems = app.draggingItems;
@@ -867,13 +739,12 @@ RunInput makeRunInput(const AppState& app, RunScope scope, std::vector<WebFolder
 }
 
 Run::Run(Settings settings, RunInput input, RunObserver& observer, Dialogs& dialogs,
-         std::array<PerFileCall*, 3> calls, ConnectionTest* connectionTest)
+         std::array<PerFileCall*, 3> calls)
     : settings_(std::move(settings)),
       input_(std::move(input)),
       observer_(observer),
       dialogs_(dialogs),
-      calls_(calls),
-      connectionTest_(connectionTest) {
+      calls_(calls) {
   // A run that follows a duplicate-folder update compares dates and times.
   if (input_.isDupSmartHandling) settings_.setRadio("DateTime");
   context_ = std::make_unique<RunContext>(settings_, observer_, dialogs_, std::stop_token{});
@@ -892,7 +763,6 @@ void Run::run(std::stop_token stop) {
 }
 
 void Run::runBody(std::stop_token stop) {
-  report_ = RunEndReport{};
   context_ = std::make_unique<RunContext>(settings_, observer_, dialogs_, stop);
   Impl impl(*this, *context_, stop);
   try {
@@ -902,18 +772,18 @@ void Run::runBody(std::stop_token stop) {
   } catch (...) {
     impl.failed("");
   }
-  if (PerFileCall* call = calls_[static_cast<std::size_t>(input_.functionIndex) % calls_.size()]) {
+  if (PerFileCall* call = isKnown(input_.function) ? impl.call() : nullptr) {
     try {
       call->endRun(*context_);
     } catch (...) {
       // The run has ended; what the function tidies up afterwards cannot change that.
     }
   }
-  report_.webFolderPath = context_->webFolderPath;
-  report_.hasPNGs = context_->hasPNGs;
-  report_.status = impl.statusText;
-  report_.clearDroppedItems = true;  // every exit uses the pending list up
-  observer_.runEnded(report_);
+  impl.recordTheEnd();
+  RunEndReport& report = context_->report;
+  decideEndDisplay(report);
+  if (!report.hint.empty()) observer_.hint(report.hint);
+  observer_.runEnded(report);
 }
 
 bool Run::start(JobGuard& guard) {

@@ -5,12 +5,17 @@
 // asks through Dialogs, hands each eligible file to the function's
 // PerFileCall. run() is synchronous; start() runs it on its own thread
 // under the application's job guard.
+//
+// The run itself keeps to the scope walk, which web folder owns an item,
+// and the end of the run; each function's own work (the link check's
+// connection test and site list, the optimizer's summary rows) is in its
+// PerFileCall.
 
 #include <array>
 #include <cstddef>
 #include <ctime>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -18,7 +23,6 @@
 
 #include "app/Dialogs.h"
 #include "app/RunObserver.h"
-#include "processing/ConnectionTest.h"
 #include "processing/JobGuard.h"
 #include "processing/RunContext.h"
 #include "settings/Settings.h"
@@ -33,7 +37,7 @@ struct WebFolderEntry {
 
 // What the run copies from the application state at its start.
 struct RunInput {
-  int functionIndex = 0;  // 0 optimize, 1 check tags, 2 check links
+  RunFunction function = RunFunction::Optimize;
   RunScope scope = RunScope::WebFolder;
   bool doRecursive = false;
   bool smartHandlingOn = false;
@@ -42,7 +46,6 @@ struct RunInput {
   bool filesDropped = false;
   bool sameAgainPressed = false;
   bool sameAgainEnabled = false;
-  bool dontShowBrokenLinksMsg = false;
   int dateCheck = 0;  // YYYYMMDD; 0: from the setting RealDateField
 
   std::string webFolderPath;  // the current web folder
@@ -61,15 +64,12 @@ struct RunInput {
   std::function<Settings(const WebFolderEntry&)> settingsForWebFolder;
   // The clock of the history-log header (tests fix it).
   std::function<std::time_t()> clock;
-  // Time allowed to each request of the connection test; unset: 30 s with
-  // DirectConnect on, 60 s off.
-  std::optional<std::chrono::milliseconds> connectionTimeout;
 };
 
 struct AppState;
 
 // The RunInput of the application's state at the start of a run: its
-// function, paths, chosen items and flags. The main window adds what only
+// function (FunctionIndex), paths, chosen items and flags. The main window adds what only
 // it knows (scope, Recursive, Smart Handling, the web-folder menu, Same
 // Again). The dropped items come from appState.droppedItems, one path per
 // entry (a name holding a comma stays whole).
@@ -83,10 +83,9 @@ RunInput makeRunInput(const AppState& appState, RunScope scope, std::vector<WebF
 // guard is free again.
 class Run {
  public:
-  // calls[f] is the function f's per-file call; connectionTest is used
-  // only by a link check with external links (nullptr: the curl one).
+  // calls[f] is the per-file call of the function f (by its index).
   Run(Settings settings, RunInput input, RunObserver& observer, Dialogs& dialogs,
-      std::array<PerFileCall*, 3> calls, ConnectionTest* connectionTest = nullptr);
+      std::array<PerFileCall*, 3> calls);
   ~Run();
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
@@ -103,7 +102,7 @@ class Run {
   // Waits for a started run to end.
   void join();
 
-  const RunEndReport& report() const { return report_; }
+  const RunEndReport& report() const { return context_->report; }
   const RunContext& context() const { return *context_; }
 
  private:
@@ -115,10 +114,7 @@ class Run {
   RunObserver& observer_;
   Dialogs& dialogs_;
   std::array<PerFileCall*, 3> calls_;
-  ConnectionTest* connectionTest_;
-  std::unique_ptr<ConnectionTest> ownConnectionTest_;
   std::unique_ptr<RunContext> context_;
-  RunEndReport report_;
   std::jthread thread_;
 };
 

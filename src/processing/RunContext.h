@@ -1,6 +1,7 @@
 #pragma once
 // What a processing run shares with the function it hands each file to:
-// the file itself, the run's settings snapshot, paths, totals and log.
+// the file itself, the run's settings snapshot, where things are, its log
+// and the result it ends with.
 //
 // Paths are absolute with "/" separators; folder paths end with "/".
 // Relative paths ("css/main.css") are relative to the web folder and use
@@ -15,11 +16,10 @@
 
 #include "app/Dialogs.h"
 #include "app/RunObserver.h"
+#include "app/RunPlaces.h"
 #include "settings/Settings.h"
 
 namespace trimora {
-
-enum class RunScope { File, Folder, WebFolder };
 
 // One file handed to a function.
 struct FileItem {
@@ -57,35 +57,18 @@ class RunContext {
   std::stop_token stop;
   bool stopRequested() const { return stop.stop_requested(); }
 
-  // The function and scope of the run.
-  int functionIndex = 0;
-  RunScope scope = RunScope::File;
-  bool smartHandlingOn = false;
-  bool isDupSmartHandling = false;
-
-  // Where things are.
-  std::string webFolderPath;   // the current web folder, ending "/"
-  std::string webFolderName;
-  std::string outputPath;      // the Rerozovar Output folder, ending "/"
-  std::string duplicatePath;   // the duplicate of the web folder, ending "/"
-  std::string savePath;        // where output goes (the output folder)
-  std::string backupPath;      // "Trimora Backup/" in the preferences folder
-  std::string tempFolder;      // private scratch folder of this run, ending "/"
-  std::string preferencesFolder;
+  // The function of the run; where it reads and writes, and its scope.
+  RunFunction function = RunFunction::Optimize;
+  RunPlaces places;
+  bool isDupSmartHandling = false;  // the optimize run that follows a duplicate-folder update
 
   // Counters and totals (64-bit: a site can exceed 2 GB).
   long long totalWebFiles = 0;
-  long long totalSaved = 0;
-  long long webSize = 0;
-  long long pngTotal = 0;
-  bool hasPNGs = false;
-  int totalLevels = 1;
-  bool badExtLink = false;   // the link check found a broken external link
-  bool noHandling = false;
+  long long webSize = 0;  // data plus resource-fork bytes of the files handed on
   bool saveOptFileError = false;  // a function ended with an unexpected error
 
-  // Every file of the web folder (relative paths), for the link check.
-  std::vector<std::string> allFiles;
+  // How the run ends; the functions add their share (decideEndDisplay).
+  RunEndReport report;
 
   // The log list of the run.
   // notice: a row that reports on the run rather than on a file (its
@@ -113,7 +96,7 @@ class RunContext {
     return rows_[row].row.cells[column];
   }
   // Columns of the log list: 3 for the optimizer, 2 for the checkers.
-  int columnCount() const { return functionIndex == 0 ? 3 : 2; }
+  int columnCount() const { return function == RunFunction::Optimize ? 3 : 2; }
 
  private:
   const Settings* settings_;
@@ -140,11 +123,17 @@ class StatusForwarder : public RunObserver {
 class PerFileCall {
  public:
   virtual ~PerFileCall() = default;
-  // Once per run, after the preparation and before the first file (the
-  // link checker lists the site's files here); it may poll context.stop.
-  virtual void beginRun(RunContext& /*context*/) {}
+  // Before the run prepares anything: Stopped or Failed (after its own
+  // message) ends the run at once, with nothing logged.
+  virtual FileOutcome startRun(RunContext& /*context*/) { return FileOutcome::Done; }
+  // Once per run, after the preparation and before the first file; it may
+  // poll context.stop (a stop here ends the run before any file).
+  virtual FileOutcome beginRun(RunContext& /*context*/) { return FileOutcome::Done; }
   virtual FileOutcome handle(const FileItem& file, std::string text, std::string relPath,
                              RunContext& context) = 0;
+  // When the run goes through its finishing, before it counts the rows of
+  // its logs: the function's own closing rows and notices.
+  virtual void finishRun(RunContext& /*context*/) {}
   // Once when the run has ended, however it ended.
   virtual void endRun(RunContext& /*context*/) {}
 };

@@ -19,11 +19,10 @@ namespace trimora::OptimizeModule {
 
 namespace {
 
-constexpr std::array<StepEntry, 24> kSteps = {{
+constexpr std::array<StepEntry, 23> kSteps = {{
     {7, "PrepareCode", StepGuard::Handled, &PrepareCode},
     {9, "QualifyHostURLs", StepGuard::Handled, &QualifyHostURLs},
     {10, "Separation", StepGuard::Handled, &SeparatePage},
-    {11, "RemoveWasteSpaceFromCopy", StepGuard::SeparatedCorrupt, &RemoveWasteSpaceFromCopy},
     {12, "EncodeEmailAddresses", StepGuard::Separated, &EncodeEmailAddresses},
     {13, "RemoveCodeComments", StepGuard::Handled, &RemoveCodeComments},
     {14, "OptimizeCode", StepGuard::Handled, &OptimizeCode},
@@ -51,7 +50,6 @@ bool guardHolds(StepGuard g, const PageJob& job) {
   switch (g) {
     case StepGuard::Handled: return true;
     case StepGuard::Separated: return job.isSeparated;
-    case StepGuard::SeparatedCorrupt: return job.isSeparated && job.isCorrupt();
     case StepGuard::SeparatedNotXHTML: return job.isSeparated && !job.isXHTML;
     case StepGuard::SeparatedNoCsp: return job.isSeparated && !text::contains(job.text, "<csp:");
     case StepGuard::NotScriptOrStyle:
@@ -112,7 +110,7 @@ void runPage(PageJob& job, const std::string& sourceFile, std::string content,
   job.windowsLineEnds = text::containsBytes(job.untouchedText, "\r\n");
   job.unixLineEnds = !job.windowsLineEnds && job.untouchedText.find('\n') != std::string::npos;
   job.observer.fileLabel(job.settings.getBool("ShowFilePaths")
-                             ? job.run.WebFolderName + "/" + job.relPath
+                             ? job.run.where().webFolderName + "/" + job.relPath
                              : job.PageName);
   if (job.doText) {
     job.text = text::replaceAllBytes(job.text, "\r\n", "\r");

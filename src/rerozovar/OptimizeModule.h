@@ -38,7 +38,6 @@ void OptimizeFile(const Settings& settings, RunObserver& observer, OptimizeRun& 
 enum class StepGuard {
   Handled,            // every handled text file
   Separated,          // pages cut into page text and blocks
-  SeparatedCorrupt,   // cut, but the blocks did not balance
   SeparatedNotXHTML,  // cut and not XHTML
   SeparatedNoCsp,     // cut and holding no "<csp:"
   NotScriptOrStyle,   // name of none of the kinds .js, .vbs, .css
@@ -72,12 +71,12 @@ void PrepareCode(PageJob& job);
 std::string PrepareCode(std::string_view text, std::string_view pageName);
 
 void QualifyHostURLs(PageJob& job);
-std::string QualifyHostURLs(std::string_view text);
+// A "/" after the host of every quoted URL attribute value of the markup
+// that names a scheme and a host and nothing more.
+std::string QualifyHostURLs(std::string_view text, std::string_view pageName);
 
 bool NeedsSeparation(std::string_view pageName, std::string_view text);
 void SeparatePage(PageJob& job);
-void RemoveWasteSpaceFromCopy(PageJob& job);
-std::string RemoveWasteSpaceFromCopy(std::string_view copy);
 
 void RecombinePage(PageJob& job);
 void ApplyFinalFixups(PageJob& job);

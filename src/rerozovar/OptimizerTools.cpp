@@ -8,7 +8,8 @@
 
 namespace trimora::OptimizeModule {
 
-CodeTools builtInTools(const Settings& s, const std::string& webFolderPath) {
+CodeTools builtInTools(const Settings& s, const std::string& webFolderPath,
+                       images::ImageCounters* pngCount) {
   CodeTools t;
   if (!webFolderPath.empty()) {
     attributes::Completers c =
@@ -30,12 +31,16 @@ CodeTools builtInTools(const Settings& s, const std::string& webFolderPath) {
   };
   // The image optimizer converts a PNG without transparency itself, so no
   // mask test (and no second pass) is wired.
-  auto counters = std::make_shared<images::ImageCounters>();
-  t.OptimizeJPEG_PNG = [&s, counters](const std::string& source, const std::string& output,
-                                      std::string& error) {
+  std::shared_ptr<images::ImageCounters> own;
+  if (!pngCount) {
+    own = std::make_shared<images::ImageCounters>();
+    pngCount = own.get();
+  }
+  t.OptimizeJPEG_PNG = [&s, own, pngCount](const std::string& source, const std::string& output,
+                                           std::string& note) {
     const images::ImageResult r =
-        images::ImageOptimizer::Optimize(source, output, s, *counters, nullObserver());
-    error = r.message;
+        images::ImageOptimizer::Optimize(source, output, s, *pngCount, nullObserver());
+    note = r.outputWritten() ? r.rowNote() : r.message;
     return r.outputWritten();
   };
   return t;

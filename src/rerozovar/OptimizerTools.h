@@ -3,11 +3,15 @@
 // to, bound to the run's settings snapshot (which must outlive the tools).
 
 #include "rerozovar/PageJob.h"
+#include "rerozovar/images/ImageOptimizer.h"
 
 namespace trimora::OptimizeModule {
 
 // The built-in minifiers and image optimizer, and, given the web folder
 // (ending "/"), the image attribute completers that measure its images.
-CodeTools builtInTools(const Settings& runSettings, const std::string& webFolderPath = {});
+// pngCount, when given, is where the image optimizer counts the run's PNG
+// images (it must outlive the tools); else the tools keep a count of their own.
+CodeTools builtInTools(const Settings& runSettings, const std::string& webFolderPath = {},
+                       images::ImageCounters* pngCount = nullptr);
 
 }  // namespace trimora::OptimizeModule

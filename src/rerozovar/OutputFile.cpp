@@ -7,11 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "platform/Files.h"
 #include "platform/Labels.h"
@@ -26,11 +24,6 @@ namespace trimora::OptimizeModule {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string withSlash(std::string p) {
-  if (!p.empty() && p.back() != '/') p.push_back('/');
-  return p;
-}
 
 // A relative path that stays below the folder it is joined to: no empty,
 // "." or ".." parts and no leading "/".
@@ -57,62 +50,20 @@ std::string relativeOutputPath(const PageJob& job) {
 
 // Inside the web folder: the real path of the source lies below the real
 // path of the web folder.
-bool isInsideWebFolder(PageJob& job) {
-  if (job.run.thisWebFolderPath.empty()) return false;
-  if (job.run.canonicalWebFolder.empty())
-    job.run.canonicalWebFolder = platform::canonicalPath(job.run.thisWebFolderPath);
-  const std::string& root = job.run.canonicalWebFolder;
-  const std::string src = platform::canonicalPath(job.sourceFile);
-  return src != root && platform::isSameOrInsideAsWritten(src, root);
+bool isInsideWebFolder(const PageJob& job) {
+  const std::string& root = job.run.where().canonicalWebFolder;
+  return !root.empty() &&
+         platform::isSameOrInsideAsWritten(platform::canonicalPath(job.sourceFile), root);
 }
 
-// The duplicate's files are written through a temporary sibling and a
-// rename, without a flush to disk each: a run writes thousands of them, and
-// FinishRun flushes the output folder's file system once at the end.
-platform::FileResult writeOutputAtomic(const std::string& path, std::string_view data) {
-  return platform::writeFileAtomic(path, data, platform::Durability::Unsynced);
-}
-
-// True when path, once links are resolved, lies in root or below it. A
-// path that does not exist yet is judged by its nearest existing folder.
-bool resolvesInside(const std::string& path, const std::string& root) {
-  std::string existing = path;
-  while (!existing.empty() && !platform::exists(existing)) existing = platform::parentPath(existing);
-  return !existing.empty() && platform::isSameOrInside(existing, root);
-}
-
-// Writes data to path, making the folders on the way when they are missing
-// (the page is then written in this same call). Nothing is written where a
-// link would lead out of root. One more try follows a short pause.
-// The folder that is to hold path: made when missing, refused when a link
-// would lead out of root.
-platform::FileResult prepareFolder(const std::string& path, const std::string& root) {
-  platform::FileResult r;
-  const std::string parent = platform::parentPath(path);
-  if (!resolvesInside(parent, root)) {
-    r.error = "the folder lies outside " + root;
-    return r;
-  }
-  if (!platform::isDirectory(parent)) return platform::makeDirectories(parent);
-  r.ok = true;
-  return r;
-}
-
-platform::FileResult writeWithRetry(const std::string& path, std::string_view data,
-                                    const std::string& root) {
-  platform::FileResult r = prepareFolder(path, root);
-  if (!r) return r;
-  r = writeOutputAtomic(path, data);
-  if (r) return r;
-  std::this_thread::sleep_for(std::chrono::milliseconds(80));
-  return writeOutputAtomic(path, data);
-}
-
+// The duplicate's files are written without a flush to disk each: a run
+// writes thousands of them, and FinishRun flushes the output folder's file
+// system once at the end.
 platform::FileResult copyFile(const std::string& from, const std::string& to,
                               const std::string& root) {
   std::string data;
   if (platform::FileResult r = platform::readFile(from, data); !r) return r;
-  return writeWithRetry(to, data, root);
+  return platform::writeFileWithin(root, to, data);
 }
 
 long long fileSize(const std::string& path) {
@@ -147,8 +98,10 @@ bool optimizeImageInto(PageJob& job, const std::string& source) {
   if (!tools.OptimizeJPEG_PNG) return false;
   const std::string tmp = platform::joinPath(platform::parentPath(job.OptFile),
                                              "." + platform::baseName(job.OptFile) + ".part");
-  std::string error;
-  if (!tools.OptimizeJPEG_PNG(source, tmp, error) || !platform::isRegularFile(tmp)) {
+  std::string note;
+  const bool written = tools.OptimizeJPEG_PNG(source, tmp, note);
+  if (written) job.imageNote = std::move(note);
+  if (!written || !platform::isRegularFile(tmp)) {
     std::error_code ec;
     fs::remove(tmp, ec);
     return false;
@@ -197,17 +150,15 @@ void imageBranch(PageJob& job, const std::string& root) {
 
 bool CheckReferenceCopy(PageJob& job) {
   job.referenceCopy.clear();
-  const OptimizeRun& run = job.run;
-  if (!run.SmartHandlingOn || run.scope == OutputScope::File || !job.settings.getBool("FileSize"))
+  const RunPlaces& at = job.run.where();
+  if (!at.smartHandlingOn || at.scope == RunScope::File || !job.settings.getBool("FileSize"))
     return false;
-  if (run.backupFolder.empty() || !platform::isDirectory(run.backupFolder)) return false;
+  if (at.backupFolder.empty() || !platform::isDirectory(at.backupRoot)) return false;
   const std::string rel = relativeOutputPath(job);
-  if (!isSafeRelative(rel) || run.WebFolderName.empty() ||
-      run.WebFolderName.find('/') != std::string::npos)
-    return false;
+  if (!isSafeRelative(rel)) return false;
   const long long level = static_cast<long long>(text::countFieldsBytes(rel, "/"));
-  if (level > run.totalLevels + 1) return false;  // deeper than the walk: neither compared nor copied
-  const std::string ref = withSlash(run.backupFolder) + run.WebFolderName + "/" + rel;
+  if (level > at.totalLevels + 1) return false;  // deeper than the walk: neither compared nor copied
+  const std::string ref = at.backupFolder + rel;
   if (platform::isRegularFile(ref) && fileSize(ref) == job.sourceSize) return true;
   job.referenceCopy = ref;
   return false;
@@ -215,30 +166,31 @@ bool CheckReferenceCopy(PageJob& job) {
 
 void RefreshReferenceCopy(PageJob& job) {
   if (job.referenceCopy.empty()) return;
-  const std::string root = withSlash(job.run.backupFolder);
-  copyFile(job.sourceFile, job.referenceCopy, root);  // a failed copy is compared again next run
+  // A failed copy is compared again next run.
+  copyFile(job.sourceFile, job.referenceCopy, job.run.where().backupRoot);
 }
 
 // ---------------------------------------------------------------- output
 
 void WriteOutputFile(PageJob& job) {
-  OptimizeRun& run = job.run;
-  const std::string out = withSlash(run.RerozovarOutputPath);
-  const bool inside = isInsideWebFolder(job);
-  std::string rel;
-  if (run.scope == OutputScope::WebFolder || inside) {
-    rel = run.WebFolderName + "/" + relativeOutputPath(job);
-    job.logLabel = run.WebFolderName + "/" + (job.relPath.empty() ? job.PageName : job.relPath);
+  const RunPlaces& at = job.run.where();
+  const std::string& out = at.outputPath;
+  // The folder the output file goes in, and its path below that folder.
+  std::string folder, rel;
+  if (at.scope == RunScope::WebFolder || isInsideWebFolder(job)) {
+    folder = at.duplicatePath;
+    rel = relativeOutputPath(job);
+    job.logLabel = at.webFolderName + "/" + (job.relPath.empty() ? job.PageName : job.relPath);
   } else {
-    rel = (run.scope == OutputScope::File ? std::string() : job.relPath) + job.PageName;
+    folder = out;
+    rel = (at.scope == RunScope::File ? std::string() : job.relPath) + job.PageName;
     job.logLabel = job.relPath + job.PageName + "*";
   }
   job.OptFile.clear();
-  if (run.RerozovarOutputPath.empty() || !isSafeRelative(rel) ||
-      run.WebFolderName.find('/') != std::string::npos) {
+  if (out.empty() || folder.empty() || !isSafeRelative(rel)) {
     markFailed(job, "the output file lies outside the output folder");
   } else {
-    job.OptFile = out + rel;
+    job.OptFile = folder + rel;
     if (!job.isImage) job.UseMacCode = DeclaresMacCode(job.text);
     job.observer.fileLabel(job.PageName);
     if (platform::exists(job.OptFile) && !platform::isRegularFile(job.OptFile)) {
@@ -246,12 +198,13 @@ void WriteOutputFile(PageJob& job) {
     } else {
       platform::stripResourceFork(job.OptFile);
       if (!job.isImage) {
-        if (platform::FileResult r = writeWithRetry(job.OptFile, job.text, out); !r) {
+        if (platform::FileResult r = platform::writeFileWithin(out, job.OptFile, job.text); !r) {
           markFailed(job, r.error);
           // Keep the duplicate complete: try the file as it was read.
-          if (job.text != job.untouchedText) writeWithRetry(job.OptFile, job.untouchedText, out);
+          if (job.text != job.untouchedText)
+            platform::writeFileWithin(out, job.OptFile, job.untouchedText);
         }
-      } else if (platform::FileResult f = prepareFolder(job.OptFile, out); !f) {
+      } else if (platform::FileResult f = platform::makeFolderWithin(out, job.OptFile); !f) {
         markFailed(job, f.error);
       } else {
         imageBranch(job, out);
@@ -273,8 +226,9 @@ void WriteOutputFile(PageJob& job) {
 }
 
 void FinishRun(const OptimizeRun& run) {
-  if (run.RerozovarOutputPath.empty()) return;
-  const int fd = ::open(run.RerozovarOutputPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string& out = run.where().outputPath;
+  if (out.empty()) return;
+  const int fd = ::open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::syncfs(fd);
   ::close(fd);
@@ -329,6 +283,7 @@ void AddLogRow(PageJob& job) {
   run.bytesAfter += job.lengthAfter;
   std::string bytes = kept ? "(cancelled)" : FormatBytesSaved(saved);
   if (!job.doText && !job.isImage) bytes = "(cancelled)";
+  if (!job.imageNote.empty()) bytes = job.imageNote;
   row.cells = {job.logLabel, std::move(bytes), FormatPercent(percent)};
   job.observer.logRow(row);
 }

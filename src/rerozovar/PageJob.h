@@ -6,7 +6,8 @@
 //
 // Conventions every step follows:
 //  * `text` is bytes; while the text steps run every line ends with CR alone.
-//  * Between two steps `text` holds neither byte 11 nor byte 12.
+//  * Any byte may stand in `text`: no step marks its place with a byte the
+//    page could hold itself.
 //  * A step reads its settings from `settings` by control name each time it
 //    runs, reports its status through status()/statusLong(), and checks
 //    stopRequested() in loops that may run long.
@@ -24,6 +25,7 @@
 #include <string_view>
 
 #include "app/RunObserver.h"
+#include "app/RunPlaces.h"
 #include "rerozovar/BlockProtection.h"
 #include "settings/Settings.h"
 
@@ -34,10 +36,6 @@ class Dialogs;
 // Pages above this many bytes (of the source file) are long: steps show
 // their long status text and the busy indicator.
 inline constexpr long long kLongPageBytes = 150000;
-
-// Which part of the web folder the run handles (the main window's scope);
-// the processing run maps its own scope onto it.
-enum class OutputScope { File, Folder, WebFolder };
 
 // The code and image tools the pipeline hands work to. Each may be left
 // empty: an empty code tool returns its code unchanged, an empty image tool
@@ -56,8 +54,10 @@ struct CodeTools {
   std::function<std::string(const std::string& text)> addAltAttributes;
 
   // Writes an optimized form of the image `source` to `output`. Returns
-  // false (with a reason) when nothing usable was written.
-  std::function<bool(const std::string& source, const std::string& output, std::string& error)>
+  // false (with the reason in `note`) when nothing usable was written; when
+  // it wrote the source's own bytes for a reason the log row shows, `note`
+  // is that row text ("(damaged: the JPEG data ends early)").
+  std::function<bool(const std::string& source, const std::string& output, std::string& note)>
       OptimizeJPEG_PNG;
   // Opens a PNG file with its transparency mask: nullopt when it cannot be
   // opened as a PNG picture, else whether it has a mask.
@@ -88,16 +88,15 @@ struct CompletionCounters {
 };
 
 // What a whole run of "Optimize Web Files" shares between its pages: where
-// things are, the scope, the tools and the run totals. Paths are absolute,
-// folder paths end with "/".
+// things are (the run's, read in place), the tools and the optimizer's own
+// totals.
 struct OptimizeRun {
-  std::string thisWebFolderPath;    // the web folder
-  std::string WebFolderName;        // its name (also of its duplicate)
-  std::string RerozovarOutputPath;  // the output folder holding the duplicate
-  std::string backupFolder;         // "Trimora Backup/" in the preferences folder
-  OutputScope scope = OutputScope::WebFolder;
-  bool SmartHandlingOn = false;
-  int totalLevels = 1;
+  // Where the run reads and writes; nothing is written while it is unset.
+  const RunPlaces* places = nullptr;
+  const RunPlaces& where() const {
+    static const RunPlaces none;
+    return places ? *places : none;
+  }
 
   CodeTools tools;
 
@@ -119,8 +118,6 @@ struct OptimizeRun {
 
   // Where the single error message is shown; none: only reported as status.
   Dialogs* dialogs = nullptr;
-  // The web folder's real path (links resolved), found once per run.
-  std::string canonicalWebFolder;
 };
 
 struct PageJob;
@@ -165,6 +162,7 @@ struct PageJob {
   bool UseMacCode = false;  // the page declares Mac Roman
   bool wheelVisible = false;
   std::string logLabel;
+  std::string imageNote;  // why the image was copied as it is, for its row
   bool keepJPEG = false;
   bool keepPNG = false;
 

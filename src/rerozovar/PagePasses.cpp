@@ -1,7 +1,7 @@
 // The text passes of the page optimizer that belong to the frame: analytics
 // code, exclusion, the code pre-pass, URL qualification, the separation
-// decision, the clean-up of a corrupt page and the final fix-ups. Every pass
-// is one or a fixed number of left-to-right scans of the page.
+// decision and the final fix-ups. Every pass is one or a fixed number of
+// left-to-right scans of the page.
 
 #include <array>
 #include <string>
@@ -10,6 +10,8 @@
 #include "app/GlobalThings.h"
 #include "rerozovar/OptimizeModule.h"
 #include "rerozovar/PageKinds.h"
+#include "rerozovar/attributes/TagAttributes.h"
+#include "rerozovar/minify/MaskedText.h"
 #include "text/Text.h"
 
 namespace trimora::OptimizeModule {
@@ -115,7 +117,7 @@ void TestExclusion(PageJob& job) {
   const bool caseSensitive = job.settings.getBool("CaseSensitive");
   job.noHandling = GlobalThings::ExcludeNestedFiles(job.sourceFile, list,
                                                     job.settings.getBool("NestedFolders"),
-                                                    caseSensitive, job.run.thisWebFolderPath);
+                                                    caseSensitive, job.run.where().webFolderPath);
   if (!job.noHandling && GlobalThings::ExclusionListHolds(list, job.PageName, caseSensitive))
     job.noHandling = true;
   job.hasFileMarker = !job.isImage && text::containsBytes(job.text, kFileMarker);
@@ -125,27 +127,20 @@ void TestExclusion(PageJob& job) {
 // ---------------------------------------------------------------- pre-pass
 
 std::string PrepareCode(std::string_view in, std::string_view pageName) {
-  const bool js = PageKinds::nameHas(pageName, ".js");
+  // Only the white space at server-code delimiters is evened out: that is
+  // code whatever stands around it. Nothing else of a page changes here, so
+  // no byte of its text, its preformatted parts or its strings is lost or
+  // added (a line break put before a script would render as a space).
   std::string t(in);
   replaceEvery(t, "<?php\t", "<?php\r");
   replaceEvery(t, "<?php \r", "<?php\r");
   replaceEveryByte(t, "?> \r", "?>\r");
-  replaceEveryByte(t, "//\t", "// ");
-  replaceEveryByte(t, "#\t", "# ");
   replaceEveryByte(t, "%> \r", "%>\r");
-  replaceEveryByte(t, "\t<script", "\r<script");
-  replaceEveryByte(t, "\t<SCRIPT", "\r<SCRIPT");
-  if (!js) {
-    replaceEveryByte(t, " <script", "\r<script");
-    replaceEveryByte(t, " <SCRIPT", "\r<SCRIPT");
+  if (PageKinds::nameHas(pageName, ".js") && text::containsBytes(t, "var\t")) {
+    minify::MaskedText code = minify::makeMasked(t, minify::Role::Script, pageName);
+    minify::replaceAll(code, "var\t", "var ");
+    t = std::move(code.s);
   }
-  replaceEveryByte(t, "><script", ">\r<script");
-  replaceEveryByte(t, "><SCRIPT", ">\r<SCRIPT");
-  if (t.starts_with("<script")) t.insert(t.begin(), CR);
-  if (t.starts_with("<SCRIPT")) t.insert(t.begin(), CR);
-  if (js) replaceEveryByte(t, "var\t", "var ");
-  // The later steps use bytes 11 and 12 as scan marks.
-  if (t.find_first_of("\v\f") != std::string::npos) std::erase_if(t, [](char c) { return c == '\v' || c == '\f'; });
   return t;
 }
 
@@ -160,51 +155,57 @@ bool isHostByte(char c) {
   return isAlpha(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
 
-// One pass with one quote: every quoted scheme://host with nothing after
-// the host gets "/" before its closing quote.
-std::string qualifyPass(std::string_view in, char quote) {
-  std::string out;
-  out.reserve(in.size() + 16);
-  std::size_t copied = 0;
-  std::size_t i = 0;
-  while ((i = in.find(quote, i)) != std::string_view::npos) {
-    std::size_t p = i + 1;
-    while (p < in.size() && isAlpha(in[p])) ++p;
-    if (p == i + 1 || in.substr(p, 3) != "://") {
-      i = (p > i + 1 && p < in.size() && in[p] == quote) ? p : i + 1;
-      continue;
-    }
-    std::size_t h = p + 3;
-    while (h < in.size() && isHostByte(in[h])) ++h;
-    if (h == p + 3 || h >= in.size() || in[h] != quote) {
-      i = (h < in.size() && in[h] == quote) ? h : std::max(h, i + 1);
-      continue;
-    }
-    const std::string_view match = in.substr(i, h + 1 - i);
-    const bool excluded = text::contains(match, "//ssl.\"") || text::contains(match, "//www.\"") ||
-                          text::contains(match, "//ssl'") || text::contains(match, "//www'");
-    if (!excluded) {
-      out.append(in.substr(copied, h - copied));
-      out.push_back('/');
-      copied = h;
-    }
-    // The closing quote may open the next URL.
-    i = h;
-  }
-  out.append(in.substr(copied));
-  return out;
+// The attributes whose values are URLs.
+bool isUrlAttribute(std::string_view name) {
+  for (std::string_view a : {"href", "src", "action", "formaction", "background", "cite",
+                             "codebase", "data", "longdesc", "usemap", "poster", "manifest",
+                             "profile", "lowsrc", "dynsrc", "icon"})
+    if (text::equalsCI(name, a)) return true;
+  return false;
+}
+
+// A scheme, "://" and a host, nothing else; hosts "ssl." and "www." in
+// double quotes and "ssl" and "www" in apostrophes stay as written.
+bool isBareHost(std::string_view v, char quote) {
+  std::size_t p = 0;
+  while (p < v.size() && isAlpha(v[p])) ++p;
+  if (p == 0 || v.substr(p, 3) != "://") return false;
+  const std::string_view host = v.substr(p + 3);
+  if (host.empty()) return false;
+  for (char c : host)
+    if (!isHostByte(c)) return false;
+  if (quote == '"') return !text::equalsCI(host, "ssl.") && !text::equalsCI(host, "www.");
+  return !text::equalsCI(host, "ssl") && !text::equalsCI(host, "www");
 }
 
 }  // namespace
 
-std::string QualifyHostURLs(std::string_view text) {
-  return qualifyPass(qualifyPass(text, '"'), '\'');
+std::string QualifyHostURLs(std::string_view text, std::string_view pageName) {
+  using PageKinds::nameHas;
+  // A script or style sheet holds no markup, only code.
+  if ((nameHas(pageName, ".js") || nameHas(pageName, ".vbs") || nameHas(pageName, ".css")) &&
+      !NeedsSeparation(pageName, text))
+    return std::string(text);
+  std::string out;
+  std::size_t copied = 0;
+  attributes::forEachMarkupTag(text, [&](const attributes::MarkupTag& m) {
+    for (const attributes::TagAttribute& a : m.tag.attributes) {
+      if (!a.quote || !isUrlAttribute(a.name) || !isBareHost(a.value, a.quote)) continue;
+      if (out.empty()) out.reserve(text.size() + 64);
+      out.append(text.substr(copied, a.valueEnd - copied));
+      out.push_back('/');
+      copied = a.valueEnd;
+    }
+  });
+  if (copied == 0) return std::string(text);
+  out.append(text.substr(copied));
+  return out;
 }
 
 void QualifyHostURLs(PageJob& job) {
   if (!job.settings.getBool("QualifyURLs") || text::contains(job.text, "google")) return;
   job.status("Qualifying URLs");
-  job.text = QualifyHostURLs(job.text);
+  job.text = QualifyHostURLs(job.text, job.PageName);
 }
 
 // ---------------------------------------------------------------- separation
@@ -236,45 +237,6 @@ void SeparatePage(PageJob& job) {
   // Separation reports "Analyzing the code" itself.
   job.text = job.blocks.Separation(job.text, job.relPath, job.PageName, job.observer);
   job.isSeparated = true;
-}
-
-std::string RemoveWasteSpaceFromCopy(std::string_view copy) {
-  std::string t(copy);
-  for (int i = 0; i < 10; ++i) {
-    replaceEveryByte(t, "\t\t", "\t");
-    replaceEveryByte(t, "\r\r", "\r");
-  }
-  replaceEveryByte(t, "\t\r", "\r");
-  // Runs of blanks in front of a tag: the passes n = 50, 50, 49 ... 2, done
-  // in one scan by working out what they leave of each run.
-  std::string out;
-  out.reserve(t.size());
-  std::size_t i = 0;
-  while (i < t.size()) {
-    if (t[i] != ' ') {
-      out.push_back(t[i++]);
-      continue;
-    }
-    std::size_t j = i;
-    while (j < t.size() && t[j] == ' ') ++j;
-    std::size_t run = j - i;
-    if (j < t.size() && t[j] == '<') {
-      auto pass = [&run](std::size_t n) {
-        if (run >= n) run = run - n + 1;
-      };
-      pass(50);
-      for (std::size_t n = 50; n >= 2; --n) pass(n);
-    }
-    out.append(run, ' ');
-    i = j;
-  }
-  return out;
-}
-
-void RemoveWasteSpaceFromCopy(PageJob& job) {
-  if (!job.settings.getBool("RemoveSpace")) return;
-  job.status("Removing waste white space", "Removing waste white space - please wait");
-  job.untouchedText = RemoveWasteSpaceFromCopy(job.untouchedText);
 }
 
 // ---------------------------------------------------------------- recombination

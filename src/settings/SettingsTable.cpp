@@ -231,6 +231,10 @@ constexpr SettingRow kRows[] = {
     // No control: the maker's update server ("https://host[:port]"; http:// only
     // for a test server).
     transient("UpdateServer", K::Text, 0, {}, {}, 0, "https://www.velmarksoftware.com"),
+    // No control: the two well-known sites the link check asks before it
+    // checks external links ("host" or "host:port").
+    transient("ConnectionTestSite1", K::Text, 0, {}, {}, 0, "www.example.com"),
+    transient("ConnectionTestSite2", K::Text, 0, {}, {}, 0, "www.iana.org"),
     // Follows the compression radio buttons; the PNG optimizer reads its index.
     transient("PNGcompressionLevel", K::Choice, 4, {}, {}, 1, {}, {}, kLevelRows),
     record("OptimizeOnlyImages", S::SettingsRecord, 8, 4, "GroupBox25",

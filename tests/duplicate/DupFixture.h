@@ -4,8 +4,13 @@
 // recording observer and a settings snapshot with the values the job reads.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <mutex>
 #include <stop_token>
@@ -33,7 +38,10 @@ class RecordingObserver : public RunObserver {
   void progress(long value, long maximum) override {
     std::lock_guard lock(m_);
     ++progressCalls;
-    if (stopAfter > 0 && --stopAfter == 0 && source) source->request_stop();
+    if (stopAfter > 0 && --stopAfter == 0) {
+      if (killInstead) ::raise(SIGKILL);  // dies here, as a killed program does
+      if (source) source->request_stop();
+    }
     (void)value;
     (void)maximum;
   }
@@ -69,11 +77,21 @@ class RecordingObserver : public RunObserver {
   std::string log;
   int finishedCalls = 0;
   long progressCalls = 0;
-  // Stop the job after this many progress reports following the status.
+  // Stop the job after this many progress reports following the status
+  // (following the job's start when there is no status).
   std::string stopOnStatus;
   long stopAfterProgress = 0;
   long stopAfter = 0;
+  bool killInstead = false;  // kill the whole process there instead
   std::stop_source* source = nullptr;
+};
+
+// Answers every question with Cancel and every notice with OK, silently.
+class QuietDialogs : public Dialogs {
+ public:
+  DialogButton show(const DialogRequest& r) override {
+    return r.showCancel ? DialogButton::Cancel : DialogButton::Action;
+  }
 };
 
 class DupTree : public ::testing::Test {
@@ -102,7 +120,7 @@ class DupTree : public ::testing::Test {
   // Writes a file (parents made) with a fixed old modification time.
   void file(const std::string& path, const std::string& data = "x", std::time_t when = kOld) {
     ASSERT_TRUE(platform::makeDirectories(platform::parentPath(path)));
-    ASSERT_TRUE(platform::writeFileAtomic(path, data));
+    ASSERT_TRUE(platform::writeFileAtomic(path, data, platform::Durability::Unsynced));
     ASSERT_EQ(dup::setModificationTime(path, when), 0);
   }
   void folder(const std::string& path) { ASSERT_TRUE(platform::makeDirectories(path)); }
@@ -138,6 +156,7 @@ class DupTree : public ::testing::Test {
     observer->source = &source;
     observer->stopOnStatus = stopOnStatus;
     observer->stopAfterProgress = stopAfterProgress;
+    if (stopOnStatus.empty()) observer->stopAfter = stopAfterProgress;
     if (stopAtOnce) source.request_stop();
     DuplicateJob job(mode, settings, std::move(p), *observer, dialogs);
     DuplicateJobResult r = job.run(source.get_token());
@@ -147,6 +166,38 @@ class DupTree : public ::testing::Test {
   DuplicateJobResult runJob(DuplicateMode mode, bool stopAtOnce = false) {
     ScriptedDialogs dialogs;
     return runJob(mode, paths(), dialogs, stopAtOnce);
+  }
+
+  void noStop() {
+    stopOnStatus.clear();
+    stopAfterProgress = 0;
+  }
+
+  // Runs the job in a child process that is killed midway, so nothing of
+  // the job's own clean-up runs: at the afterProgress-th progress report
+  // (counted as stopOnStatus says) or, with afterProgress 0, killAfter
+  // microseconds after it started. True when it was killed before its end.
+  bool runKilled(DuplicateMode mode, long afterProgress, long killAfterMicros = 0) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      RecordingObserver quiet;
+      quiet.stopOnStatus = stopOnStatus;
+      quiet.stopAfterProgress = afterProgress;
+      if (stopOnStatus.empty()) quiet.stopAfter = afterProgress;
+      quiet.killInstead = true;
+      QuietDialogs dialogs;
+      DuplicateJob job(mode, settings, paths(), quiet, dialogs);
+      job.run();
+      ::_exit(0);
+    }
+    EXPECT_GT(child, 0);
+    if (afterProgress == 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(killAfterMicros));
+      ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   }
 
   platform::TempFolder tmp_;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <condition_variable>
 
 #include "duplicate/DupFixture.h"
+#include "platform/Folders.h"
 
 namespace trimora::testing {
 
@@ -77,7 +79,7 @@ TEST_F(Duplicate, StoppedDuplicationIsCompletedByTheNextJob) {
   EXPECT_TRUE(r.dupReady);
   EXPECT_GT(r.filesCopied, 0);
   EXPECT_LT(r.filesCopied, 20);
-  stopOnStatus.clear();
+  noStop();
   r = runJob(DuplicateMode::Duplicate);
   EXPECT_EQ(r.outcome, DuplicateOutcome::Finished);
   for (int i = 0; i < 20; ++i) EXPECT_TRUE(exists(output + "shop/page" + std::to_string(i) + ".html")) << i;
@@ -119,9 +121,82 @@ TEST_F(Duplicate, StoppedRefreshSaysSo) {
                       "The new duplicate web folder in the Rerozovar Output folder is incomplete.",
                       " ", "Aborted by user.", " "}));
   EXPECT_EQ(lines.back(), kHyphens);
-  stopOnStatus.clear();
+  noStop();
   runJob(DuplicateMode::Duplicate);  // completes what the stop left out
   for (int i = 0; i < 10; ++i) EXPECT_TRUE(exists(output + "shop/p" + std::to_string(i) + ".html"));
+}
+
+// A refresh ended while it deletes the old duplicate, by a stop or by the
+// program being killed: the next duplicate job (as at start-up) finishes it.
+TEST_F(Duplicate, RefreshEndedWhileDeletingIsFinishedByTheNextJob) {
+  for (const bool kill : {false, true}) {
+    SCOPED_TRACE(kill ? "killed" : "stopped");
+    ASSERT_TRUE(platform::removeTree(output + "shop"));
+    for (int i = 0; i < 10; ++i) file(web + "p" + std::to_string(i) + ".html", "source");
+    runJob(DuplicateMode::Duplicate);
+    for (int i = 0; i < 10; ++i) file(output + "shop/p" + std::to_string(i) + ".html", "optimized");
+    file(output + "shop/stale.html");
+    stopOnStatus = "Deleting your duplicate web folder";
+    if (kill) {
+      ASSERT_TRUE(runKilled(DuplicateMode::Refresh, 4));
+    } else {
+      stopAfterProgress = 4;
+      runJob(DuplicateMode::Refresh);
+    }
+    noStop();
+    std::vector<std::string> left;
+    ASSERT_TRUE(platform::listDirectory(output + "shop", left));
+    ASSERT_LT(left.size(), 11u);  // the deletion had begun
+    EXPECT_EQ(runJob(DuplicateMode::Duplicate).outcome, DuplicateOutcome::Finished);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(read(output + "shop/p" + std::to_string(i) + ".html"), "source") << i;
+    EXPECT_FALSE(exists(output + "shop/stale.html"));
+    EXPECT_FALSE(exists(output + ".Trimora incomplete - shop"));
+  }
+}
+
+// A duplicate built again beside the backup copy of an earlier one: the
+// backup follows the web folder as the duplicate does.
+TEST_F(Duplicate, BackupCopyIsBroughtInStep) {
+  file(web + "index.html", "new");
+  file(web + "img/logo.gif", "GIF89a");
+  file(web + "page.html", "page");
+  const std::string backup = prefs + "Trimora Backup/shop/";
+  file(backup + "index.html", "older");
+  file(backup + "gone.html");                  // deleted from the web folder since
+  file(backup + "img", "was a file");          // now a folder
+  file(backup + "page.html/inner.html");       // was a folder, now a file
+  ScriptedDialogs dialogs;
+  runJob(DuplicateMode::Duplicate, paths(), dialogs);
+  EXPECT_EQ(dialogs.count(), 0u);
+  EXPECT_EQ(read(backup + "index.html"), "new");
+  EXPECT_EQ(read(backup + "img/logo.gif"), "GIF89a");
+  EXPECT_EQ(read(backup + "page.html"), "page");
+  EXPECT_FALSE(exists(backup + "gone.html"));
+}
+
+// A copy that fails (here: larger than the file-size limit) is named in the
+// alert, once for the duplicate and once for the backup copy.
+TEST_F(Duplicate, FailedCopiesAreNamedInTheAlert) {
+  file(web + "big.html", std::string(8192, 'x'));
+  file(web + "small.html");
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limited = before;
+  limited.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  ScriptedDialogs dialogs;
+  runJob(DuplicateMode::Duplicate, paths(), dialogs);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  ::signal(SIGXFSZ, oldHandler);
+  const std::string text =
+      "An error of type " + std::to_string(EFBIG) + " occurred while duplicating your web folder.";
+  ASSERT_EQ(dialogs.count(), 2u);
+  EXPECT_EQ(dialogs.shown()[0].message, text);
+  EXPECT_EQ(dialogs.shown()[0].explanation, "Rerozovar Output/shop/big.html");
+  EXPECT_EQ(dialogs.shown()[1].message, text);
+  EXPECT_EQ(dialogs.shown()[1].explanation, "Trimora Backup/shop/big.html");
+  EXPECT_TRUE(exists(output + ".Trimora incomplete - shop"));
 }
 
 TEST_F(Duplicate, RemoveDeletesOnlyTheRemovedDuplicateAndBackup) {

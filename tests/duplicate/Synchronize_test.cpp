@@ -4,6 +4,7 @@
 
 #include "duplicate/DupFixture.h"
 #include "duplicate/EventLog.h"
+#include "platform/Folders.h"
 
 namespace trimora::testing {
 
@@ -128,6 +129,7 @@ TEST_F(Synchronize, ContentsUpdateDecisions) {
   copyHidden = true;
   file(web + "index.html");
   file(web + "Page.html");
+  file(web + "About.html");
   file(web + "data.pdf");
   file(web + "Notes.txt");
   file(web + "logo.png");
@@ -140,6 +142,8 @@ TEST_F(Synchronize, ContentsUpdateDecisions) {
   file(web + "data.pdf", "changed", kOld - 60);    // other file, older date
   ASSERT_EQ(::rename((d + "Page.html").c_str(), (d + "page.html").c_str()), 0);   // case only
   ASSERT_EQ(::rename((d + "Notes.txt").c_str(), (d + "notes.txt").c_str()), 0);   // case only
+  ASSERT_EQ(::rename((d + "About.html").c_str(), (d + "about.html").c_str()), 0); // case and
+  file(web + "About.html", "changed", kOld + 60);                                 // date
   file(web + "logo.png", "changed", kOld + 60);            // PNG optimizing is off
   file(web + "private/secret.html", "changed", kOld + 60);  // excluded folder
   file(web + ".hidden.html", "changed", kOld + 60);         // hidden web file
@@ -156,8 +160,12 @@ TEST_F(Synchronize, ContentsUpdateDecisions) {
   EXPECT_TRUE(has("File to be optimized yet - Sites/shop/index.html"));
   EXPECT_TRUE(has("Replaced file Rerozovar Output/shop/logo.png"));
   EXPECT_TRUE(has("Replaced file Rerozovar Output/shop/private/secret.html"));
-  // A changed web file keeps its old copy for the optimize run.
+  EXPECT_TRUE(has("File to be optimized yet - Sites/shop/About.html"));
+  // A changed web file keeps its old copy for the optimize run, under its
+  // own name.
   EXPECT_EQ(read(d + "index.html"), "x");
+  EXPECT_EQ(read(d + "About.html"), "x");
+  EXPECT_FALSE(exists(d + "about.html"));
   // Only the letter case differed: copied under the right name, never left missing.
   EXPECT_TRUE(exists(d + "Page.html"));
   EXPECT_FALSE(exists(d + "page.html"));
@@ -240,6 +248,73 @@ TEST_F(Synchronize, HiddenFilesAndAliasesInTheDuplicate) {
   EXPECT_FALSE(exists(dup() + "link"));
 }
 
+TEST_F(Synchronize, FilesAndFoldersSwappedAreMendedInOneRun) {
+  file(web + "a.pdf", "a file");
+  file(web + "b/inner.pdf");
+  file(web + "b/deep/x.txt");
+  ASSERT_EQ(runJob(DuplicateMode::Duplicate).outcome, DuplicateOutcome::Finished);
+  // a becomes a folder, b a file.
+  ASSERT_EQ(::unlink((web + "a.pdf").c_str()), 0);
+  file(web + "a.pdf/inside.pdf", "inside");
+  ASSERT_TRUE(platform::removeTree(web + "b"));
+  file(web + "b", "now a file");
+  runJob(DuplicateMode::Synchronize);
+  EXPECT_EQ(afterHeader(observer->lines()),
+            (std::vector<std::string>{"Deleted orphaned file Rerozovar Output/shop/a.pdf",
+                                      "Created folder Rerozovar Output/shop/a.pdf/",
+                                      "Added file Rerozovar Output/shop/a.pdf/inside.pdf",
+                                      "Deleted orphaned folder Rerozovar Output/shop/b/",
+                                      "Added file Rerozovar Output/shop/b", " ", kHyphens}));
+  EXPECT_EQ(read(dup() + "a.pdf/inside.pdf"), "inside");
+  EXPECT_EQ(read(dup() + "b"), "now a file");
+  runJob(DuplicateMode::Synchronize);
+  EXPECT_EQ(afterHeader(observer->lines()),
+            (std::vector<std::string>{" ", "No actions were required.", " ", kHyphens}));
+}
+
+TEST_F(Synchronize, OrphansGoHiddenOrNotAndTheJobsTemporariesAlways) {
+  const std::string outside = root + "outside/";
+  file(outside + ".secret", "outside");
+  for (const bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden ? "hidden files copied" : "hidden files not copied");
+    copyHidden = hidden;
+    ASSERT_TRUE(platform::removeTree(web));
+    ASSERT_TRUE(platform::removeTree(output + webName));
+    file(web + "index.html");
+    file(web + "gone/page.html");
+    file(web + "gone/.hidden");
+    file(web + ".cfg/.secret");
+    ASSERT_EQ(runJob(DuplicateMode::Duplicate).outcome, DuplicateOutcome::Finished);
+    ASSERT_EQ(exists(dup() + "gone/.hidden"), hidden);
+    ASSERT_TRUE(exists(dup() + ".cfg"));  // hidden folders are always walked
+    // A folder with a hidden file is deleted, a hidden folder becomes a
+    // link, and a killed job left a temporary copy.
+    ASSERT_TRUE(platform::removeTree(web + "gone"));
+    ASSERT_TRUE(platform::removeTree(web + ".cfg"));
+    ASSERT_EQ(::symlink(outside.c_str(), (web + ".cfg").c_str()), 0);
+    file(dup() + ".trimora-copy-4242-AbCdEf", "half");
+    runJob(DuplicateMode::Synchronize);
+    std::vector<std::string> expected;
+    if (hidden) {
+      expected = {"Deleted orphaned file Rerozovar Output/shop/gone/page.html",
+                  "Deleted orphaned file Rerozovar Output/shop/gone/.hidden",
+                  "Deleted orphaned file Rerozovar Output/shop/.cfg/.secret",
+                  "Deleted orphaned folder Rerozovar Output/shop/gone/",
+                  "Deleted folder alias Rerozovar Output/shop/.cfg/"};
+    } else {
+      expected = {"Deleted orphaned file Rerozovar Output/shop/gone/page.html",
+                  "Deleted orphaned folder Rerozovar Output/shop/gone/",
+                  "Deleted folder alias Rerozovar Output/shop/.cfg/"};
+    }
+    expected.insert(expected.end(), {" ", kHyphens});
+    EXPECT_EQ(afterHeader(observer->lines()), expected);
+    std::vector<std::string> left;
+    ASSERT_TRUE(platform::listDirectory(dup(), left));
+    EXPECT_EQ(left, std::vector<std::string>{"index.html"});
+    EXPECT_EQ(read(outside + ".secret"), "outside");
+  }
+}
+
 TEST_F(Synchronize, ResourceForksAreStrippedOnceWithTheirDates) {
   inStep();
   static const char kMagic[] = {0x00, 0x05, 0x16, 0x07, 'r', 'e', 's'};
@@ -253,6 +328,65 @@ TEST_F(Synchronize, ResourceForksAreStrippedOnceWithTheirDates) {
   runJob(DuplicateMode::Synchronize);
   EXPECT_EQ(afterHeader(observer->lines()),
             (std::vector<std::string>{" ", "No actions were required.", " ", kHyphens}));
+}
+
+// An AppleDouble companion "._name" is its file's resource fork, never a
+// hidden file of its own: it travels with its file whether hidden files are
+// copied or not, and only the fork stripping of a synchronize or refresh job
+// takes it out of the duplicate. A "._name" without its file is a plain
+// hidden file.
+TEST_F(Synchronize, CompanionsTravelWithTheirFile) {
+  static const char kMagic[] = {0x00, 0x05, 0x16, 0x07, 'r', 'e', 's'};
+  const std::string fork(kMagic, sizeof kMagic);
+  for (const bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden ? "hidden files copied" : "hidden files not copied");
+    copyHidden = hidden;
+    ASSERT_TRUE(platform::removeTree(web));
+    ASSERT_TRUE(platform::removeTree(output + webName));
+    ASSERT_TRUE(platform::removeTree(prefs));
+    file(web + "a.html");
+    file(web + "._a.html", fork);
+    file(web + "b.txt");
+    file(web + "._b.txt", fork);
+    file(web + "._lone", fork);
+    auto names = [&](const std::string& folder) {
+      std::vector<std::string> out;
+      EXPECT_TRUE(platform::listDirectory(folder, out));
+      std::sort(out.begin(), out.end());
+      return out;
+    };
+    using Names = std::vector<std::string>;
+    const Names lone = hidden ? Names{"._lone"} : Names{};
+    auto with = [](Names a, const Names& b) {
+      a.insert(a.end(), b.begin(), b.end());
+      std::sort(a.begin(), a.end());
+      return a;
+    };
+    runJob(DuplicateMode::Duplicate);
+    EXPECT_EQ(names(dup()), with({"._a.html", "._b.txt", "a.html", "b.txt"}, lone));
+    EXPECT_EQ(names(prefs + "Trimora Backup/shop"), (Names{"._a.html", "a.html"}));
+    runJob(DuplicateMode::Synchronize);
+    EXPECT_EQ(afterHeader(observer->lines()),
+              (std::vector<std::string>{"Removed resource fork from Rerozovar Output/shop/a.html",
+                                        "Removed resource fork from Rerozovar Output/shop/b.txt",
+                                        " ", kHyphens}));
+    EXPECT_EQ(names(dup()), with({"a.html", "b.txt"}, lone));
+    // A replaced file brings its fork, which goes again in the same run.
+    file(web + "b.txt", "changed", kOld + 60);
+    runJob(DuplicateMode::Synchronize);
+    EXPECT_EQ(afterHeader(observer->lines()),
+              (std::vector<std::string>{"Replaced file Rerozovar Output/shop/b.txt",
+                                        "Removed resource fork from Rerozovar Output/shop/b.txt",
+                                        " ", kHyphens}));
+    runJob(DuplicateMode::Refresh);
+    EXPECT_EQ(names(dup()), with({"a.html", "b.txt"}, lone));
+    // Its file deleted, a companion is a hidden file like any other.
+    ASSERT_EQ(::unlink((web + "a.html").c_str()), 0);
+    runJob(DuplicateMode::Synchronize);
+    EXPECT_EQ(names(dup()), with({"b.txt"}, hidden ? Names{"._a.html", "._lone"} : Names{}));
+    runJob(DuplicateMode::Synchronize);
+    EXPECT_FALSE(observer->log.find("No actions were required.") == std::string::npos);
+  }
 }
 
 TEST_F(Synchronize, LogFollowsAnEarlierLogButNotPageCode) {

@@ -13,6 +13,7 @@
 #include "settings/FileExtensions.h"
 
 #include <filesystem>
+#include <tuple>
 
 namespace trimora {
 namespace {
@@ -26,7 +27,7 @@ TEST(OptimizeCall, RunOptimizesIntoTheDuplicate) {
   testing::Recorder observer;
   ScriptedDialogs dialogs;
   Settings settings = testing::runSettings();
-  RunInput input = testing::webFolderRun(site, 0);
+  RunInput input = testing::webFolderRun(site, RunFunction::Optimize);
 
   OptimizeCall call;
   trimora::Run run(settings, input, observer, dialogs, {&call, nullptr, nullptr});
@@ -40,7 +41,7 @@ TEST(OptimizeCall, RunOptimizesIntoTheDuplicate) {
   EXPECT_EQ(call.optimizeRun().files, 2);
   const auto files = observer.column(0);
   EXPECT_NE(std::find(files.begin(), files.end(), "Shop/index.html"), files.end());
-  EXPECT_GT(run.context().totalSaved, 0);
+  EXPECT_GT(call.optimizeRun().totalSaved, 0);
   EXPECT_NE(testing::Site::read(site.logs + "RerozovarLog").find("index.html"), std::string::npos);
 }
 
@@ -61,18 +62,23 @@ TEST(OptimizeCall, RunWritesWhatTheOptimizerWritesAlone) {
   fs::copy(fixture, site.web, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   testing::Recorder observer;
   ScriptedDialogs dialogs;
-  RunInput input = testing::webFolderRun(site, 0);
+  RunInput input = testing::webFolderRun(site, RunFunction::Optimize);
   OptimizeCall call;
   trimora::Run(settings, input, observer, dialogs, {&call, nullptr, nullptr}).run({});
 
   // Page by page.
   testing::Site alone;
   fs::copy(fixture, alone.web, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  RunPlaces places;
+  places.webFolderPath = alone.web;
+  places.webFolderName = "Shop";
+  places.canonicalWebFolder = RunPaths::canonicalFolder(alone.web);
+  places.outputPath = alone.output;
+  places.duplicatePath = alone.output + "Shop/";
+  places.backupRoot = alone.prefs + "Trimora Backup/";
+  places.backupFolder = places.backupRoot + "Shop/";
   OptimizeRun direct;
-  direct.thisWebFolderPath = alone.web;
-  direct.WebFolderName = "Shop";
-  direct.RerozovarOutputPath = alone.output;
-  direct.backupFolder = alone.prefs + "Trimora Backup/";
+  direct.places = &places;
   direct.tools = OptimizeModule::builtInTools(settings, alone.web);
   RunObserver quiet;
   std::size_t compared = 0;
@@ -90,6 +96,101 @@ TEST(OptimizeCall, RunWritesWhatTheOptimizerWritesAlone) {
     ++compared;
   }
   EXPECT_EQ(compared, 7u);
+}
+
+// A GIF's header: enough for its width and height to be measured.
+std::string gif(unsigned w, unsigned h) {
+  return std::string("GIF89a") + char(w) + '\0' + char(h) + '\0' + std::string("\xf7\0\0", 3);
+}
+
+struct OptimizeRunTest : ::testing::Test {
+  testing::Site site;
+  testing::Recorder observer;
+  ScriptedDialogs dialogs;
+  Settings settings = testing::runSettings();
+  RunInput input = testing::webFolderRun(site, RunFunction::Optimize);
+  OptimizeCall call;
+  void run() {
+    observer.reset();
+    trimora::Run r(settings, input, observer, dialogs, {&call, nullptr, nullptr});
+    r.run({});
+  }
+};
+
+TEST_F(OptimizeRunTest, PagesLandInTheCapitalisedDuplicate) {
+  site.file("Sites/Shop/index.html", "<p>x</p>");
+  site.file("Sites/Shop/sub/page.html", "<p>y</p>");
+  settings.set("CapDupWebFolderName", true);
+  run();
+  EXPECT_TRUE(platform::isRegularFile(site.output + "SHOP/index.html"));
+  EXPECT_TRUE(platform::isRegularFile(site.output + "SHOP/sub/page.html"));
+  EXPECT_FALSE(platform::exists(site.output + "Shop")) << "no second duplicate";
+  EXPECT_EQ(observer.column(0)[0], "Shop/index.html") << "the label keeps the web folder's name";
+}
+
+TEST_F(OptimizeRunTest, SizeModeKeepsReferenceCopiesInTheWebFoldersBackupOnce) {
+  site.file("Sites/Shop/index.html", "<p>x</p>");
+  site.file("Sites/Shop/a/b/page.html", "<p>y</p>");
+  settings.setRadio("FileSize");
+  input.smartHandlingOn = true;
+  run();
+  EXPECT_EQ(call.optimizeRun().files, 2);
+  const std::string backup = site.prefs + "Trimora Backup/Shop/";
+  EXPECT_EQ(testing::Site::read(backup + "index.html"), "<p>x</p>");
+  EXPECT_EQ(testing::Site::read(backup + "a/b/page.html"), "<p>y</p>");
+  EXPECT_FALSE(platform::exists(backup + "Shop"));
+
+  // Nothing changed in size: nothing is handled again.
+  site.file("Sites/Shop/a/b/page.html", "<p>z</p>");
+  run();
+  EXPECT_EQ(call.optimizeRun().files, 0);
+  EXPECT_EQ(observer.column(0),
+            std::vector<std::string>{"- Smart Handling is on. No files have been changed in size -"});
+}
+
+// Dropped pages of two other web folders, one after the other: each goes
+// into its own duplicate, with the sizes of its own web folder's images.
+TEST_F(OptimizeRunTest, ASwitchingRunUsesEachWebFoldersOwnPlaces) {
+  settings.set("AddWHAttributesToOpt", true);
+  settings.set("FileExtensions", std::vector<std::string>{".html"});
+  std::vector<std::string> dropped;
+  for (const auto& [name, w, h] : {std::tuple{"Blog", 4u, 3u}, {"Docs", 9u, 8u}}) {
+    const std::string folder = site.folder("Sites/" + std::string(name));
+    site.file("Sites/" + std::string(name) + "/pic.gif", gif(w, h));
+    dropped.push_back(site.file("Sites/" + std::string(name) + "/p.html", "<img src=\"pic.gif\">"));
+    input.webFolders.push_back({name, folder});
+  }
+  input.scope = RunScope::File;
+  input.filesDropped = true;
+  input.droppedFiles = dropped;
+  input.settingsForWebFolder = [&](const WebFolderEntry&) { return settings; };
+  run();
+  ASSERT_EQ(observer.switches.size(), 2u);
+  EXPECT_NE(testing::Site::read(site.output + "Blog/p.html").find("width=4 height=3"),
+            std::string::npos);
+  EXPECT_NE(testing::Site::read(site.output + "Docs/p.html").find("width=9 height=8"),
+            std::string::npos);
+  EXPECT_EQ(observer.report.webFolderPath, site.root + "Sites/Docs/");
+}
+
+TEST_F(OptimizeRunTest, ManyPNGsAreReportedForTheLevelAdvice) {
+  static const unsigned char kOnePixel[] = {
+      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+      0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+      0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x08,
+      0xd7, 0x63, 0x38, 0xc1, 0xc5, 0x05, 0x00, 0x02, 0x7a, 0x00, 0xdd, 0xb6, 0x04, 0x5d,
+      0x22, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+  const std::string png(reinterpret_cast<const char*>(kOnePixel), sizeof kOnePixel);
+  settings.set("ConvertPNG", true);
+  settings.set("OptimizePNGimages", true);
+  settings.set("PNGcompressionLevel", 0LL);
+  site.file("Sites/Shop/index.html", "<p>x</p>");
+  run();
+  EXPECT_FALSE(observer.report.hasPNGs);
+  for (int i = 0; i < 101; ++i) site.file("Sites/Shop/img/p" + std::to_string(i) + ".png", png);
+  run();
+  EXPECT_TRUE(observer.report.hasPNGs) << "more than 100 PNGs";
+  EXPECT_TRUE(observer.report.offerPngAdvice);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/RunObserver.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "processing/OptimizeCall.h"
 #include "processing/Run.h"
 #include "processing/RunContext.h"
 #include "settings/Settings.h"
@@ -65,9 +66,9 @@ class Site {
 // Settings for a run: the defaults of the store with the options a test
 // relies on made explicit.
 // A run of the function over the whole web folder "Shop" of site.
-inline RunInput webFolderRun(const Site& site, int functionIndex) {
+inline RunInput webFolderRun(const Site& site, RunFunction function) {
   RunInput input;
-  input.functionIndex = functionIndex;
+  input.function = function;
   input.scope = RunScope::WebFolder;
   input.webFolderPath = site.web;
   input.webFolders = {{"Shop", site.web}};
@@ -152,11 +153,15 @@ struct FakeCall : PerFileCall {
   };
   std::vector<Call> calls;
   int begun = 0;
-  std::size_t allFilesAtBegin = 0;
-  long long savePerFile = 0;
-  void beginRun(RunContext& ctx) override {
+  long long savePerFile = 0;  // as the optimizer would report it, for its summary
+  long long savedThisRun = 0;
+  FileOutcome beginRun(RunContext&) override {
     ++begun;
-    allFilesAtBegin = ctx.allFiles.size();
+    savedThisRun = 0;
+    return FileOutcome::Done;
+  }
+  void finishRun(RunContext& ctx) override {
+    if (ctx.function == RunFunction::Optimize) appendOptimizeSummary(ctx, savedThisRun);
   }
   std::function<FileOutcome(std::size_t, RunContext&)> onCall;
 
@@ -170,7 +175,7 @@ struct FakeCall : PerFileCall {
     else
       row.cells = {relPath, "2 unbalanced tags"};
     ctx.addRow(row);
-    ctx.totalSaved += savePerFile;
+    savedThisRun += savePerFile;
     if (onCall) return onCall(calls.size(), ctx);
     return FileOutcome::Done;
   }

@@ -31,7 +31,7 @@ struct RunTest : ::testing::Test {
   RunInput input;
 
   void SetUp() override {
-    input = testing::webFolderRun(site, 0);
+    input = testing::webFolderRun(site, RunFunction::Optimize);
   }
   void run(std::stop_token stop = {}) {
     trimora::Run r(settings, input, observer, dialogs, {&call, &call, &call});
@@ -103,7 +103,7 @@ TEST_F(RunTest, OptimizeTheWholeWebFolder) {
 TEST_F(RunTest, StoppedRunSaysSoInTheLogs) {
   for (const char* f : {"a.html", "b.html", "c.html", "d.html"}) site.file("Sites/Shop/" + std::string(f));
   std::stop_source stop;
-  input.functionIndex = 1;
+  input.function = RunFunction::CheckTags;
   call.onCall = [&](std::size_t n, RunContext&) {
     if (n == 2) stop.request_stop();
     return FileOutcome::Done;
@@ -128,7 +128,7 @@ TEST_F(RunTest, StopBeforeAnyFileNeverClaimsNoProblems) {
   site.file("Sites/Shop/a.html");
   std::stop_source stop;
   stop.request_stop();
-  input.functionIndex = 1;
+  input.function = RunFunction::CheckTags;
   run(stop.get_token());
   EXPECT_TRUE(call.calls.empty());
   EXPECT_EQ(observer.column(0), std::vector<std::string>{"- Aborted by user"});
@@ -156,7 +156,7 @@ TEST_F(RunTest, ErrorRunEndsAtTheNextFile) {
 
 TEST_F(RunTest, AThrowingFunctionIsReportedAndStopsTheRun) {
   for (const char* f : {"a.html", "b.html"}) site.file("Sites/Shop/" + std::string(f));
-  input.functionIndex = 1;
+  input.function = RunFunction::CheckTags;
   call.onCall = [](std::size_t, RunContext&) -> FileOutcome { throw std::runtime_error("boom"); };
   run();
   EXPECT_EQ(call.calls.size(), 1u);
@@ -238,7 +238,7 @@ TEST_F(RunTest, FolderOfNoWebFolderAndOfAnotherOne) {
 
   dialogs.answer(DialogButton::Action);  // Continue
   observer.reset();
-  input.functionIndex = 1;
+  input.function = RunFunction::CheckTags;
   run();
   EXPECT_NE(dialogs.lastMessage().find("continue processing"), std::string::npos);
   EXPECT_EQ(call.relPaths(), std::vector<std::string>{"posts/p.html"});
@@ -267,7 +267,7 @@ TEST_F(RunTest, DepthCountIsReadDuringTheWalk) {
   for (const char* f : {"a/b/x.html", "c/d/y.html"}) site.file("Sites/Shop/" + std::string(f));
   int levels = 0;
   call.onCall = [&](std::size_t, RunContext& ctx) {
-    levels = ctx.totalLevels;
+    levels = ctx.places.totalLevels;
     return FileOutcome::Done;
   };
   run();
@@ -440,7 +440,7 @@ TEST_F(RunTest, SmartHandlingWithNothingChanged) {
   Site::setTime(copy, 1600000000);
   settings.setRadio("DateToday");
   input.smartHandlingOn = true;
-  input.functionIndex = 1;
+  input.function = RunFunction::CheckTags;
   run();
   EXPECT_EQ(observer.column(0),
             std::vector<std::string>{"- Smart Handling is on. No files have been changed today -"});
@@ -493,7 +493,7 @@ TEST_F(RunTest, LogRowsAreChosenByKindNotByTheirFirstCharacter) {
   // With the special-files filter off a page may be named "-x.html": its
   // row is a file row and goes into the logs like any other.
   settings.set("NotOptimizeSpecialFiles", false);
-  input.functionIndex = 1;
+  input.function = RunFunction::CheckTags;
   site.file("Sites/Shop/-x.html");
   site.file("Sites/Shop/y.html");
   run();

@@ -103,6 +103,8 @@ TEST(SettingsDefaults, MatchTheWindowWithNothingStored) {
   EXPECT_EQ(d.getInt("PNGcompressionLevel"), 1);
   EXPECT_EQ(d.getList("FileExtensions").size(), 28u);
   EXPECT_EQ(d.getText("AnalyticsCode"), "");
+  for (std::string_view site : {"ConnectionTestSite1", "ConnectionTestSite2"})
+    EXPECT_FALSE(d.getText(site).empty()) << site << ": the connection test needs both sites";
 }
 
 }  // namespace

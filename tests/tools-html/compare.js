@@ -1,8 +1,9 @@
 // Compares two HTML pages as a browser sees them: the same elements with
 // the same attributes in the same order, and the same rendered text.
-// Usage: node compare.js original.html optimized.html [--minified]
+// Usage: node compare.js original.html optimized.html [--minified|--qualified]
 // With --minified the code of scripts and styles may differ (the minifiers
-// have their own tests); the rest must agree.
+// have their own tests); the rest must agree. With --qualified a URL
+// attribute that names only a scheme and a host is expected to end in "/".
 // Exit 0 when they agree, 1 with a report when they differ, 2 on bad use.
 'use strict';
 const fs = require('fs');
@@ -42,12 +43,19 @@ const RAW_TEXT = new Set(['pre', 'textarea', 'listing', 'xmp', 'plaintext']);
 const REPLACED = new Set(['img', 'input', 'button', 'select', 'textarea', 'iframe', 'object',
                           'embed', 'applet', 'wbr']);
 
-function attributes(el) {
+const URL_ATTRIBUTES = new Set([
+  'href', 'src', 'action', 'formaction', 'background', 'cite', 'codebase', 'data', 'longdesc',
+  'usemap', 'poster', 'manifest', 'profile', 'lowsrc', 'dynsrc', 'icon',
+]);
+
+function attributes(el, isOriginal) {
   return el.attrs
     .filter(a => !EDITOR_ATTRIBUTES.has(a.name) && !(el.tagName === 'table' && a.name === 'cool'))
     .map(a => {
       let v = a.value;
       if (a.name === 'style') v = v.replace(/([:;]) +/g, '$1');
+      if (qualified && isOriginal && URL_ATTRIBUTES.has(a.name) && /^[a-z]+:\/\/[a-z0-9.-]+$/i.test(v))
+        v += '/';
       return a.name + '=' + JSON.stringify(v);
     })
     .join(' ');
@@ -55,7 +63,7 @@ function attributes(el) {
 
 // Flattens a document into its element list and its rendered text, with
 // white space collapsed the way a browser lays out normal text.
-function flatten(doc) {
+function flatten(doc, isOriginal) {
   const elements = [];
   const hidden = [];
   const items = [];
@@ -74,7 +82,7 @@ function flatten(doc) {
         // comments go; the doctype is compared as text of its own below
       } else {
         const name = child.tagName;
-        const attrs = attributes(child);
+        const attrs = attributes(child, isOriginal);
         if (!isEmptyPair(child)) elements.push(name + (attrs ? ' ' + attrs : ''));
         const block = BLOCK.has(name);
         const hide = isHidden || HIDDEN.has(name);
@@ -144,16 +152,17 @@ function firstDifference(a, b) {
 }
 
 const minified = process.argv[4] === '--minified';
+const qualified = process.argv[4] === '--qualified';
 
 function main() {
   if (process.argv.length < 4 || process.argv.length > 5) {
-    console.error('usage: node compare.js original.html optimized.html [--minified]');
+    console.error('usage: node compare.js original.html optimized.html [--minified|--qualified]');
     process.exit(2);
   }
   const original = expectedChanges(fs.readFileSync(process.argv[2], 'latin1'), process.argv[2]);
   const optimized = fs.readFileSync(process.argv[3], 'latin1');
-  const a = flatten(parse5.parse(original));
-  const b = flatten(parse5.parse(optimized));
+  const a = flatten(parse5.parse(original), true);
+  const b = flatten(parse5.parse(optimized), false);
   const problems = [];
   const e = firstDifference(a.elements, b.elements);
   if (e >= 0)

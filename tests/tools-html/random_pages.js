@@ -1,6 +1,7 @@
 // Writes COUNT random but well-formed pages (paragraphs, lists, tables,
 // definition lists, forms, pre blocks, scripts, inline elements, comments,
-// odd attribute values and every kind of white space) into FOLDER as
+// odd attribute values, links of every spelling and every kind of white
+// space, form feeds included) into FOLDER as
 // page-N.html, the same pages for the same SEED.
 // Usage: node random_pages.js SEED COUNT FOLDER
 'use strict';
@@ -23,8 +24,9 @@ function page(random) {
   const int = (lo, hi) => lo + Math.floor(random() * (hi - lo + 1));
   const times = (n, f) => Array.from({length: n}, f).join('');
   const W = ['alpha', 'beta', 'x', 'a < b', '3 > 2', '&amp;', '&nbsp;', 'a@b.de',
-             'mail_me@site.org', '{x}', 'C++', "it's", '&endash;'];
-  const WS = [' ', '  ', '\n', '\n\n', '\t', ' \n ', '\n\t', '\t\t', '\n  \n', ''];
+             'mail_me@site.org', '{x}', 'C++', "it's", '&endash;', 'one\ftwo',
+             'url = "https://example.com"', '&lt;img src=&quot;logo.png&quot;&gt;'];
+  const WS = [' ', '  ', '\n', '\n\n', '\t', ' \n ', '\n\t', '\t\t', '\n  \n', '', '\f'];
   const ws = () => pick(WS);
   const VALUES = ['x', 'a b', '#top', 'index.html', '10', '50%', '', 'a=b', "it's",
                   'color: red; margin: 0', 'a>b', '/p/x.gif', 'javascript:f()', 'x\ty', 'Q'];
@@ -45,9 +47,13 @@ function page(random) {
              pick(['>', ' >']) + ws();
     if (r < 0.65) return '<input' + attrs(['type', 'name', 'value']) + '>' + ws();
     if (r < 0.7) return '<br>' + ws();
+    if (r < 0.73)
+      return '<span>a</span>' + pick(['', ' ']) + '<script>x()</script>' + '<span>b</span>' + ws();
     const t = pick(['b', 'i', 'a', 'span', 'em', 'font', 'code', 'nobr']);
     let a = attrs(t === 'a' ? ['href', 'title', 'class', 'style', 'id'] : ['title', 'class', 'style']);
-    if (t === 'a') a = ' href="' + pick(['index.html', 'a b.html', '#x', 'x.html?a=1']) + '"' + a;
+    if (t === 'a')
+      a = ' href="' + pick(['index.html', 'a b.html', '#x', 'x.html?a=1', '', 'web&#45;&#45;browse.html',
+                             'http://example.com', 'x.html?a=1&amp;b=2']) + '"' + a;
     return '<' + t + a + '>' + times(int(0, 3), () => inline(d + 1)) + '</' + t + '>' + ws();
   };
   const inl = (n = 3) => times(int(0, n), () => inline(0));
@@ -68,11 +74,15 @@ function page(random) {
     if (r < 0.7)
       return '<dl>' + ws() + times(int(1, 2), () => '<dt>' + inl(1) + '</dt>' + ws() + '<dd>' + inl() +
                                              '</dd>' + ws()) + '</dl>' + ws();
-    if (r < 0.75) return '<pre>' + pick(['  a  b\n\n c', 'x\ty', ' <b>k</b>  l ']) + '</pre>' + ws();
+    if (r < 0.75)
+      return '<pre>' + pick(['  a  b\n\n c', 'x\ty', ' <b>k</b>  l ', 'x\t#\tcomment //\tnote',
+                              'url = "https://example.com"']) + '</pre>' + ws();
     if (r < 0.8)
       return '<form action="x"><textarea>' + pick(['  a  b\n\n\n c', 'x\ty']) + '</textarea>' + ws() +
              inl() + '</form>' + ws();
-    if (r < 0.85) return '<script>var s = "  a  ";\n\nf();</script>' + ws();
+    if (r < 0.85)
+      return pick(['<script>var s = "  a  ";\n\nf();</script>',
+                   '<script>var s = "\v\f//\t#\t", u = "http://example.com";</script>']) + ws();
     if (r < 0.9) return '<h1>' + inl() + '</h1>' + ws() + '<hr>' + ws();
     return inl() + ws();
   };

@@ -13,6 +13,7 @@
 #include "checkers/links/Anchors.h"
 #include "checkers/links/BrokenLinkReport.h"
 #include "platform/Files.h"
+#include "rerozovar/PageKinds.h"
 #include "text/Text.h"
 
 namespace trimora::links {
@@ -217,10 +218,13 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
     PageWork work{settings, working, relativePath};
     work.caseSensitive = settings.getBool("LinkCheckingCase");
     const bool external = settings.getBool("ExternalLinkChecking");
+    const bool codePage = PageKinds::nameHas(pageName_, ".js") ||
+                          PageKinds::nameHas(pageName_, ".vbs") ||
+                          PageKinds::nameHas(pageName_, ".css");
 
     for (int pass = 0; pass < 3; ++pass) {
       observer.status(kPassStatus[pass]);
-      for (const LinkOccurrence& occ : ExtractLinks(working, static_cast<LinkPass>(pass))) {
+      for (const LinkOccurrence& occ : ExtractLinks(working, static_cast<LinkPass>(pass), codePage)) {
         ++counters_.linksChecked;
         // One link that cannot be checked never ends the page.
         try {

@@ -86,6 +86,13 @@ class CheckLinksModule {
     std::size_t linksChecked = 0;
     std::size_t externalLinks = 0;
     std::size_t requestsSent = 0;
+    Counters& operator+=(const Counters& o) {
+      pagesChecked += o.pagesChecked;
+      linksChecked += o.linksChecked;
+      externalLinks += o.externalLinks;
+      requestsSent += o.requestsSent;
+      return *this;
+    }
   };
   const Counters& counters() const { return counters_; }
 

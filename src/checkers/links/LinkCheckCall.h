@@ -1,32 +1,58 @@
 #pragma once
-// "Check for Broken Links" as the processing run's per-file call: one
-// CheckLinksModule per run, its site file list filled before the first
-// page, each page's rows added to the run's log.
+// "Check for Broken Links" as the processing run's per-file call: the test
+// of the internet connection before external links are checked, one
+// CheckLinksModule per web folder with that folder's file list, each
+// page's rows added to the run's log, and the broken-links advice at the
+// end of the run.
 
+#include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "checkers/links/CheckLinksModule.h"
+#include "checkers/links/ConnectionTest.h"
 #include "processing/RunContext.h"
 
 namespace trimora::links {
 
 class LinkCheckCall : public PerFileCall {
  public:
-  void beginRun(RunContext& context) override;
+  // connectionTest: the test before external links are checked (nullptr:
+  // the real one over the network).
+  explicit LinkCheckCall(ConnectionTest* connectionTest = nullptr);
+
+  FileOutcome startRun(RunContext& context) override;
+  FileOutcome beginRun(RunContext& context) override;
   FileOutcome handle(const FileItem& file, std::string text, std::string relPath,
                      RunContext& context) override;
+  void finishRun(RunContext& context) override;
 
   // What the last run checked (nothing before the first run).
-  CheckLinksModule::Counters counters() const {
-    return module_ ? module_->counters() : CheckLinksModule::Counters{};
-  }
+  CheckLinksModule::Counters counters() const;
+  // The files the site list of the current web folder holds.
+  std::size_t siteFileCount() const { return siteFiles_; }
 
-  // For tests: the deadline of one HTTP request (by default DirectConnect decides).
+  // The user asked not to see the broken-links advice again.
+  void setDontShowBrokenLinksMsg(bool dont) { dontShowBrokenLinksMsg_ = dont; }
+  // For tests: the deadline of one HTTP request and of each request of the
+  // connection test (by default DirectConnect decides: 30 s on, 60 s off).
   void setRequestTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+  void setConnectionTimeout(std::chrono::milliseconds timeout) { connectionTimeout_ = timeout; }
 
  private:
+  ProbeResult testConnection(RunContext& context);
+  // A module for the run's current web folder, its files listed.
+  void moduleForWebFolder(RunContext& context);
+
+  ConnectionTest* connectionTest_;
+  std::unique_ptr<ConnectionTest> ownConnectionTest_;
   std::unique_ptr<CheckLinksModule> module_;
-  std::optional<std::chrono::milliseconds> timeout_;
+  std::string moduleFor_;  // the canonical web folder the module resolves links in
+  std::size_t siteFiles_ = 0;
+  CheckLinksModule::Counters earlier_;  // of the modules of web folders the run left
+  bool dontShowBrokenLinksMsg_ = false;
+  std::optional<std::chrono::milliseconds> timeout_, connectionTimeout_;
 };
 
 }  // namespace trimora::links

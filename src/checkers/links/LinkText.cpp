@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "rerozovar/attributes/TagAttributes.h"
+#include "text/CharacterReferences.h"
 #include "text/Text.h"
 
 namespace trimora::links {
@@ -195,42 +197,66 @@ DirLevels MakeLowerDirectories(std::string_view path, char sep) {
   return levels;
 }
 
-std::vector<LinkOccurrence> ExtractLinks(std::string_view t, LinkPass pass) {
-  std::vector<LinkOccurrence> out;
-  const std::string_view name = pass == LinkPass::Href ? "href" : pass == LinkPass::Src ? "src" : ".src";
-  std::size_t nextGt = 0;  // first ">" at or after the current occurrence
-  bool gtKnown = false;
-  for (std::size_t p = text::find(t, name); p != text::npos; p = text::find(t, name, p + 1)) {
-    if (pass != LinkPass::DotSrc && (p == 0 || !isBlankByte(t[p - 1]))) continue;
-    std::size_t i = p + name.size();
-    while (i < t.size() && isBlankByte(t[i])) ++i;
-    if (i >= t.size() || t[i] != '=') continue;
+namespace {
+
+bool isUrlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+// The URL a browser takes from an attribute value.
+std::string attributeUrl(std::string_view value) {
+  std::string v = text::decodeCharacterReferences(value);
+  std::string_view s = v;
+  while (!s.empty() && isUrlSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isUrlSpace(s.back())) s.remove_suffix(1);
+  std::string out;
+  out.reserve(s.size());
+  for (const char c : s)
+    if (c != '\t' && c != '\n' && c != '\r') out.push_back(c);
+  return out;
+}
+
+// Quoted strings assigned to ".src" in script code; positions are offset
+// by `at`.
+void dotSrcLinks(std::string_view code, std::size_t at, std::vector<LinkOccurrence>& out) {
+  for (std::size_t p = text::find(code, ".src"); p != text::npos; p = text::find(code, ".src", p + 1)) {
+    std::size_t i = p + 4;
+    while (i < code.size() && isBlankByte(code[i])) ++i;
+    if (i >= code.size() || code[i] != '=' || (i + 1 < code.size() && code[i + 1] == '=')) continue;
     ++i;
-    while (i < t.size() && isBlankByte(t[i])) ++i;
-    if (!gtKnown || (nextGt != text::npos && nextGt < p)) {
-      nextGt = t.find('>', p);
-      gtKnown = true;
-    }
-    if (nextGt == text::npos) break;  // no ">" after this point: nothing more to take
-    if (i >= t.size()) break;
-    if (t[i] == ';' || (i + 1 < t.size() && t[i + 1] == ';')) continue;
-    const char q = t[i];
-    std::string_view value;
-    if (q == '"' || q == '\'') {
-      const std::size_t start = i + 1;
-      const std::size_t tagEnd = nextGt + 1;  // the value never runs past the tag's ">"
-      const std::size_t close =
-          start < tagEnd ? t.substr(start, tagEnd - start).find(q) : std::string_view::npos;
-      const std::size_t stop = close != std::string_view::npos ? start + close : tagEnd;
-      value = start < stop ? t.substr(start, stop - start) : std::string_view();
-    } else {
-      if (pass == LinkPass::DotSrc) continue;  // a script expression, not a path
-      std::size_t e = i;
-      while (e < t.size() && !isBlankByte(t[e]) && t[e] != '>') ++e;
-      value = t.substr(i, e - i);
-    }
-    out.push_back({std::string(value), p});
+    while (i < code.size() && isBlankByte(code[i])) ++i;
+    if (i >= code.size() || (code[i] != '"' && code[i] != '\'')) continue;
+    const char q = code[i];
+    std::size_t close = i + 1;
+    while (close < code.size() && code[close] != q && code[close] != '\r' && code[close] != '\n')
+      ++close;
+    if (close >= code.size() || code[close] != q) continue;
+    const std::string_view value = code.substr(i + 1, close - i - 1);
+    if (!value.empty() && value.front() == ';') continue;
+    out.push_back({std::string(value), at + p});
   }
+}
+
+}  // namespace
+
+std::vector<LinkOccurrence> ExtractLinks(std::string_view t, LinkPass pass, bool codePage) {
+  std::vector<LinkOccurrence> out;
+  if (codePage) {
+    if (pass == LinkPass::DotSrc) dotSrcLinks(t, 0, out);
+    return out;
+  }
+  attributes::forEachMarkupTag(t, [&](const attributes::MarkupTag& m) {
+    if (pass == LinkPass::DotSrc) {
+      if (text::equalsCI(m.name, "script"))
+        dotSrcLinks(m.rawContent, static_cast<std::size_t>(m.rawContent.data() - t.data()), out);
+      for (const attributes::TagAttribute& a : m.tag.attributes)
+        if (a.hasValue && a.name.size() > 2 && text::startsWithCI(a.name, "on"))
+          dotSrcLinks(text::decodeCharacterReferences(a.value), a.nameBegin, out);
+      return;
+    }
+    const attributes::TagAttribute* a = m.tag.find(pass == LinkPass::Href ? "href" : "src");
+    if (!a || !a->hasValue) return;
+    if (a->value.substr(0, a->quote ? 1 : 2).find(';') != std::string_view::npos) return;
+    out.push_back({attributeUrl(a->value), a->nameBegin});
+  });
   return out;
 }
 

@@ -44,19 +44,22 @@ inline constexpr std::array<std::string_view, 3> kPassStatus = {
     "Checking for broken .src links"};
 
 struct LinkOccurrence {
-  std::string link;     // the attribute's value as written
-  std::size_t position; // where the attribute name starts
+  std::string link;     // the value as a browser takes it (see ExtractLinks)
+  std::size_t position; // where the attribute (or the ".src") starts
 };
 
-// Every occurrence of the pass's attribute in text, in page order. href and
-// src must follow white space (blank, TAB, line break, form feed); .src may
-// follow anything. White space may stand around "=". Values may be double-
-// or single-quoted, or unquoted for href and src (ending at white space or
-// ">"); a quoted value also ends at the first ">" after the attribute, which
-// it then includes. An occurrence whose value starts with ";" within its
-// first two characters, or after which the page holds no ">", is passed
-// over. Linear in the text.
-std::vector<LinkOccurrence> ExtractLinks(std::string_view text, LinkPass pass);
+// Every link of the pass in text, in page order, as a browser would follow
+// it: href and src are the attributes of real start tags of the markup, never
+// text that looks like them in script or style code, comments, text areas
+// or escaped markup shown as text; .src is a quoted string assigned to
+// ".src" in the code of a script element or of an event attribute. A value's
+// character references are decoded, the ASCII white space at its ends and
+// the tabs and line breaks inside it are removed; a value with ";" in its
+// first two characters (the first of a quoted one) is passed over.
+// codePage: the whole text is script or style code (a script or style-sheet
+// file), which holds .src links only. Linear in the text.
+std::vector<LinkOccurrence> ExtractLinks(std::string_view text, LinkPass pass,
+                                         bool codePage = false);
 
 // The text that anchor searches see: every " =" and then every "= "
 // replaced by "=" (one left-to-right pass each).

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "processing/RunContext.h"
+#include "app/RunPlaces.h"
 #include "settings/Settings.h"
 
 namespace trimora::links {

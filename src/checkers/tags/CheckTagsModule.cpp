@@ -31,13 +31,19 @@ struct StatusOnly : RunObserver {
 }  // namespace
 
 CheckTagsModule::CheckTagsModule(TagCheckContext context)
-    : CheckTagsModule(context, std::make_unique<attributes::DiskImageLookup>(context.webFolderPath)) {}
+    : CheckTagsModule(context, std::make_unique<attributes::DiskImageLookup>(
+                                   context.places ? context.places->webFolderPath : std::string())) {}
 
 CheckTagsModule::CheckTagsModule(TagCheckContext context,
                                  std::unique_ptr<attributes::ImageLookup> images)
     : context_(std::move(context)), images_(std::move(images)) {}
 
 CheckTagsModule::~CheckTagsModule() = default;
+
+const RunPlaces& CheckTagsModule::where() const {
+  static const RunPlaces none;
+  return context_.places ? *context_.places : none;
+}
 
 std::string CheckTagsModule::addSpaceToNumber(long long n) {
   return n < 10 ? "   " + std::to_string(n) : std::to_string(n);
@@ -48,12 +54,12 @@ std::string CheckTagsModule::defineLogLine(std::string_view path, std::string_vi
   // A page from outside the web folder is labelled by its folder part and
   // name; the run may hand its name as the relative path, which must not
   // stand twice.
-  const bool outside = (context_.scope == links::Scope::File || context_.scope == links::Scope::Folder) &&
-                       !text::contains(path, context_.webFolderName);
+  const bool outside = (scope() == links::Scope::File || scope() == links::Scope::Folder) &&
+                       !text::contains(path, where().webFolderName);
   if (outside && relPath.size() >= pageName.size() &&
       relPath.substr(relPath.size() - pageName.size()) == pageName)
     relPath.remove_suffix(pageName.size());
-  return links::defineLogLine(context_.scope, path, relPath, pageName, context_.webFolderName);
+  return links::defineLogLine(scope(), path, relPath, pageName, where().webFolderName);
 }
 
 CheckTagsModule::LineEnds CheckTagsModule::lineEndsOf(std::string_view t) {
@@ -119,19 +125,19 @@ bool CheckTagsModule::isHtmlLike(std::string_view t, std::string_view name) {
 // length (the page is then not checked); otherwise the copy is renewed.
 bool CheckTagsModule::unchangedBySize(const std::string& filePath, std::string_view content,
                                       std::string_view relPath, const Settings& settings) {
-  if (!context_.smartHandlingOn || context_.scope == links::Scope::File ||
-      !settings.getBool("FileSize") || context_.backupFolder.empty() || relPath.empty())
+  const RunPlaces& at = where();
+  if (!at.smartHandlingOn || at.scope == RunScope::File || !settings.getBool("FileSize") ||
+      at.backupFolder.empty() || relPath.empty())
     return false;
   const long depth = static_cast<long>(text::countFieldsBytes(relPath, "/")) - 1;
-  if (depth > context_.totalLevels) return false;  // deeper than the walk knows: no reference
-  const std::string reference = context_.backupFolder + std::string(relPath);
+  if (depth > at.totalLevels) return false;  // deeper than the walk knows: no reference
+  const std::string reference = at.backupFolder + std::string(relPath);
   struct stat page {}, ref {};
   if (::stat(filePath.c_str(), &page) != 0) return false;
   if (::stat(reference.c_str(), &ref) == 0 && S_ISREG(ref.st_mode) && ref.st_size == page.st_size)
     return true;
   // A copy that cannot be made is no reason to skip the page; the next run compares again.
-  if (platform::makeDirectories(platform::parentPath(reference), 0700))
-    (void)platform::writeFileAtomic(reference, content, platform::Durability::Unsynced);
+  platform::writeFileWithin(at.backupRoot, reference, content);
   return false;
 }
 
@@ -160,7 +166,7 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
 
     const LineEnds ends = lineEndsOf(content);
     observer.fileLabel(settings.getBool("ShowFilePaths")
-                           ? context_.webFolderName + "/" + std::string(relPath)
+                           ? where().webFolderName + "/" + std::string(relPath)
                            : pageName_);
 
     const std::string& excluded = settings.getText("ExcludedFolders");
@@ -168,7 +174,7 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
     noHandling_ = !settings.getBool("ApplyOnlyToOptimizing") &&
                   (GlobalThings::ExcludeNestedFiles(filePath, excluded,
                                                     settings.getBool("NestedFolders"),
-                                                    caseSensitive, context_.webFolderPath) ||
+                                                    caseSensitive, where().webFolderPath) ||
                    GlobalThings::FindWholeWord(excluded, pageName_, caseSensitive) > 0);
     if (noHandling_ || text::containsBytes(content, kFileConstant)) return result;
     result.handled = true;
@@ -306,11 +312,13 @@ std::string CheckTagsModule::writeBack(std::string pageText, LineEnds ends,
   if (ends == LineEnds::CRLF) pageText = text::normalizeLineEnds(pageText, "\r\n");
   else if (ends == LineEnds::LF) pageText = text::normalizeLineEnds(pageText, "\n");
 
+  const RunPlaces& at = where();
   std::string out;
-  if (platform::isSameOrInside(filePath, context_.webFolderPath) && !relPath.empty())
-    out = context_.duplicatePath + std::string(relPath);
-  else if (context_.scope == links::Scope::File || context_.scope == links::Scope::Folder)
-    out = context_.savePath + (relPath.empty() ? pageName_ : std::string(relPath));
+  if (!at.webFolderPath.empty() && platform::isSameOrInside(filePath, at.webFolderPath) &&
+      !relPath.empty())
+    out = at.duplicatePath + std::string(relPath);
+  else if (scope() == links::Scope::File || scope() == links::Scope::Folder)
+    out = at.outputPath + (relPath.empty() ? pageName_ : std::string(relPath));
   if (out.empty() || out == std::string(relPath))
     return " Not written: no place for the checked page in the output folder";
   result.outputPath = out;
@@ -319,26 +327,20 @@ std::string CheckTagsModule::writeBack(std::string pageText, LineEnds ends,
     return " Not written: the output file is the page itself";
 
   const std::string folder = platform::parentPath(out);
-  platform::FileResult written;
-  if (!platform::isDirectory(folder)) {
-    observer.status("Updating your duplicate web folder directory");
-    written = platform::makeDirectories(folder);
-  }
-  if (platform::isDirectory(folder)) written = platform::writeFileAtomic(out, pageText, platform::Durability::Unsynced);
-  if (!written)
-    return " Could not write the checked page: " +
-           (written.error.empty() ? std::string("its folder could not be made") : written.error);
+  if (!platform::isDirectory(folder)) observer.status("Updating your duplicate web folder directory");
+  const platform::FileResult written = platform::writeFileWithin(at.outputPath, out, pageText);
+  if (!written) return " Could not write the checked page: " + written.error;
   result.written = true;
 
   // The duplicate gets the source's dates, so a date comparison finds the two alike.
   struct stat src {};
   if (::stat(filePath.c_str(), &src) == 0) {
     const struct timespec times[2] = {src.st_atim, src.st_mtim};
-    (void)::utimensat(AT_FDCWD, out.c_str(), times, 0);
+    ::utimensat(AT_FDCWD, out.c_str(), times, 0);
   }
   if (settings.getBool("LabelColor") && platform::labelSupported(folder)) {
     observer.status("Applying color label");
-    (void)platform::setFileLabel(out, static_cast<int>(settings.getInt("LabelColorList")));
+    platform::setFileLabel(out, static_cast<int>(settings.getInt("LabelColorList")));
   }
   return {};
 }

@@ -17,9 +17,9 @@
 //     rerozovar/attributes/AttributeCompletion.h;
 //  4. when something was added, puts the blocks back and writes the page
 //     into the duplicate web folder with its own line ends and dates,
-//     through a temporary file. A missing folder on the way is created and
-//     the write tried once more; a page that cannot be written gets an
-//     error row instead of its "Added ..." rows.
+//     through the duplicate's one writer (platform::writeFileWithin); a
+//     page that cannot be written gets an error row instead of its
+//     "Added ..." rows.
 //
 // Rows go to observer.logRow when the page is done and are returned too.
 
@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/RunObserver.h"
+#include "app/RunPlaces.h"
 #include "checkers/links/Neighbours.h"
 #include "settings/Settings.h"
 
@@ -42,15 +43,10 @@ class ImageLookup;
 namespace trimora::tags {
 
 struct TagCheckContext {
-  std::string webFolderPath;   // the current web folder, ending "/"
-  std::string webFolderName;
-  std::string duplicatePath;   // its duplicate in the output folder, ending "/"
-  std::string savePath;        // the output folder (pages from outside the web folder), ending "/"
-  std::string backupFolder;    // the web folder's folder in "Trimora Backup", ending "/"; "" for none
-  links::Scope scope = links::Scope::WebFolder;
-  bool smartHandlingOn = false;
+  // Where the run reads and writes (the run's own, read in place); the
+  // module measures images in the web folder it names when it is made.
+  const RunPlaces* places = nullptr;
   bool singleFileProgress = false;  // one chosen file, nothing dropped: the check drives the bar
-  int totalLevels = 1;              // folder depth of the run's walk
 };
 
 struct TagCheckResult {
@@ -113,6 +109,9 @@ class CheckTagsModule {
   std::string writeBack(std::string pageText, LineEnds ends, const std::string& filePath,
                         std::string_view relPath, const Settings& settings,
                         RunObserver& observer, TagCheckResult& result);
+
+  const RunPlaces& where() const;
+  links::Scope scope() const { return links::scopeOf(where().scope); }
 
   TagCheckContext context_;
   std::unique_ptr<attributes::ImageLookup> images_;

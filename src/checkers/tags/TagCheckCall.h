@@ -1,9 +1,10 @@
 #pragma once
 // "Check (and Complete) Tags" as the processing run's per-file call: one
-// CheckTagsModule per run (it keeps the image sizes measured so far), each
-// page's rows added to the run's log.
+// CheckTagsModule per web folder (it keeps the image sizes measured there),
+// each page's rows added to the run's log.
 
 #include <memory>
+#include <string>
 
 #include "checkers/tags/CheckTagsModule.h"
 #include "processing/RunContext.h"
@@ -12,12 +13,13 @@ namespace trimora::tags {
 
 class TagCheckCall : public PerFileCall {
  public:
-  void beginRun(RunContext& context) override;
+  FileOutcome beginRun(RunContext& context) override;
   FileOutcome handle(const FileItem& file, std::string text, std::string relPath,
                      RunContext& context) override;
 
  private:
   std::unique_ptr<CheckTagsModule> module_;
+  std::string moduleFor_;  // the canonical web folder the module measures images in
 };
 
 }  // namespace trimora::tags

@@ -87,4 +87,43 @@ std::optional<StartTag> parseStartTag(std::string_view t, std::size_t begin,
   return std::nullopt;
 }
 
+bool isRawTextElement(std::string_view name) {
+  for (std::string_view raw :
+       {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "plaintext"})
+    if (text::equalsCI(name, raw)) return true;
+  return false;
+}
+
+namespace detail {
+
+std::size_t skipNonTag(std::string_view t, std::size_t p) {
+  auto past = [&](std::string_view close, std::size_t from) {
+    const std::size_t e = t.find(close, from);
+    return e == std::string_view::npos ? std::string_view::npos : e + close.size();
+  };
+  const char c = t[p + 1];
+  if (c == '?') return past("?>", p + 2);
+  if (c == '%') return past("%>", p + 2);
+  if (c != '!') return p + 1;
+  if (t.compare(p, 4, "<!--") == 0) {
+    // Its content is markup to the browsers that a conditional comment names.
+    if (text::startsWithCI(t.substr(p + 4), "[if")) return past("]>", p + 4);
+    return past("-->", p + 2);  // "<!-->" is a whole comment
+  }
+  return past(">", p + 2);  // a declaration, "<![endif]-->" among them
+}
+
+std::size_t rawTextEnd(std::string_view t, std::size_t from, std::string_view name) {
+  if (text::equalsCI(name, "plaintext")) return t.size();
+  const std::string close = "</" + std::string(name);
+  for (std::size_t e = text::find(t, close, from); e != text::npos;
+       e = text::find(t, close, e + 1)) {
+    const std::size_t after = e + close.size();
+    if (after >= t.size() || isTagSpace(t[after]) || t[after] == '>' || t[after] == '/') return e;
+  }
+  return t.size();
+}
+
+}  // namespace detail
+
 }  // namespace trimora::attributes

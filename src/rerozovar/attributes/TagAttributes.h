@@ -54,6 +54,30 @@ std::optional<StartTag> parseStartTag(std::string_view text, std::size_t begin,
 template <typename Visit>
 void forEachStartTag(std::string_view text, Visit&& visit);
 
+// A start tag of the page's markup as forEachMarkupTag hands it over.
+struct MarkupTag {
+  const StartTag& tag;
+  std::string_view name;        // the tag name as written
+  // For an element whose content is not markup (script, style, textarea,
+  // title, xmp, iframe, noembed, plaintext): that content, up to its end
+  // tag or the end of the text. Empty for every other element.
+  std::string_view rawContent;
+};
+
+// Calls visit(MarkupTag) for every start tag of the text's markup, in page
+// order: never for what only looks like a tag in a comment, in server code
+// ("<?" to "?>", "<%" to "%>"), in a declaration, in the content of a
+// raw-text element (handed over as rawContent instead) or in page text
+// (escaped markup such as "&lt;img&gt;" is text). The content of a
+// conditional comment ("<!--[if IE]>" up to "<![endif]-->") is markup to the
+// browsers it names, and is walked. Tags that cannot be read are passed
+// over as forEachStartTag does. Linear in the length of the text.
+template <typename Visit>
+void forEachMarkupTag(std::string_view text, Visit&& visit);
+
+// True for the elements whose content a browser reads as text, not markup.
+bool isRawTextElement(std::string_view name);
+
 }  // namespace trimora::attributes
 
 namespace trimora::attributes::detail {
@@ -61,7 +85,46 @@ inline bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && 
 inline bool isNameByte(char c) {
   return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':';
 }
+// Where what opens at text[p] ("<" followed by "!", "?" or "%") ends (one
+// past it), or npos when it runs to the end of the text; p + 1 for a "<"
+// that opens nothing of these.
+std::size_t skipNonTag(std::string_view text, std::size_t p);
+// Where the content of the raw-text element `name` that starts at `from`
+// ends: at its end tag, or at the end of the text.
+std::size_t rawTextEnd(std::string_view text, std::size_t from, std::string_view name);
 }  // namespace trimora::attributes::detail
+
+template <typename Visit>
+void trimora::attributes::forEachMarkupTag(std::string_view text, Visit&& visit) {
+  std::size_t p = 0;
+  while ((p = text.find('<', p)) != std::string_view::npos) {
+    if (p + 1 >= text.size()) return;
+    if (!detail::isNameStart(text[p + 1])) {
+      p = detail::skipNonTag(text, p);
+      if (p == std::string_view::npos) return;
+      continue;
+    }
+    std::size_t e = p + 1;
+    while (e < text.size() && detail::isNameByte(text[e])) ++e;
+    const std::string_view name = text.substr(p + 1, e - p - 1);
+    const auto tag = parseStartTag(text, p, e - p - 1);
+    if (!tag) {
+      const std::size_t gt = text.find('>', p);
+      if (gt == std::string_view::npos) return;
+      p = gt + 1;
+      continue;
+    }
+    std::size_t next = tag->close + 1;
+    std::string_view raw;
+    if (isRawTextElement(name)) {
+      const std::size_t end = detail::rawTextEnd(text, next, name);
+      raw = text.substr(next, end - next);
+      next = end;
+    }
+    visit(MarkupTag{*tag, name, raw});
+    p = next;
+  }
+}
 
 template <typename Visit>
 void trimora::attributes::forEachStartTag(std::string_view text, Visit&& visit) {

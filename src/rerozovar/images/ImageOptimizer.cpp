@@ -43,9 +43,16 @@ ImageBytes optimizeJpeg(std::string_view source, const Settings& settings, std::
   if (quality == 100) return keep(ImageAction::KeptQuality100, source);
   JpegPicture picture;
   JpegDecodeResult decoded = decodeJpeg(source, picture, stop);
-  if (decoded.status == JpegDecodeResult::Status::Stopped) return keep(ImageAction::KeptStopped, source);
-  if (decoded.status != JpegDecodeResult::Status::Ok)
-    return keep(ImageAction::KeptUnreadable, source, decoded.error);
+  switch (decoded.status) {
+    case JpegDecodeResult::Status::Ok: break;
+    case JpegDecodeResult::Status::Stopped: return keep(ImageAction::KeptStopped, source);
+    case JpegDecodeResult::Status::TooLarge:
+      return keep(ImageAction::KeptTooLarge, source, decoded.error);
+    case JpegDecodeResult::Status::Damaged:
+      return keep(ImageAction::KeptDamaged, source, decoded.error);
+    case JpegDecodeResult::Status::Unreadable:
+      return keep(ImageAction::KeptUnreadable, source, decoded.error);
+  }
   std::string encoded = encodeJpeg(picture, jpegEncoderQuality(quality), stop);
   if (stop.stop_requested()) return keep(ImageAction::KeptStopped, source);
   if (encoded.empty()) return keep(ImageAction::KeptUnreadable, source, "the picture could not be encoded");
@@ -86,6 +93,8 @@ ImageBytes optimizePngData(std::string_view source, const Settings& settings, Im
       return keep(ImageAction::KeptNotSmaller, source);
     case PngResult::Status::Stopped:
       return keep(ImageAction::KeptStopped, source);
+    case PngResult::Status::TooLarge:
+      return keep(ImageAction::KeptTooLarge, source, r.error);
     case PngResult::Status::Unreadable:
       break;
   }
@@ -106,7 +115,9 @@ ImageKind imageKindOf(std::string_view name) {
 std::string ImageResult::rowNote() const {
   switch (action) {
     case ImageAction::KeptNotOptimized: return "(cancelled)";
-    case ImageAction::KeptUnreadable: return "(unreadable)";
+    case ImageAction::KeptUnreadable: return "(unreadable: " + message + ")";
+    case ImageAction::KeptTooLarge: return "(too large: " + message + ")";
+    case ImageAction::KeptDamaged: return "(damaged: " + message + ")";
     default: return {};
   }
 }

@@ -38,6 +38,9 @@ enum class ImageAction {
   KeptQuality100,      // a JPEG at quality 100 is copied as it is
   KeptNotOptimized,    // its kind is not optimized (or not an image): copied as it is
   KeptUnreadable,      // it could not be decoded: copied as it is
+  KeptTooLarge,        // it has more pixels than are decoded: copied as it is
+  KeptDamaged,         // its data ends early or is corrupt: copied as it is,
+                       // never re-encoded from what was still decoded
   KeptStopped,         // the run was stopped: copied as it is
   Failed,              // the source could not be read or the output not written
 };
@@ -46,10 +49,12 @@ struct ImageResult {
   ImageAction action = ImageAction::Failed;
   long long bytesBefore = 0;  // the source's size
   long long bytesAfter = 0;   // the output's size (bytesBefore when the source was copied)
-  std::string message;        // why, for KeptUnreadable and Failed
+  std::string message;        // why, for KeptUnreadable, KeptTooLarge, KeptDamaged and Failed
 
   bool outputWritten() const { return action != ImageAction::Failed; }
-  // Text for the log row's second cell when no saving is reported, empty otherwise.
+  // Text for the log row's second cell when no saving is reported, empty
+  // otherwise: "(cancelled)", or the reason an image was kept as it is
+  // ("(damaged: the JPEG data ends early)").
   std::string rowNote() const;
 };
 

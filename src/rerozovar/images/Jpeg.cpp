@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace trimora::images {
 
@@ -20,6 +21,8 @@ struct ErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  bool endsEarly = false;  // the data stopped before the picture was complete
+  bool corrupt = false;    // picture data was skipped or could not be read
 };
 
 void onFatal(j_common_ptr cinfo) {
@@ -28,9 +31,22 @@ void onFatal(j_common_ptr cinfo) {
   std::longjmp(err->jump, 1);
 }
 
-// Warnings (damaged data) are counted by libjpeg and otherwise ignored.
+// Warnings are counted; those that mean lost picture data are remembered.
+// Others (such as stray bytes between markers) cost nothing of the picture.
 void onMessage(j_common_ptr cinfo, int level) {
-  if (level < 0) cinfo->err->num_warnings++;
+  if (level >= 0) return;
+  cinfo->err->num_warnings++;
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  switch (cinfo->err->msg_code) {
+    case JWRN_JPEG_EOF: err->endsEarly = true; break;
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION: err->corrupt = true; break;
+    default: break;
+  }
 }
 
 void onOutput(j_common_ptr) {}
@@ -47,6 +63,8 @@ struct DecodeState {
   JpegPicture* picture = nullptr;
   std::stop_token stop;
   bool stopped = false;
+  bool tooLarge = false;
+  bool incomplete = false;  // fewer scanlines came than the picture has
 };
 
 // Runs the decoder; everything changed after setjmp is reached through the
@@ -61,7 +79,9 @@ bool decodeCore(jpeg_decompress_struct* cinfo, ErrorManager* err, const unsigned
   jpeg_read_header(cinfo, TRUE);
   JpegPicture& p = *state->picture;
   if (std::uint64_t{cinfo->image_width} * cinfo->image_height > kMaxJpegPixels) {
-    std::snprintf(err->message, sizeof err->message, "the picture is too large");
+    std::snprintf(err->message, sizeof err->message, "%u x %u pixels",
+                  static_cast<unsigned>(cinfo->image_width), static_cast<unsigned>(cinfo->image_height));
+    state->tooLarge = true;
     return false;
   }
   switch (cinfo->jpeg_color_space) {
@@ -116,7 +136,10 @@ bool decodeCore(jpeg_decompress_struct* cinfo, ErrorManager* err, const unsigned
     JDIMENSION want = 0;
     for (; want < 16 && cinfo->output_scanline + want < cinfo->output_height; ++want)
       rows[want] = p.pixels.data() + (cinfo->output_scanline + want) * stride;
-    if (jpeg_read_scanlines(cinfo, rows, want) == 0) break;
+    if (jpeg_read_scanlines(cinfo, rows, want) == 0) {
+      state->incomplete = true;
+      return false;
+    }
   }
   jpeg_finish_decompress(cinfo);
   return true;
@@ -282,14 +305,21 @@ JpegDecodeResult decodeJpeg(std::string_view data, JpegPicture& picture, std::st
   bool ok = decodeCore(&cinfo, &err, reinterpret_cast<const unsigned char*>(data.data()), data.size(), &state);
   result.warnings = static_cast<int>(err.pub.num_warnings);
   jpeg_destroy_decompress(&cinfo);
-  if (ok) {
-    result.status = JpegDecodeResult::Status::Ok;
-  } else if (state.stopped) {
+  if (state.stopped) {
     result.status = JpegDecodeResult::Status::Stopped;
-  } else {
+  } else if (state.tooLarge) {
+    result.status = JpegDecodeResult::Status::TooLarge;
+    result.error = err.message;
+  } else if (!ok && !state.incomplete) {
     result.error = err.message[0] ? err.message : "damaged JPEG data";
-    picture.pixels.clear();
+  } else if (err.endsEarly || err.corrupt || state.incomplete) {
+    // What was decoded is partly made up by the decoder.
+    result.status = JpegDecodeResult::Status::Damaged;
+    result.error = err.endsEarly ? "the JPEG data ends early" : "the JPEG data is damaged";
+  } else {
+    result.status = JpegDecodeResult::Status::Ok;
   }
+  if (result.status != JpegDecodeResult::Status::Ok) picture.pixels.clear();
   return result;
 }
 

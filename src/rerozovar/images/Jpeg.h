@@ -1,7 +1,8 @@
 #pragma once
 // JPEG decoding and encoding through the classic libjpeg interface. The
-// decoder tolerates damaged data (warnings are ignored); CMYK and YCCK
-// pictures stay CMYK, grey stays grey, everything else becomes RGB.
+// decoder reads past harmless oddities but reports data that ends early or
+// is corrupt as damage; CMYK and YCCK pictures stay CMYK, grey stays grey,
+// everything else becomes RGB.
 
 #include <cstdint>
 #include <stop_token>
@@ -34,10 +35,12 @@ struct JpegPicture {
 inline constexpr std::uint64_t kMaxJpegPixels = 64'000'000;
 
 struct JpegDecodeResult {
-  enum class Status { Ok, Unreadable, Stopped };
+  // Damaged: the decoder went on past lost or corrupt picture data, so the
+  // picture is not the one the file was meant to hold.
+  enum class Status { Ok, Unreadable, TooLarge, Damaged, Stopped };
   Status status = Status::Unreadable;
-  int warnings = 0;   // damaged data the decoder went past
-  std::string error;  // Unreadable: why
+  int warnings = 0;   // warnings of the decoder, damage among them
+  std::string error;  // Unreadable, TooLarge, Damaged: why
 };
 
 JpegDecodeResult decodeJpeg(std::string_view data, JpegPicture& picture, std::stop_token stop = {});

@@ -880,7 +880,18 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   PngResult result;
   RgbaImage img;
   PngSourceInfo info;
-  if (!decodePng(source, img, &info, &result.error)) return result;
+  if (!decodePng(source, img, &info, &result.error)) {
+    // The header's own size, when that is what the decoder refused.
+    const auto* p = reinterpret_cast<const unsigned char*>(source.data());
+    if (source.size() >= 24 && source.substr(12, 4) == "IHDR") {
+      const std::uint32_t w = readBE32(p + 16), h = readBE32(p + 20);
+      if (std::uint64_t{w} * h > kMaxPngPixels) {
+        result.status = PngResult::Status::TooLarge;
+        result.error = std::to_string(w) + " x " + std::to_string(h) + " pixels";
+      }
+    }
+    return result;
+  }
   if (info.animated) {
     result.status = PngResult::Status::Animated;
     return result;

@@ -54,10 +54,10 @@ struct PngOptions {
 };
 
 struct PngResult {
-  enum class Status { Optimized, NotSmaller, Unreadable, Animated, Stopped };
+  enum class Status { Optimized, NotSmaller, Unreadable, TooLarge, Animated, Stopped };
   Status status = Status::Unreadable;
   std::string data;   // Optimized: the new file; otherwise empty
-  std::string error;  // Unreadable: why
+  std::string error;  // Unreadable: why; TooLarge: its size ("6000 x 6000 pixels")
 };
 
 // Recompresses a PNG without changing a single sample. Never returns data

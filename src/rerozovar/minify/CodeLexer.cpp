@@ -274,11 +274,16 @@ class Lexer {
   }
 
   // ---- CSS ----
+  // Custom-property values (scripts read them as text) and the arguments of
+  // functions not known to take any spacing are marked as literals, so no
+  // pass changes them.
   std::size_t css(std::size_t i, std::size_t end) {
+    char last = '\0';  // the last code byte that is not white space
     while (i < end && ok_) {
       char c = s_[i];
       if (c == '\'' || c == '"') {
         if (!quoted(i, end, false)) return end;
+        last = c;
         continue;
       }
       if (c == '/' && i + 1 < end && s_[i + 1] == '*') {
@@ -288,6 +293,17 @@ class Lexer {
       if (isCssIdentByte(c)) {
         std::size_t j = i;
         while (j < end && isCssIdentByte(s_[j])) ++j;
+        if (at(i, "--") && (last == '\0' || last == '{' || last == ';')) {
+          std::size_t k = j;
+          while (k < end && isCssSpace(s_[k])) ++k;
+          if (k < end && s_[k] == ':') {
+            const std::size_t e = declarationEnd(k + 1, end);
+            fill(k + 1, e, kString);
+            i = e;
+            last = ':';
+            continue;
+          }
+        }
         if (j < end && s_[j] == '(') {
           std::string w = text::toLowerAscii(s_.substr(i, j - i));
           if (w == "url") {
@@ -300,8 +316,7 @@ class Lexer {
               i = e;
               continue;
             }
-          } else if (w == "calc" || w == "-webkit-calc" || w == "-moz-calc" || w == "min" ||
-                     w == "max" || w == "clamp" || w == "expression") {
+          } else if (!spacingFreeFunction(w)) {
             std::size_t e = closingParen(j, end);
             if (!ok_) return end;
             fill(j + 1, e, kString);
@@ -310,11 +325,60 @@ class Lexer {
           }
         }
         i = j;
+        last = s_[j - 1];
         continue;
       }
+      if (!isCssSpace(c)) last = c;
       ++i;
     }
     return i;
+  }
+
+  static bool isCssSpace(char c) { return c == ' ' || c == '\t' || c == '\f' || isLineEnd(c); }
+
+  // Where a custom property's value that starts at `from` ends: at the ";"
+  // or "}" that closes its declaration, outside brackets, strings and
+  // comments.
+  std::size_t declarationEnd(std::size_t from, std::size_t end) const {
+    int depth = 0;
+    for (std::size_t k = from; k < end; ++k) {
+      const char d = s_[k];
+      if (d == '"' || d == '\'') {
+        std::size_t q = k + 1;
+        while (q < end && s_[q] != d && !isLineEnd(s_[q])) q += (s_[q] == '\\') ? 2 : 1;
+        k = q < end ? q : end - 1;
+      } else if (d == '/' && k + 1 < end && s_[k + 1] == '*') {
+        const std::size_t e = s_.find("*/", k + 2);
+        if (e == std::string_view::npos || e + 2 > end) return end;
+        k = e + 1;
+      } else if (d == '(' || d == '[' || d == '{') {
+        ++depth;
+      } else if (d == ')' || d == ']' || (d == '}' && depth > 0)) {
+        if (depth > 0) --depth;
+      } else if ((d == ';' || d == '}') && depth == 0) {
+        return k;
+      }
+    }
+    return end;
+  }
+
+  // Functions whose arguments mean the same with or without the blanks the
+  // passes remove (after commas, around brackets); vendor prefixes aside.
+  static bool spacingFreeFunction(std::string_view w) {
+    for (std::string_view prefix : {"-webkit-", "-moz-", "-ms-", "-o-"})
+      if (w.substr(0, prefix.size()) == prefix) w.remove_prefix(prefix.size());
+    static constexpr std::string_view kNames[] = {
+        "rgb", "rgba", "hsl", "hsla", "hwb", "lab", "lch", "oklab", "oklch",
+        "linear-gradient", "radial-gradient", "conic-gradient", "repeating-linear-gradient",
+        "repeating-radial-gradient", "repeating-conic-gradient", "translate", "translatex",
+        "translatey", "translatez", "translate3d", "scale", "scalex", "scaley", "scalez",
+        "scale3d", "rotate", "rotatex", "rotatey", "rotatez", "rotate3d", "skew", "skewx",
+        "skewy", "matrix", "matrix3d", "perspective", "cubic-bezier", "steps", "rect",
+        "local", "format", "blur", "brightness", "contrast", "drop-shadow", "grayscale",
+        "hue-rotate", "invert", "opacity", "saturate", "sepia", "minmax", "repeat"};
+    for (std::string_view n : kNames)
+      if (w == n) return true;
+    return false;
   }
 
   // Position of the ")" that closes the "(" at open, skipping nested

@@ -71,15 +71,12 @@ class Remover {
 
   void slash(std::string_view body, bool afterWhite, bool endsAtCr) {
     if (!r_.lines) return keep(body);
-    // A comment written without a blank after its slashes gets one, so
-    // that the next rule sees it.
-    std::string c;
-    if (!r_.doctype && afterWhite && body.substr(0, 3) != "//-") {
-      c.reserve(body.size() + 1);
-      c.append("// ").append(body.substr(2));
-    } else {
-      c.assign(body);
-    }
+    // A tab after the slashes counts as the blank of "// ", and a comment
+    // written without a blank after its slashes gets one, so that the next
+    // rule sees it.
+    std::string c(body);
+    if (c.compare(0, 3, "//\t") == 0) c[2] = ' ';
+    if (!r_.doctype && afterWhite && c.compare(0, 3, "//-") != 0) c.insert(2, 1, ' ');
     if (c.compare(0, 3, "// ") == 0 && endsAtCr) {
       // The line break of an "Apple Inc" comment stays too: code written
       // without semicolons depends on it.
@@ -93,6 +90,7 @@ class Remover {
   void hash(std::string_view body, char before, bool afterWhite, bool endsAtCr) {
     if (!r_.lines || !r_.php) return keep(body);
     std::string c(body);
+    if (c.compare(0, 2, "#\t") == 0) c[1] = ' ';  // the blank of "# "
     for (int k = 0; k < 10; ++k)
       if (text::containsBytes(c, "####")) c = text::replaceAllBytes(c, "###", "##");
     if (c.compare(0, 2, "# ") == 0 && endsAtCr && afterWhite && c.find('{') == std::string::npos &&

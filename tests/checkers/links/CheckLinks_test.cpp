@@ -80,6 +80,17 @@ TEST(CheckLinks, FindsAttributesWithAnySpacingQuotingAndCase) {
                   R"( Found 1 broken link:  .src="dot.gif")"}));
 }
 
+// Links are what a browser follows: attributes of real tags, their
+// character references decoded; never script code, style rules, comments,
+// text areas or markup shown as text.
+TEST(CheckLinks, OnlyRealTagsCarryLinks) {
+  SiteRun run;
+  EXPECT_EQ(run.check("falsealarms.html"),
+            (Rows{R"( Found 1 broken link:   href="gone.html")",
+                  R"( Found 1 broken link:   src="gone.gif")",
+                  R"( Found 1 broken link:  .src="gone-over.gif")"}));
+}
+
 TEST(CheckLinks, ChecksAnchorsInThePageAndInTheTarget) {
   SiteRun run;
   // #top is never reported in the page itself; in a target it is. An

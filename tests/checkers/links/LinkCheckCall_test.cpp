@@ -22,7 +22,7 @@ TEST(LinkCheckCall, RunReportsBrokenLinksAndLogsThem) {
   testing::Recorder observer;
   ScriptedDialogs dialogs;
   Settings settings = testing::runSettings();
-  RunInput input = testing::webFolderRun(site, 2);
+  RunInput input = testing::webFolderRun(site, RunFunction::CheckLinks);
 
   links::LinkCheckCall call;
   trimora::Run run(settings, input, observer, dialogs, {nullptr, nullptr, &call});

@@ -85,20 +85,26 @@ TEST(CommentRemoval, StaysLinearOnManyComments) {
   EXPECT_EQ(out.size(), page.size() - 200000 * 10);
 }
 
-TEST(LinkExtraction, TakesValuesOfEachPass) {
+TEST(LinkExtraction, TakesTheAttributesOfRealTagsAsABrowserReadsThem) {
   const std::string t = NormaliseEquals(
       "<a href = \"x\"> <IMG SRC=\"y\"> <a href='s'> <a href=u>\r<a\thref=\"t\"> <a href=\";j\"> "
-      "<a xhref=\"no\"> <img srcset=\"no\"> <a href=\"a>b\"> x.src=\"z\"; x.src=v;");
-  auto links = [&](LinkPass p) {
+      "<a xhref=\"no\"> <img srcset=\"no\"> <a href=\"a>b\"> <a href=\"\"> <a href=\" \r\n e\tf \">"
+      "<a href=\"web&#45;&#45;b.html?a=1&amp;c=2\"> x.src=\"text\" <b onclick=\"i.src=&quot;o&quot;\">"
+      "<script>var href = a.getAttribute(\"href\"); i.src = 'z'; s = '<a href=\"w\">';</script>"
+      "<style>a[href=\"st\"]{}</style><!-- <a href=\"c\"> --><!--[if IE]><a href=\"ie\"><![endif]-->"
+      "<textarea><a href=\"ta\"></textarea><p>&lt;img src=&quot;esc&quot;&gt; <? echo '<a href=\"php\">' ?>");
+  auto links = [&](LinkPass p, bool codePage = false) {
     std::vector<std::string> v;
-    for (const auto& o : ExtractLinks(t, p)) v.push_back(o.link);
+    for (const auto& o : ExtractLinks(t, p, codePage)) v.push_back(o.link);
     return v;
   };
   using V = std::vector<std::string>;
-  EXPECT_EQ(links(LinkPass::Href), (V{"x", "s", "u", "t", "a>"}));
+  EXPECT_EQ(links(LinkPass::Href), (V{"x", "s", "u", "t", "a>b", "", "ef", "web--b.html?a=1&c=2", "ie"}));
   EXPECT_EQ(links(LinkPass::Src), (V{"y"}));
-  EXPECT_EQ(links(LinkPass::DotSrc), (V{}));  // no ">" after the script's .src
-  EXPECT_EQ(ExtractLinks("x.src=\"z\";</script>", LinkPass::DotSrc).at(0).link, "z");
+  EXPECT_EQ(links(LinkPass::DotSrc), (V{"o", "z"}));
+  // A script file is code through and through.
+  EXPECT_EQ(links(LinkPass::Href, true), (V{}));
+  EXPECT_EQ(ExtractLinks("x.src=\"z\"; y.src == 'no'; w.src=v;", LinkPass::DotSrc, true).at(0).link, "z");
 }
 
 TEST(LocalLinks, TellsLocalLinksFromOthers) {

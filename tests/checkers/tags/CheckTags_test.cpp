@@ -42,10 +42,11 @@ class CheckTagsTest : public ::testing::Test {
     settings.set("AddMissingWHAttributes", true);
     settings.set("CheckAltAttributes", true);
     settings.set("AddMissingAltAttributes", true);
-    context.webFolderPath = site;
-    context.webFolderName = "site";
-    context.duplicatePath = dup;
-    context.savePath = tmp.path() + "out/";
+    places.webFolderPath = site;
+    places.webFolderName = "site";
+    places.duplicatePath = dup;
+    places.outputPath = tmp.path() + "out/";
+    context.places = &places;
   }
   // Writes the page into the site and checks it.
   TagCheckResult check(const std::string& rel, const std::string& page) {
@@ -67,6 +68,7 @@ class CheckTagsTest : public ::testing::Test {
   platform::TempFolder tmp;
   std::string site, dup;
   Settings settings;
+  RunPlaces places;
   TagCheckContext context;
   Rows observer;
   std::unique_ptr<CheckTagsModule> module_;
@@ -169,21 +171,22 @@ TEST_F(CheckTagsTest, APageWhoseBlocksDoNotBalanceIsNeitherCompletedNorWritten) 
 }
 
 TEST_F(CheckTagsTest, SmartHandlingBySizeSkipsAnUnchangedPage) {
-  context.smartHandlingOn = true;
-  context.backupFolder = tmp.path() + "backup/site/";
-  context.totalLevels = 2;
+  places.smartHandlingOn = true;
+  places.backupRoot = tmp.path() + "backup/";
+  places.backupFolder = tmp.path() + "backup/site/";
+  places.totalLevels = 2;
   settings.set("FileSize", true);
   EXPECT_TRUE(check("news/a.html", "<b>").handled);  // no reference copy yet
   EXPECT_FALSE(check("news/a.html", "<i>").handled);  // same length
   EXPECT_TRUE(observer.cells.empty());
   EXPECT_TRUE(check("news/a.html", "<b><b>").handled);  // another length
-  context.scope = links::Scope::File;
+  places.scope = RunScope::File;
   module_.reset();
   EXPECT_TRUE(check("news/a.html", "<i><i>").handled);  // a single chosen file: never skipped
 }
 
 TEST_F(CheckTagsTest, APageFromOutsideTheWebFolderGoesToTheOutputFolder) {
-  context.scope = links::Scope::File;
+  places.scope = RunScope::File;
   const std::string other = tmp.path() + "elsewhere/";
   ASSERT_TRUE(platform::makeDirectories(other));
   ASSERT_TRUE(platform::writeFileAtomic(other + "x.htm", "<img src=\"a.gif\">"));

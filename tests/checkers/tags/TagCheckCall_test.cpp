@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "app/ScriptedDialogs.h"
 #include "processing/Run.h"
@@ -25,7 +26,7 @@ TEST(TagCheckCall, RunChecksCompletesAndLogs) {
   settings.set("FileExtensions", std::vector<std::string>{".html", ".htm", ".gif"});
   settings.set("AddMissingWHAttributes", true);
   settings.set("AddMissingAltAttributes", true);
-  RunInput input = testing::webFolderRun(site, 1);
+  RunInput input = testing::webFolderRun(site, RunFunction::CheckTags);
 
   tags::TagCheckCall call;
   trimora::Run run(settings, input, observer, dialogs, {nullptr, &call, nullptr});
@@ -41,6 +42,67 @@ TEST(TagCheckCall, RunChecksCompletesAndLogs) {
   const std::string log = testing::Site::read(site.logs + "TagCheckerLog");
   EXPECT_NE(log.find("incomplete <b>"), std::string::npos) << log;
   EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);
+}
+
+std::string gif(unsigned w, unsigned h) {
+  return std::string("GIF89a") + char(w) + '\0' + char(h) + '\0' + std::string("\xf7\0\0", 3);
+}
+
+struct TagRunTest : ::testing::Test {
+  testing::Site site;
+  testing::Recorder observer;
+  ScriptedDialogs dialogs;
+  Settings settings = testing::runSettings();
+  RunInput input = testing::webFolderRun(site, RunFunction::CheckTags);
+  tags::TagCheckCall call;
+  void SetUp() override {
+    settings.set("FileExtensions", std::vector<std::string>{".html"});
+    settings.set("AddMissingWHAttributes", true);
+    settings.set("AddMissingAltAttributes", false);
+  }
+  void run() {
+    observer.reset();
+    trimora::Run r(settings, input, observer, dialogs, {nullptr, &call, nullptr});
+    r.run({});
+  }
+};
+
+TEST_F(TagRunTest, CompletedPagesLandInTheCapitalisedDuplicate) {
+  site.file("Sites/Shop/pic.gif", gif(4, 3));
+  site.file("Sites/Shop/sub/p.html", "<img src=\"../pic.gif\">");
+  settings.set("CapDupWebFolderName", true);
+  run();
+  EXPECT_EQ(testing::Site::read(site.output + "SHOP/sub/p.html"),
+            "<img src=\"../pic.gif\" width=4 height=3>");
+  EXPECT_FALSE(platform::exists(site.output + "Shop"));
+}
+
+TEST_F(TagRunTest, SizeModeKeepsReferenceCopiesInTheWebFoldersBackupOnce) {
+  site.file("Sites/Shop/a/p.html", "<b>");
+  settings.setRadio("FileSize");
+  input.smartHandlingOn = true;
+  run();
+  EXPECT_EQ(testing::Site::read(site.prefs + "Trimora Backup/Shop/a/p.html"), "<b>");
+  EXPECT_FALSE(platform::exists(site.prefs + "Trimora Backup/Shop/Shop"));
+  site.file("Sites/Shop/a/p.html", "<i>");  // the same size
+  run();
+  EXPECT_EQ(observer.column(0),
+            std::vector<std::string>{"- Smart Handling is on. No files have been changed in size -"});
+}
+
+TEST_F(TagRunTest, ASwitchingRunUsesEachWebFoldersOwnPlaces) {
+  std::vector<std::string> dropped;
+  for (const auto& [name, w, h] : {std::tuple{"Blog", 4u, 3u}, {"Docs", 9u, 8u}}) {
+    input.webFolders.push_back({name, site.folder("Sites/" + std::string(name))});
+    site.file("Sites/" + std::string(name) + "/pic.gif", gif(w, h));
+    dropped.push_back(site.file("Sites/" + std::string(name) + "/p.html", "<img src=\"pic.gif\">"));
+  }
+  input.scope = RunScope::File;
+  input.filesDropped = true;
+  input.droppedFiles = dropped;
+  run();
+  EXPECT_EQ(testing::Site::read(site.output + "Blog/p.html"), "<img src=\"pic.gif\" width=4 height=3>");
+  EXPECT_EQ(testing::Site::read(site.output + "Docs/p.html"), "<img src=\"pic.gif\" width=9 height=8>");
 }
 
 }  // namespace

@@ -111,9 +111,18 @@ TEST_F(ImageFiles, UnreadableSourcesAreCopiedAndSaySo) {
   ImageResult r = ImageOptimizer::Optimize(path("d.png"), path("out.png"), pngSettings(false, 2), counters,
                                            nullObserver());
   EXPECT_EQ(r.action, ImageAction::KeptUnreadable);
-  EXPECT_EQ(r.rowNote(), "(unreadable)");
+  EXPECT_EQ(r.rowNote(), "(unreadable: the file ends too early)");
   EXPECT_EQ(testing::readAll(path("out.png")), damaged);
   EXPECT_EQ(r.bytesAfter, r.bytesBefore);
+
+  // A header that claims more pixels than the optimizer takes.
+  std::string huge = good;
+  huge.replace(16, 8, std::string("\x00\x00\x17\x70\x00\x00\x17\x70", 8));  // 6000 x 6000
+  testing::writeAll(path("h.png"), huge);
+  r = ImageOptimizer::Optimize(path("h.png"), path("out.png"), pngSettings(true, 2), counters,
+                               nullObserver());
+  EXPECT_EQ(r.rowNote(), "(too large: 6000 x 6000 pixels)");
+  EXPECT_EQ(testing::readAll(path("out.png")), huge);
 }
 
 TEST_F(ImageFiles, FailuresLeaveTheOutputAsItWas) {

@@ -118,25 +118,37 @@ TEST(JpegOptimizer, NotSmallerDamagedAndForeignDataKeepTheSourceBytes) {
   EXPECT_EQ(kept.action, ImageAction::KeptNotSmaller);
   EXPECT_EQ(kept.data, low);
 
+  // A re-encoding of what a damaged file still decodes to would make the
+  // damage permanent: such a file is kept as it is and called damaged.
   const std::string good = testing::writeJpeg(200, 150, 3, pixels, 95);
-  for (std::size_t cut : {good.size() / 2, std::size_t{700}, std::size_t{200}}) {
+  for (std::size_t cut : {good.size() / 2, std::size_t{700}, good.size() - 2}) {
     SCOPED_TRACE(cut);
     const std::string truncated = good.substr(0, cut);
     ImageBytes out = OptimizeData(truncated, "t.jpg", jpegSettings(60), counters);
-    if (out.action == ImageAction::Recompressed) {
-      testing::JpegFacts f = testing::inspectJpeg(out.data);
-      EXPECT_TRUE(f.ok);
-      EXPECT_EQ(f.width, 200u);
-    } else {
-      EXPECT_EQ(out.data, truncated);
-    }
+    EXPECT_EQ(out.action, ImageAction::KeptDamaged);
+    EXPECT_EQ(out.data, truncated);
+    EXPECT_EQ(out.message, "the JPEG data ends early");
   }
+  std::string corrupt = good;
+  for (std::size_t i = good.size() / 2; i < good.size() / 2 + 40; ++i) corrupt[i] = '\xFF';
+  EXPECT_EQ(OptimizeData(corrupt, "c.jpg", jpegSettings(60), counters).action, ImageAction::KeptDamaged);
+
   for (std::string bad : {std::string("GIF89a....."), good.substr(0, 20), std::string()}) {
     ImageBytes out = OptimizeData(bad, "x.jpg", jpegSettings(60), counters);
     EXPECT_EQ(out.action, ImageAction::KeptUnreadable);
     EXPECT_EQ(out.data, bad);
     EXPECT_FALSE(out.message.empty());
   }
+
+  // A frame header that claims more pixels than the decoder takes.
+  std::string huge = testing::writeJpeg(8, 8, 3, testing::photoPixels(8, 8, 3), 90);
+  const std::size_t sof = huge.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  huge.replace(sof + 5, 4, "\x4E\x20\x4E\x20");  // height and width 20000
+  ImageBytes out = OptimizeData(huge, "h.jpg", jpegSettings(60), counters);
+  EXPECT_EQ(out.action, ImageAction::KeptTooLarge);
+  EXPECT_EQ(out.data, huge);
+  EXPECT_EQ(out.message, "20000 x 20000 pixels");
 }
 
 TEST(JpegOptimizer, QualityHundredAndStopCopyTheSource) {

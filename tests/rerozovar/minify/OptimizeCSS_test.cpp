@@ -67,6 +67,17 @@ TEST(OptimizeCSS, KeepsMeaning) {
        "style\x06 type = \"text/css\">\ra{color:#fff}<^7@q3jklyza2style media = \"print\">b{x:1}"},
       {"unterminated string left alone", all, "s.css", "a { content: \"x ; }\r",
        "a { content: \"x ; }\r"},
+      // Scripts read custom properties as text; functions the minifier does
+      // not know may give blanks a meaning.
+      {"custom property values", all, "s.css",
+       ":root {--brand-rgb: 13, 110, 253;--f : a ,b;--x:{ a : b }}\ra {color: rgb(var(--brand-rgb))}",
+       ":root{--brand-rgb: 13, 110, 253;--f: a ,b;--x:{ a : b }}a{color:rgb(var(--brand-rgb))}"},
+      {"unknown functions", all, "s.css",
+       "a{b: fn(1, 2 , 3); c: rgba(0, 0, 0, .5); d: -webkit-linear-gradient(top, #ffffff, red)}",
+       "a{b:fn(1, 2 , 3);c:rgba(0,0,0,.5);d:-webkit-linear-gradient(top,#ffffff,red)}"},
+      {"selector functions", all, "s.css", "a:not(.x, .y) , b:nth-child(2n + 1) {x:1}",
+       "a:not(.x, .y),b:nth-child(2n + 1){x:1}"},
+      {"a class named like a property", all, "s.css", ".--x:hover {a : b}", ".--x:hover{a:b}"},
   };
   test::expectCases(OptimizeModule::OptimizeCSS, cases);
 }

@@ -73,6 +73,12 @@ TEST(RemoveScriptComments, Cases) {
       {"style block of a store", css, "a.html",
        "script\x06>a(); /* c */\r<^7@q3jklyza2style type=\"text/css\">p { } /* d */\r",
        "script\x06>a(); \r<^7@q3jklyza2style type=\"text/css\">p { } \r"},
+      // A tab after the opener counts as its blank; a tab after "//" or "#"
+      // in a string is no comment.
+      {"tab after slashes", lines, "a.js", "!DOCTYPE\ra();\r//\tc\rs = '//\tx';\r",
+       "!DOCTYPE\ra();\rs = '//\tx';\r"},
+      {"tab after hash", lines, "x.php", "?\x06php\r#\tnote\r$a = \"#\tx\";\r",
+       "?\x06php\r$a = \"#\tx\";\r"},
       {"tidying", lines, "a.js", "\r\ra\r\r\r\rb\r \rc", "\ra\rb\rc\r"},
   };
   test::expectCases(OptimizeModule::RemoveScriptComments, cases);

@@ -12,6 +12,8 @@
 
 #include "platform/Files.h"
 #include "rerozovar/OptimizeModule.h"
+#include "rerozovar/OptimizerTools.h"
+#include "rerozovar/images/ImageTestSupport.h"
 #include "rerozovar/pipeline/PipelineHarness.h"
 
 namespace trimora {
@@ -92,7 +94,7 @@ TEST(OutputFile, NothingIsWrittenOutsideTheOutputFolder) {
 
 TEST(OutputFile, FilesFromElsewhereGoStraightIntoTheOutputFolder) {
   Site site;
-  site.run.scope = OutputScope::File;
+  site.places.scope = RunScope::File;
   // "site2" begins with the web folder's name but is not inside it.
   const std::string other = site.tmp.path() + "site2/";
   platform::makeDirectories(other);
@@ -149,6 +151,23 @@ TEST(Images, GoToTheImageOptimizerOrAreCopied) {
   EXPECT_EQ(calls.size(), 2u);
 }
 
+TEST(Images, AnImageKeptForAReasonSaysWhyInItsRow) {
+  Site site;
+  site.run.tools = OptimizeModule::builtInTools(site.settings);
+  site.settings.set("OptimizeJPEGimages", true);
+  site.settings.set("JPEGquality", 60LL);
+  const std::string photo =
+      images::testing::writeJpeg(64, 48, 3, images::testing::photoPixels(64, 48, 3), 95);
+  const std::string cut = photo.substr(0, photo.size() / 2);
+  site.put("cut.jpg", cut);
+  EXPECT_EQ(site.optimizeExisting("cut.jpg", false), cut);
+  EXPECT_EQ(site.lastCells(), (Cells{"site/cut.jpg", "(damaged: the JPEG data ends early)", " 0"}));
+  site.put("gif.jpg", "GIF89a.....");
+  EXPECT_EQ(site.optimizeExisting("gif.jpg", false), "GIF89a.....");
+  EXPECT_EQ(site.lastCells(), (Cells{"site/gif.jpg", "(unreadable: not JPEG data)", " 0"}));
+  EXPECT_EQ(site.run.totalSaved, 0);
+}
+
 TEST(Images, AConvertedPngReplacesItsOutputThroughATemporaryFile) {
   Site site;
   int round = 0;
@@ -174,9 +193,10 @@ TEST(ReferenceCopy, SizeModeSkipsUnchangedFilesAndRefreshesAfterTheWrite) {
   Site site;
   const std::string backup = site.tmp.path() + "prefs/Trimora Backup/";
   platform::makeDirectories(backup);
-  site.run.backupFolder = backup;
-  site.run.SmartHandlingOn = true;
-  site.run.totalLevels = 3;
+  site.places.backupRoot = backup;
+  site.places.backupFolder = backup + "site/";
+  site.places.smartHandlingOn = true;
+  site.places.totalLevels = 3;
   site.settings.set("FileSize", true);
 
   site.optimize("a/b/p.html", "one\r\r");
@@ -199,12 +219,12 @@ TEST(ReferenceCopy, SizeModeSkipsUnchangedFilesAndRefreshesAfterTheWrite) {
   EXPECT_FALSE(platform::exists(backup + "site/q.html"));
 
   // Deeper than the walk: neither compared nor copied.
-  site.run.totalLevels = 1;
+  site.places.totalLevels = 1;
   site.optimize("a/b/c/r.html", "x");
   EXPECT_FALSE(platform::exists(backup + "site/a/b/c/r.html"));
 
   // The File scope never compares.
-  site.run.scope = OutputScope::File;
+  site.places.scope = RunScope::File;
   site.optimize("a/b/p.html", "three\r\r");
   EXPECT_EQ(site.observer.rows.size(), 5u);
 }

@@ -35,21 +35,36 @@ TEST(AnalyticsCode, GoesOnceBeforeTheFirstEndTagOutsideScriptsAndComments) {
   EXPECT_EQ(OM::InsertAnalyticsCode("a</body>", "<s>", false, false), "a</body>");
 }
 
-TEST(UrlQualification, AddsTheSlashToBareHostsOnly) {
+TEST(UrlQualification, AddsTheSlashToBareHostsInUrlAttributesOnly) {
   struct Case {
     const char* in;
     const char* out;
   } cases[] = {
-      {"\"http://example.com\"", "\"http://example.com/\""},
-      {"\"http://a.com/x\"", "\"http://a.com/x\""},
-      {"'HTTPS://A-B.COM'", "'HTTPS://A-B.COM/'"},
-      {"\"http://a.com:80\" \"http://a.com/\" \"http://a.com'", "\"http://a.com:80\" \"http://a.com/\" \"http://a.com'"},
-      {"\"http://www.\" \"http://b.org\"", "\"http://www.\" \"http://b.org/\""},
-      {"'http://www' 'http://c.net'", "'http://www' 'http://c.net/'"},
-      {"\"http://a.com\"http://b.com\"", "\"http://a.com/\"http://b.com/\""},
-      {"\"\"\"", "\"\"\""},
+      {"<a href=\"http://example.com\">", "<a href=\"http://example.com/\">"},
+      {"<a href=\"http://a.com/x\">", "<a href=\"http://a.com/x\">"},
+      {"<IMG SRC='HTTPS://A-B.COM'>", "<IMG SRC='HTTPS://A-B.COM/'>"},
+      {"<form action=\"http://a.com\"><input formaction='ftp://b.org'>",
+       "<form action=\"http://a.com/\"><input formaction='ftp://b.org/'>"},
+      {"<a href=\"http://a.com:80\"><a href=\"http://a.com/\"><a href=\"http://a.com'>",
+       "<a href=\"http://a.com:80\"><a href=\"http://a.com/\"><a href=\"http://a.com'>"},
+      {"<a href=\"http://www.\"><a href=\"http://b.org\">", "<a href=\"http://www.\"><a href=\"http://b.org/\">"},
+      {"<a href='http://www'><a href='http://c.net'>", "<a href='http://www'><a href='http://c.net/'>"},
+      {"<a href=http://a.com>", "<a href=http://a.com>"},  // only quoted values
+      // Text, code and the values of other attributes keep what they say.
+      {"<pre>url = \"https://example.com\"</pre>", "<pre>url = \"https://example.com\"</pre>"},
+      {"<a title=\"http://a.com\">\"http://a.com\"</a>", "<a title=\"http://a.com\">\"http://a.com\"</a>"},
+      {"<script>var u = \"http://a.com\"; s.href = 'http://b.com';</script>",
+       "<script>var u = \"http://a.com\"; s.href = 'http://b.com';</script>"},
+      {"<style>a{background:url(\"http://a.com\")}</style>", "<style>a{background:url(\"http://a.com\")}</style>"},
+      {"<?php $u = \"http://a.com\"; ?><!-- <a href=\"http://a.com\"> -->",
+       "<?php $u = \"http://a.com\"; ?><!-- <a href=\"http://a.com\"> -->"},
+      {"<textarea><a href=\"http://a.com\"></textarea>", "<textarea><a href=\"http://a.com\"></textarea>"},
+      {"<pre><a href=\"http://a.com\">x</a></pre>", "<pre><a href=\"http://a.com/\">x</a></pre>"},
   };
-  for (const Case& c : cases) EXPECT_EQ(OM::QualifyHostURLs(c.in), c.out) << c.in;
+  for (const Case& c : cases) EXPECT_EQ(OM::QualifyHostURLs(c.in, "a.html"), c.out) << c.in;
+  // A script or style sheet holds no markup.
+  EXPECT_EQ(OM::QualifyHostURLs("x = '<a href=\"http://a.com\">';", "a.js"),
+            "x = '<a href=\"http://a.com\">';");
 
   testing::Site site;
   site.settings.set("QualifyURLs", true);
@@ -59,23 +74,39 @@ TEST(UrlQualification, AddsTheSlashToBareHostsOnly) {
   EXPECT_EQ(site.optimize("b.html", "<a href=\"http://example.com\">x</a>"),
             "<a href=\"http://example.com/\">x</a>");
   EXPECT_TRUE(site.observer.sawStatus("Qualifying URLs"));
+  EXPECT_EQ(site.optimize("c.js", "var u = \"http://example.com\";\n"), "var u = \"http://example.com\";\n");
+  EXPECT_EQ(site.optimize("d.html", "<pre>url = \"https://example.com\"</pre>"),
+            "<pre>url = \"https://example.com\"</pre>");
 }
 
-TEST(CodePrePass, EvensOutCodeDelimitersAndDropsScanMarks) {
+TEST(CodePrePass, EvensOutServerCodeDelimitersAndLeavesEverythingElse) {
   struct Case {
     const char* name;
     const char* in;
     const char* out;
   } cases[] = {
       {"a.php", "<?PHP\tx ?> \r", "<?php\rx ?>\r"},
-      {"a.html", "x <script>\t<SCRIPT>", "x\r<script>\r<SCRIPT>"},
-      {"a.js", "x <script>var\ty", "x <script>var y"},
-      {"a.html", "<script>", "\r<script>"},
-      {"a.html", "<Script>", "<Script>"},
-      {"a.html", "a\vb\fc", "abc"},
-      {"a.html", "<b><script>", "<b>\r<script>"},
+      {"a.js", "s = 'var\tx'; var\ty", "s = 'var\tx'; var y"},
+      // Form feeds are white space in a page, vertical tabs and form feeds
+      // are characters of a script's strings.
+      {"a.html", "<p>one\ftwo</p><script>var s=\"\v\";</script>", nullptr},
+      // "#" and "//" followed by a tab are text in preformatted text and strings.
+      {"a.html", "<pre>x\t#\tcomment //\tx</pre><script>s = \"//\t#\t\";</script>", nullptr},
+      // No line break before a script: one between two inline elements renders.
+      {"a.html", "<span>a</span><script>x()</script><span>b</span>", nullptr},
+      {"a.html", "<textarea>a <script>\t<SCRIPT></textarea>", nullptr},
+      {"a.html", "<script>x()</script>", nullptr},
   };
-  for (const Case& c : cases) EXPECT_EQ(OM::PrepareCode(c.in, c.name), c.out) << c.in;
+  for (const Case& c : cases)
+    EXPECT_EQ(OM::PrepareCode(c.in, c.name), c.out ? c.out : c.in) << c.in;
+}
+
+TEST(CodePrePass, TheWholePipelineKeepsRenderedSpacingAroundScripts) {
+  testing::Site site;
+  for (const char* name : {"RemoveSpace", "AllTabs", "RemoveReturns", "AllReturns"})
+    site.settings.set(name, true);
+  const std::string page = "<p><span>a</span><script>x()</script><span>b</span> one\ftwo</p>";
+  EXPECT_EQ(site.optimize("a.html", page), page);
 }
 
 TEST(Separation, MarkupPagesAreCutCodePagesAreNot) {
@@ -123,30 +154,13 @@ TEST(PageKinds, FinalExtensionWhereASubstringWouldMislead) {
   EXPECT_FALSE(nameHas("README", ".js"));
 }
 
-TEST(CorruptCopy, WasteSpaceRunsShrinkAsTheFixedPassesLeaveThem) {
-  struct Case {
-    std::string in;
-    std::string out;
-  } cases[] = {
-      {"a\r\r\r\rb", "a\rb"},
-      {"a\t\t\t\r", "a\r"},
-      {"\r \r", "\r \r"},
-      {std::string(60, ' ') + "<b>", " <b>"},
-      {std::string(1275, ' ') + "<b>", " <b>"},
-      {std::string(1276, ' ') + "<b>", "  <b>"},
-      {"a   b", "a   b"},
-      {"a\r\n\r\nb\t\r\n", "a\r\n\r\nb\r\n"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(OM::RemoveWasteSpaceFromCopy(c.in), c.out) << c.in.size();
-}
-
 TEST(FinalFixups, BlankLinesGoOnlyFromThePageText) {
   testing::Site site;
   const std::string keep =
       "<pre>a\r\n\r\nb</pre>\r\n\r\n<textarea>c\r\n\r\nd</textarea>"
       "<script>e\r\n\r\nf</script><?php g\r\n\r\nh ?>\r\n \r\nz";
   EXPECT_EQ(site.optimize("k.html", keep),
-            "<pre>a\r\n\r\nb</pre>\r\n<textarea>c\r\n\r\nd</textarea>\r\n"  // pre-pass break
+            "<pre>a\r\n\r\nb</pre>\r\n<textarea>c\r\n\r\nd</textarea>"
             "<script>e\r\n\r\nf</script><?php g\r\n\r\nh ?>\r\nz");
   // A script file and a PHP file keep the blank lines of their code.
   EXPECT_EQ(site.optimize("k.js", "a();\n\nb();\n"), "a();\n\nb();\n");

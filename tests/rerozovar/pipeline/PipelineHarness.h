@@ -10,6 +10,7 @@
 #include "app/RunObserver.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/Paths.h"
 #include "rerozovar/OptimizeModule.h"
 #include "settings/Settings.h"
 
@@ -33,6 +34,7 @@ struct Site {
   std::string out;  // ".../Rerozovar Output/"
   Settings settings;  // every option off unless a test turns it on
   Recorder observer;
+  RunPlaces places;  // as the run works them out
   OptimizeRun run;
 
   Site() {
@@ -40,9 +42,12 @@ struct Site {
     out = tmp.path() + "Rerozovar Output/";
     platform::makeDirectories(web);
     platform::makeDirectories(out + "site");
-    run.thisWebFolderPath = web;
-    run.WebFolderName = "site";
-    run.RerozovarOutputPath = out;
+    places.webFolderPath = web;
+    places.webFolderName = "site";
+    places.canonicalWebFolder = platform::canonicalPath(web) + "/";
+    places.outputPath = out;
+    places.duplicatePath = out + "site/";
+    run.places = &places;
   }
 
   void put(const std::string& rel, std::string_view data) {

@@ -92,26 +92,31 @@ TEST(Pipeline, ExcludedPagesAreCopiedAsReadWithTheirRow) {
   EXPECT_TRUE(site.observer.sawStatus("Excluding file:  a.html"));
 }
 
-TEST(Pipeline, ACorruptPageIsWrittenAsReadOrOnlyCleanedOfWasteSpace) {
-  // Two script starts, one end: the blocks do not pair up.
-  const std::string page = "<p>a</p>\r\r\r<script>x</script><script>y\t\t\r  <b>";
-  Site site;
-  EXPECT_EQ(site.optimize("c.html", page), page);
-  site.settings.set("RemoveSpace", true);
-  EXPECT_EQ(site.optimize("c.html", page), "<p>a</p>\r<script>x</script><script>y\r <b>");
+TEST(Pipeline, APageThatCannotBeProtectedIsWrittenAsRead) {
+  // Two script starts, one end: the blocks do not pair up. The runs of its
+  // preformatted text and text area are not waste.
+  const std::string page =
+      "<p>a</p>\r\r\r<script>x</script><script>y\t\t\r  <b><pre>a   b\t\tc\r\r</pre>"
+      "<textarea>  x\t\ty  </textarea>";
+  for (bool removeSpace : {false, true}) {
+    Site site;
+    site.settings.set("RemoveSpace", removeSpace);
+    EXPECT_EQ(site.optimize("c.html", page), page) << removeSpace;
+    EXPECT_EQ(site.lastCells(), (Cells{"site/c.html", "     0", " 0"}));
+  }
 }
 
 TEST(Pipeline, LongPagesStartJustAbove150000Bytes) {
-  // The clean-up of a corrupt page is one of the steps with a long form.
   for (std::size_t size : {std::size_t{150000}, std::size_t{150001}}) {
     Site site;
     site.settings.set("RemoveSpace", true);
-    std::string page = "<script></script><script>";
+    site.settings.set("AllTabs", true);
+    std::string page = "<p>\t</p>";
     page.append(size - page.size(), 'x');
     site.optimize("big.html", page);
-    const bool longForm = site.observer.sawStatus("Removing waste white space - please wait");
+    const bool longForm = site.observer.sawStatus("Removing all tabs - please wait");
     EXPECT_EQ(longForm, size > 150000) << size;
-    EXPECT_EQ(site.observer.sawStatus("Removing waste white space"), size <= 150000) << size;
+    EXPECT_EQ(site.observer.sawStatus("Removing all tabs"), size <= 150000) << size;
   }
 }
 
@@ -184,10 +189,10 @@ TEST(Pipeline, FixtureSiteKeepsWhatMustStay) {
     const bool crlf = data.find("\r\n") != std::string::npos;
     EXPECT_EQ(out.find("\r\n") != std::string::npos, crlf) << c.rel;
   }
-  // The unbalanced page is written as read, cleaned of waste space only.
+  // The unbalanced page is written as read.
   std::string broken;
   platform::readFile(fixtures + "broken.html", broken);
-  EXPECT_EQ(site.optimize("broken.html", broken), "<p>a</p>\r<script>x</script><script>y\r</body>\r");
+  EXPECT_EQ(site.optimize("broken.html", broken), broken);
 }
 
 }  // namespace

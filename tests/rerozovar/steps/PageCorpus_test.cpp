@@ -42,12 +42,12 @@ void spit(const fs::path& p, const std::string& s) {
 }
 
 // Runs the comparison; returns its report, or "" when the pages agree. The
-// report is written beside a.
-std::string compare(const fs::path& a, const fs::path& b, int& status, bool minified = false) {
+// report is written beside a. flag: "", "--minified" (code may differ) or
+// "--qualified" (bare hosts of URL attributes gain their "/").
+std::string compare(const fs::path& a, const fs::path& b, int& status, const char* flag = "") {
   const fs::path report = a.parent_path() / "compare.txt";
   const std::string cmd = "node '" + (kTool / "compare.js").string() + "' '" + a.string() +
-                          "' '" + b.string() + "'" + (minified ? " --minified" : "") + " > '" +
-                          report.string() + "' 2>&1";
+                          "' '" + b.string() + "' " + flag + " > '" + report.string() + "' 2>&1";
   status = std::system(cmd.c_str());
   return slurp(report);
 }
@@ -105,13 +105,16 @@ TEST(PageCorpus, WholeOptimizerKeepsTheMarkupsMeaning) {
     spit(a, text::normalizeLineEnds(page, "\n"));
     spit(b, text::normalizeLineEnds(out, "\n"));
     int status = 0;
-    const std::string report = compare(a, b, status, true);
+    const std::string report = compare(a, b, status, "--minified");
     EXPECT_EQ(status, 0) << name << ":\n" << report;
   }
 }
 
 // Random well-formed pages with every kind of white space between and inside
-// their elements: none may change its meaning.
+// their elements, and the shapes real sites hold (form feeds in text, "#"
+// and a tab in preformatted text, scripts between inline elements, quoted
+// URLs in text, encoded and empty links), through the whole optimizer with
+// URL qualification on: none may change its meaning.
 TEST(PageCorpus, RandomPagesMeanWhatTheyMeant) {
   if (!parserAvailable()) GTEST_SKIP() << "no HTML parser";
   const platform::TempFolder temp;
@@ -119,14 +122,15 @@ TEST(PageCorpus, RandomPagesMeanWhatTheyMeant) {
   const std::string gen = "node '" + (kTool / "random_pages.js").string() + "' 20261216 40 '" +
                           work.string() + "'";
   ASSERT_EQ(std::system(gen.c_str()), 0);
-  const Settings settings = testing::allMarkupOptions();
+  testing::Site site;
+  site.settings = testing::allMarkupOptions();
+  site.settings.set("QualifyURLs", true);
   for (int i = 0; i < 40; ++i) {
     const fs::path a = work / ("page-" + std::to_string(i) + ".html");
     const fs::path b = work / ("opt-" + std::to_string(i) + ".html");
-    OptimizeRun run;
-    spit(b, testing::runMarkupSteps(slurp(a), "page.html", settings, run));
+    spit(b, site.optimize("page.html", slurp(a)));
     int status = 0;
-    const std::string report = compare(a, b, status);
+    const std::string report = compare(a, b, status, "--qualified");
     EXPECT_EQ(status, 0) << a << ":\n" << report;
   }
 }
@@ -144,6 +148,8 @@ TEST(PageCorpus, ComparisonSeesJoinedWordsAndChangedValues) {
       {"<input value=\"a  b\">", "<input value=\"a b\">"},
       {"<pre>a  b</pre>", "<pre>a b</pre>"},
       {"<a href=\"a b\">x</a>", "<a href=a b>x</a>"},
+      {"<p>one\ftwo</p>", "<p>onetwo</p>"},
+      {"<span>a</span><span>b</span>", "<span>a</span>\n<span>b</span>"},
   };
   for (const auto& c : broken) {
     spit(work / "a.html", c.a);

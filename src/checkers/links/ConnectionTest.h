@@ -27,12 +27,8 @@ class ConnectionTest {
 };
 
 // The real test over libcurl (plain HTTP, no proxy from the environment
-// for loopback addresses).
+// for loopback addresses). The two sites are the settings
+// ConnectionTestSite1 and ConnectionTestSite2 ("host" or "host:port").
 std::unique_ptr<ConnectionTest> makeCurlConnectionTest();
-
-// Host names of the two sites when the settings ConnectionTestSite1 and
-// ConnectionTestSite2 name none ("host" or "host:port").
-inline constexpr const char* kDefaultConnectionSite1 = "www.example.com";
-inline constexpr const char* kDefaultConnectionSite2 = "www.iana.org";
 
 }  // namespace trimora

@@ -1,9 +1,11 @@
-#include "processing/ConnectionTest.h"
+#include "checkers/links/ConnectionTest.h"
+#include "checkers/links/LinkCheckCall.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <optional>
 #include <thread>
 
 #include "app/ScriptedDialogs.h"
@@ -53,22 +55,27 @@ TEST(CurlConnectionTest, StopEndsAWaitAtOnce) {
   stopper.join();
 }
 
-// A link check with external links: the run's use of the test.
+// A link check with external links: the link check's use of the test.
 struct LinkRun : ::testing::Test {
   testing::Site site;
   testing::Recorder observer;
   ScriptedDialogs dialogs;
-  testing::FakeCall links;
   Settings settings = testing::runSettings();
   RunInput input;
   void SetUp() override {
     site.file("Sites/Shop/index.html");
     settings.set("ExternalLinkChecking", true);
-    input = testing::webFolderRun(site, 2);
-    input.connectionTimeout = 300ms;
+    input = testing::webFolderRun(site, RunFunction::CheckLinks);
+  }
+  std::optional<links::LinkCheckCall> links;
+  // The link check, asking test (nullptr: the real one) before it starts.
+  links::LinkCheckCall* linksWith(ConnectionTest* test) {
+    links.emplace(test);
+    links->setConnectionTimeout(300ms);
+    return &*links;
   }
   void runWith(ConnectionTest* test) {
-    trimora::Run run(settings, input, observer, dialogs, {nullptr, nullptr, &links}, test);
+    trimora::Run run(settings, input, observer, dialogs, {nullptr, nullptr, linksWith(test)});
     run.run();
   }
 };
@@ -79,9 +86,8 @@ TEST_F(LinkRun, A404AnswerPassesAndTheCheckGoesOn) {
   settings.set("ConnectionTestSite2", TestHttpServer::closedHost());
   runWith(nullptr);
   EXPECT_EQ(dialogs.count(), 0u);
-  EXPECT_EQ(links.relPaths(), std::vector<std::string>{"index.html"});
-  EXPECT_EQ(links.begun, 1);
-  EXPECT_EQ(links.allFilesAtBegin, 1u) << "the site's files are listed before the first page";
+  EXPECT_EQ(links->counters().pagesChecked, 1u);
+  EXPECT_EQ(links->siteFileCount(), 1u) << "the site's files are listed before the first page";
   EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);
 }
 
@@ -96,7 +102,7 @@ TEST_F(LinkRun, TwoUnresolvableSitesGiveTheMessageAndEndTheRun) {
             "If you are using a firewall, check if Trimora is allowed to make a http connection "
             "via port 80.\nIt is also possible that your Internet connection is down.");
   EXPECT_EQ(shown.icon, 1);
-  EXPECT_TRUE(links.calls.empty());
+  EXPECT_EQ(links->counters().pagesChecked, 0u);
   EXPECT_TRUE(observer.rows.empty());
   EXPECT_FALSE(platform::exists(site.logs + "LinkCheckerLog"));
   EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Failed);
@@ -110,7 +116,7 @@ TEST_F(LinkRun, SilenceTimesOutAndIsReported) {
   ASSERT_EQ(dialogs.count(), 1u);
   EXPECT_EQ(dialogs.lastMessage(), "While verifying your internet connection no web site answered.");
   EXPECT_NE(dialogs.shown()[0].explanation.find("No answer came within"), std::string::npos);
-  EXPECT_TRUE(links.calls.empty());
+  EXPECT_EQ(links->counters().pagesChecked, 0u);
   EXPECT_EQ(silent.totalHits(), 2);
 }
 
@@ -139,12 +145,12 @@ struct BlockingTest : ConnectionTest {
 TEST_F(LinkRun, TheGuardIsHeldDuringTheTestAndStopEndsIt) {
   BlockingTest blocking;
   JobGuard guard;
-  trimora::Run first(settings, input, observer, dialogs, {nullptr, nullptr, &links}, &blocking);
+  trimora::Run first(settings, input, observer, dialogs, {nullptr, nullptr, linksWith(&blocking)});
   ASSERT_TRUE(first.start(guard));
   blocking.waitEntered();
   EXPECT_TRUE(guard.busy());
   testing::Recorder other;
-  trimora::Run second(settings, input, other, dialogs, {nullptr, nullptr, &links}, &blocking);
+  trimora::Run second(settings, input, other, dialogs, {nullptr, nullptr, &*links});
   EXPECT_FALSE(second.start(guard)) << "a second run may not start during the test";
 
   first.requestStop();
@@ -152,16 +158,17 @@ TEST_F(LinkRun, TheGuardIsHeldDuringTheTestAndStopEndsIt) {
   EXPECT_FALSE(guard.busy());
   EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Stopped);
   EXPECT_EQ(observer.finishedCount, 1);
-  EXPECT_TRUE(links.calls.empty());
+  EXPECT_EQ(links->counters().pagesChecked, 0u);
   EXPECT_EQ(dialogs.count(), 0u) << "a stop is not a failure to report";
 }
 
 TEST_F(LinkRun, OptimizeAndTagRunsNeverTestTheConnection) {
   BlockingTest blocking;  // would hang the run if it were asked
   testing::FakeCall calls;
-  for (int f : {0, 1}) {
-    input.functionIndex = f;
-    trimora::Run run(settings, input, observer, dialogs, {&calls, &calls, &links}, &blocking);
+  links::LinkCheckCall* check = linksWith(&blocking);
+  for (RunFunction f : {RunFunction::Optimize, RunFunction::CheckTags}) {
+    input.function = f;
+    trimora::Run run(settings, input, observer, dialogs, {&calls, &calls, check});
     run.run();
     EXPECT_FALSE(blocking.entered);
   }

@@ -1,4 +1,4 @@
-#include "processing/ConnectionTest.h"
+#include "checkers/links/ConnectionTest.h"
 
 #include <curl/curl.h>
 

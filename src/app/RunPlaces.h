@@ -1,0 +1,39 @@
+#pragma once
+// Where one processing run reads and writes. The run works these out once,
+// and again when it switches to another web folder; the functions it hands
+// files to (the page optimizer, the tag checker, the link checker) read
+// them here and never work them out themselves.
+//
+// Paths are absolute with "/" separators; folder paths end with "/".
+
+#include <string>
+
+namespace trimora {
+
+// The function a run applies to its files, in the order of the main
+// window's pop-up menu (its index there).
+enum class RunFunction { Optimize = 0, CheckTags = 1, CheckLinks = 2 };
+
+// What the run handles: one chosen file (or dropped items), a folder, or the
+// whole web folder.
+enum class RunScope { File, Folder, WebFolder };
+
+struct RunPlaces {
+  RunScope scope = RunScope::WebFolder;
+  std::string webFolderPath;       // the current web folder, as the web-folder menu names it
+  std::string webFolderName;       // its name
+  std::string canonicalWebFolder;  // its real path (links resolved); "" when it is missing
+  std::string outputPath;          // the Rerozovar Output folder
+  // The duplicate's top folder: the web folder's name (in capitals with
+  // CapDupWebFolderName) inside the output folder.
+  std::string duplicatePath;
+  std::string backupRoot;    // "Trimora Backup/" in the preferences folder; "" without one
+  std::string backupFolder;  // the web folder's own folder in it; "" without one
+  // Smart handling is ticked (the mode is a setting of its own).
+  bool smartHandlingOn = false;
+  // Folder levels the run's count met: reference copies are kept for files
+  // at most one level deeper.
+  int totalLevels = 1;
+};
+
+}  // namespace trimora
