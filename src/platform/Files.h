@@ -12,7 +12,10 @@ namespace trimora::platform {
 struct FileResult {
   bool ok = false;
   std::string error;  // strerror-style reason when !ok
+  int code = 0;       // the system's error number when it gave the reason, else 0
   explicit operator bool() const { return ok; }
+  // The disk (or the user's share of it) has no room left.
+  bool diskFull() const;
 };
 
 bool exists(const std::string& path);
