@@ -19,20 +19,28 @@
 namespace trimora {
 namespace {
 
+// An "Optimize Web Files" run over the whole web folder of a site.
+struct OptimizeRunOf {
+  testing::Recorder observer;
+  ScriptedDialogs dialogs;
+  OptimizeCall call;
+  explicit OptimizeRunOf(testing::Site& site) {
+    Settings settings = testing::runSettings();
+    RunInput input = testing::webFolderRun(site, RunFunction::Optimize);
+    trimora::Run run(settings, input, observer, dialogs, {&call, nullptr, nullptr});
+    run.run({});
+  }
+};
+
 // A whole "Optimize Web Files" run: the run walks the web folder, the page
 // optimizer writes the duplicate, its rows and totals reach the run's log.
 TEST(OptimizeCall, RunOptimizesIntoTheDuplicate) {
   testing::Site site;
   site.file("Sites/Shop/index.html", "<p>x</p>\r\n\r\n<p>y</p>\r\n");
   site.file("Sites/Shop/css/main.css", "p { color : #ffffff ; }\r\n");
-  testing::Recorder observer;
-  ScriptedDialogs dialogs;
-  Settings settings = testing::runSettings();
-  RunInput input = testing::webFolderRun(site, RunFunction::Optimize);
-
-  OptimizeCall call;
-  trimora::Run run(settings, input, observer, dialogs, {&call, nullptr, nullptr});
-  run.run({});
+  OptimizeRunOf done(site);
+  auto& observer = done.observer;
+  auto& call = done.call;
 
   EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);
   const std::string page = testing::Site::read(site.output + "Shop/index.html");
@@ -55,15 +63,10 @@ TEST(OptimizeCall, AFullDiskStopsTheRunWithItsReason) {
     GTEST_SKIP() << "no small file system can be mounted here";
   for (int i = 0; i < 6; ++i)
     site.file("Sites/Shop/p" + std::to_string(i) + ".html", std::string(30000, 'x'));
-  testing::Recorder observer;
-  ScriptedDialogs dialogs;
-  Settings settings = testing::runSettings();
-  RunInput input = testing::webFolderRun(site, RunFunction::Optimize);
-  OptimizeCall call;
-  trimora::Run run(settings, input, observer, dialogs, {&call, nullptr, nullptr});
-  run.run({});
+  OptimizeRunOf done(site);
+  auto& call = done.call;
 
-  const auto c0 = observer.column(0), c1 = observer.column(1);
+  const auto c0 = done.observer.column(0), c1 = done.observer.column(1);
   const auto failed = std::find(c1.begin(), c1.end(), "(error: No space left on device)");
   ASSERT_NE(failed, c1.end());
   // Nothing was tried after that page.
@@ -71,8 +74,8 @@ TEST(OptimizeCall, AFullDiskStopsTheRunWithItsReason) {
   EXPECT_LT(call.optimizeRun().files, 6);
   EXPECT_EQ(call.optimizeRun().writeErrors, 1);
   EXPECT_NE(std::find(c0.begin(), c0.end(), "- Aborted by program -"), c0.end());
-  EXPECT_TRUE(observer.report.abortedByProgram);
-  EXPECT_EQ(dialogs.lastMessage(), "The optimized files cannot be written: the disk is full.");
+  EXPECT_TRUE(done.observer.report.abortedByProgram);
+  EXPECT_EQ(done.dialogs.lastMessage(), "The optimized files cannot be written: the disk is full.");
 }
 
 // The run hands every page to the optimizer exactly as a direct call would:
