@@ -59,6 +59,9 @@ StartupOutcome runStartup(const std::string& preferencesFolder, AppState& state,
     return StartupOutcome::Quit;
   };
 
+  // What runs stopped by kill left in the temporary folder.
+  platform::removeStaleTempFolders();
+
   if (auto r = platform::ensurePrivateFolder(state.preferencesFolder); !r)
     return stop("The folder \"" + state.preferencesFolder + "\" could not be made: " + r.error);
 

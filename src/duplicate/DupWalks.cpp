@@ -462,79 +462,77 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
 
 void DuplicateJob::CleanupDuplicateWebFolderFiles(const std::string& dupFolder,
                                                   const std::string& webFolder, Guard& guard) {
-  Listing dupl, web;
-  dupl.load(dupFolder, false);
-  web.load(webFolder, false);
-  bool unlocked = false;
-  for (auto it = dupl.entries.rbegin(); it != dupl.entries.rend(); ++it) {
-    const Entry& e = *it;
-    if (stopped()) return;
-    progressValue(++CountedDupWebFolderItems_);
-    const std::string path = joinPath(dupFolder, e.name);
-    const Entry* w = web.read ? web.match(e.name, dupl) : nullptr;
-    if (e.isFolder()) {
-      if (!descend(guard, e, [&] {
-            CleanupDuplicateWebFolderFiles(
-                path, (w && w->isFolder()) ? joinPath(webFolder, w->name) : "", guard);
-          }))
-        alert(kAlertNesting);
-      continue;
-    }
-    // A file stays where the web folder holds a file of its name that the
-    // job copies; every other one is an orphan, hidden or not.
-    const bool copiesHidden = paths_.CopyHiddenFiles;
-    if (e.isFile() && w && w->isFile() && (!e.hidden() || copiesHidden)) continue;
-    if (!unlocked) {
-      dup::unlock(dupFolder);
-      unlocked = true;
-    }
-    const bool companion = companionGoesWith(e, web, copiesHidden);
-    const bool silent = (e.hidden() && !copiesHidden) || dup::isOwnTemporary(e.name);
-    const bool alias = w && w->isAlias();
-    if (int err = dup::removeFile(path, companion)) {
-      if (!silent)
-        entry((alias ? "Could not delete file alias " : "Could not delete orphaned file ") + path +
-              ": " + dup::errorText(err));
-      continue;
-    }
-    ++result_.itemsDeleted;
-    if (!silent) entry((alias ? "Deleted file alias " : "Deleted orphaned file ") + path);
-  }
+  cleanupPass(dupFolder, webFolder, false, guard);
 }
 
 void DuplicateJob::CleanupDuplicateWebFolderFolders(const std::string& dupFolder,
                                                     const std::string& webFolder, Guard& guard) {
+  cleanupPass(dupFolder, webFolder, true, guard);
+}
+
+// One clean-up pass over a folder of the duplicate and its counterpart in
+// the web folder ("" for none), from the last entry to the first, so a
+// deletion shifts nothing still to come. The file pass deletes orphaned
+// files; the folder pass deletes empty orphaned folders, so each pass peels
+// off one level of an orphaned tree.
+void DuplicateJob::cleanupPass(const std::string& dupFolder, const std::string& webFolder,
+                               bool folders, Guard& guard) {
   Listing dupl, web;
   dupl.load(dupFolder, false);
   web.load(webFolder, false);
+  const bool copiesHidden = paths_.CopyHiddenFiles;
   bool unlocked = false;
+  auto unlockOnce = [&] {
+    if (!unlocked) dup::unlock(dupFolder);
+    unlocked = true;
+  };
+  // A folder belongs in the duplicate only where the web folder has one;
+  // true when it was deleted.
+  auto orphanFolder = [&](const Entry& e, const Entry* w) {
+    if (w && w->isFolder()) return false;
+    unlockOnce();
+    const std::string path = joinPath(dupFolder, e.name);
+    const bool alias = w && w->isAlias();
+    const int err = dup::removeEmptyFolder(path);
+    if (err == 0) {
+      ++result_.itemsDeleted;
+      entry((alias ? "Deleted folder alias " : "Deleted orphaned folder ") + path + "/");
+      return true;
+    }
+    if (err != ENOTEMPTY && err != EEXIST)
+      entry("Could not delete orphaned folder " + path + "/: " + dup::errorText(err));
+    return false;
+  };
+  // A file stays where the web folder holds a file of its name that the job
+  // copies; every other one is an orphan, hidden or not.
+  auto orphanFile = [&](const Entry& e, const Entry* w) {
+    if (e.isFile() && w && w->isFile() && (!e.hidden() || copiesHidden)) return;
+    unlockOnce();
+    const std::string path = joinPath(dupFolder, e.name);
+    const bool silent = (e.hidden() && !copiesHidden) || dup::isOwnTemporary(e.name);
+    const bool alias = w && w->isAlias();
+    if (int err = dup::removeFile(path, companionGoesWith(e, web, copiesHidden))) {
+      if (!silent)
+        entry((alias ? "Could not delete file alias " : "Could not delete orphaned file ") + path +
+              ": " + dup::errorText(err));
+      return;
+    }
+    ++result_.itemsDeleted;
+    if (!silent) entry((alias ? "Deleted file alias " : "Deleted orphaned file ") + path);
+  };
   for (auto it = dupl.entries.rbegin(); it != dupl.entries.rend(); ++it) {
     const Entry& e = *it;
     if (stopped()) return;
     progressValue(++CountedDupWebFolderItems_);
-    if (!e.isFolder()) continue;
-    const std::string path = joinPath(dupFolder, e.name);
     const Entry* w = web.read ? web.match(e.name, dupl) : nullptr;
-    // A folder belongs in the duplicate only where the web folder has one.
-    if (!w || !w->isFolder()) {
-      if (!unlocked) {
-        dup::unlock(dupFolder);
-        unlocked = true;
-      }
-      const bool alias = w && w->isAlias();
-      const int err = dup::removeEmptyFolder(path);
-      if (err == 0) {
-        ++result_.itemsDeleted;
-        entry((alias ? "Deleted folder alias " : "Deleted orphaned folder ") + path + "/");
-        continue;
-      }
-      if (err != ENOTEMPTY && err != EEXIST)
-        entry("Could not delete orphaned folder " + path + "/: " + dup::errorText(err));
+    if (!e.isFolder()) {
+      if (!folders) orphanFile(e, w);
+      continue;
     }
-    if (!descend(guard, e, [&] {
-          CleanupDuplicateWebFolderFolders(
-              path, (w && w->isFolder()) ? joinPath(webFolder, w->name) : "", guard);
-        }))
+    if (folders && orphanFolder(e, w)) continue;
+    const std::string path = joinPath(dupFolder, e.name);
+    const std::string counterpart = (w && w->isFolder()) ? joinPath(webFolder, w->name) : "";
+    if (!descend(guard, e, [&] { cleanupPass(path, counterpart, folders, guard); }))
       alert(kAlertNesting);
   }
 }

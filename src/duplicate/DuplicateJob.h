@@ -153,6 +153,8 @@ class DuplicateJob {
                                       Guard& guard);
   void CleanupDuplicateWebFolderFolders(const std::string& dupFolder,
                                         const std::string& webFolder, Guard& guard);
+  void cleanupPass(const std::string& dupFolder, const std::string& webFolder, bool folders,
+                   Guard& guard);
   void CountItems(const std::string& folder, long& target, Guard& guard);
   void CountFiles(const std::string& folder, long& target, Guard& guard);
   void CountWebFiles(const std::string& folder, Guard& guard);

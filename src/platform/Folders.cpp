@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string_view>
 #include <vector>
 
 namespace trimora::platform {
@@ -46,10 +48,33 @@ FileResult ensurePrivateFolder(const std::string& folder) {
   return makeDirectories(folder, 0700);
 }
 
-TempFolder::TempFolder() {
+namespace {
+
+constexpr std::string_view kTempPrefix = "trimora-";
+
+std::string tempBase() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string base = (tmp && tmp[0] == '/') ? tmp : "/tmp";
-  std::string tmpl = joinPath(base, "trimora-XXXXXX");
+  return (tmp && tmp[0] == '/') ? tmp : "/tmp";
+}
+
+// The process id in a TempFolder's name ("trimora-<id>-XXXXXX"); 0 when
+// the name is not one.
+long tempFolderOwner(std::string_view name) {
+  if (name.substr(0, kTempPrefix.size()) != kTempPrefix) return 0;
+  name.remove_prefix(kTempPrefix.size());
+  long pid = 0;
+  std::size_t i = 0;
+  while (i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 100000000)
+    pid = pid * 10 + (name[i++] - '0');
+  if (i == 0 || i >= name.size() || name[i] != '-' || name.size() - i - 1 != 6) return 0;
+  return pid;
+}
+
+}  // namespace
+
+TempFolder::TempFolder() {
+  std::string tmpl =
+      joinPath(tempBase(), std::string(kTempPrefix) + std::to_string(::getpid()) + "-XXXXXX");
   if (::mkdtemp(tmpl.data()) == nullptr) {
     error_ = std::strerror(errno);
     return;
@@ -69,6 +94,24 @@ FileResult TempFolder::clear() {
   for (const auto& name : names)
     if (auto r = removeTree(path_ + name); !r && result) result = r;
   return result;
+}
+
+std::size_t removeStaleTempFolders() {
+  const std::string base = withSlash(tempBase());
+  std::vector<std::string> names;
+  if (!listDirectory(base, names)) return 0;
+  std::size_t removed = 0;
+  for (const std::string& name : names) {
+    const long pid = tempFolderOwner(name);
+    if (pid <= 0) continue;
+    struct stat st {};
+    if (::lstat((base + name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+      continue;
+    // Alive, or someone else's process: left alone.
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    if (removeTree(base + name)) ++removed;
+  }
+  return removed;
 }
 
 FileResult removeTree(const std::string& path) {

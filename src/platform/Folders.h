@@ -1,6 +1,7 @@
 #pragma once
 // Where the program keeps its own files, and private scratch folders.
 
+#include <cstddef>
 #include <string>
 
 #include "platform/Files.h"
@@ -21,7 +22,8 @@ std::string preferencesFolder();
 FileResult ensurePrivateFolder(const std::string& folder);
 
 // A folder only this user can enter (mkdtemp, mode 0700) under $TMPDIR or
-// /tmp, removed with all it holds when the object goes.
+// /tmp, removed with all it holds when the object goes. Its name
+// "trimora-<process id>-XXXXXX" tells removeStaleTempFolders whose it is.
 class TempFolder {
  public:
   TempFolder();  // check ok() / error()
@@ -40,6 +42,11 @@ class TempFolder {
   std::string path_;
   std::string error_;
 };
+
+// Removes what processes of this program that are no longer alive (a run
+// stopped by kill) left of their TempFolders: only this user's folders
+// named as TempFolder names them. Returns how many went.
+std::size_t removeStaleTempFolders();
 
 // Removes path and, for a folder, all it holds; symbolic links are removed,
 // never followed. A missing path is no error.

@@ -362,9 +362,14 @@ struct Run::Impl {
     const std::string canon = RunPaths::canonicalItem(path);
     const bool inOutput = platform::isSameOrInsideAsWritten(canon, canonOutput);
     const Owner owner = inOutput ? Owner{} : ownerOf(canon);
-    const std::string relPath =
-        owner.found ? RunPaths::duplicateRelPath(RunPaths::relativeTo(canon, owner.folder))
-                    : RunPaths::duplicateName(name);
+    const std::string written = owner.found ? RunPaths::relativeTo(canon, owner.folder) : name;
+    const std::string relPath = RunPaths::duplicateRelPath(written);
+    if (RunPaths::nameTakenInDuplicate(owner.found ? owner.folder : platform::parentPath(path),
+                                       written)) {
+      addRunRow(written, "Not handled: another item has this name in the duplicate web folder (" +
+                             relPath + ")");
+      return EntryEnd::Next;
+    }
 
     Eligibility r = rules;
     if (owner.found && !isCurrent(owner))
@@ -408,7 +413,6 @@ struct Run::Impl {
     if (runAborted) return EntryEnd::Next;
     const std::uint64_t size =
         static_cast<std::uint64_t>(st.st_size) + platform::resourceForkSize(path);
-    if (optimizing()) ctx.webSize += static_cast<long long>(size);
     perFile(path, name, relPath, size);
     return EntryEnd::Next;
   }
@@ -519,11 +523,24 @@ struct Run::Impl {
     return item.along + RunPaths::duplicateName(item.entry.name);
   }
 
+  // An item whose name loses blanks at its ends in the duplicate, beside an
+  // item that has that name already, is not handled: the duplicate's item
+  // of that name is the other one's.
+  static bool nameTakenBeside(const platform::WalkItem& item) {
+    return RunPaths::nameTakenInDuplicate(item.folder, item.entry.name);
+  }
+  void nameTakenRow(const platform::WalkItem& item) {
+    addRunRow(item.along + item.entry.name,
+              "Not handled: another item has this name in the duplicate web folder (" +
+                  relOf(item) + ")");
+  }
+
   void countFiles(const std::string& folder, const std::string& rel) {
     platform::TreeWalk walk;
     walk.visit = [&](const platform::WalkItem& item, std::string& childRel) {
       if (halted()) return platform::WalkStep::Stop;
       const platform::FolderEntry& e = item.entry;
+      if (nameTakenBeside(item)) return platform::WalkStep::Next;
       if (e.isFolder()) {
         const std::string sub = item.folder + e.name + "/";
         if (!item.canEnter || !platform::folderHasItems(sub)) return platform::WalkStep::Next;
@@ -553,9 +570,12 @@ struct Run::Impl {
       if (halted()) return platform::WalkStep::Stop;
       const platform::FolderEntry& e = item.entry;
       if (e.isFolder()) {
-        if (!ctx_recursive() || !item.canEnter ||
-            !platform::folderHasItems(item.folder + e.name + "/"))
+        if (!ctx_recursive() || !item.canEnter) return platform::WalkStep::Next;
+        if (nameTakenBeside(item)) {
+          nameTakenRow(item);
           return platform::WalkStep::Next;
+        }
+        // A folder that cannot be read gets its row from the walk.
         childRel = relOf(item) + "/";
         return platform::WalkStep::Enter;
       }
@@ -563,16 +583,14 @@ struct Run::Impl {
       const std::string path = item.path();
       const std::string relPath = relOf(item);
       if (!OptimizeModule::FileOK(path, relPath, rules)) return platform::WalkStep::Next;
-      if (!walkSeen.insert(relPath).second) {
-        // Two names that differ only in blanks at their ends would meet in
-        // the duplicate: the second one is left alone.
-        addRunRow(item.along + e.name,
-                  "Not handled: another item has this name in the duplicate web folder (" +
-                      relPath + ")");
+      // Two names that differ only in blanks at their ends meet in the
+      // duplicate: the one written as it is keeps its place; of two that
+      // both lose blanks, the first.
+      if (nameTakenBeside(item) || !walkSeen.insert(relPath).second) {
+        nameTakenRow(item);
         return platform::WalkStep::Next;
       }
       const std::uint64_t size = e.size + platform::resourceForkSize(path);
-      ctx.webSize += static_cast<long long>(size);
       ++prg;
       obs().progress(static_cast<long>(prg), static_cast<long>(ctx.totalWebFiles));
       obs().counters(std::to_string(prg), std::to_string(ctx.totalWebFiles));
@@ -598,6 +616,8 @@ struct Run::Impl {
         return;
       }
     }
+    // The run's figures count the files that were handed on.
+    if (optimizing()) ctx.webSize += static_cast<long long>(size);
     PerFileCall* function = call();
     if (!function) throw std::logic_error("no function is registered for this run");
     obs().fileLabel(relPath);

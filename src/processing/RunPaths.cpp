@@ -1,5 +1,7 @@
 #include "processing/RunPaths.h"
 
+#include <sys/stat.h>
+
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
@@ -54,6 +56,22 @@ std::string duplicateRelPath(std::string_view relPath) {
     start = end + 1;
   }
   return out;
+}
+
+bool nameTakenInDuplicate(const std::string& folder, std::string_view relPath) {
+  std::string at = asFolder(folder);
+  std::size_t start = 0;
+  while (start < relPath.size()) {
+    std::size_t end = relPath.find('/', start);
+    if (end == std::string_view::npos) end = relPath.size();
+    const std::string_view part = relPath.substr(start, end - start);
+    const std::string trimmed = duplicateName(part);
+    struct stat st {};
+    if (trimmed != part && ::lstat((at + trimmed).c_str(), &st) == 0) return true;
+    at.append(part).push_back('/');
+    start = end + 1;
+  }
+  return false;
 }
 
 std::string duplicateTop(const std::string& outputPath, std::string_view webFolderName,

@@ -25,6 +25,10 @@ std::string relativeTo(std::string_view item, std::string_view folder);
 // white space. A relative path gets this for every component.
 std::string duplicateName(std::string_view name);
 std::string duplicateRelPath(std::string_view relPath);
+// True when an item of relPath (as written, below folder) loses blanks at
+// its ends in the duplicate while an item of the name it would get stands
+// beside it: the duplicate's item of that name belongs to the other one.
+bool nameTakenInDuplicate(const std::string& folder, std::string_view relPath);
 
 // The duplicate of a web folder inside the output folder: an existing
 // child named like the web folder in any letter case, else the name itself

@@ -120,7 +120,7 @@ class DupTree : public ::testing::Test {
   // Writes a file (parents made) with a fixed old modification time.
   void file(const std::string& path, const std::string& data = "x", std::time_t when = kOld) {
     ASSERT_TRUE(platform::makeDirectories(platform::parentPath(path)));
-    ASSERT_TRUE(platform::writeFileAtomic(path, data));
+    ASSERT_TRUE(platform::writeFileAtomic(path, data, platform::Durability::Unsynced));
     ASSERT_EQ(dup::setModificationTime(path, when), 0);
   }
   void folder(const std::string& path) { ASSERT_TRUE(platform::makeDirectories(path)); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -90,6 +91,37 @@ TEST(Folders, TempFolderIsClearedAndRemoved) {
     ASSERT_TRUE(writeFileAtomic(path + "d", "d"));
   }
   EXPECT_FALSE(exists(path));
+}
+
+TEST(Folders, StaleTempFoldersOfEndedProcessesGoAtTheNextStart) {
+  TempFolder base;
+  ASSERT_TRUE(base.ok());
+  EnvVar tmpdir("TMPDIR", base.path().c_str());
+  // A process that has ended, as a run stopped by kill has.
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  const std::string dead = "trimora-" + std::to_string(child) + "-Ab12Cd";
+  const std::string alive = "trimora-" + std::to_string(::getpid()) + "-Ab12Cd";
+  for (const std::string& name : {dead, alive, std::string("trimora-notes"),
+                                  "trimora-" + std::to_string(child) + "-short"}) {
+    ASSERT_TRUE(makeDirectories(base.path() + name + "/pngfolder"));
+    ASSERT_TRUE(writeFileAtomic(base.path() + name + "/pngfolder/a.png", "png"));
+  }
+  ASSERT_TRUE(writeFileAtomic(base.path() + "trimora-" + std::to_string(child) + "-File01", "x"));
+  TempFolder mine;  // named for this process
+  ASSERT_TRUE(mine.ok());
+  EXPECT_EQ(mine.path().rfind(base.path() + "trimora-" + std::to_string(::getpid()) + "-", 0), 0u);
+
+  EXPECT_EQ(removeStaleTempFolders(), 1u);
+  EXPECT_FALSE(exists(base.path() + dead));
+  EXPECT_TRUE(isDirectory(base.path() + alive));
+  EXPECT_TRUE(isDirectory(base.path() + "trimora-notes"));
+  EXPECT_TRUE(isDirectory(base.path() + "trimora-" + std::to_string(child) + "-short"));
+  EXPECT_TRUE(exists(base.path() + "trimora-" + std::to_string(child) + "-File01"));
+  EXPECT_TRUE(isDirectory(mine.path()));
 }
 
 TEST(System, NamesAndVersion) {

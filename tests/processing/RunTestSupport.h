@@ -138,6 +138,13 @@ struct Recorder : RunObserver {
     for (auto& r : rows) out.push_back(c < r.cells.size() ? r.cells[c] : "");
     return out;
   }
+  // Cell 1 of the first row whose cell 0 is label.
+  std::string resultOf(const std::string& label) {
+    std::lock_guard l(m);
+    for (auto& r : rows)
+      if (!r.cells.empty() && r.cells[0] == label) return r.cells.size() > 1 ? r.cells[1] : "";
+    return "<no row>";
+  }
   std::string lastCurrentLog() {
     std::lock_guard l(m);
     return currentLogs.empty() ? "" : std::get<2>(currentLogs.back());

@@ -8,6 +8,7 @@
 #include "app/ScriptedDialogs.h"
 #include "processing/RunLog.h"
 #include "processing/RunTestSupport.h"
+#include "support/FileModesHold.h"
 
 #include <condition_variable>
 
@@ -278,29 +279,55 @@ TEST_F(RunTest, TheWebFolderIsNeverRenamed) {
   site.file("Sites/Shop/ spaced.html", "1");
   site.file("Sites/Shop/spaced.html", "2");
   site.file("Sites/Shop/ old /page.html", "3");
+  site.file("Sites/Shop/ img/a.html", "4");
+  site.file("Sites/Shop/img/b.html", "5");
+  site.file("Sites/Shop/lone /x.html", "6");
   run();
   EXPECT_TRUE(platform::exists(site.web + " spaced.html"));
   EXPECT_TRUE(platform::exists(site.web + " old /page.html"));
   EXPECT_TRUE(platform::isDirectory(site.output + "Shop/old"));
   EXPECT_FALSE(platform::exists(site.output + "Shop/ old "));
-  EXPECT_EQ(call.relPaths(), (std::vector<std::string>{"old/page.html", "spaced.html"}));
-  EXPECT_EQ(call.calls[1].text, "1");
-  EXPECT_TRUE(contains(observer.column(0), "spaced.html"));
-  bool reported = false;
-  for (const auto& c : observer.column(1))
-    reported |= c.find("another item has this name in the duplicate") != std::string::npos;
-  EXPECT_TRUE(reported);
+  // The item whose name needs no trimming keeps its name and its content;
+  // the one that would take its name in the duplicate gets the row.
+  EXPECT_EQ(call.relPaths(), (std::vector<std::string>{"old/page.html", "img/b.html", "lone/x.html",
+                                                       "spaced.html"}));
+  EXPECT_EQ(call.calls[3].text, "2");
+  EXPECT_EQ(observer.resultOf(" img"),
+            "Not handled: another item has this name in the duplicate web folder (img)");
+  EXPECT_EQ(observer.resultOf(" spaced.html"),
+            "Not handled: another item has this name in the duplicate web folder (spaced.html)");
+
+  // Chosen on its own, too.
+  observer.reset();
+  call.calls.clear();
+  input.scope = RunScope::File;
+  input.chosenFile = site.web + " spaced.html";
+  run();
+  EXPECT_TRUE(call.calls.empty());
+  EXPECT_EQ(observer.resultOf(" spaced.html"),
+            "Not handled: another item has this name in the duplicate web folder (spaced.html)");
 }
 
-TEST_F(RunTest, AnUnreadableFileGetsARowAndTheRunGoesOn) {
-  const std::string locked = site.file("Sites/Shop/a.html");
-  site.file("Sites/Shop/b.html");
-  ::chmod(locked.c_str(), 0);
-  run();
-  ::chmod(locked.c_str(), 0644);
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  EXPECT_EQ(call.relPaths(), std::vector<std::string>{"b.html"});
-  EXPECT_NE(observer.column(1)[0].find("could not be read"), std::string::npos);
+TEST_F(RunTest, UnreadableFilesAndFoldersGetARowAndCountForNothing) {
+  site.file("Sites/Shop/index.html", "<p>hello</p>");
+  const std::string lockedFile = site.file("Sites/Shop/a.html", "123456789");
+  site.file("Sites/Shop/locked/b.html", "123456789");
+  const std::string lockedFolder = site.web + "locked";
+  ::chmod(lockedFile.c_str(), 0);
+  ::chmod(lockedFolder.c_str(), 0);
+  {
+    testing::FileModesHold asUser;
+    run();
+  }
+  ::chmod(lockedFile.c_str(), 0644);
+  ::chmod(lockedFolder.c_str(), 0755);
+  EXPECT_EQ(call.relPaths(), std::vector<std::string>{"index.html"});
+  EXPECT_EQ(observer.resultOf("a.html"), "Not handled: the file could not be read (Permission denied)");
+  EXPECT_EQ(observer.resultOf("locked/"),
+            "Not handled: the folder could not be read (Permission denied)");
+  // Only the file that was read is in the figures.
+  EXPECT_TRUE(contains(observer.column(0),
+                       "Original Total Size (Web Files): 12   Total Bytes Saved & Percentage Saved: "));
 }
 
 TEST_F(RunTest, SingleFileRefusals) {

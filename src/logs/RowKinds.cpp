@@ -1,0 +1,30 @@
+#include "logs/RowKinds.h"
+
+#include "processing/RunLog.h"
+#include "text/Text.h"
+
+namespace trimora::logs {
+
+bool isHeading(std::string_view cell0) { return !cell0.empty() && cell0[0] == '-'; }
+
+bool isSummary(std::string_view cell0) {
+  return text::startsWithCI(cell0, "Original Total Size") ||
+         text::startsWithCI(cell0, "Orig. Total Size") || text::startsWithCI(cell0, "Average load");
+}
+
+bool isBlank(std::string_view cell0) { return RunLog::charCount(cell0) < 2; }
+
+bool namesImage(std::string_view cell0) {
+  for (std::string_view ext : {".jpg", ".jpeg", ".jpe", ".jfif", ".jif", ".png"})
+    if (text::contains(cell0, ext)) return true;
+  return false;
+}
+
+RowKind kindOf(std::string_view cell0) {
+  if (isHeading(cell0)) return RowKind::Heading;
+  if (isSummary(cell0)) return RowKind::Summary;
+  if (isBlank(cell0)) return RowKind::Blank;
+  return namesImage(cell0) ? RowKind::Image : RowKind::File;
+}
+
+}  // namespace trimora::logs

@@ -1,0 +1,34 @@
+#pragma once
+// The kinds of log row, told by the start of the first cell alone, letter
+// case ignored: a heading row begins with "-"; a summary row begins with
+// "Original Total Size", "Orig. Total Size" or "Average load"; a blank row
+// has fewer than two characters; every other row names a file, an image
+// when the cell holds one of the image extensions anywhere.
+
+#include <string_view>
+
+namespace trimora::logs {
+
+enum class RowKind { Heading, Summary, Blank, File, Image };
+
+bool isHeading(std::string_view cell0);
+bool isSummary(std::string_view cell0);
+bool isBlank(std::string_view cell0);  // fewer than 2 characters (not bytes)
+// Holds ".jpg", ".jpeg", ".jpe", ".jfif", ".jif" or ".png" anywhere.
+bool namesImage(std::string_view cell0);
+
+// Heading first, then summary, then blank; a file row is an image row when
+// it names an image.
+RowKind kindOf(std::string_view cell0);
+
+// A heading or a summary row (the blank test left out).
+inline bool isHeadingOrSummary(std::string_view cell0) {
+  return isHeading(cell0) || isSummary(cell0);
+}
+// A row that names a file (image rows included).
+inline bool isFileRow(std::string_view cell0) {
+  const RowKind k = kindOf(cell0);
+  return k == RowKind::File || k == RowKind::Image;
+}
+
+}  // namespace trimora::logs

@@ -1,0 +1,189 @@
+#include "text/Charset.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+#include "text/Text.h"
+
+namespace trimora::text {
+namespace {
+
+// Only plain names reach iconv: a suffix such as "//IGNORE" in a page would
+// otherwise change how the conversion treats the page's bytes.
+bool isPlainName(std::string_view name) {
+  if (name.empty() || name.size() > 40) return false;
+  for (unsigned char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+          c == '-' || c == '_' || c == '.' || c == ':' || c == '+'))
+      return false;
+  return true;
+}
+
+// IANA names that iconv spells otherwise.
+std::string iconvName(std::string_view name) {
+  if (equalsCI(name, "x-mac-roman") || equalsCI(name, "macroman")) return "MACINTOSH";
+  return std::string(name);
+}
+
+bool isUtf8Name(std::string_view name) { return equalsCI(name, "UTF-8") || equalsCI(name, "UTF8"); }
+
+class Converter {
+ public:
+  Converter(const std::string& to, const std::string& from)
+      : cd_(iconv_open(to.c_str(), from.c_str())) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // The whole input converted; on a byte that does not fit, `unfit` gets the
+  // byte and may append a replacement (true) or give up (false).
+  template <typename Unfit>
+  std::optional<std::string> run(std::string_view in, Unfit unfit) {
+    std::string out;
+    out.reserve(in.size() + in.size() / 2 + 16);
+    char* src = const_cast<char*>(in.data());
+    std::size_t srcLeft = in.size();
+    char buffer[16384];
+    while (srcLeft) {
+      char* dst = buffer;
+      std::size_t dstLeft = sizeof buffer;
+      const std::size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+      out.append(buffer, static_cast<std::size_t>(dst - buffer));
+      if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+      if ((errno == EILSEQ || errno == EINVAL) && srcLeft &&
+          unfit(static_cast<unsigned char>(*src), out)) {
+        ++src;
+        --srcLeft;
+        continue;
+      }
+      return std::nullopt;
+    }
+    // The closing shift sequence of a stateful set.
+    char* dst = buffer;
+    std::size_t dstLeft = sizeof buffer;
+    if (iconv(cd_, nullptr, nullptr, &dst, &dstLeft) == static_cast<std::size_t>(-1))
+      return std::nullopt;
+    out.append(buffer, static_cast<std::size_t>(dst - buffer));
+    return out;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+std::optional<std::string> convert(std::string_view in, const std::string& to,
+                                   const std::string& from) {
+  Converter c(to, from);
+  if (!c.ok()) return std::nullopt;
+  return c.run(in, [](unsigned char, std::string&) { return false; });
+}
+
+}  // namespace
+
+bool isValidUtf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
+    if (c >= 0xC2 && c <= 0xDF) len = 2;
+    else if (c == 0xE0) len = 3, lo = 0xA0;
+    else if (c == 0xED) len = 3, hi = 0x9F;  // no surrogates
+    else if (c >= 0xE1 && c <= 0xEF) len = 3;
+    else if (c == 0xF0) len = 4, lo = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3) len = 4;
+    else if (c == 0xF4) len = 4, hi = 0x8F;
+    else return false;
+    if (i + len > n || p[i + 1] < lo || p[i + 1] > hi) return false;
+    for (std::size_t k = 2; k < len; ++k)
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+    i += len;
+  }
+  return true;
+}
+
+bool isKnownCharset(std::string_view name) {
+  if (!isPlainName(name)) return false;
+  if (isUtf8Name(name)) return true;
+  const std::string n = iconvName(name);
+  return Converter("UTF-8", n).ok() && Converter(n, "UTF-8").ok();
+}
+
+std::optional<std::string> decode(std::string_view bytes, std::string_view charset) {
+  if (!isKnownCharset(charset)) return std::nullopt;
+  if (isUtf8Name(charset)) {
+    if (!isValidUtf8(bytes)) return std::nullopt;
+    return std::string(bytes);
+  }
+  return convert(bytes, "UTF-8", iconvName(charset));
+}
+
+std::optional<std::string> encode(std::string_view utf8, std::string_view charset) {
+  if (!isKnownCharset(charset) || !isValidUtf8(utf8)) return std::nullopt;
+  if (isUtf8Name(charset)) return std::string(utf8);
+  return convert(utf8, iconvName(charset), "UTF-8");
+}
+
+std::string declaredCharset(std::string_view page) {
+  // An XML declaration stands at the very start (after a byte-order mark).
+  std::string_view head = page.substr(0, 512);
+  if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
+  head = ltrim(head);
+  if (startsWithCI(head, "<?xml")) {
+    const std::size_t end = head.find("?>");
+    const std::string_view decl = head.substr(0, end);
+    const std::size_t at = find(decl, "encoding");
+    if (at != npos) {
+      std::size_t i = at + 8;
+      while (i < decl.size() && (decl[i] == ' ' || decl[i] == '=')) ++i;
+      if (i < decl.size() && (decl[i] == '"' || decl[i] == '\'')) {
+        const char quote = decl[i];
+        const std::size_t close = decl.find(quote, i + 1);
+        if (close != npos && close > i + 1) return std::string(decl.substr(i + 1, close - i - 1));
+      }
+    }
+  }
+  // The first "charset=" with a value: charset=name, "name" or 'name'.
+  for (std::size_t at = find(page, "charset="); at != npos; at = find(page, "charset=", at + 1)) {
+    std::size_t i = at + 8;
+    if (i < page.size() && (page[i] == '"' || page[i] == '\'')) ++i;
+    std::size_t j = i;
+    while (j < page.size() && isPlainName(page.substr(j, 1))) ++j;
+    if (j > i) return std::string(page.substr(i, j - i));
+  }
+  return {};
+}
+
+DecodedPage decodePage(std::string_view bytes) {
+  const std::string declared = declaredCharset(bytes);
+  if (!declared.empty())
+    if (auto text = decode(bytes, declared)) return {std::move(*text), declared};
+  if (isValidUtf8(bytes)) return {std::string(bytes), "UTF-8"};
+  Converter c("UTF-8", "WINDOWS-1252");
+  std::optional<std::string> text;
+  if (c.ok())
+    text = c.run(bytes, [](unsigned char b, std::string& out) {
+      out += static_cast<char>(0xC0 | (b >> 6));
+      out += static_cast<char>(0x80 | (b & 0x3F));
+      return true;
+    });
+  return {text ? std::move(*text) : std::string(), "windows-1252"};
+}
+
+std::string charsetForSaving(std::string_view utf8Text, std::string_view charsetReadWith) {
+  const std::string declared = declaredCharset(utf8Text);
+  if (!declared.empty() && isKnownCharset(declared)) return declared;
+  return std::string(charsetReadWith);
+}
+
+}  // namespace trimora::text

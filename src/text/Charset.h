@@ -1,0 +1,52 @@
+#pragma once
+// Character sets of pages, converted with iconv.
+//
+// Page text is bytes everywhere else; this is the one place where bytes
+// become readable text (UTF-8) and back. The set a page is read in is
+// decided per file, from the file alone: its own declaration when it names
+// a set iconv knows and the bytes fit it, else UTF-8 when the bytes are
+// valid UTF-8, else windows-1252. Saving an edited page uses the same rule
+// on the edited text, falling back to the set the file was read in.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace trimora::text {
+
+bool isValidUtf8(std::string_view bytes);
+
+// True when iconv converts between the named set and UTF-8. Names are IANA
+// charset names ("UTF-8", "ISO-8859-1", "windows-1252", "macintosh"...),
+// letter case ignored; a name that is not a plain charset name (holding
+// "/", blanks or other marks) is never passed on.
+bool isKnownCharset(std::string_view name);
+
+// Bytes in charset to UTF-8; nothing when the set is unknown or the bytes
+// do not fit it.
+std::optional<std::string> decode(std::string_view bytes, std::string_view charset);
+// UTF-8 to charset; nothing when the set is unknown, the text is not valid
+// UTF-8 or a character has no form in the set.
+std::optional<std::string> encode(std::string_view utf8, std::string_view charset);
+
+// The set a page declares: the value of the first "charset=" (a meta tag,
+// quoted or not), else the encoding of an XML declaration at the start.
+// "" when there is none. The name is returned as written.
+std::string declaredCharset(std::string_view page);
+
+struct DecodedPage {
+  std::string text;     // UTF-8
+  std::string charset;  // the set it was read in, as an IANA name
+};
+
+// The per-file decision: the declared set when known and the bytes fit,
+// else "UTF-8" when valid, else "windows-1252" (where its five unassigned
+// bytes are taken as the control characters of the same number, so every
+// file can be shown).
+DecodedPage decodePage(std::string_view bytes);
+
+// The set an edited page is saved in: its declared set when known, else
+// the set it was read in.
+std::string charsetForSaving(std::string_view utf8Text, std::string_view charsetReadWith);
+
+}  // namespace trimora::text

@@ -1,0 +1,91 @@
+#include "text/Charset.h"
+
+#include <gtest/gtest.h>
+
+namespace t = trimora::text;
+
+TEST(Charset, DecodeAndEncodeByName) {
+  struct Case { const char* charset; std::string bytes; const char* utf8; };
+  const Case cases[] = {
+      {"iso-8859-1", "caf\xE9", "caf\xC3\xA9"},
+      {"ISO-8859-1", "\xA0", "\xC2\xA0"},
+      {"windows-1252", "\x80", "\xE2\x82\xAC"},
+      {"macintosh", "\x8E", "\xC3\xA9"},
+      {"x-mac-roman", "\xA5", "\xE2\x80\xA2"},
+      {"UTF-8", "\xE2\x82\xAC", "\xE2\x82\xAC"},
+  };
+  for (const auto& c : cases) {
+    const auto text = t::decode(c.bytes, c.charset);
+    ASSERT_TRUE(text) << c.charset;
+    EXPECT_EQ(*text, c.utf8) << c.charset;
+    EXPECT_EQ(t::encode(*text, c.charset), c.bytes) << c.charset;
+  }
+  // A character the set has no form for, bytes that do not fit the set.
+  EXPECT_FALSE(t::encode("\xE2\x82\xAC", "iso-8859-1"));
+  EXPECT_FALSE(t::decode("\xC3(", "UTF-8"));
+  EXPECT_FALSE(t::encode("\xFF", "windows-1252")) << "the edited text is not UTF-8";
+}
+
+TEST(Charset, OnlyPlainNamesThatIconvKnows) {
+  for (const char* known : {"utf-8", "UTF8", "iso-8859-15", "windows-1252", "macintosh", "US-ASCII"})
+    EXPECT_TRUE(t::isKnownCharset(known)) << known;
+  for (const char* unknown : {"", "no-such-set", "utf-8//IGNORE", "latin1 x", "../x"})
+    EXPECT_FALSE(t::isKnownCharset(unknown)) << unknown;
+  EXPECT_FALSE(t::decode("abc", "no-such-set"));
+}
+
+TEST(Charset, DeclarationOfAPage) {
+  struct Case { const char* page; const char* want; };
+  const Case cases[] = {
+      {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">", "iso-8859-1"},
+      {"<meta charset=\"windows-1252\">", "windows-1252"},
+      {"<meta charset='macintosh'>", "macintosh"},
+      {"<META CHARSET=utf-8>", "utf-8"},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?><html>", "ISO-8859-15"},
+      {"\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>", "UTF-8"},
+      {"@charset \"utf-8\"; body{}", ""},
+      {"<meta charset=\"\"><p>charset=koi8-r</p>", "koi8-r"},
+      {"<p>no declaration</p>", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(t::declaredCharset(c.page), c.want) << c.page;
+}
+
+TEST(Charset, DecisionPerFile) {
+  struct Case { std::string bytes; const char* charset; std::string text; };
+  const Case cases[] = {
+      // The page's own declaration.
+      {"<meta charset=iso-8859-1>\xE9", "iso-8859-1", "<meta charset=iso-8859-1>\xC3\xA9"},
+      // Valid UTF-8 without a declaration stays UTF-8.
+      {"<p>caf\xC3\xA9</p>", "UTF-8", "<p>caf\xC3\xA9</p>"},
+      // Neither: windows-1252, its unassigned bytes kept as controls.
+      {"\x80 \x81", "windows-1252", "\xE2\x82\xAC \xC2\x81"},
+      // An unknown set falls back without a word.
+      {"<meta charset=bogus-set>caf\xC3\xA9", "UTF-8", "<meta charset=bogus-set>caf\xC3\xA9"},
+      // A declaration the bytes contradict falls back too.
+      {"<meta charset=utf-8>\xE9", "windows-1252", "<meta charset=utf-8>\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    const t::DecodedPage page = t::decodePage(c.bytes);
+    EXPECT_EQ(page.charset, c.charset) << c.bytes;
+    EXPECT_EQ(page.text, c.text) << c.bytes;
+  }
+}
+
+TEST(Charset, SavingUsesTheSameDecision) {
+  const t::DecodedPage page = t::decodePage("<meta charset=iso-8859-1>\xE9");
+  const std::string set = t::charsetForSaving(page.text, page.charset);
+  EXPECT_EQ(set, "iso-8859-1");
+  EXPECT_EQ(t::encode(page.text, set), "<meta charset=iso-8859-1>\xE9");
+  // No declaration: the set the file was read in.
+  EXPECT_EQ(t::charsetForSaving("caf\xC3\xA9", "windows-1252"), "windows-1252");
+  // A declaration added while editing wins.
+  EXPECT_EQ(t::charsetForSaving("<meta charset=macintosh>", "UTF-8"), "macintosh");
+}
+
+TEST(Charset, Utf8Validity) {
+  for (const char* valid : {"", "abc", "\xC3\xA9", "\xF0\x9F\x98\x80", "\xEF\xBB\xBF"})
+    EXPECT_TRUE(t::isValidUtf8(valid)) << valid;
+  // Truncated, overlong, surrogate, beyond U+10FFFF, stray continuation.
+  for (const char* invalid : {"\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80"})
+    EXPECT_FALSE(t::isValidUtf8(invalid)) << invalid;
+}
