@@ -1,6 +1,5 @@
 #include "duplicate/DupFiles.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -9,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/Files.h"
 #include "platform/ResourceFork.h"
@@ -17,21 +16,6 @@
 namespace trimora::dup {
 
 namespace {
-
-EntryKind kindOf(mode_t mode) {
-  if (S_ISLNK(mode)) return EntryKind::Alias;
-  if (S_ISDIR(mode)) return EntryKind::Folder;
-  if (S_ISREG(mode)) return EntryKind::File;
-  return EntryKind::Other;
-}
-
-void fill(Entry& e, const struct stat& st) {
-  e.kind = kindOf(st.st_mode);
-  e.mtime = st.st_mtim.tv_sec;
-  e.size = st.st_size;
-  e.dev = st.st_dev;
-  e.ino = st.st_ino;
-}
 
 bool startsWithAppleDoubleMagic(int fd) {
   unsigned char magic[4] = {};
@@ -136,76 +120,67 @@ bool isAppleDoubleFile(const std::string& path) {
   return yes;
 }
 
+namespace {
+
+bool forkName(const platform::FolderEntry& e) {
+  return e.isFile() && e.name.size() > 2 && e.name.compare(0, 2, "._") == 0;
+}
+
+const platform::FolderEntry* sibling(const std::vector<platform::FolderEntry>& siblings,
+                                     std::string_view name) {
+  auto it = std::lower_bound(siblings.begin(), siblings.end(), name,
+                             [](const platform::FolderEntry& e, std::string_view n) { return e.name < n; });
+  return it != siblings.end() && it->name == name ? &*it : nullptr;
+}
+
+}  // namespace
+
+bool isCompanion(const std::string& folder, const platform::FolderEntry& item,
+                 const std::vector<platform::FolderEntry>& siblings) {
+  if (!forkName(item)) return false;
+  const platform::FolderEntry* owner = sibling(siblings, std::string_view(item.name).substr(2));
+  return owner && owner->isFile() && !forkName(*owner) &&
+         isAppleDoubleFile(platform::joinPath(folder, item.name));
+}
+
+bool hasCompanion(const std::string& folder, const platform::FolderEntry& item,
+                  const std::vector<platform::FolderEntry>& siblings) {
+  if (!item.isFile() || forkName(item)) return false;
+  const platform::FolderEntry* fork = sibling(siblings, "._" + item.name);
+  return fork && isCompanion(folder, *fork, siblings);
+}
+
 int listFolder(const std::string& folder, std::vector<Entry>& out, bool withTimes,
                std::vector<Entry>* companions) {
   out.clear();
   if (companions) companions->clear();
-  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return errno;
-  DIR* dir = ::fdopendir(dfd);
-  if (!dir) {
-    int err = errno;
-    ::close(dfd);
-    return err;
-  }
-  while (struct dirent* d = ::readdir(dir)) {
-    if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+  platform::FolderListing listing = platform::listFolder(
+      folder, withTimes ? platform::ListDetail::Full : platform::ListDetail::Kinds);
+  if (!listing.ok()) return listing.error;
+  const auto& items = listing.entries;
+  std::vector<bool> fork(items.size(), false);
+  std::unordered_set<std::string_view> owners;
+  if (std::any_of(items.begin(), items.end(), forkName))
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (isCompanion(folder, items[i], items)) {
+        fork[i] = true;
+        owners.insert(std::string_view(items[i].name).substr(2));
+      }
+  out.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
     Entry e;
-    e.name = d->d_name;
-    if (!withTimes && (d->d_type == DT_REG || d->d_type == DT_LNK)) {
-      e.kind = d->d_type == DT_REG ? EntryKind::File : EntryKind::Alias;
-      e.ino = d->d_ino;
-      out.push_back(std::move(e));
+    static_cast<platform::FolderEntry&>(e) = items[i];
+    if (fork[i]) {
+      if (companions) companions->push_back(std::move(e));
       continue;
     }
-    struct stat st;
-    if (::fstatat(dfd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
-    fill(e, st);
+    e.companion = e.isFile() && owners.count(e.name) != 0;
     out.push_back(std::move(e));
   }
-  std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-  // Leave out the forks of files that lie beside them (a fork has none).
-  auto forkName = [](const Entry& e) {
-    return e.isFile() && e.name.size() > 2 && e.name.compare(0, 2, "._") == 0;
-  };
-  if (std::any_of(out.begin(), out.end(), forkName)) {
-    std::unordered_map<std::string_view, std::size_t> files;
-    for (std::size_t i = 0; i < out.size(); ++i)
-      if (out[i].isFile() && !forkName(out[i])) files.emplace(out[i].name, i);
-    std::vector<bool> drop(out.size(), false);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      const Entry& e = out[i];
-      if (!forkName(e)) continue;
-      auto owner = files.find(std::string_view(e.name).substr(2));
-      if (owner == files.end()) continue;
-      int fd = ::openat(dfd, e.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-      const bool fork = fd >= 0 && startsWithAppleDoubleMagic(fd);
-      if (fd >= 0) ::close(fd);
-      if (!fork) continue;
-      drop[i] = true;
-      out[owner->second].companion = true;
-    }
-    std::vector<Entry> kept;
-    kept.reserve(out.size());
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      if (!drop[i])
-        kept.push_back(std::move(out[i]));
-      else if (companions)
-        companions->push_back(std::move(out[i]));
-    }
-    out.swap(kept);
-  }
-  ::closedir(dir);
   return 0;
 }
 
-bool statEntry(const std::string& path, Entry& out) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return false;
-  out.name = platform::baseName(path);
-  fill(out, st);
-  return true;
-}
+bool statEntry(const std::string& path, Entry& out) { return platform::statEntry(path, out); }
 
 int copyFile(const std::string& src, const std::string& dstFolder, const std::string& name,
              bool withCompanion, std::time_t modified) {

@@ -1,41 +1,36 @@
 #pragma once
-// File operations of the duplicate-folder job: one folder listing with the
-// facts the walks need, a copy that keeps dates and forks, and deletions
+// File operations of the duplicate-folder job: the folder listing with each
+// file's resource fork, a copy that keeps dates and forks, and deletions
 // that never follow a symbolic link. An error is an errno value, 0 for none.
-
-#include <sys/types.h>
 
 #include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/FolderListing.h"
+
 namespace trimora::dup {
 
-enum class EntryKind { File, Folder, Alias, Other };
-
-struct Entry {
-  std::string name;
-  EntryKind kind = EntryKind::Other;
-  std::time_t mtime = 0;  // modification time, whole seconds
-  off_t size = 0;
-  bool companion = false;  // an AppleDouble fork "._name" lies beside it
-  dev_t dev = 0;
-  ino_t ino = 0;
-  bool hidden() const { return !name.empty() && name.front() == '.'; }
-  bool isFolder() const { return kind == EntryKind::Folder; }
-  bool isAlias() const { return kind == EntryKind::Alias; }
-  bool isFile() const { return kind == EntryKind::File; }
+// An item of a folder, and for a file whether an AppleDouble companion
+// "._name" (its resource fork) lies beside it.
+struct Entry : platform::FolderEntry {
+  bool companion = false;
 };
 
-// The entries of folder (no "." or ".."), in byte order of their names,
-// each examined without following a link. Aliases are symbolic links;
-// device files, sockets and pipes are Other. An AppleDouble companion
-// "._name" of a file "name" in the same folder is that file's resource
-// fork, not an entry of its own, and is left out (into companions when
-// given). Returns the errno of opening the folder. With withTimes false,
-// files get no time or size (walks that only need kinds save a system call
-// per file); folders always get their device and inode.
+// Whether the file item "._name" among siblings (one folder's items in
+// name order) is the companion of the file "name" there: it holds
+// AppleDouble data and "name" is no companion itself. folder ends with "/".
+bool isCompanion(const std::string& folder, const platform::FolderEntry& item,
+                 const std::vector<platform::FolderEntry>& siblings);
+// Whether the file item has such a companion among siblings.
+bool hasCompanion(const std::string& folder, const platform::FolderEntry& item,
+                  const std::vector<platform::FolderEntry>& siblings);
+
+// The entries of folder as platform::listFolder gives them, each file's
+// companion left out of them (into companions when given) and marked on
+// its file. Returns the errno of reading the folder. With withTimes false,
+// files and links get only their kind.
 int listFolder(const std::string& folder, std::vector<Entry>& out, bool withTimes = true,
                std::vector<Entry>* companions = nullptr);
 

@@ -1,15 +1,13 @@
 // The folder walks of the duplicate-folder job. Every walk lists a folder
 // once (names in byte order, links not followed), tests the stop request
-// before each item, and enters a subfolder only through a Level, which
-// refuses loops and runaway nesting.
+// before each item, and enters a subfolder only through the platform's
+// folder guard, which refuses loops and runaway nesting.
 
-#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <stdexcept>
 #include <unordered_map>
 
 #include "app/GlobalThings.h"
@@ -19,6 +17,7 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/ResourceFork.h"
+#include "platform/TreeWalk.h"
 #include "text/Text.h"
 
 namespace trimora {
@@ -27,8 +26,6 @@ namespace {
 
 using dup::Entry;
 using platform::joinPath;
-
-constexpr std::size_t kMaxDepth = 400;
 
 constexpr std::string_view kAlertNesting =
     "An unexpected error occurred.\n(Please note that it could be necessary to click OK several "
@@ -45,59 +42,12 @@ constexpr std::string_view kAlertSync =
     "An error occurred while synchronizing the duplicate web folder. It is recommended to "
     "refresh the duplicate web folder and then optimize your entire web folder.";
 
-struct DepthFailure : std::runtime_error {
-  DepthFailure() : std::runtime_error("folders nested too deep") {}
-};
-
-// One folder entered by a walk, for as long as the object lives.
-class Level {
- public:
-  Level(DuplicateJob::Guard& guard, const Entry& folder) : guard_(guard) {
-    const std::pair<unsigned long long, unsigned long long> id{folder.dev, folder.ino};
-    if (guard.chain.size() >= kMaxDepth) return;
-    for (const auto& held : guard.chain)
-      if (held == id) return;
-    guard.chain.push_back(id);
-    ok_ = true;
-  }
-  ~Level() {
-    if (ok_) guard_.chain.pop_back();
-  }
-  Level(const Level&) = delete;
-  Level& operator=(const Level&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  DuplicateJob::Guard& guard_;
-  bool ok_ = false;
-};
-
-// Runs walk inside the folder e, unless entering it would go round a loop of
-// links or nest too deep; false then, and the caller says so.
+// Runs walk inside the folder e; false when it is nested too deeply. A
+// folder met before in this walk (only a bind mount can show one twice) is
+// passed over.
 template <typename Walk>
-bool descend(DuplicateJob::Guard& guard, const Entry& e, Walk&& walk) {
-  Level level(guard, e);
-  if (!level.ok()) return false;
-  walk();
-  return true;
-}
-
-// Enters the top folder of a walk.
-bool enterTop(DuplicateJob::Guard& guard, const std::string& path) {
-  Entry e;
-  if (!dup::statEntry(path, e)) return false;
-  if (e.kind == dup::EntryKind::Alias) {
-    // The web folder the user chose may itself be reached through a link.
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    e.dev = st.st_dev;
-    e.ino = st.st_ino;
-  } else if (!e.isFolder()) {
-    return false;
-  }
-  guard.chain.clear();
-  guard.chain.emplace_back(e.dev, e.ino);
-  return true;
+bool descend(platform::FolderGuard& guard, const Entry& e, Walk&& walk) {
+  return guard.descend(e, walk) != platform::FolderGuard::Refusal::TooDeep;
 }
 
 // The entries of one folder with name lookups. A name is matched exactly,
@@ -203,13 +153,10 @@ std::time_t DuplicateJob::shiftedDate(std::time_t sourceTime, std::tm& startMome
 // item of another kind (a copy of a file that became a folder, or the
 // reverse), so the right item can take its place in the same run.
 bool DuplicateJob::removeInTheWay(const std::string& folder, const Entry& item,
-                                  bool withCompanion, Guard& guard) {
+                                  bool withCompanion) {
   const std::string path = joinPath(folder, item.name);
   if (item.isFolder()) {
-    bool removed = false;
-    if (!descend(guard, item, [&] { removed = RemoveDuplicateWebFolder(path, guard, false); }))
-      alert(kAlertNesting);
-    if (!removed) {
+    if (!RemoveDuplicateWebFolder(path, false)) {
       entry("Could not delete orphaned folder " + path + "/");
       return false;
     }
@@ -229,15 +176,13 @@ bool DuplicateJob::removeInTheWay(const std::string& folder, const Entry& item,
 void DuplicateJob::SynchronizeDupWebFolder() {
   const std::string root0 = dupRoot();
   int passes = 3;
-  try {
-    Guard guard;
-    if (!enterTop(guard, webPath_)) throw DepthFailure();
-    passes = std::max(passes, CountLevels(webPath_, guard) + 3);
-    if (!root0.empty() && enterTop(guard, root0))
-      passes = std::max(passes, CountLevels(root0, guard) + 3);
-  } catch (const DepthFailure&) {
-    alert(kAlertSync);
-    return;
+  for (const std::string& top : {webPath_, root0}) {
+    const int levels = top.empty() ? 0 : CountLevels(top);
+    if (levels < 0) {
+      alert(kAlertSync);
+      return;
+    }
+    passes = std::max(passes, levels + 3);
   }
   auto label = [&](int k) {
     status("Synchronizing your duplicate web folder - pass " + std::to_string(k) + " of " +
@@ -245,10 +190,10 @@ void DuplicateJob::SynchronizeDupWebFolder() {
   };
   Guard guard;
   TotalWebFolderItems_ = 0;
-  if (enterTop(guard, webPath_)) CountItems(webPath_, TotalWebFolderItems_, guard);
+  if (guard.enterTop(webPath_)) CountItems(webPath_, TotalWebFolderItems_);
   progress(0, TotalWebFolderItems_);
   label(1);
-  if (enterTop(guard, webPath_)) {
+  if (guard.enterTop(webPath_)) {
     Listing out;
     out.load(outputPath_);
     Listing none;
@@ -264,18 +209,18 @@ void DuplicateJob::SynchronizeDupWebFolder() {
   label(2);
   if (stopped()) return;
   TotalDupWebFolderItems_ = 0;
-  if (!root.empty() && enterTop(guard, root)) CountItems(root, TotalDupWebFolderItems_, guard);
+  if (!root.empty() && guard.enterTop(root)) CountItems(root, TotalDupWebFolderItems_);
   progress(0, TotalDupWebFolderItems_);
-  if (!root.empty() && enterTop(guard, root)) CleanupDuplicateWebFolderFiles(root, webPath_, guard);
+  if (!root.empty() && guard.enterTop(root)) CleanupDuplicateWebFolderFiles(root, webPath_, guard);
 
   progress(0, 0);
   label(3);
   if (stopped()) return;
   TotalDupWebFolderItems_ = 0;
-  if (!root.empty() && enterTop(guard, root)) CountItems(root, TotalDupWebFolderItems_, guard);
+  if (!root.empty() && guard.enterTop(root)) CountItems(root, TotalDupWebFolderItems_);
   progress(0, TotalDupWebFolderItems_);
   CountedDupWebFolderItems_ = 0;
-  if (!root.empty() && enterTop(guard, root))
+  if (!root.empty() && guard.enterTop(root))
     CleanupDuplicateWebFolderFolders(root, webPath_, guard);
 
   for (int k = 4; k <= passes - 1; ++k) {
@@ -284,19 +229,19 @@ void DuplicateJob::SynchronizeDupWebFolder() {
     if (stopped()) return;
     progress(0, TotalDupWebFolderItems_);
     CountedDupWebFolderItems_ = 0;
-    if (!root.empty() && enterTop(guard, root))
+    if (!root.empty() && guard.enterTop(root))
       CleanupDuplicateWebFolderFolders(root, webPath_, guard);
   }
 
   progress(0, 0);
   TotalWebFolderFiles_ = 0;
-  if (enterTop(guard, webPath_)) CountFiles(webPath_, TotalWebFolderFiles_, guard);
+  if (guard.enterTop(webPath_)) CountFiles(webPath_, TotalWebFolderFiles_);
   label(passes);
   if (stopped()) return;
   CountedWebFolderFiles_ = 0;
   progress(0, TotalWebFolderFiles_);
   allFiles_.clear();
-  if (enterTop(guard, webPath_)) CountWebFiles(webPath_, guard);
+  if (guard.enterTop(webPath_)) CountWebFiles(webPath_);
   if (!stopped()) {
     result_.allFilesRebuilt = true;
     result_.allFiles = allFiles_;
@@ -390,7 +335,7 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
     const Entry* c = dupl.match(e.name, source);
     if (e.isFolder()) {
       if (c && !c->isFolder()) {
-        if (!removeInTheWay(d, *c, companionGoesWith(*c, source, paths_.CopyHiddenFiles), guard))
+        if (!removeInTheWay(d, *c, companionGoesWith(*c, source, paths_.CopyHiddenFiles)))
           continue;
         c = nullptr;
       }
@@ -403,16 +348,16 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
     }
     if (!e.isFile()) continue;  // aliases are never copied nor followed
     if (e.hidden() && !paths_.CopyHiddenFiles) continue;
-    if (c && c->isAlias()) {
+    if (c && c->isLink()) {
       // Nothing in the duplicate is a link; one found there is in the way.
       if (dup::removeFile(joinPath(d, c->name)) == 0) c = nullptr;
     }
     if (c && !c->isFile()) {
-      if (!removeInTheWay(d, *c, companionGoesWith(*c, source, paths_.CopyHiddenFiles), guard))
+      if (!removeInTheWay(d, *c, companionGoesWith(*c, source, paths_.CopyHiddenFiles)))
         continue;
       c = nullptr;
     }
-    const bool datesDiffer = c && c->mtime != e.mtime;
+    const bool datesDiffer = c && c->modified != e.modified;
     const bool caseDiffers = c && !datesDiffer && considerCase && c->name != e.name;
     const std::string copyPath = joinPath(d, e.name);
     const std::string oldCopy = c ? joinPath(d, c->name) : std::string();
@@ -435,7 +380,7 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
       // Missing, or only the letter case differs: copied under the file's
       // own name, dated apart so that the optimize run picks it up.
       if (int err = dup::copyFile(srcPath, d, e.name, e.companion,
-                                  shiftedDate(e.mtime, startMoment))) {
+                                  shiftedDate(e.modified, startMoment))) {
         entry("Could not copy " + webShort(srcPath) + " into the duplicate: " +
               dup::errorText(err));
         continue;
@@ -492,7 +437,7 @@ void DuplicateJob::cleanupPass(const std::string& dupFolder, const std::string& 
     if (w && w->isFolder()) return false;
     unlockOnce();
     const std::string path = joinPath(dupFolder, e.name);
-    const bool alias = w && w->isAlias();
+    const bool alias = w && w->isLink();
     const int err = dup::removeEmptyFolder(path);
     if (err == 0) {
       ++result_.itemsDeleted;
@@ -510,7 +455,7 @@ void DuplicateJob::cleanupPass(const std::string& dupFolder, const std::string& 
     unlockOnce();
     const std::string path = joinPath(dupFolder, e.name);
     const bool silent = (e.hidden() && !copiesHidden) || dup::isOwnTemporary(e.name);
-    const bool alias = w && w->isAlias();
+    const bool alias = w && w->isLink();
     if (int err = dup::removeFile(path, companionGoesWith(e, web, copiesHidden))) {
       if (!silent)
         entry((alias ? "Could not delete file alias " : "Could not delete orphaned file ") + path +
@@ -537,95 +482,81 @@ void DuplicateJob::cleanupPass(const std::string& dupFolder, const std::string& 
   }
 }
 
-void DuplicateJob::CountItems(const std::string& folder, long& target, Guard& guard) {
-  std::vector<Entry> entries;
-  if (dup::listFolder(folder, entries, false) != 0) return;
-  for (const Entry& e : entries) {
-    if (stopped()) return;
-    if (!e.isAlias()) ++target;
-    if (e.isFolder()) {
-      if (!descend(guard, e, [&] { CountItems(joinPath(folder, e.name), target, guard); }))
-        alert(kAlertNesting);
-    }
-  }
+bool DuplicateJob::walkItems(const std::string& folder, std::string_view tooDeepAlert,
+                             const std::function<void(const platform::WalkItem&)>& visit) {
+  bool tooDeep = false;
+  platform::TreeWalk walk;
+  walk.detail = platform::ListDetail::Kinds;
+  walk.visit = [&](const platform::WalkItem& item, std::string&) {
+    if (stopped()) return platform::WalkStep::Stop;
+    if (dup::isCompanion(item.folder, item.entry, item.siblings)) return platform::WalkStep::Next;
+    visit(item);
+    return item.canEnter ? platform::WalkStep::Enter : platform::WalkStep::Next;
+  };
+  walk.unreadable = [&](const std::string&, const std::string&, const std::string& why) {
+    if (why != platform::kTooDeep) return;
+    tooDeep = true;
+    if (!tooDeepAlert.empty()) alert(tooDeepAlert);
+  };
+  platform::walkTree(folder, "", walk);
+  return !tooDeep;
 }
 
-void DuplicateJob::CountFiles(const std::string& folder, long& target, Guard& guard) {
-  std::vector<Entry> entries;
-  if (dup::listFolder(folder, entries, false) != 0) return;
-  for (const Entry& e : entries) {
-    if (stopped()) return;
-    if (e.isFolder()) {
-      if (!descend(guard, e, [&] { CountFiles(joinPath(folder, e.name), target, guard); }))
-        alert(kAlertNesting);
-    } else if (!e.isAlias()) {
-      ++target;
-    }
-  }
+void DuplicateJob::CountItems(const std::string& folder, long& target) {
+  walkItems(folder, kAlertNesting, [&](const platform::WalkItem& item) {
+    if (!item.entry.isLink()) ++target;
+  });
 }
 
-void DuplicateJob::CountWebFiles(const std::string& folder, Guard& guard) {
-  std::vector<Entry> entries;
-  if (dup::listFolder(folder, entries, false) != 0) return;
-  for (const Entry& e : entries) {
-    if (stopped()) return;
-    if (e.isFolder()) {
-      if (!descend(guard, e, [&] { CountWebFiles(joinPath(folder, e.name), guard); }))
-        alert(kAlertCountFiles);
-    } else if (!e.isAlias()) {
-      progressValue(++CountedWebFolderFiles_);
-      allFiles_.push_back(e.name);
-    }
-    if (stopped()) return;
-  }
+void DuplicateJob::CountFiles(const std::string& folder, long& target) {
+  walkItems(folder, kAlertNesting, [&](const platform::WalkItem& item) {
+    if (!item.entry.isFolder() && !item.entry.isLink()) ++target;
+  });
 }
 
-// The deepest nesting of folders below folder (0 for none). Reaching the
-// nesting limit fails the whole count.
-int DuplicateJob::CountLevels(const std::string& folder, Guard& guard) {
-  std::vector<Entry> entries;
-  if (dup::listFolder(folder, entries, false) != 0) return 0;
-  int deepest = 0;
-  for (const Entry& e : entries) {
-    if (stopped()) return deepest;
-    if (!e.isFolder()) continue;
-    if (!descend(guard, e, [&] {
-          deepest = std::max(deepest, 1 + CountLevels(joinPath(folder, e.name), guard));
-        }))
-      throw DepthFailure();
-  }
-  return deepest;
-}
-
-void DuplicateJob::DeleteResForks(const std::string& folder, Guard& guard) {
-  const bool refresh = mode_ == DuplicateMode::Refresh;
-  std::vector<Entry> entries;
-  if (dup::listFolder(folder, entries, false) != 0) return;
-  for (const Entry& e : entries) {
-    if (stopped()) return;
-    const std::string path = joinPath(folder, e.name);
-    if (e.isFolder()) {
-      if (!descend(guard, e, [&] { DeleteResForks(path, guard); })) alert(kAlertNesting);
-      continue;
-    }
+void DuplicateJob::CountWebFiles(const std::string& folder) {
+  walkItems(folder, kAlertCountFiles, [&](const platform::WalkItem& item) {
+    if (item.entry.isFolder() || item.entry.isLink()) return;
     progressValue(++CountedWebFolderFiles_);
-    if (!e.companion && ::lgetxattr(path.c_str(), platform::kResourceForkAttribute, nullptr, 0) <= 0)
-      continue;
-    if (platform::resourceForkSize(path) == 0) continue;
+    allFiles_.push_back(item.entry.name);
+  });
+}
+
+// The deepest nesting of folders below folder (0 for none); -1 when it goes
+// deeper than a walk may.
+int DuplicateJob::CountLevels(const std::string& folder) {
+  std::size_t deepest = 0;
+  const bool ok = walkItems(folder, {}, [&](const platform::WalkItem& item) {
+    if (item.canEnter) deepest = std::max(deepest, item.depth + 1);
+  });
+  return ok ? static_cast<int>(deepest) : -1;
+}
+
+void DuplicateJob::DeleteResForks(const std::string& folder) {
+  const bool refresh = mode_ == DuplicateMode::Refresh;
+  walkItems(folder, kAlertNesting, [&](const platform::WalkItem& item) {
+    const platform::FolderEntry& e = item.entry;
+    if (e.isFolder()) return;
+    progressValue(++CountedWebFolderFiles_);
+    const std::string path = item.path();
+    if (!dup::hasCompanion(item.folder, e, item.siblings) &&
+        ::lgetxattr(path.c_str(), platform::kResourceForkAttribute, nullptr, 0) <= 0)
+      return;
+    if (platform::resourceForkSize(path) == 0) return;
     Entry before;
     const bool dated = dup::statEntry(path, before);
     const platform::FileResult stripped = platform::stripResourceFork(path);
-    if (dated) (void)dup::setModificationTime(path, before.mtime);
-    if (refresh) continue;
+    if (dated) (void)dup::setModificationTime(path, before.modified);
+    if (refresh) return;
     writeToEventLog_ = true;
-    if (!text::containsBytes(log_, dup::EventLog::kMarker)) continue;
+    if (!text::containsBytes(log_, dup::EventLog::kMarker)) return;
     std::string line = stripped ? "Removed resource fork from " + path
                                 : "Could not remove resource fork from " + path + ": " +
                                       stripped.error;
     line = dup::EventLog::duplicateShortForm(line, outputShort_);
     line.push_back('\n');
     append(line);
-  }
+  });
 }
 
 // Brings one level of the backup copy in step with src: every web file
@@ -675,34 +606,35 @@ void DuplicateJob::CreateBackupFolder(const std::string& src, const std::string&
 }
 
 // Deletes folder and all it holds, bottom up; links are removed, never
-// followed. A folder that will not empty is tried again a few times.
-bool DuplicateJob::RemoveDuplicateWebFolder(const std::string& folder, Guard& guard,
-                                            bool countProgress) {
+// followed. A stop does not cut it short.
+bool DuplicateJob::RemoveDuplicateWebFolder(const std::string& folder, bool countProgress) {
   dup::unlock(folder);
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    std::vector<std::string> names;
-    if (!platform::listDirectory(folder, names)) break;
-    std::sort(names.rbegin(), names.rend());
-    for (const auto& name : names) {
-      const std::string path = joinPath(folder, name);
-      Entry e;
-      if (!dup::statEntry(path, e)) continue;
-      if (e.isFolder()) {
-        if (!descend(guard, e, [&] { RemoveDuplicateWebFolder(path, guard, countProgress); }))
-          alert(kAlertNesting);
-        continue;
-      }
-      if (countProgress) progressValue(++CountedWebFolderItems_);
-      if (::unlink(path.c_str()) == 0) ++result_.itemsDeleted;
+  std::vector<std::string> folders{folder};  // in walk order, emptied in reverse
+  platform::TreeWalk walk;
+  walk.detail = platform::ListDetail::Kinds;
+  walk.visit = [&](const platform::WalkItem& item, std::string&) {
+    const std::string path = item.path();
+    if (item.canEnter) {
+      dup::unlock(path);
+      folders.push_back(path);
+      return platform::WalkStep::Enter;
     }
-    if (::rmdir(folder.c_str()) == 0) {
-      if (countProgress) progressValue(++CountedWebFolderItems_);
-      ++result_.itemsDeleted;
-      return true;
-    }
-    if (errno != ENOTEMPTY && errno != EEXIST) break;
+    if (countProgress) progressValue(++CountedWebFolderItems_);
+    if (::unlink(path.c_str()) == 0) ++result_.itemsDeleted;
+    return platform::WalkStep::Next;
+  };
+  walk.unreadable = [&](const std::string&, const std::string&, const std::string& why) {
+    if (why == platform::kTooDeep) alert(kAlertNesting);
+  };
+  platform::walkTree(folder, "", walk);
+  bool removed = false;
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+    removed = ::rmdir(it->c_str()) == 0;
+    if (!removed) continue;
+    if (countProgress) progressValue(++CountedWebFolderItems_);
+    ++result_.itemsDeleted;
   }
-  return false;
+  return removed;
 }
 
 }  // namespace trimora

@@ -1,12 +1,12 @@
 #include "duplicate/DuplicateJob.h"
 
-#include <climits>
 #include <cstdlib>
 #include <exception>
 
 #include "duplicate/DupFiles.h"
 #include "duplicate/EventLog.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "text/Text.h"
 
 namespace trimora {
@@ -16,21 +16,6 @@ namespace {
 std::string withoutSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
-}
-
-std::string realFolder(const std::string& path) {
-  char buf[PATH_MAX];
-  if (!::realpath(path.c_str(), buf)) return {};
-  return buf;
-}
-
-// True when one folder lies inside the other (or they are the same).
-bool nested(const std::string& a, const std::string& b) {
-  const std::string ra = realFolder(a) + "/";
-  const std::string rb = realFolder(b) + "/";
-  if (ra.size() < 2 || rb.size() < 2) return false;
-  return ra.compare(0, std::min(ra.size(), rb.size()), rb, 0, std::min(ra.size(), rb.size())) ==
-         0;
 }
 
 }  // namespace
@@ -123,7 +108,8 @@ void DuplicateJob::common() {
     if (!dup::isSingleName(p.WebFolderName))
       return refuse("The web folder has no usable name.");
     webPath_ = withoutSlash(p.thisWebFolderPath);
-    if (nested(webPath_, outputPath_))
+    if (platform::isSameOrInside(webPath_, outputPath_) ||
+        platform::isSameOrInside(outputPath_, webPath_))
       return refuse("The web folder and the Rerozovar Output folder must not lie inside each other.");
   } else if (!dup::isSingleName(p.delWebFolderName)) {
     return refuse("The removed web folder has no usable name.");
@@ -151,16 +137,14 @@ void DuplicateJob::synchronizeJob() {
   CountedWebFolderFiles_ = 0;
   TotalWebFolderFiles_ = 0;
   const std::string root = dupRoot();
-  Guard guard;
-  if (!root.empty()) CountFiles(root, TotalWebFolderFiles_, guard);
+  if (!root.empty()) CountFiles(root, TotalWebFolderFiles_);
   progress(0, TotalWebFolderFiles_);
   status("Removing resource forks");
-  if (!root.empty()) DeleteResForks(root, guard);
+  if (!root.empty()) DeleteResForks(root);
 }
 
 void DuplicateJob::refreshJob() {
   append(dup::EventLog::header("REFRESH ", tag_, startTime_));
-  Guard guard;
   bool hadOld = false, removedOld = true;
   if (const std::string old = dupName(); !old.empty()) {
     hadOld = true;
@@ -168,7 +152,7 @@ void DuplicateJob::refreshJob() {
     // the next duplicate job to finish this refresh.
     setUnfinished(Unfinished::Deleting);
     TotalWebFolderItems_ = 0;
-    CountItems(platform::joinPath(outputPath_, old), TotalWebFolderItems_, guard);
+    CountItems(platform::joinPath(outputPath_, old), TotalWebFolderItems_);
     progress(0, TotalWebFolderItems_);
     status("Deleting your duplicate web folder");
     CountedWebFolderItems_ = 0;
@@ -176,7 +160,7 @@ void DuplicateJob::refreshJob() {
     removedOld = removeChild(outputPath_, old);
   }
   TotalWebFolderItems_ = 0;
-  CountItems(webPath_, TotalWebFolderItems_, guard);
+  CountItems(webPath_, TotalWebFolderItems_);
   progress(0, TotalWebFolderItems_);
   status("Duplicating your original web folder");
   CountedWebFolderItems_ = 0;
@@ -194,11 +178,11 @@ void DuplicateJob::refreshJob() {
     append("Created a new duplicate web folder in the Rerozovar Output folder.\n");
   TotalWebFolderFiles_ = 0;
   const std::string root = dupRoot();
-  if (!root.empty()) CountFiles(root, TotalWebFolderFiles_, guard);
+  if (!root.empty()) CountFiles(root, TotalWebFolderFiles_);
   CountedWebFolderFiles_ = 0;
   progress(0, TotalWebFolderFiles_);
   status("Removing resource forks");
-  if (!root.empty()) DeleteResForks(root, guard);
+  if (!root.empty()) DeleteResForks(root);
   if (!stopped()) append("Removed all resource forks from the duplicate files.\n");
 }
 
@@ -224,8 +208,7 @@ void DuplicateJob::duplicateJob() {
   progress(0, 0);
   TotalWebFolderItems_ = 0;
   CountedWebFolderItems_ = 0;
-  Guard guard;
-  CountItems(webPath_, TotalWebFolderItems_, guard);
+  CountItems(webPath_, TotalWebFolderItems_);
   progress(0, TotalWebFolderItems_);
   status("Duplicating your entire web folder - please wait");
   const bool copied = copyWebFolder(existing.empty() ? paths_.WebFolderName : existing);
@@ -235,8 +218,8 @@ void DuplicateJob::duplicateJob() {
     progress(0, TotalWebFolderItems_);
     if (platform::makeDirectories(backup, 0700)) {
       status("Building a backup copy of your web folder - please wait");
-      Guard backupGuard;
-      CreateBackupFolder(webPath_, backup, paths_.WebFolderName, backupGuard);
+      Guard guard;
+      if (guard.enterTop(webPath_)) CreateBackupFolder(webPath_, backup, paths_.WebFolderName, guard);
     }
   }
   // Still marked when the backup copy was cut short too, so the next job
@@ -249,10 +232,7 @@ void DuplicateJob::removeJob() {
   const std::string& name = paths_.delWebFolderName;
   const std::string found = platform::findChildCaseFree(outputPath_, name);
   TotalWebFolderItems_ = 0;
-  if (!found.empty()) {
-    Guard guard;
-    CountItems(platform::joinPath(outputPath_, found), TotalWebFolderItems_, guard);
-  }
+  if (!found.empty()) CountItems(platform::joinPath(outputPath_, found), TotalWebFolderItems_);
   progress(0, TotalWebFolderItems_);
   status("Deleting your duplicate web folder");
   CountedWebFolderItems_ = 0;
@@ -385,7 +365,7 @@ bool DuplicateJob::copyWebFolder(const std::string& targetName) {
   setUnfinished(Unfinished::Copying);
   copyFailed_ = false;
   Guard guard;
-  DuplicateWebFolder(webPath_, outputPath_, targetName, guard);
+  if (guard.enterTop(webPath_)) DuplicateWebFolder(webPath_, outputPath_, targetName, guard);
   return !stopped() && !copyFailed_;
 }
 
@@ -400,8 +380,7 @@ bool DuplicateJob::removeChild(const std::string& parent, const std::string& nam
     ++result_.itemsDeleted;
     return true;
   }
-  Guard guard;
-  return RemoveDuplicateWebFolder(path, guard);
+  return RemoveDuplicateWebFolder(path);
 }
 
 }  // namespace trimora

@@ -18,6 +18,7 @@
 // questions through Dialogs, and never changes the web folder.
 
 #include <atomic>
+#include <functional>
 #include <ctime>
 #include <stop_token>
 #include <string>
@@ -27,6 +28,7 @@
 #include "app/Dialogs.h"
 #include "app/RunObserver.h"
 #include "platform/CaseFreeLookup.h"
+#include "platform/TreeWalk.h"
 #include "settings/Settings.h"
 
 namespace trimora {
@@ -127,12 +129,8 @@ class DuplicateJob {
   const DuplicateJobResult& result() const { return result_; }
   DuplicateMode mode() const { return mode_; }
 
-  // The folders a walk is inside, to refuse loops and runaway depth.
-  struct Guard {
-    std::vector<std::pair<unsigned long long, unsigned long long>> chain;  // (device, inode)
-  };
-
  private:
+  using Guard = platform::FolderGuard;
 
   // Job bodies.
   void common();
@@ -155,17 +153,16 @@ class DuplicateJob {
                                         const std::string& webFolder, Guard& guard);
   void cleanupPass(const std::string& dupFolder, const std::string& webFolder, bool folders,
                    Guard& guard);
-  void CountItems(const std::string& folder, long& target, Guard& guard);
-  void CountFiles(const std::string& folder, long& target, Guard& guard);
-  void CountWebFiles(const std::string& folder, Guard& guard);
-  int CountLevels(const std::string& folder, Guard& guard);
-  void DeleteResForks(const std::string& folder, Guard& guard);
+  void CountItems(const std::string& folder, long& target);
+  void CountFiles(const std::string& folder, long& target);
+  void CountWebFiles(const std::string& folder);
+  int CountLevels(const std::string& folder);
+  void DeleteResForks(const std::string& folder);
   void CreateBackupFolder(const std::string& src, const std::string& dstParent,
                           const std::string& targetName, Guard& guard);
   // Deletes folder with all it holds; countProgress advances the item
   // counter as it goes.
-  bool RemoveDuplicateWebFolder(const std::string& folder, Guard& guard,
-                                bool countProgress = true);
+  bool RemoveDuplicateWebFolder(const std::string& folder, bool countProgress = true);
 
   // Helpers.
   bool stopped() const { return stop_.stop_requested(); }
@@ -176,8 +173,13 @@ class DuplicateJob {
   void entry(std::string line);
   void alert(std::string_view text, std::string_view explanation = {});
   bool removeChild(const std::string& parent, const std::string& name);
-  bool removeInTheWay(const std::string& folder, const dup::Entry& item, bool withCompanion,
-                      Guard& guard);
+  bool removeInTheWay(const std::string& folder, const dup::Entry& item, bool withCompanion);
+  // The walk of a whole tree below folder for the walks that need no
+  // counterpart: visit sees every item but the files' companions; the walk
+  // ends at a stop request and alerts a folder nested too deeply.
+  // false when a folder was nested too deeply to enter.
+  bool walkItems(const std::string& folder, std::string_view tooDeepAlert,
+                 const std::function<void(const platform::WalkItem&)>& visit);
   std::string dupRoot() const;  // "" when missing
   std::string dupName() const;  // actual name of the duplicate's top folder
 

@@ -1,8 +1,8 @@
 // The program's entry, in the order the program relies on: the application
-// object, the application's state and its dialogs, the main window (built,
-// not yet shown); then, as the first event of the loop, the start-up, after
-// which the main window opens. When the loop ends the preferences file is
-// written.
+// object, the application's state, live settings and services, the main
+// window (built, not yet shown); then, as the first event of the loop, the
+// start-up, after which the main window opens. When the loop ends the
+// preferences file is written.
 //
 // --quit-after-start ends the program as soon as its window is up (used by
 // the tests that start the real program).
@@ -10,14 +10,21 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLabel>
-#include <QMainWindow>
 #include <QTimer>
 
 #include "app/AppState.h"
 #include "app/Startup.h"
 #include "platform/Folders.h"
+#include "settings/Settings.h"
+#include "settings/WebFolderRecords.h"
+#include "ui/app/Actions.h"
 #include "ui/app/Pictures.h"
+#include "ui/app/QtDesktop.h"
 #include "ui/app/QtDialogs.h"
+#include "ui/app/QtFilePicker.h"
+#include "ui/app/QtJobRunner.h"
+#include "ui/app/UiServices.h"
+#include "ui/main/MainWindow.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -25,28 +32,39 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Velmark Software"));
   const bool quitAfterStart = app.arguments().contains(QStringLiteral("--quit-after-start"));
 
-  trimora::AppState state;
-  trimora::ui::QtDialogs dialogs;
+  using namespace trimora;
+  AppState state;
+  Settings settings = Settings::defaults();
+  ui::QtDialogs dialogs;
+  ui::QtFilePicker files;
+  ui::QtDesktop desktop;
+  ui::QtJobRunner jobs(settings, state);
+  ui::Actions actions(jobs);
+  ui::UiServices services{state, settings, dialogs, files, desktop, jobs, actions};
+  // Until the quit with its questions is built: Quit ends the event loop,
+  // after which the preferences file is written.
+  actions.setHandler("FileQuit", [] { QCoreApplication::quit(); });
 
-  // Until the main window is built, a plain window with the version.
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Trimora"));
-  auto* version = new QLabel(&window);
-  version->setAlignment(Qt::AlignCenter);
-  window.setCentralWidget(version);
-  window.resize(480, 320);
+  ui::MainWindow window(services);
 
   bool started = false;
   QTimer::singleShot(0, &app, [&] {
-    if (trimora::runStartup(trimora::platform::preferencesFolder(), state, dialogs) ==
-        trimora::StartupOutcome::Quit) {
+    if (runStartup(platform::preferencesFolder(), state, dialogs) == StartupOutcome::Quit) {
       QCoreApplication::exit(1);
       return;
     }
     started = true;
-    QApplication::setWindowIcon(QIcon(trimora::ui::TMRicon()));
-    version->setText(QString::fromStdString("v " + state.thisVersionNumber));
+    QApplication::setWindowIcon(QIcon(ui::TMRicon()));
+    settings.load(state.AppPrefs);
+    applyWebFolderRecords(settings, state.WebFolderName, state.prefStr, state.pref3Str);
+
     dialogs.setParentWindow(&window);
+    files.setParentWindow(&window);
+    window.open();
+    // The main window's own start-up goes here: its stored geometry and
+    // flags, the first-run wizard when no web folder is configured yet,
+    // the duplicate of the web folder, the hint shown after a moment.
+    window.controls().Hints->show();
     window.show();
     if (quitAfterStart) QTimer::singleShot(0, &app, &QCoreApplication::quit);
   });
@@ -54,7 +72,8 @@ int main(int argc, char** argv) {
   int rc = app.exec();
   state.isQuitting = true;
   dialogs.setParentWindow(nullptr);
+  files.setParentWindow(nullptr);
   // After a stop of the start-up nothing is written.
-  if (started && !trimora::savePreferences(state, dialogs) && rc == 0) rc = 1;
+  if (started && !savePreferences(state, dialogs) && rc == 0) rc = 1;
   return rc;
 }

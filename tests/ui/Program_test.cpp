@@ -50,15 +50,22 @@ TEST(Program, StartsCreatesItsFilesAndQuits) {
   ASSERT_TRUE(platform::readFile(folder + "Trimora Preferences", second));
   EXPECT_EQ(second, first);
 
-  // A file written by an earlier version keeps its keys through a start.
-  const std::string stored =
+  // A file written by an earlier version keeps its keys through a start
+  // (its window opens on the web folder); this version marks that it has
+  // read the file once, and then leaves it as it is.
+  const std::string storedBody =
       "This file has been created by Trimora from Velmark Software.\n \n"
-      "[General Preferences]\nCurrent Web Folder Path=/home/me/site/\n\n";
-  ASSERT_TRUE(platform::writeFileAtomic(folder + "Trimora Preferences", stored));
+      "[General Preferences]\nCurrent Web Folder Path=/home/me/site/\n";
+  ASSERT_TRUE(platform::writeFileAtomic(folder + "Trimora Preferences", storedBody + "\n"));
   ASSERT_EQ(runProgram(home.path(), &out), 0) << out.toStdString();
   std::string third;
   ASSERT_TRUE(platform::readFile(folder + "Trimora Preferences", third));
-  EXPECT_EQ(third, stored);
+  EXPECT_EQ(third.substr(0, storedBody.size()), storedBody);
+  EXPECT_NE(third.find("[Starting Up]\nFirst Run 8=false\n"), std::string::npos);
+  ASSERT_EQ(runProgram(home.path(), &out), 0) << out.toStdString();
+  std::string fourth;
+  ASSERT_TRUE(platform::readFile(folder + "Trimora Preferences", fourth));
+  EXPECT_EQ(fourth, third);
 }
 
 }  // namespace trimora

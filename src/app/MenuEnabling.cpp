@@ -1,0 +1,109 @@
+#include "app/MenuEnabling.h"
+
+#include <initializer_list>
+
+namespace trimora {
+
+namespace {
+
+void enable(MenuEnabling& out, std::initializer_list<std::string_view> items) {
+  for (std::string_view item : items) out.enabled.emplace(item);
+}
+
+// The application's own items, whatever window is in front; none of them
+// while the first-run wizard shows.
+void applicationItems(const MenuState& s, MenuEnabling& out) {
+  if (s.welcomeVisible) return;
+  enable(out, {"AppleAboutTMR", "HelpQuickStart", "HelpShowManual", "HelpCustomerSupport"});
+  if (!s.busy) enable(out, {"AppleCheckforUpdate", "FilePrintManual"});
+  if (!s.mainWindowVisible)
+    enable(out, {"FileOpenMainWindow"});
+  else if (!s.prefsWindowVisible)
+    enable(out, {"FileCloseMainWindow"});
+}
+
+// Edit items carried out by the focused text field.
+void textFieldItems(const MenuState& s, MenuEnabling& out,
+                    std::initializer_list<std::string_view> items) {
+  const TextFocus& f = s.focus;
+  if (!f.present) return;
+  const bool editable = !f.readOnly;
+  for (std::string_view item : items) {
+    bool on = false;
+    if (item == "EditUndo") on = editable && f.canUndo;
+    else if (item == "EditCut" || item == "EditClear") on = editable && f.hasSelection;
+    else if (item == "EditCopy") on = f.hasSelection;
+    else if (item == "EditPaste") on = editable;
+    else if (item == "EditSelectAll") on = true;
+    if (!on) continue;
+    out.enabled.emplace(item);
+    out.byTextField.emplace(item);
+  }
+}
+
+void mainWindowItems(const MenuState& s, MenuEnabling& out) {
+  textFieldItems(s, out, {"EditCut", "EditCopy", "EditPaste", "EditClear"});
+  if (s.busy) {
+    // Every command of the main window is off while a job runs (Print
+    // Manual too, by the application's rule); Stop is switched on.
+    out.enableStopButton = true;
+    return;
+  }
+  const bool codeIsLog = s.codeFieldKind == CodeFieldKind::UpdateLog;
+  enable(out, {"FilePurgeLog", "FileOpenLogwithTextEdit", "ConfigureAddWebFolder",
+               "ConfigureApplyCustomLabeltoCurrentWebFolder", "ConfigureResetPreferencesFile",
+               "ConfigureChangeLocationofRerozovarOutputFolder",
+               "ExtraSynchronizeDuplicateWebFolder", "ExtraRefreshDuplicateWebFolder",
+               "EditPreferences"});
+  if (!s.historyLogVisible && !s.currentLogEmpty) enable(out, {"FileSaveCurrentLog"});
+  if (!s.historyLogVisible && ((s.logListVisible && s.logListRows > 0) ||
+                               (s.codeFieldVisible && !codeIsLog)))
+    enable(out, {"EditSelectAll"});
+  if (s.codeFieldVisible) {
+    enable(out, {"EditFind"});
+    if (s.textFound) enable(out, {"EditFindNext"});
+  }
+  if (s.webFolderRows >= 2)
+    enable(out, {"ConfigureRemoveWebFolder", "ConfigureSortWebFoldersinWebFolderMenu",
+                 "ConfigureMoveWebFoldersinWebFolderMenu"});
+  if (s.dontShowTextEditLogMsg || s.dontShowBrokenLinksMsg)
+    enable(out, {"ConfigureUndoDontShowMessageCommands"});
+  if (s.isUpdateLog && (!s.codeFieldVisible || !codeIsLog)) enable(out, {"ExtraShowUpdateSyncLog"});
+}
+
+}  // namespace
+
+std::string_view saveCurrentLogCaption(int functionIndex) {
+  switch (functionIndex) {
+    case 1: return "Save &Current Tag Checker Log...";
+    case 2: return "Save &Current Link Checker Log...";
+    default: return "Save &Current Rerozovar Log...";
+  }
+}
+
+MenuEnabling menuEnabling(const MenuState& s) {
+  MenuEnabling out;
+  out.saveCurrentLogCaption = saveCurrentLogCaption(s.functionIndex);
+  out.enabled.emplace("FileQuit");  // at every moment, also during a job
+  applicationItems(s, out);
+  switch (s.front) {
+    case FrontWindow::Main:
+      mainWindowItems(s, out);
+      break;
+    case FrontWindow::Preferences:
+      textFieldItems(s, out,
+                     {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"});
+      break;
+    case FrontWindow::CodeEditor:
+      enable(out, {"FileSave", "EditFind"});
+      if (s.editorTextFound) enable(out, {"EditFindNext", "EditReplace"});
+      textFieldItems(s, out, {"EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"});
+      break;
+    case FrontWindow::Welcome:
+    case FrontWindow::Other:
+      break;
+  }
+  return out;
+}
+
+}  // namespace trimora

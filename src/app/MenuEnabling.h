@@ -1,0 +1,81 @@
+#pragma once
+// Which menu items can be chosen at this moment. One pure function of a
+// plain state: the windows fill the state, the user interface applies the
+// result to its menu items each time the state changes and before a menu
+// opens (a shortcut can fire without a menu opening). An item the result
+// does not name is disabled.
+//
+// The menu bar in use is the front window's: the main window's bar holds
+// the application's items and the main window's commands; the
+// preferences window's bar only the edit items of its text fields; the
+// code editor's bar its save, edit and find items.
+
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace trimora {
+
+// The window in front, whose menu bar and handlers are in use.
+enum class FrontWindow { Main, Preferences, CodeEditor, Welcome, Other };
+
+// What the main window's code field holds: said by whoever fills it, never
+// guessed from its text (a page may hold any characters).
+enum class CodeFieldKind { PageCode, UpdateLog };
+
+// The focused text field of the front window, if there is one.
+struct TextFocus {
+  bool present = false;
+  bool readOnly = false;
+  bool hasSelection = false;
+  bool canUndo = false;
+};
+
+struct MenuState {
+  FrontWindow front = FrontWindow::Main;
+  bool busy = false;  // a processing run or a duplicate-folder job is running
+  bool welcomeVisible = false;
+  bool mainWindowVisible = false;
+  bool prefsWindowVisible = false;
+
+  // The main window.
+  int functionIndex = 0;  // 0 optimize, 1 check tags, 2 check links
+  int webFolderRows = 0;  // rows of the web-folder menu
+  bool logListVisible = true;
+  int logListRows = 0;
+  bool historyLogVisible = false;  // the log list shows a history log
+  bool codeFieldVisible = false;
+  CodeFieldKind codeFieldKind = CodeFieldKind::PageCode;
+  bool textFound = false;        // the last search in the code field had a hit
+  bool currentLogEmpty = true;   // no current log for the web folder and function
+  bool isUpdateLog = false;      // a refresh/sync log has been made since the start
+  bool dontShowTextEditLogMsg = false;
+  bool dontShowBrokenLinksMsg = false;
+
+  // The code editor: its last search had a hit.
+  bool editorTextFound = false;
+
+  TextFocus focus;
+};
+
+struct MenuEnabling {
+  std::set<std::string, std::less<>> enabled;
+  // The enabled items that the focused text field carries out (cut, copy,
+  // paste...) rather than a handler of the program.
+  std::set<std::string, std::less<>> byTextField;
+  // A job runs: the main window's Stop button is switched on.
+  bool enableStopButton = false;
+  std::string saveCurrentLogCaption;
+
+  bool isEnabled(std::string_view item) const { return enabled.find(item) != enabled.end(); }
+  bool performedByTextField(std::string_view item) const {
+    return byTextField.find(item) != byTextField.end();
+  }
+};
+
+MenuEnabling menuEnabling(const MenuState& state);
+
+// "Save &Current Rerozovar Log...", "... Tag Checker ...", "... Link Checker ...".
+std::string_view saveCurrentLogCaption(int functionIndex);
+
+}  // namespace trimora

@@ -1,0 +1,57 @@
+#include "ui/app/QtJobRunner.h"
+
+#include <QMetaObject>
+
+#include "app/AppState.h"
+#include "ui/app/QueuedObserver.h"
+
+namespace trimora::ui {
+
+QtJobRunner::QtJobRunner(const Settings& live, AppState& state, QObject* parent)
+    : JobRunner(parent), live_(live), state_(state) {}
+
+QtJobRunner::~QtJobRunner() {
+  if (thread_.joinable()) {
+    thread_.request_stop();
+    thread_.join();
+  }
+}
+
+bool QtJobRunner::start(Request request) {
+  auto ticket = std::make_shared<JobGuard::Ticket>(guard_.tryAcquire());
+  if (!*ticket) return false;
+  if (thread_.joinable()) thread_.join();  // the previous job's thread has returned already
+
+  state_.IsProcessing = true;
+  emit busyChanged(true);
+  auto observer =
+      request.observer ? std::make_shared<QueuedObserver>(*request.observer, this) : nullptr;
+  auto finished = std::make_shared<std::function<void()>>(std::move(request.finished));
+  thread_ = std::jthread([this, snapshot = live_, work = std::move(request.work), observer, finished,
+                          ticket](std::stop_token stop) {
+    JobContext context{snapshot, stop, observer ? static_cast<RunObserver&>(*observer)
+                                                : nullObserver()};
+    try {
+      if (work) work(context);
+    } catch (...) {
+      // A job reports its own failures; nothing may leave its thread.
+    }
+    // Queued after every call the job made, so the UI side sees them first.
+    QMetaObject::invokeMethod(
+        this,
+        [this, finished, ticket] {
+          ticket->release();
+          state_.IsProcessing = false;
+          emit busyChanged(false);
+          if (*finished) (*finished)();
+        },
+        Qt::QueuedConnection);
+  });
+  return true;
+}
+
+void QtJobRunner::requestStop() {
+  if (thread_.joinable()) thread_.request_stop();
+}
+
+}  // namespace trimora::ui

@@ -1,0 +1,89 @@
+#include "ui/main/MainWindow.h"
+
+#include <QCheckBox>
+#include <QToolButton>
+
+#include "app/HelpTags.h"
+#include "ui/app/ElidedLabel.h"
+
+namespace trimora::ui {
+
+// Hands every report of a job to every part, in the parts' order.
+class MainWindow::PartsObserver : public RunObserver {
+ public:
+  explicit PartsObserver(MainWindow& w) : w_(w) {}
+
+  void status(std::string_view t) override { each([&](RunObserver& o) { o.status(t); }); }
+  void fileLabel(std::string_view t) override { each([&](RunObserver& o) { o.fileLabel(t); }); }
+  void progress(long v, long m) override { each([&](RunObserver& o) { o.progress(v, m); }); }
+  void logRow(const LogListRow& r) override { each([&](RunObserver& o) { o.logRow(r); }); }
+  void eventLog(std::string_view t) override { each([&](RunObserver& o) { o.eventLog(t); }); }
+  void finished() override { each([&](RunObserver& o) { o.finished(); }); }
+  void stopEnabled(bool e) override { each([&](RunObserver& o) { o.stopEnabled(e); }); }
+  void counters(std::string_view d, std::string_view t) override {
+    each([&](RunObserver& o) { o.counters(d, t); });
+  }
+  void hint(std::string_view t) override { each([&](RunObserver& o) { o.hint(t); }); }
+  void clearLog() override { each([&](RunObserver& o) { o.clearLog(); }); }
+  void logCellBold(std::size_t r, int c) override { each([&](RunObserver& o) { o.logCellBold(r, c); }); }
+  void scrollLogToEnd() override { each([&](RunObserver& o) { o.scrollLogToEnd(); }); }
+  void webFolderSwitched(std::size_t i, std::string_view p) override {
+    each([&](RunObserver& o) { o.webFolderSwitched(i, p); });
+  }
+  void currentLog(std::string_view p, int f, std::string_view t) override {
+    each([&](RunObserver& o) { o.currentLog(p, f, t); });
+  }
+  void showBrokenLinksAdvice() override { each([&](RunObserver& o) { o.showBrokenLinksAdvice(); }); }
+  void runEnded(const RunEndReport& r) override { each([&](RunObserver& o) { o.runEnded(r); }); }
+
+ private:
+  template <typename Call>
+  void each(Call&& call) {
+    for (const auto& part : w_.parts_) call(*part);
+  }
+  MainWindow& w_;
+};
+
+MainWindow::MainWindow(UiServices& services, QWidget* parent)
+    : QMainWindow(parent), services_(services) {
+  setObjectName("MainWindow");
+  setWindowTitle("Trimora");
+  createControls();
+  layoutControls();
+  createMenus();
+  installHelpTags();
+  observer_ = std::make_unique<PartsObserver>(*this);
+  installParts();
+
+  connect(c_.Triangle, &QToolButton::toggled, this, &MainWindow::triangleToggled);
+  connect(&services_.jobs, &JobRunner::busyChanged, this, [this](bool busy) {
+    if (busy) DisableControls();
+    else EnableControls();
+    stateChanged();
+  });
+  resize(minimumSizeHint());
+  stateChanged();
+}
+
+MainWindow::~MainWindow() {
+  // Nothing may ask this window for its state while it is taken apart.
+  services_.actions.forget(this);
+}
+
+void MainWindow::open() {
+  const AppState& app = services_.state;
+  c_.HelpWindowInfo->setChecked(
+      helpTagsOnFromStored(app.AppPrefs.readItem(kHelpTagsSection, kHelpTagsKey)));
+  c_.OutputPathString->setText(QString::fromStdString(app.RerozovarOutputPath));
+  setAdvancedControls(services_.settings.getBool("ShowAdvancedControls"));
+  stateChanged();
+}
+
+void MainWindow::stateChanged() {
+  for (const auto& part : parts_) part->stateChanged();
+  services_.actions.refresh();
+}
+
+RunObserver& MainWindow::observer() { return *observer_; }
+
+}  // namespace trimora::ui

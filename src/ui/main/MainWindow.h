@@ -1,0 +1,117 @@
+#pragma once
+// The program's main window: the log area, the progress and status rows,
+// the function, scope and web-folder choice, the menus and their enabling,
+// the help tags and the hiding of the lower part. It is built hidden with
+// every control; open() runs its start-up share once the application's
+// start-up has read the preferences; the other behaviour comes from its
+// parts (MainWindowPart.h).
+//
+// Its code is split by concern: MainWindowControls.cpp makes the controls,
+// MainWindowLayout.cpp lays them out, MainWindowMenus.cpp sets up the menu
+// bar and the window's share of the menu state, MainWindowEnabling.cpp
+// locks and unlocks the controls, MainWindowHelpTags.cpp gives the help
+// tags, MainWindowLowerPart.cpp hides and shows the lower part,
+// MainWindowParts.cpp lists the parts.
+
+#include <QMainWindow>
+
+#include <memory>
+#include <vector>
+
+#include "app/HelpTags.h"
+#include "ui/app/UiServices.h"
+#include "ui/main/MainWindowControls.h"
+#include "ui/main/MainWindowPart.h"
+#include "ui/main/MainWindowState.h"
+
+namespace trimora::ui {
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  // The window's content size at its start, also its smallest size.
+  static constexpr int kDesignWidth = 670;
+  static constexpr int kDesignHeight = 561;
+
+  explicit MainWindow(UiServices& services, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  UiServices& services() const { return services_; }
+  const MainWindowControls& controls() const { return c_; }
+  MainWindowState& state() { return state_; }
+  const MainWindowState& state() const { return state_; }
+
+  // The start-up's share of the window, after the application's start-up
+  // read the preferences: the version label, the help-tag box from its
+  // stored key, the output path, the basic or advanced controls.
+  void open();
+
+  // Call after every change of state that the enabling reads: the menu
+  // items are enabled anew (the parts are told too).
+  void stateChanged();
+
+  // While a job runs or the preferences window is open, the controls that
+  // start or change work are off; EnableControls gives them back as the
+  // scope, Smart Handling and the log area allow. The job runner's start
+  // and end call them.
+  void DisableControls();
+  void EnableControls();
+
+  // The lower part: HideControls hides every control below the log area,
+  // so the code field reaches the bottom of the window; ShowControls
+  // brings them back.
+  void HideControls();
+  void ShowControls();
+  bool lowerPartHidden() const;
+
+  // "Show Advanced Settings": the folder scope's caption ("Fo&lder -" or
+  // "Fo&lder") and whether the Recursive box is shown.
+  void setAdvancedControls(bool shown);
+
+  // The code field's text and what it is: the only way to fill it, so the
+  // menus never judge it by the characters it holds.
+  void setCodeFieldText(const QString& text, CodeFieldKind kind);
+
+  // The help tag a control shows now ("" for none).
+  QString helpTag(const QWidget* control) const;
+
+  // What the jobs the window starts report to: every call goes to every
+  // part, on the UI thread.
+  RunObserver& observer();
+
+  template <typename Part>
+  Part* part() const {
+    for (const auto& p : parts_)
+      if (auto* found = dynamic_cast<Part*>(p.get())) return found;
+    return nullptr;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  class PartsObserver;
+
+  void createControls();
+  void layoutControls();
+  void createMenus();
+  void installHelpTags();
+  void installParts();
+  template <typename Part>
+  void addPart() {
+    parts_.push_back(std::make_unique<Part>(*this));
+  }
+
+  void fillMenuState(MenuState& s) const;
+  HelpTagState helpTagState() const;
+  void applyMenuResult(const MenuEnabling& result);
+  void triangleToggled(bool expanded);
+
+  UiServices& services_;
+  MainWindowControls c_;
+  MainWindowState state_;
+  std::vector<std::unique_ptr<MainWindowPart>> parts_;
+  std::unique_ptr<PartsObserver> observer_;
+};
+
+}  // namespace trimora::ui

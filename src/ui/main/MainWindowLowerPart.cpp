@@ -1,0 +1,47 @@
+// Hiding and showing the controls below the log area, so that the code
+// field can reach the bottom of the window; the disclosure triangle that
+// does it; the basic and advanced scope controls; the code field's text.
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include "ui/main/MainWindow.h"
+
+namespace trimora::ui {
+
+void MainWindow::HideControls() { c_.lowerPart->hide(); }
+
+void MainWindow::ShowControls() {
+  // The lower part's controls keep their own visibility while it is
+  // hidden: "of" stays hidden until a job shows a total, Recursive stays
+  // hidden while the advanced settings are.
+  c_.lowerPart->show();
+  const bool since = c_.SmartHandlingOn->isChecked() && services_.settings.getBool("DateDefined");
+  c_.SinceButton->setVisible(since);
+  if (since) c_.SinceButton->setEnabled(true);
+}
+
+bool MainWindow::lowerPartHidden() const { return c_.lowerPart->isHidden(); }
+
+void MainWindow::setAdvancedControls(bool shown) {
+  c_.SelectAFolder->setText(shown ? "Fo&lder -" : "Fo&lder");
+  c_.doRecursive->setVisible(shown);
+}
+
+void MainWindow::triangleToggled(bool expanded) {
+  c_.Triangle->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+  if (!c_.CodeField->isVisibleTo(this)) return;
+  if (expanded) HideControls();
+  else ShowControls();
+}
+
+void MainWindow::setCodeFieldText(const QString& text, CodeFieldKind kind) {
+  c_.CodeField->setPlainText(text);
+  state_.codeFieldKind = kind;
+  stateChanged();
+}
+
+}  // namespace trimora::ui

@@ -1,0 +1,44 @@
+// The main window's menu bar, built from the application's shared items,
+// and the window's share of the state that decides which items are on.
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include "ui/main/MainWindow.h"
+
+namespace trimora::ui {
+
+void MainWindow::createMenus() {
+  Actions& actions = services_.actions;
+  setMenuBar(actions.buildMenuBar(MenuBarKind::Main, this));
+  actions.registerWindow(this, FrontWindow::Main);
+  actions.addStateSource(this, [this](MenuState& s) { fillMenuState(s); });
+  connect(&actions, &Actions::applied, this, &MainWindow::applyMenuResult);
+}
+
+void MainWindow::fillMenuState(MenuState& s) const {
+  const AppState& app = services_.state;
+  s.functionIndex = app.FunctionIndex;
+  s.webFolderRows = c_.CurrentWebFolderMenu->count();
+  s.logListVisible = c_.LogList->isVisibleTo(this);
+  s.logListRows = c_.LogList->model() ? c_.LogList->model()->rowCount() : 0;
+  s.historyLogVisible = state_.HistoryLogVisible;
+  s.codeFieldVisible = c_.CodeField->isVisibleTo(this);
+  s.codeFieldKind = state_.codeFieldKind;
+  s.textFound = state_.TextFound;
+  s.currentLogEmpty = state_.currentLogs.get(app.thisWebFolderPath, app.FunctionIndex).empty();
+  s.isUpdateLog = state_.isUpdateLog;
+  s.dontShowTextEditLogMsg = state_.DontShowTextEditLogMsg;
+  s.dontShowBrokenLinksMsg = state_.DontShowBrokenLinksMsg;
+  for (const auto& part : parts_) part->fillMenuState(s);
+}
+
+void MainWindow::applyMenuResult(const MenuEnabling& result) {
+  // Using the menus during a job switches Stop on, whatever it was.
+  if (result.enableStopButton) c_.StopProcessButton->setEnabled(true);
+}
+
+}  // namespace trimora::ui

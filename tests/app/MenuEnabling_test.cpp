@@ -1,0 +1,227 @@
+#include "app/MenuEnabling.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace trimora {
+
+namespace {
+
+// The main window in front and idle, one web folder, an empty log list,
+// no code shown, no current log.
+MenuState idle() {
+  MenuState s;
+  s.front = FrontWindow::Main;
+  s.mainWindowVisible = true;
+  s.webFolderRows = 1;
+  return s;
+}
+
+struct Case {
+  const char* what;
+  std::function<void(MenuState&)> set;
+  std::vector<std::string> on;
+  std::vector<std::string> off;
+  bool stop = false;
+};
+
+const std::vector<std::string> kMainCommands = {
+    "FilePurgeLog", "FileOpenLogwithTextEdit", "FileSaveCurrentLog", "EditFind", "EditFindNext",
+    "EditSelectAll", "EditPreferences", "ConfigureAddWebFolder", "ConfigureRemoveWebFolder",
+    "ConfigureResetPreferencesFile", "ConfigureChangeLocationofRerozovarOutputFolder",
+    "ConfigureSortWebFoldersinWebFolderMenu", "ConfigureUndoDontShowMessageCommands",
+    "ConfigureApplyCustomLabeltoCurrentWebFolder", "ConfigureMoveWebFoldersinWebFolderMenu",
+    "ExtraSynchronizeDuplicateWebFolder", "ExtraRefreshDuplicateWebFolder",
+    "ExtraShowUpdateSyncLog"};
+
+std::vector<std::string> plus(std::vector<std::string> a, std::initializer_list<const char*> b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+}  // namespace
+
+TEST(MenuEnabling, FollowsTheStateOfTheWindows) {
+  const std::vector<Case> cases = {
+      {"busy: every command off, Stop and Quit on",
+       [](MenuState& s) {
+         s.busy = true;
+         s.webFolderRows = 2;
+         s.logListRows = 5;
+         s.currentLogEmpty = false;
+         s.codeFieldVisible = true;
+         s.textFound = true;
+         s.isUpdateLog = true;
+         s.dontShowBrokenLinksMsg = true;
+       },
+       {"FileQuit", "AppleAboutTMR", "HelpShowManual"},
+       plus(kMainCommands, {"FilePrintManual", "AppleCheckforUpdate"}),
+       true},
+      {"idle, one web folder: Remove, Sort and Move off",
+       [](MenuState&) {},
+       {"ConfigureAddWebFolder", "ConfigureApplyCustomLabeltoCurrentWebFolder",
+        "ConfigureResetPreferencesFile", "ConfigureChangeLocationofRerozovarOutputFolder",
+        "ExtraSynchronizeDuplicateWebFolder", "ExtraRefreshDuplicateWebFolder", "EditPreferences",
+        "FilePurgeLog", "FileOpenLogwithTextEdit", "FilePrintManual", "AppleCheckforUpdate"},
+       {"ConfigureRemoveWebFolder", "ConfigureSortWebFoldersinWebFolderMenu",
+        "ConfigureMoveWebFoldersinWebFolderMenu"}},
+      {"two web folders: Remove, Sort and Move on",
+       [](MenuState& s) { s.webFolderRows = 2; },
+       {"ConfigureRemoveWebFolder", "ConfigureSortWebFoldersinWebFolderMenu",
+        "ConfigureMoveWebFoldersinWebFolderMenu"},
+       {}},
+      {"a current log with rows: Save Current Log and Select All on",
+       [](MenuState& s) {
+         s.logListRows = 3;
+         s.currentLogEmpty = false;
+       },
+       {"FileSaveCurrentLog", "EditSelectAll"},
+       {"EditFind"}},
+      {"history log shown: Save Current Log and Select All off",
+       [](MenuState& s) {
+         s.logListRows = 3;
+         s.currentLogEmpty = false;
+         s.historyLogVisible = true;
+       },
+       {},
+       {"FileSaveCurrentLog", "EditSelectAll"}},
+      {"empty log list, no code: Select All off; no current log: Save off",
+       [](MenuState&) {},
+       {},
+       {"EditSelectAll", "FileSaveCurrentLog", "EditFind", "EditFindNext"}},
+      {"a page's code shown: Find and Select All on, Find Next not before a hit",
+       [](MenuState& s) { s.codeFieldVisible = true; },
+       {"EditFind", "EditSelectAll"},
+       {"EditFindNext"}},
+      {"a page's code shown after a hit: Find Next on",
+       [](MenuState& s) {
+         s.codeFieldVisible = true;
+         s.textFound = true;
+       },
+       {"EditFind", "EditFindNext"},
+       {}},
+      {"the sync log shown: Select All and Show Refresh/Sync Log off",
+       [](MenuState& s) {
+         s.codeFieldVisible = true;
+         s.codeFieldKind = CodeFieldKind::UpdateLog;
+         s.isUpdateLog = true;
+       },
+       {"EditFind"},
+       {"EditSelectAll", "ExtraShowUpdateSyncLog"}},
+      {"a sync log kept, a page's code shown: Show Refresh/Sync Log on",
+       [](MenuState& s) {
+         s.codeFieldVisible = true;
+         s.isUpdateLog = true;
+       },
+       {"ExtraShowUpdateSyncLog", "EditSelectAll"},
+       {}},
+      {"no refresh/sync log yet: Show Refresh/Sync Log off",
+       [](MenuState& s) { s.codeFieldVisible = true; },
+       {},
+       {"ExtraShowUpdateSyncLog"}},
+      {"Undo 'Don't Show' only after a notice was switched off",
+       [](MenuState& s) { s.dontShowTextEditLogMsg = true; },
+       {"ConfigureUndoDontShowMessageCommands"},
+       {}},
+      {"the wizard shows: the application's items off, Quit on",
+       [](MenuState& s) {
+         s.front = FrontWindow::Welcome;
+         s.welcomeVisible = true;
+         s.mainWindowVisible = false;
+       },
+       {"FileQuit"},
+       plus(kMainCommands, {"AppleAboutTMR", "HelpQuickStart", "FileOpenMainWindow",
+                            "FileCloseMainWindow"})},
+      {"main window shown: Close Main Window on, Open off",
+       [](MenuState&) {},
+       {"FileCloseMainWindow"},
+       {"FileOpenMainWindow"}},
+      {"preferences window open: Open and Close Main Window both off",
+       [](MenuState& s) {
+         s.front = FrontWindow::Preferences;
+         s.prefsWindowVisible = true;
+       },
+       {"AppleAboutTMR", "FilePrintManual"},
+       plus(kMainCommands, {"FileOpenMainWindow", "FileCloseMainWindow"})},
+      {"main window hidden: Open Main Window on",
+       [](MenuState& s) {
+         s.front = FrontWindow::Other;
+         s.mainWindowVisible = false;
+         s.prefsWindowVisible = true;
+       },
+       {"FileOpenMainWindow"},
+       {"FileCloseMainWindow", "ConfigureAddWebFolder"}},
+      {"code editor before a hit: Find and Save on, Find Next and Replace off",
+       [](MenuState& s) { s.front = FrontWindow::CodeEditor; },
+       {"EditFind", "FileSave"},
+       {"EditFindNext", "EditReplace", "ConfigureAddWebFolder"}},
+      {"code editor after a hit: Find Next and Replace on",
+       [](MenuState& s) {
+         s.front = FrontWindow::CodeEditor;
+         s.editorTextFound = true;
+       },
+       {"EditFindNext", "EditReplace"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MenuState s = idle();
+    c.set(s);
+    const MenuEnabling e = menuEnabling(s);
+    for (const auto& item : c.on) EXPECT_TRUE(e.isEnabled(item)) << item;
+    for (const auto& item : c.off) EXPECT_FALSE(e.isEnabled(item)) << item;
+    EXPECT_EQ(e.enableStopButton, c.stop);
+  }
+}
+
+TEST(MenuEnabling, SaveCurrentLogCaptionFollowsTheFunction) {
+  const std::pair<int, const char*> cases[] = {{0, "Save &Current Rerozovar Log..."},
+                                               {1, "Save &Current Tag Checker Log..."},
+                                               {2, "Save &Current Link Checker Log..."}};
+  for (const auto& [function, caption] : cases) {
+    MenuState s = idle();
+    s.functionIndex = function;
+    EXPECT_EQ(menuEnabling(s).saveCurrentLogCaption, caption);
+  }
+}
+
+TEST(MenuEnabling, EditItemsFollowTheFocusedTextField) {
+  struct FocusCase {
+    FrontWindow front;
+    TextFocus focus;
+    std::vector<std::string> on, off;
+  };
+  const FocusCase cases[] = {
+      // The main window's read-only code field with a selection: only Copy.
+      {FrontWindow::Main, {true, true, true, false}, {"EditCopy"},
+       {"EditCut", "EditPaste", "EditClear"}},
+      {FrontWindow::Main, {}, {}, {"EditCut", "EditCopy", "EditPaste", "EditClear"}},
+      // A field of the preferences window, nothing selected, something to undo.
+      {FrontWindow::Preferences, {true, false, false, true}, {"EditPaste", "EditUndo", "EditSelectAll"},
+       {"EditCut", "EditCopy", "EditClear"}},
+      {FrontWindow::CodeEditor, {true, false, true, false}, {"EditCut", "EditCopy", "EditClear"},
+       {"EditUndo"}},
+  };
+  for (const auto& c : cases) {
+    MenuState s = idle();
+    s.front = c.front;
+    s.focus = c.focus;
+    const MenuEnabling e = menuEnabling(s);
+    for (const auto& item : c.on) {
+      EXPECT_TRUE(e.isEnabled(item)) << item;
+      EXPECT_TRUE(e.performedByTextField(item)) << item;
+    }
+    for (const auto& item : c.off) EXPECT_FALSE(e.isEnabled(item)) << item;
+  }
+  // The main window's Select All is its own command, never the field's.
+  MenuState s = idle();
+  s.focus = {true, true, true, false};
+  s.codeFieldVisible = true;
+  EXPECT_TRUE(menuEnabling(s).isEnabled("EditSelectAll"));
+  EXPECT_FALSE(menuEnabling(s).performedByTextField("EditSelectAll"));
+}
+
+}  // namespace trimora

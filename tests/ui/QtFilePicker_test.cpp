@@ -1,0 +1,73 @@
+#include "ui/app/QtFilePicker.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "ui/TestApp.h"
+
+namespace trimora::ui {
+
+TEST(QtFilePicker, ListsFoldersButNoDotFiles) {
+  testApp();
+  platform::TempFolder dir;
+  ASSERT_TRUE(platform::writeFileAtomic(dir.path() + ".htaccess", "x"));
+  ASSERT_TRUE(platform::writeFileAtomic(dir.path() + "index.html", "x"));
+  ASSERT_TRUE(platform::ensurePrivateFolder(dir.path() + ".private"));
+
+  QFileSystemModel files;
+  files.setFilter(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  bool loaded = false;
+  QObject::connect(&files, &QFileSystemModel::directoryLoaded, [&] { loaded = true; });
+  const QModelIndex root = files.setRootPath(QString::fromStdString(dir.path()));
+  DotFileFilter filter;
+  filter.setSourceModel(&files);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded && files.rowCount(root) == 3; }, 5000));
+
+  QStringList listed;
+  const QModelIndex shownRoot = filter.mapFromSource(root);
+  for (int i = 0; i < filter.rowCount(shownRoot); ++i)
+    listed << filter.index(i, 0, shownRoot).data().toString();
+  listed.sort();
+  EXPECT_EQ(listed, QStringList({".private", "index.html"}));
+}
+
+TEST(QtFilePicker, ShowsThePromptAndCaptionsItIsGiven) {
+  testApp();
+  platform::TempFolder dir;
+  QString prompt, accept, title;
+  bool native = true;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      if (!dialog || !dialog->isVisible()) continue;
+      native = dialog->testOption(QFileDialog::DontUseNativeDialog) == false;
+      title = dialog->windowTitle();
+      if (auto* label = dialog->findChild<QLabel*>("prompt")) prompt = label->text();
+      if (auto* box = dialog->findChild<QDialogButtonBox*>())
+        if (QPushButton* b = box->button(QDialogButtonBox::Open)) accept = b->text();
+      dialog->reject();
+    }
+  });
+  QtFilePicker picker;
+  const auto chosen = picker.pick({.mode = PickRequest::Mode::Folder,
+                                   .title = "Add Web Folder",
+                                   .prompt = "Choose your web folder:",
+                                   .actionCaption = "Choose",
+                                   .startFolder = dir.path()});
+  EXPECT_TRUE(chosen.empty()) << "cancelled";
+  EXPECT_FALSE(native);
+  EXPECT_EQ(title, "Add Web Folder");
+  EXPECT_EQ(prompt, "Choose your web folder:");
+  EXPECT_EQ(accept, "Choose");
+}
+
+}  // namespace trimora::ui

@@ -1,0 +1,82 @@
+#include "ui/app/QtJobRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <atomic>
+#include <latch>
+#include <thread>
+
+#include "app/AppState.h"
+#include "ui/TestApp.h"
+
+namespace trimora::ui {
+
+namespace {
+struct Recorder : RunObserver {
+  std::vector<std::string> seen;
+  std::thread::id thread;
+  void status(std::string_view text) override {
+    seen.emplace_back(text);
+    thread = std::this_thread::get_id();
+  }
+};
+}  // namespace
+
+TEST(QtJobRunner, RunsOneJobOnItsThreadAndEndsOnTheUiThread) {
+  testApp();
+  AppState state;
+  Settings live = Settings::defaults();
+  live.set("JPEGquality", 80LL);
+  QtJobRunner runner(live, state);
+  std::vector<bool> busyChanges;
+  QObject::connect(&runner, &JobRunner::busyChanged, [&](bool b) { busyChanges.push_back(b); });
+
+  Recorder ui;
+  std::latch started(1);
+  std::atomic<long long> quality = 0;
+  std::atomic<bool> sawStop = false;
+  bool finished = false;
+  std::vector<std::string> seenAtFinish;
+  const auto uiThread = std::this_thread::get_id();
+
+  ASSERT_TRUE(runner.start({.name = "test",
+                            .work =
+                                [&](JobRunner::JobContext& c) {
+                                  quality = c.settings.getInt("JPEGquality");
+                                  c.observer.status("working");
+                                  started.count_down();
+                                  while (!c.stop.stop_requested()) std::this_thread::yield();
+                                  sawStop = true;
+                                  c.observer.status("stopped");
+                                },
+                            .observer = &ui,
+                            .finished =
+                                [&] {
+                                  finished = true;
+                                  seenAtFinish = ui.seen;
+                                  EXPECT_FALSE(runner.busy());
+                                }}));
+  started.wait();
+  EXPECT_TRUE(runner.busy());
+  EXPECT_TRUE(state.IsProcessing);
+  live.set("JPEGquality", 50LL);  // the job has its own copy
+  EXPECT_FALSE(runner.start({.name = "second"})) << "one job at a time";
+
+  runner.requestStop();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
+  EXPECT_TRUE(sawStop);
+  EXPECT_EQ(quality, 80);
+  EXPECT_EQ(seenAtFinish, (std::vector<std::string>{"working", "stopped"}));
+  EXPECT_EQ(ui.thread, uiThread);
+  EXPECT_FALSE(state.IsProcessing);
+  EXPECT_EQ(busyChanges, (std::vector<bool>{true, false}));
+
+  // Free again for the next job.
+  bool second = false;
+  ASSERT_TRUE(runner.start({.name = "next", .finished = [&] { second = true; }}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return second; }, 5000));
+}
+
+}  // namespace trimora::ui

@@ -1,0 +1,124 @@
+#pragma once
+// The services of a window under test: real application state and live
+// settings, scripted dialogs and file choosers, a desktop that records
+// what it was asked to open, a job runner that records what would have
+// started and runs a job only when told, and the real shared menu items.
+//
+//   TestServices t;
+//   MainWindow window(t.services);
+//   t.jobs.runNext();   // the job the window started, on this thread
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/ScriptedDialogs.h"
+#include "ui/TestApp.h"
+#include "ui/app/UiServices.h"
+
+namespace trimora::ui {
+
+class ScriptedFilePicker : public FilePicker {
+ public:
+  // The next answers, in order; an empty answer is Cancel.
+  void answer(std::vector<std::string> chosen) { answers_.push_back(std::move(chosen)); }
+
+  std::vector<std::string> pick(const PickRequest& request) override {
+    requests.push_back(request);
+    if (answers_.empty()) {
+      ADD_FAILURE() << "unscripted file chooser: " << request.prompt;
+      return {};
+    }
+    auto chosen = std::move(answers_.front());
+    answers_.pop_front();
+    return chosen;
+  }
+
+  std::vector<PickRequest> requests;
+
+ private:
+  std::deque<std::vector<std::string>> answers_;
+};
+
+class RecordingDesktop : public platform::Desktop {
+ public:
+  bool openUrl(const std::string& url) override {
+    opened.push_back(url);
+    return true;
+  }
+  bool openFile(const std::string& path) override {
+    opened.push_back(path);
+    return true;
+  }
+  std::vector<std::string> opened;
+};
+
+class RecordingJobRunner : public JobRunner {
+ public:
+  RecordingJobRunner(const Settings& live, AppState& state) : live_(live), state_(state) {}
+
+  bool refuseNext = false;  // the next start() is refused as if a job were alive
+
+  bool start(Request request) override {
+    if (refuseNext || pending_) {
+      refuseNext = false;
+      return false;
+    }
+    started.push_back(request.name);
+    pending_ = std::make_unique<Request>(std::move(request));
+    state_.IsProcessing = true;
+    emit busyChanged(true);
+    return true;
+  }
+  void requestStop() override { stopRequested = true; }
+  bool busy() const override { return pending_ != nullptr; }
+
+  // Runs the started job on this thread (reports go straight to its
+  // observer), then ends it as the real runner does.
+  void runNext() {
+    ASSERT_TRUE(pending_) << "no job started";
+    std::stop_source stop;
+    if (stopRequested) stop.request_stop();
+    const Settings snapshot = live_;
+    JobContext context{snapshot, stop.get_token(),
+                       pending_->observer ? *pending_->observer : nullObserver()};
+    if (pending_->work) pending_->work(context);
+    finishNext();
+  }
+  // Ends the started job without running it.
+  void finishNext() {
+    auto request = std::move(pending_);
+    stopRequested = false;
+    state_.IsProcessing = false;
+    emit busyChanged(false);
+    if (request && request->finished) request->finished();
+  }
+
+  std::vector<std::string> started;
+  bool stopRequested = false;
+
+ private:
+  const Settings& live_;
+  AppState& state_;
+  std::unique_ptr<Request> pending_;
+};
+
+struct TestServices {
+  // The application first: the menu items need it.
+  struct App {
+    App() { testApp(); }
+  } app;
+  AppState state;
+  Settings settings = Settings::defaults();
+  ScriptedDialogs dialogs;
+  ScriptedFilePicker files;
+  RecordingDesktop desktop;
+  RecordingJobRunner jobs{settings, state};
+  Actions actions{jobs};
+  UiServices services{state, settings, dialogs, files, desktop, jobs, actions};
+};
+
+}  // namespace trimora::ui
