@@ -10,6 +10,7 @@
 
 #include "app/PrefFileItem.h"
 #include "settings/FileExtensions.h"
+#include "settings/PrefsInterlocks.h"
 #include "settings/WebFolderRecords.h"
 #include "text/Text.h"
 
@@ -169,14 +170,14 @@ void Settings::setRadio(std::string_view name) {
 }
 
 void Settings::applyInterlocks() {
-  if (getBool("AllCodeXHTML")) {
-    set("RemoveOptionalEndTags", false);
-    set("RemoveQuotes", false);
-  }
-  if (!getBool("RemoveBlockCommentsJS")) set("RemoveCSScomments", false);
-  if (!getBool("RemoveCommentsHTML")) set("RemoveMacromediaComments", false);
-  if (!getBool("RemoveReturns")) set("AlsoNcode", false);
-  if (!getBool("RemoveSpace")) set("AlsoTcode", false);
+  for (const PrefsInterlocks::Lock& lock : PrefsInterlocks::locks())
+    if (lock.offWhenLocked && getBool(lock.master) != lock.freeWhen) set(lock.control, false);
+}
+
+void Settings::followCompressionLevel() {
+  const auto levels = SettingsTable::radioGroup("PNGLevel");
+  for (std::size_t i = 0; i < levels.size(); ++i)
+    if (getBool(levels[i]->name)) set("PNGcompressionLevel", static_cast<long long>(i));
 }
 
 void Settings::SetDefaultOptions() {
@@ -250,10 +251,7 @@ void Settings::load(PrefFileItem& prefs) {
       for (const SettingRow* m : members)
         if (m->defaultBool()) setRadio(m->name);
   }
-  // The hidden level pop-up follows the compression buttons.
-  const auto levels = SettingsTable::radioGroup("PNGLevel");
-  for (std::size_t i = 0; i < levels.size(); ++i)
-    if (getBool(levels[i]->name)) set("PNGcompressionLevel", static_cast<long long>(i));
+  followCompressionLevel();
 
   // The first load by this version resets the JPEG quality once.
   const auto& marker = SettingsTable::kFirstRunMarker;

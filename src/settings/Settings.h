@@ -78,8 +78,11 @@ class Settings {
   // Turns a radio button on and the other buttons of its group off.
   void setRadio(std::string_view name);
   // Dependent options that the window keeps off while their master is off
-  // (or, for AllCodeXHTML, on).
+  // (or, for AllCodeXHTML, on): the locks of PrefsInterlocks.
   void applyInterlocks();
+  // The hidden PNG-level pop-up (PNGcompressionLevel) follows the chosen
+  // compression radio button.
+  void followCompressionLevel();
 
  private:
   std::map<std::string, Value, std::less<>> values_;
