@@ -10,7 +10,6 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -25,6 +24,7 @@
 #include "ui/editor/CodeEditField.h"
 #include "ui/editor/FindReplaceWindow.h"
 #include "ui/main/EditorPart.h"
+#include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
 
 namespace trimora::ui {
@@ -311,12 +311,11 @@ TEST_F(EditorTest, ReplaceAndReplaceAll) {
 }
 
 TEST_F(EditorTest, FindButtonOffersTheSelectedRowsTag) {
-  auto* model = new QStandardItemModel(0, 2, window.get());
-  model->appendRow({new QStandardItem("Site/a.html"),
-                    new QStandardItem("Found 1 incomplete <div class=x> block")});
-  window->controls().LogList->setModel(model);
-  window->controls().LogList->selectRow(0);
   t.state.FunctionIndex = 1;
+  window->part<LogListPart>()->DefineColumnWidths();
+  window->part<LogListPart>()->appendRows(
+      {{{"Site/a.html", "Found 1 incomplete <div class=x> block", ""}, ""}});
+  window->controls().LogList->selectRow(0);
 
   EditCodeWindow* ed = edit(output + "a.html", EditedFileKind::Optimized, "<div class=x>");
   QTest::mouseClick(button(ed, "FindButton"), Qt::LeftButton);

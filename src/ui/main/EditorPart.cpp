@@ -1,11 +1,11 @@
 #include "ui/main/EditorPart.h"
 
-#include <QAbstractItemModel>
 #include <QEvent>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTableView>
 
+#include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PageViewPart.h"
 
@@ -33,6 +33,11 @@ class EnterWatch : public QObject {
 }  // namespace
 
 EditorPart::EditorPart(MainWindow& window) : MainWindowPart(window) {
+  // A new selection in the log: the editor's Find Next waits for a search.
+  QObject::connect(window.controls().LogList->selectionModel(), &QItemSelectionModel::selectionChanged,
+                   window.controls().LogList, [this] {
+                     if (editor_) editor_->logSelectionChanged();
+                   });
   mouseWatch_ = std::make_unique<EnterWatch>(&window, [this] {
     if (editor_ && editor_->isVisible() &&
         this->window.services().settings.getBool("AutoActivateCodeWindow")) {
@@ -61,11 +66,10 @@ void EditorPart::viewPage() {
 }
 
 bool EditorPart::selectedRowResult(std::string& result) const {
-  const QTableView* list = window.controls().LogList;
-  const QItemSelectionModel* selection = list->selectionModel();
-  if (!list->model() || !selection || !selection->hasSelection()) return false;
-  const int row = selection->selectedIndexes().front().row();
-  result = list->model()->index(row, 1).data().toString().toUtf8().toStdString();
+  const QModelIndexList rows = window.controls().LogList->selectionModel()->selectedRows();
+  LogListPart* list = window.part<LogListPart>();
+  if (rows.isEmpty() || !list) return false;
+  result = list->model().cell(static_cast<std::size_t>(rows.front().row()), 1);
   return true;
 }
 

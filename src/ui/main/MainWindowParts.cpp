@@ -2,14 +2,22 @@
 // and layout. A new part adds one line here.
 
 #include "ui/main/EditorPart.h"
+#include "ui/main/LogAreaPart.h"
+#include "ui/main/LogListMenuPart.h"
+#include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PageViewPart.h"
+#include "ui/main/RowSelectionPart.h"
 #include "ui/main/StatusLabelsPart.h"
 
 namespace trimora::ui {
 
 void MainWindow::installParts() {
   addPart<StatusLabelsPart>();
+  addPart<LogListPart>();
+  addPart<RowSelectionPart>();
+  addPart<LogListMenuPart>();
+  addPart<LogAreaPart>();
   addPart<EditorPart>();
   addPart<PageViewPart>();
 }
