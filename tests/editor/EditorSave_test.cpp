@@ -8,37 +8,28 @@
 
 #include "app/ScriptedDialogs.h"
 #include "platform/Files.h"
-#include "platform/Folders.h"
+#include "processing/RunTestSupport.h"
 
 namespace trimora::editor {
 
 namespace {
 
-std::string read(const std::string& path) {
-  std::string s;
-  EXPECT_TRUE(platform::readFile(path, s)) << path;
-  return s;
-}
-
-void write(const std::string& path, std::string_view data) {
-  ASSERT_TRUE(platform::makeDirectories(platform::parentPath(path)));
-  ASSERT_TRUE(platform::writeFileAtomic(path, data));
-}
+using testing::Site;
 
 }  // namespace
 
 TEST(EditorSave, DuplicateToOriginalByWholeComponents) {
-  platform::TempFolder tmp;
-  const std::string web = tmp.path() + "Site/";
-  const std::string top = tmp.path() + "out/Rerozovar Output/Site/";
-  write(web + "MySite/x.html", "w");
-  write(web + "docs/a.html", "w");
-  write(top + "MySite/x.html", "d");
-  write(top + "docs/a.html", "d");
-  write(tmp.path() + "out/Rerozovar Output/other.html", "o");
-  write(tmp.path() + "secret.html", "s");
-  ASSERT_EQ(::symlink((tmp.path() + "secret.html").c_str(), (web + "link.html").c_str()), 0);
-  write(top + "link.html", "d");
+  Site site("Site");
+  const std::string& web = site.web;
+  const std::string top = site.output + "Site/";
+  site.file("Site/MySite/x.html", "w");
+  site.file("Site/docs/a.html", "w");
+  site.file("Rerozovar Output/Site/MySite/x.html", "d");
+  site.file("Rerozovar Output/Site/docs/a.html", "d");
+  const std::string other = site.file("Rerozovar Output/other.html", "o");
+  const std::string secret = site.file("secret.html", "s");
+  ASSERT_EQ(::symlink(secret.c_str(), (web + "link.html").c_str()), 0);
+  site.file("Rerozovar Output/Site/link.html", "d");
 
   struct Case {
     std::string duplicateFile;
@@ -50,7 +41,7 @@ TEST(EditorSave, DuplicateToOriginalByWholeComponents) {
       {top + "MySite/x.html", web + "MySite/x.html"},
       {top + "docs/../docs/a.html", web + "docs/a.html"},
       // Not a file of the duplicate.
-      {tmp.path() + "out/Rerozovar Output/other.html", ""},
+      {other, ""},
       {top + "../../../secret.html", ""},
       {top, ""},
       // Its counterpart is a link that leads out of the web folder.
@@ -65,12 +56,11 @@ TEST(EditorSave, LineEndsAndCharacterSetAsRead) {
   EXPECT_EQ(lineEndOf("a\nb\r\n"), "\n");
   EXPECT_EQ(lineEndOf("one line"), "\n");
 
-  platform::TempFolder tmp;
+  Site site;
   const std::string page = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">\r\n"
                            "<p>caf\xE9</p>\r\n";
-  write(tmp.path() + "p.html", page);
   LoadedPage loaded;
-  ASSERT_TRUE(loadPage(tmp.path() + "p.html", loaded));
+  ASSERT_TRUE(loadPage(site.file("p.html", page), loaded));
   EXPECT_EQ(loaded.form.charset, "iso-8859-1");
   EXPECT_EQ(loaded.form.lineEnd, "\r\n");
   EXPECT_EQ(loaded.text.find('\r'), std::string::npos);
@@ -86,16 +76,16 @@ TEST(EditorSave, LineEndsAndCharacterSetAsRead) {
 }
 
 TEST(EditorSave, SaveFileKeepsModeAndLabelAndAdvancesTheDate) {
-  platform::TempFolder tmp;
-  const std::string file = tmp.path() + "a.html";
-  write(file, "old");
+  Site site;
+  const std::string dir = site.folder("t");
+  const std::string file = site.file("t/a.html", "old");
   ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
   const bool labels = ::setxattr(file.c_str(), "user.xdg.tags", "red", 3, 0) == 0;
   struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
 
   ASSERT_TRUE(SaveFile(file, "new", false));
-  EXPECT_EQ(read(file), "new");
+  EXPECT_EQ(Site::read(file), "new");
   struct stat st;
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -107,28 +97,27 @@ TEST(EditorSave, SaveFileKeepsModeAndLabelAndAdvancesTheDate) {
   }
 
   // Through a link the link's file is written, the link stays.
-  ASSERT_EQ(::symlink(file.c_str(), (tmp.path() + "l.html").c_str()), 0);
-  ASSERT_TRUE(SaveFile(tmp.path() + "l.html", "via link", false));
-  EXPECT_EQ(read(file), "via link");
+  ASSERT_EQ(::symlink(file.c_str(), (dir + "l.html").c_str()), 0);
+  ASSERT_TRUE(SaveFile(dir + "l.html", "via link", false));
+  EXPECT_EQ(Site::read(file), "via link");
   struct stat lst;
-  ASSERT_EQ(::lstat((tmp.path() + "l.html").c_str(), &lst), 0);
+  ASSERT_EQ(::lstat((dir + "l.html").c_str(), &lst), 0);
   EXPECT_TRUE(S_ISLNK(lst.st_mode));
 
   // A folder is never written over; a missing file only where allowed.
-  EXPECT_FALSE(SaveFile(tmp.path(), "x", true));
-  EXPECT_FALSE(SaveFile(tmp.path() + "gone.html", "x", false));
-  EXPECT_FALSE(platform::exists(tmp.path() + "gone.html"));
-  EXPECT_TRUE(SaveFile(tmp.path() + "gone.html", "x", true));
+  EXPECT_FALSE(SaveFile(dir, "x", true));
+  EXPECT_FALSE(SaveFile(dir + "gone.html", "x", false));
+  EXPECT_FALSE(platform::exists(dir + "gone.html"));
+  EXPECT_TRUE(SaveFile(dir + "gone.html", "x", true));
   // No temporary file stays behind.
   std::vector<std::string> names;
-  ASSERT_TRUE(platform::listDirectory(tmp.path(), names));
+  ASSERT_TRUE(platform::listDirectory(dir, names));
   EXPECT_EQ(names.size(), 3u);
 }
 
 TEST(EditorSave, AnUnwritableCharacterIsReportedBeforeAnyQuestion) {
-  platform::TempFolder tmp;
-  const std::string file = tmp.path() + "a.html";
-  write(file, "<meta charset=iso-8859-1>\xE9");
+  Site site;
+  const std::string file = site.file("a.html", "<meta charset=iso-8859-1>\xE9");
   ScriptedDialogs dialogs;
   bool extra = false;
   SaveRequest request;
@@ -144,7 +133,7 @@ TEST(EditorSave, AnUnwritableCharacterIsReportedBeforeAnyQuestion) {
   EXPECT_EQ(dialogs.lastMessage(),
             "The character \"\xE2\x82\xAC\" in line 2 cannot be written in the page's character "
             "set iso-8859-1. Changes have not been saved.");
-  EXPECT_EQ(read(file), "<meta charset=iso-8859-1>\xE9");
+  EXPECT_EQ(Site::read(file), "<meta charset=iso-8859-1>\xE9");
   EXPECT_FALSE(extra);
 }
 

@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "platform/Files.h"
-#include "platform/Folders.h"
+#include "processing/RunTestSupport.h"
 #include "ui/TestServices.h"
 #include "ui/editor/CodeEditField.h"
 #include "ui/editor/FindReplaceWindow.h"
@@ -33,23 +33,12 @@ namespace {
 
 using editor::EditedFileKind;
 
-std::string read(const std::string& path) {
-  std::string s;
-  EXPECT_TRUE(platform::readFile(path, s)) << path;
-  return s;
-}
-
-void write(const std::string& path, std::string_view data) {
-  ASSERT_TRUE(platform::makeDirectories(platform::parentPath(path)));
-  ASSERT_TRUE(platform::writeFileAtomic(path, data));
-}
-
 // A web folder "Site" with its duplicate in the output folder.
 class EditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    web = tmp.path() + "Site/";
-    output = tmp.path() + "out/Rerozovar Output/";
+    web = site.web;
+    output = site.output;
     duplicate = output + "Site/";
     t.state.thisWebFolderPath = web;
     t.state.WebFolderName = "Site";
@@ -83,8 +72,13 @@ class EditorTest : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
+  void write(const std::string& path, std::string_view data) {
+    site.file(path.substr(site.root.size()), std::string(data));
+  }
+  static std::string read(const std::string& path) { return testing::Site::read(path); }
+
+  testing::Site site{"Site"};
   TestServices t;
-  platform::TempFolder tmp;
   std::string web, output, duplicate;
   std::unique_ptr<MainWindow> window;
 };
