@@ -2,12 +2,14 @@
 // and layout. A new part adds one line here.
 
 #include "ui/main/MainWindow.h"
+#include "ui/main/PreferencesPart.h"
 #include "ui/main/StatusLabelsPart.h"
 
 namespace trimora::ui {
 
 void MainWindow::installParts() {
   addPart<StatusLabelsPart>();
+  addPart<PreferencesPart>();
 }
 
 }  // namespace trimora::ui
