@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,6 +36,7 @@
 #include "settings/WebFolderRecords.h"
 #include "ui/TestServices.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/PreferencesPart.h"
 
 namespace trimora::ui {
 namespace {
@@ -155,6 +159,37 @@ TEST_F(PrefsWindowTest, IsBuiltHiddenWithEveryControlAndItsCaption) {
   EXPECT_EQ(get<QComboBox>("CreatorTypeList")->itemText(0), "        <No Creator Type>");
   EXPECT_EQ(get<QComboBox>("LabelColorList")->itemText(7), "7 (grey)");
   EXPECT_EQ(get<QLineEdit>("QualityValue")->text(), "70");
+
+  // Its Edit menu holds the program's shared edit items.
+  auto* bar = prefs->findChild<QMenuBar*>();
+  ASSERT_TRUE(bar);
+  ASSERT_EQ(bar->actions().size(), 1);
+  EXPECT_EQ(bar->actions()[0]->text(), "&Edit");
+  EXPECT_TRUE(bar->actions()[0]->menu()->actions().contains(
+      t.actions.action("EditCopy", MenuBarKind::Preferences)));
+}
+
+TEST_F(PrefsWindowTest, TheMainWindowOpensTheOneWindowAndTakesItsFontSize) {
+  t.state.AppPrefs.PrefText = std::string(PrefFileItem::kHeader) +
+                              "\n[Font Size of Main Window Logs]\n12 Point=true\n";
+  t.settings.load(t.state.AppPrefs);
+  main = std::make_unique<MainWindow>(t.services);
+  main->open();
+  EXPECT_EQ(main->controls().LogList->font().pointSize(), 12);
+  PrefsWindow& window = main->part<PreferencesPart>()->prefs();
+  EXPECT_FALSE(window.isVisible());
+
+  t.actions.action("EditPreferences")->trigger();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(t.state.PrefsWindowVisible);
+  window.cancel();
+  main->controls().PrefButton->click();
+  EXPECT_TRUE(window.isVisible());
+  window.cancel();
+  main->controls().SinceButton->setEnabled(true);  // as in the "Since:" mode
+  main->controls().SinceButton->click();
+  EXPECT_EQ(window.findChild<QTabWidget*>("TabPanel1")->currentIndex(), SmartHandlingTab);
+  window.cancel();
 }
 
 TEST_F(PrefsWindowTest, TheYearFieldTakesUpToFourDigitsAsTyped) {

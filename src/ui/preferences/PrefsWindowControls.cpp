@@ -112,6 +112,27 @@ QComboBox* popup(const char* name, const char* accessible) {
   return c;
 }
 
+// A group box holding its controls one below the other.
+QGroupBox* stack(const char* name, const char* caption, std::initializer_list<QWidget*> controls) {
+  QGroupBox* box = group(name, caption);
+  auto* v = new QVBoxLayout(box);
+  for (QWidget* w : controls) v->addWidget(w);
+  return box;
+}
+
+// A page of two columns of group boxes.
+struct Columns {
+  QVBoxLayout* left;
+  QVBoxLayout* right;
+};
+Columns twoColumns(QWidget* page) {
+  auto* h = new QHBoxLayout(page);
+  Columns c{new QVBoxLayout, new QVBoxLayout};
+  h->addLayout(c.left, 1);
+  h->addLayout(c.right, 1);
+  return c;
+}
+
 QFrame* line(const char* name, QFrame::Shape shape, QWidget* parent) {
   auto* f = named(new QFrame(parent), name);
   f->setFrameShape(shape);
@@ -283,12 +304,9 @@ QWidget* PrefsWindow::filtersTab() {
   hiddenList->hide();
   right->addWidget(exclude, 1);
 
-  QGroupBox* special = group("GroupBox11", "Special Handling");
-  auto* sv = new QVBoxLayout(special);
-  sv->addWidget(check("NotCopyInvisibleFiles"));
-  sv->addWidget(check("ConsiderCase"));
-  sv->addWidget(check("NotOptimizeSpecialFiles"));
-  right->addWidget(special);
+  right->addWidget(stack("GroupBox11", "Special Handling",
+                         {check("NotCopyInvisibleFiles"), check("ConsiderCase"),
+                          check("NotOptimizeSpecialFiles")}));
   h->addLayout(right, 1);
   return page;
 }
@@ -397,17 +415,9 @@ QWidget* PrefsWindow::smartHandlingTab() {
 
 QWidget* PrefsWindow::miscellaneousTab() {
   auto* page = new QWidget;
-  auto* h = new QHBoxLayout(page);
-  auto* left = new QVBoxLayout;
-  auto* right = new QVBoxLayout;
-  h->addLayout(left, 1);
-  h->addLayout(right, 1);
-
-  QGroupBox* startingUp = group("GroupBox7", "Starting Up");
-  auto* sv = new QVBoxLayout(startingUp);
-  sv->addWidget(check("CheckUpdate"));
-  sv->addWidget(check("RememberCurrentFunction"));
-  left->addWidget(startingUp);
+  auto [left, right] = twoColumns(page);
+  left->addWidget(
+      stack("GroupBox7", "Starting Up", {check("CheckUpdate"), check("RememberCurrentFunction")}));
 
   QGroupBox* tags = group("GroupBox3", "Tag Checking Options");
   auto* tg = new QGridLayout(tags);
@@ -421,25 +431,17 @@ QWidget* PrefsWindow::miscellaneousTab() {
   tg->setColumnStretch(1, 1);
   left->addWidget(tags);
 
-  QGroupBox* links = group("GroupBox17", "Link Checking Options");
-  auto* lv = new QVBoxLayout(links);
-  lv->addWidget(check("LinkCheckingCase"));
-  lv->addWidget(check("ExternalLinkChecking"));
-  lv->addWidget(check("DecodeHexPairs"));
-  left->addWidget(links);
-
-  QGroupBox* connection = group("GroupBox12", "Internet Connection");
-  auto* cv = new QVBoxLayout(connection);
-  cv->addWidget(check("DirectConnect"));
-  left->addWidget(connection);
+  left->addWidget(stack("GroupBox17", "Link Checking Options",
+                        {check("LinkCheckingCase"), check("ExternalLinkChecking"),
+                         check("DecodeHexPairs")}));
+  left->addWidget(stack("GroupBox12", "Internet Connection", {check("DirectConnect")}));
   left->addStretch();
 
-  QGroupBox* processing = group("GroupBox25", "Processing Option");
-  auto* pv = new QVBoxLayout(processing);
-  pv->addWidget(check("OptimizeOnlyImages"));
-  pv->addWidget(text("StaticText35", "Setting applies to each web folder separately.  Currently this is: "));
-  pv->addWidget(readOnlyField("CurrentSite4", "Current web folder"));
-  right->addWidget(processing);
+  right->addWidget(stack(
+      "GroupBox25", "Processing Option",
+      {check("OptimizeOnlyImages"),
+       text("StaticText35", "Setting applies to each web folder separately.  Currently this is: "),
+       readOnlyField("CurrentSite4", "Current web folder")}));
 
   QGroupBox* finishing = group("GroupBox5", "Finishing");
   auto* fg = new QGridLayout(finishing);
@@ -459,10 +461,7 @@ QWidget* PrefsWindow::miscellaneousTab() {
   fg->setColumnStretch(1, 1);
   right->addWidget(finishing);
 
-  QGroupBox* editCode = group("GroupBox18", "Edit Code Window");
-  auto* ev = new QVBoxLayout(editCode);
-  ev->addWidget(check("AutoActivateCodeWindow"));
-  right->addWidget(editCode);
+  right->addWidget(stack("GroupBox18", "Edit Code Window", {check("AutoActivateCodeWindow")}));
   right->addStretch();
 
   // The level the PNG optimizer reads: follows the compression buttons of
@@ -475,19 +474,10 @@ QWidget* PrefsWindow::miscellaneousTab() {
 
 QWidget* PrefsWindow::extraTab() {
   auto* page = new QWidget;
-  auto* h = new QHBoxLayout(page);
-  auto* left = new QVBoxLayout;
-  auto* right = new QVBoxLayout;
-  h->addLayout(left, 1);
-  h->addLayout(right, 1);
-
-  QGroupBox* various = group("GroupBox16", "Various Options");
-  auto* vv = new QVBoxLayout(various);
-  vv->addWidget(check("ViewPageInBrowser"));
-  vv->addWidget(check("AlwaysDropRecursive"));
-  vv->addWidget(check("CapDupWebFolderName"));
-  vv->addWidget(check("ShowFilePaths"));
-  left->addWidget(various);
+  auto [left, right] = twoColumns(page);
+  left->addWidget(stack("GroupBox16", "Various Options",
+                        {check("ViewPageInBrowser"), check("AlwaysDropRecursive"),
+                         check("CapDupWebFolderName"), check("ShowFilePaths")}));
 
   QGroupBox* jpeg = group("GroupBox19", "JPEG Image Quality Index");
   auto* jv = new QVBoxLayout(jpeg);
