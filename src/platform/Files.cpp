@@ -21,6 +21,8 @@ FileResult fail(int err) { return FileResult{false, std::strerror(err), err}; }
 FileResult success() { return FileResult{true, {}}; }
 }  // namespace
 
+bool FileResult::diskFull() const { return !ok && (code == ENOSPC || code == EDQUOT); }
+
 bool exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
@@ -164,7 +166,7 @@ FileResult writeFileWithin(const std::string& root, const std::string& path,
   FileResult r = makeFolderWithin(root, path);
   if (!r) return r;
   r = writeFileAtomic(path, data, Durability::Unsynced);
-  if (r) return r;
+  if (r || r.diskFull()) return r;  // a full disk has no more room a moment later
   std::this_thread::sleep_for(std::chrono::milliseconds(80));
   return writeFileAtomic(path, data, Durability::Unsynced);
 }

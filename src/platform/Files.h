@@ -12,8 +12,10 @@ namespace trimora::platform {
 struct FileResult {
   bool ok = false;
   std::string error;  // strerror-style reason when !ok
-  int code = 0;       // the errno value when !ok
+  int code = 0;       // the errno value when !ok (0 when the program gave the reason)
   explicit operator bool() const { return ok; }
+  // The disk (or the user's share of it) has no room left.
+  bool diskFull() const;
 };
 
 bool exists(const std::string& path);

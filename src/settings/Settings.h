@@ -34,11 +34,15 @@ class Settings {
   const Value* find(std::string_view name) const;
 
   // Typed reads. A missing setting, or one of another kind, reads as
-  // false / 0 / "" / {}.
+  // false / 0 / "" / {}. Reading a name that is no row of the settings
+  // table is a fault of the program: while requireKnownNames is on (debug
+  // builds and the tests) it stops the program with the name.
   bool getBool(std::string_view name) const;
   long long getInt(std::string_view name) const;
   const std::string& getText(std::string_view name) const;
   const std::vector<std::string>& getList(std::string_view name) const;
+
+  static void requireKnownNames(bool on);
 
   const std::map<std::string, Value, std::less<>>& values() const { return values_; }
   bool operator==(const Settings&) const = default;
