@@ -24,6 +24,7 @@
 #include "ui/app/QtFilePicker.h"
 #include "ui/app/QtJobRunner.h"
 #include "ui/app/UiServices.h"
+#include "ui/guidance/Guidance.h"
 #include "ui/main/MainWindow.h"
 
 int main(int argc, char** argv) {
@@ -45,7 +46,9 @@ int main(int argc, char** argv) {
   // after which the preferences file is written.
   actions.setHandler("FileQuit", [] { QCoreApplication::quit(); });
 
+  ui::Guidance guidance(services);
   ui::MainWindow window(services);
+  guidance.setParentWindow(&window);
 
   bool started = false;
   QTimer::singleShot(0, &app, [&] {
