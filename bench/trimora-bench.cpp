@@ -7,6 +7,8 @@
 //       then by each --set), prints every log row (cells separated by TAB)
 //       and one summary line:
 //       files=N bytes_before=B bytes_after=A saved=S seconds=T mb_per_s=R
+//       It exits with 1 when the run stopped on an error or a file could not
+//       be written (a full disk among the causes).
 //       The real processing run does the walk; its own rows (headings,
 //       summary) are printed too. WEBFOLDER is only read; the run's backup
 //       and history log go to a private temporary folder, so no preferences
@@ -267,7 +269,8 @@ int runFunction(int functionIndex, int argc, char** argv) {
     std::printf("files=%ld bytes_before=%lld bytes_after=%lld saved=%lld seconds=%.3f mb_per_s=%.2f\n",
                 totals.files, totals.bytesBefore, totals.bytesAfter, totals.totalSaved, seconds,
                 seconds > 0 ? mb / seconds : 0.0);
-    return totals.SaveOptFileError ? 1 : 0;
+    // A run that stopped on an error, or wrote some file not, did not succeed.
+    return totals.SaveOptFileError || totals.writeErrors > 0 ? 1 : 0;
   }
   const double mb = static_cast<double>(call.bytes) / 1e6;
   std::printf("files=%ld bytes=%lld rows=%zu seconds=%.3f pages_per_s=%.0f mb_per_s=%.2f",

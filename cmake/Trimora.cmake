@@ -26,8 +26,10 @@ function(trimora_tests name)
     return()
   endif()
   file(GLOB_RECURSE support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_support.cpp)
-  add_executable(${name} ${sources} ${support})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
+  # Every test program reads settings by the names of the settings table only.
+  add_executable(${name} ${sources} ${support}
+    ${PROJECT_SOURCE_DIR}/tests/support/KnownSettingNames.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} trimora_settings GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     TRIMORA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")

@@ -230,14 +230,9 @@ void unlock(const std::string& path) {
 }
 
 int renameEntry(const std::string& folder, const std::string& from, const std::string& to) {
-  if (from == to) return 0;
-  const std::string a = platform::joinPath(folder, from);
-  const std::string b = platform::joinPath(folder, to);
-  struct stat sa, sb;
-  if (::lstat(a.c_str(), &sa) != 0) return errno;
-  if (::lstat(b.c_str(), &sb) == 0 && !(sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino))
-    return EEXIST;
-  return ::rename(a.c_str(), b.c_str()) == 0 ? 0 : errno;
+  const platform::FileResult r =
+      platform::renameNoReplace(platform::joinPath(folder, from), platform::joinPath(folder, to));
+  return r.ok ? 0 : r.code;
 }
 
 bool isOwnTemporary(std::string_view name) {

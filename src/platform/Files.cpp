@@ -17,9 +17,11 @@
 namespace trimora::platform {
 
 namespace {
-FileResult fail(int err) { return FileResult{false, std::strerror(err)}; }
+FileResult fail(int err) { return FileResult{false, std::strerror(err), err}; }
 FileResult success() { return FileResult{true, {}}; }
 }  // namespace
+
+bool FileResult::diskFull() const { return !ok && (code == ENOSPC || code == EDQUOT); }
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -107,6 +109,49 @@ FileResult writeFileAtomic(const std::string& path, std::string_view data,
   return success();
 }
 
+namespace {
+
+bool sameEntry(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// One rename that refuses to replace; errno on failure, 0 on success.
+int renameOnce(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  const int err = errno;
+  if (err != EINVAL && err != ENOSYS) return err;
+  // A file system without the flag: the best that can be done is to look
+  // first.
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+FileResult renameNoReplace(const std::string& from, const std::string& to) {
+  if (from == to) return success();
+  int err = renameOnce(from, to);
+  if (err == EEXIST && sameEntry(from, to)) {
+    // Only the letter case changes, on a volume that ignores it.
+    std::string tmpl = joinPath(parentPath(to), "." + baseName(to) + ".XXXXXX");
+    if (int fd = ::mkstemp(tmpl.data()); fd >= 0) {
+      ::close(fd);
+      ::unlink(tmpl.c_str());
+      err = renameOnce(from, tmpl);
+      if (err == 0) {
+        err = renameOnce(tmpl, to);
+        if (err != 0) (void)renameOnce(tmpl, from);
+      }
+    } else {
+      err = errno;
+    }
+  }
+  return err == 0 ? success() : fail(err);
+}
+
 FileResult makeFolderWithin(const std::string& root, const std::string& path) {
   // The folders that exist on the way are taken with their links resolved;
   // the rest is made here, as written.
@@ -121,7 +166,7 @@ FileResult writeFileWithin(const std::string& root, const std::string& path,
   FileResult r = makeFolderWithin(root, path);
   if (!r) return r;
   r = writeFileAtomic(path, data, Durability::Unsynced);
-  if (r) return r;
+  if (r || r.diskFull()) return r;  // a full disk has no more room a moment later
   std::this_thread::sleep_for(std::chrono::milliseconds(80));
   return writeFileAtomic(path, data, Durability::Unsynced);
 }

@@ -12,7 +12,10 @@ namespace trimora::platform {
 struct FileResult {
   bool ok = false;
   std::string error;  // strerror-style reason when !ok
+  int code = 0;       // the errno value when !ok (0 when the program gave the reason)
   explicit operator bool() const { return ok; }
+  // The disk (or the user's share of it) has no room left.
+  bool diskFull() const;
 };
 
 bool exists(const std::string& path);
@@ -29,6 +32,11 @@ enum class Durability { Synced, Unsynced };
 // mode of an existing file (new files get 0644 less the umask).
 FileResult writeFileAtomic(const std::string& path, std::string_view data,
                            Durability durability = Durability::Synced);
+// Renames from to to, never replacing what is already at to (EEXIST), in
+// one step where the file system allows it (renameat2 RENAME_NOREPLACE).
+// A rename that changes only the letter case on a file system that ignores
+// it (both names are the same entry) goes through a temporary name.
+FileResult renameNoReplace(const std::string& from, const std::string& to);
 // The one writer of the duplicate web folder and the backup folder: writes
 // data to path like writeFileAtomic (unsynced), making the folders on the
 // way when they are missing, with one more try after a short pause.

@@ -14,7 +14,7 @@
 namespace trimora::platform {
 
 namespace {
-FileResult fail(int err) { return FileResult{false, std::strerror(err)}; }
+FileResult fail(int err) { return FileResult{false, std::strerror(err), err}; }
 
 std::string withSlash(std::string path) {
   if (path.empty() || path.back() != '/') path.push_back('/');

@@ -102,7 +102,26 @@ struct Run::Impl {
     setWebFolder(in.webFolderPath);
     report().logPath = in.logPath;
     report().chosenItem = in.chosenItem;
+    if (!prepare()) return;
 
+    // 13. The scope.
+    if (in.scope == RunScope::File || in.draggingItems) {
+      if (singleFiles()) return;  // stopped inside a list: already finished
+    } else if (in.scope == RunScope::Folder && !in.chosenFolder.empty()) {
+      folderScope();
+    } else if (in.scope == RunScope::WebFolder) {
+      webFolderScope();
+    }
+    // 14. The end of the run.
+    obs().stopEnabled(false);
+    if (runAborted)
+      abortDisplay();
+    else
+      finishProcess();
+  }
+
+  // Phases 1 to 12; false when the run ended in them.
+  bool prepare() {
     // 1. Start display.
     if (in.scope == RunScope::WebFolder) {
       obs().stopEnabled(true);
@@ -116,37 +135,13 @@ struct Run::Impl {
       if (ready != FileOutcome::Done) {
         endEarly(ready == FileOutcome::Stopped ? RunEndReport::Ending::Stopped
                                                : RunEndReport::Ending::Failed);
-        return;
+        return false;
       }
     }
     // 3. to 6. The duplicate's folder tree.
-    canonOutput = RunPaths::canonicalFolder(places().outputPath);
-    if (places().canonicalWebFolder.empty()) {
-      message("Your web folder " + quoted(places().webFolderPath) + " could not be found.", "", "",
-              2);
+    if (!duplicateReady()) {
       endEarly(RunEndReport::Ending::Failed);
-      return;
-    }
-    if (canonOutput.empty()) {
-      message("The Rerozovar Output folder " + quoted(places().outputPath) + " could not be found.",
-              "", "", 2);
-      endEarly(RunEndReport::Ending::Failed);
-      return;
-    }
-    // Output inside the site (or the site inside the output) would make the
-    // duplicate a part of what it copies.
-    if (platform::isSameOrInsideAsWritten(canonOutput, places().canonicalWebFolder) ||
-        platform::isSameOrInsideAsWritten(places().canonicalWebFolder, canonOutput)) {
-      message("The Rerozovar Output folder and your web folder may not lie inside each other.",
-              places().outputPath + "\n" + places().webFolderPath, "", 2);
-      endEarly(RunEndReport::Ending::Failed);
-      return;
-    }
-    if (!mirrorDuplicate()) {
-      message("Could not make the duplicate of your web folder in the Rerozovar Output folder.",
-              places().duplicatePath, "", 2);
-      endEarly(RunEndReport::Ending::Failed);
-      return;
+      return false;
     }
     // 7. The web folders of the menu.
     checkWebFolders();
@@ -169,22 +164,39 @@ struct Run::Impl {
     // 12. The function's own preparation (the link check lists the site's files).
     if (PerFileCall* c = call(); c && c->beginRun(ctx) == FileOutcome::Stopped) {
       endEarly(RunEndReport::Ending::Stopped);
-      return;
+      return false;
     }
-    // 13. The scope.
-    if (in.scope == RunScope::File || in.draggingItems) {
-      if (singleFiles()) return;  // stopped inside a list: already finished
-    } else if (in.scope == RunScope::Folder && !in.chosenFolder.empty()) {
-      folderScope();
-    } else if (in.scope == RunScope::WebFolder) {
-      webFolderScope();
+    return true;
+  }
+
+  // The web folder and the output folder exist apart from each other, and
+  // the duplicate has the web folder's tree; else a message says why not.
+  bool duplicateReady() {
+    canonOutput = RunPaths::canonicalFolder(places().outputPath);
+    if (places().canonicalWebFolder.empty()) {
+      message("Your web folder " + quoted(places().webFolderPath) + " could not be found.", "", "",
+              2);
+      return false;
     }
-    // 14. The end of the run.
-    obs().stopEnabled(false);
-    if (runAborted)
-      abortDisplay();
-    else
-      finishProcess();
+    if (canonOutput.empty()) {
+      message("The Rerozovar Output folder " + quoted(places().outputPath) + " could not be found.",
+              "", "", 2);
+      return false;
+    }
+    // Output inside the site (or the site inside the output) would make the
+    // duplicate a part of what it copies.
+    if (platform::isSameOrInsideAsWritten(canonOutput, places().canonicalWebFolder) ||
+        platform::isSameOrInsideAsWritten(places().canonicalWebFolder, canonOutput)) {
+      message("The Rerozovar Output folder and your web folder may not lie inside each other.",
+              places().outputPath + "\n" + places().webFolderPath, "", 2);
+      return false;
+    }
+    if (!mirrorDuplicate()) {
+      message("Could not make the duplicate of your web folder in the Rerozovar Output folder.",
+              places().duplicatePath, "", 2);
+      return false;
+    }
+    return true;
   }
 
   // Where a run in the web folder at path reads and writes; the duplicate
@@ -310,84 +322,99 @@ struct Run::Impl {
     else if (!useChosen) obs().progress(0, static_cast<long>(n));
     if (n > 1) obs().stopEnabled(true);
 
-    bool missingSkipped = false;
-    long outsideSkipped = 0;
+    Skipped skipped;
     for (std::size_t i = 1; i <= n; ++i) {
-      const std::string path = useChosen ? in.chosenFile : list[i - 1];
-      struct stat st {};
-      if (path.empty() || lstat(path.c_str(), &st) != 0) {
-        missingSkipped = true;
-        continue;
-      }
-      if (S_ISDIR(st.st_mode)) {
-        runAborted = true;
-        continue;
-      }
-      const std::string name = platform::baseName(path);
-      const std::string canon = RunPaths::canonicalItem(path);
-      const bool inOutput = platform::isSameOrInsideAsWritten(canon, canonOutput);
-      const Owner owner = inOutput ? Owner{} : ownerOf(canon);
-      const std::string written =
-          owner.found ? RunPaths::relativeTo(canon, owner.folder) : name;
-      const std::string relPath = RunPaths::duplicateRelPath(written);
-      if (RunPaths::nameTakenInDuplicate(owner.found ? owner.folder : platform::parentPath(path),
-                                         written)) {
-        addRunRow(written, "Not handled: another item has this name in the duplicate web folder (" +
-                               relPath + ")");
-        continue;
-      }
-
-      Eligibility r = rules;
-      if (owner.found && !isCurrent(owner))
-        r.duplicatePath = RunPaths::duplicateTop(canonOutput, platform::baseName(owner.folder),
-                                                 settings().getBool("CapDupWebFolderName"));
-      if (!OptimizeModule::FileOK(path, relPath, r)) {
-        if (n == 1) {
-          refuseSingle(name, st);
-          runAborted = true;
-        }
-        continue;
-      }
-      if (n > 1 && halted()) {
-        finishAfterStop();
-        return true;
-      }
-      report().chosenItem = path;
-      const long done = static_cast<long>(i), total = static_cast<long>(n);
-      obs().counters(std::to_string(done), std::to_string(total));
-      obs().progress(done, total);
-
-      if (inOutput) {
-        runAborted = true;
-        // "Cancel" goes on with the next item; "Skip Alerts" ends the list.
-        if (!confirm("You should not drag files from your duplicate web folder.", "", "Cancel",
-                     "Skip Alerts", 0))
-          break;
-        continue;
-      }
-      if (!owner.found) {
-        if (n == 1) {
-          message("This file does not belong to any of your web folders.", "", "Cancel", 0);
-          runAborted = true;
-        } else {
-          ++outsideSkipped;
-        }
-        continue;
-      }
-      switchTo(owner);
-      level = relPath;
-      if (runAborted) continue;
-      const std::uint64_t size =
-          static_cast<std::uint64_t>(st.st_size) + platform::resourceForkSize(path);
-      perFile(path, name, relPath, size);
+      const EntryEnd end = singleFile(useChosen ? in.chosenFile : list[i - 1], i, n, skipped);
+      if (end == EntryEnd::Finished) return true;
+      if (end == EntryEnd::EndOfList) break;
     }
-    if (missingSkipped)
+    if (skipped.missing)
       message("Files that could not be found have been skipped.",
               "They were moved, renamed or deleted after they were chosen.", "", 1);
-    if (outsideSkipped)
+    if (skipped.outside)
       message("Files outside your web folders have been skipped.",
               "Only files inside one of your web folders can be handled.", "", 1);
     return false;
+  }
+
+  struct Skipped {
+    bool missing = false;  // entries that are gone
+    long outside = 0;      // entries outside every web folder
+  };
+  enum class EntryEnd {
+    Next,       // go on with the next entry
+    EndOfList,  // the user asked to skip the rest
+    Finished,   // a stopped list: the run has finished
+  };
+
+  // Entry i of n single files.
+  EntryEnd singleFile(const std::string& path, std::size_t i, std::size_t n, Skipped& skipped) {
+    struct stat st {};
+    if (path.empty() || lstat(path.c_str(), &st) != 0) {
+      skipped.missing = true;
+      return EntryEnd::Next;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      runAborted = true;
+      return EntryEnd::Next;
+    }
+    const std::string name = platform::baseName(path);
+    const std::string canon = RunPaths::canonicalItem(path);
+    const bool inOutput = platform::isSameOrInsideAsWritten(canon, canonOutput);
+    const Owner owner = inOutput ? Owner{} : ownerOf(canon);
+    const std::string written = owner.found ? RunPaths::relativeTo(canon, owner.folder) : name;
+    const std::string relPath = RunPaths::duplicateRelPath(written);
+    if (RunPaths::nameTakenInDuplicate(owner.found ? owner.folder : platform::parentPath(path),
+                                       written)) {
+      addRunRow(written, "Not handled: another item has this name in the duplicate web folder (" +
+                             relPath + ")");
+      return EntryEnd::Next;
+    }
+
+    Eligibility r = rules;
+    if (owner.found && !isCurrent(owner))
+      r.duplicatePath = RunPaths::duplicateTop(canonOutput, platform::baseName(owner.folder),
+                                               settings().getBool("CapDupWebFolderName"));
+    if (!OptimizeModule::FileOK(path, relPath, r)) {
+      if (n == 1) {
+        refuseSingle(name, st);
+        runAborted = true;
+      }
+      return EntryEnd::Next;
+    }
+    if (n > 1 && halted()) {
+      finishAfterStop();
+      return EntryEnd::Finished;
+    }
+    report().chosenItem = path;
+    const long done = static_cast<long>(i), total = static_cast<long>(n);
+    obs().counters(std::to_string(done), std::to_string(total));
+    obs().progress(done, total);
+
+    if (inOutput) {
+      runAborted = true;
+      // "Cancel" goes on with the next item; "Skip Alerts" ends the list.
+      return confirm("You should not drag files from your duplicate web folder.", "", "Cancel",
+                     "Skip Alerts", 0)
+                 ? EntryEnd::Next
+                 : EntryEnd::EndOfList;
+    }
+    if (!owner.found) {
+      if (n == 1) {
+        message("This file does not belong to any of your web folders.", "", "Cancel", 0);
+        runAborted = true;
+      } else {
+        ++skipped.outside;
+      }
+      return EntryEnd::Next;
+    }
+    switchTo(owner);
+    level = relPath;
+    if (runAborted) return EntryEnd::Next;
+    const std::uint64_t size =
+        static_cast<std::uint64_t>(st.st_size) + platform::resourceForkSize(path);
+    perFile(path, name, relPath, size);
+    return EntryEnd::Next;
   }
 
   void refuseSingle(const std::string& name, const struct stat& st) {

@@ -22,6 +22,8 @@ namespace trimora::OptimizeModule {
 
 inline constexpr std::string_view kUnexpectedError =
     "An unexpected error occurred while optimizing.";
+inline constexpr std::string_view kDiskFull =
+    "The optimized files cannot be written: the disk is full.";
 // The file marker: a file holding it is written exactly as read.
 inline constexpr std::string_view kFileMarker = "$__FILE__=__FILE__;";
 

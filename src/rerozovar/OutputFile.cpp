@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Labels.h"
 #include "platform/Paths.h"
@@ -84,10 +85,27 @@ void markFailed(PageJob& job, const std::string& why) {
   job.writeFailed = true;
   job.writeError = why;
 }
+void markFailed(PageJob& job, const platform::FileResult& r) {
+  markFailed(job, r.error);
+  job.diskFull = job.diskFull || r.diskFull();
+}
 
 void copyUnchanged(PageJob& job, const std::string& root) {
-  if (platform::FileResult r = copyFile(job.sourceFile, job.OptFile, root); !r)
-    markFailed(job, r.error);
+  if (platform::FileResult r = copyFile(job.sourceFile, job.OptFile, root); !r) markFailed(job, r);
+}
+
+// Nothing more can be written: the run stops before its next file, with a
+// message, rather than fail on every file that follows.
+void stopForFullDisk(PageJob& job) {
+  OptimizeRun& run = job.run;
+  run.SaveOptFileError = true;
+  run.errorMessage = std::string(kDiskFull);
+  if (run.dialogs)
+    MessageModule::Message(*run.dialogs, kDiskFull,
+                           job.writeError + " (" + job.OptFile +
+                               "). Make room on the disk that holds the Rerozovar Output "
+                               "folder, then start the run again.",
+                           "", 2);
 }
 
 // The image optimizer writes to a temporary file beside the output, which
@@ -199,13 +217,13 @@ void WriteOutputFile(PageJob& job) {
       platform::stripResourceFork(job.OptFile);
       if (!job.isImage) {
         if (platform::FileResult r = platform::writeFileWithin(out, job.OptFile, job.text); !r) {
-          markFailed(job, r.error);
+          markFailed(job, r);
           // Keep the duplicate complete: try the file as it was read.
           if (job.text != job.untouchedText)
             platform::writeFileWithin(out, job.OptFile, job.untouchedText);
         }
       } else if (platform::FileResult f = platform::makeFolderWithin(out, job.OptFile); !f) {
-        markFailed(job, f.error);
+        markFailed(job, f);
       } else {
         imageBranch(job, out);
       }
@@ -223,6 +241,7 @@ void WriteOutputFile(PageJob& job) {
   }
   AddLogRow(job);
   if (!job.writeFailed) RefreshReferenceCopy(job);
+  if (job.diskFull) stopForFullDisk(job);
 }
 
 void FinishRun(const OptimizeRun& run) {
@@ -259,7 +278,8 @@ void AddLogRow(PageJob& job) {
   row.itemPath = job.OptFile;
   ++run.files;
   if (job.writeFailed) {
-    row.cells = {job.logLabel, "(error)", " 0"};
+    row.cells = {job.logLabel, "(error: " + job.writeError + ")", " 0"};
+    ++run.writeErrors;
     run.bytesBefore += job.lengthBefore;
     run.bytesAfter += job.lengthBefore;
     job.observer.status("Could not write " + job.logLabel + ": " + job.writeError);

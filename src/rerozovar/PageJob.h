@@ -103,6 +103,7 @@ struct OptimizeRun {
   // Run totals.
   long long totalSaved = 0;
   long files = 0;
+  long writeErrors = 0;  // files whose output could not be written
   long long bytesBefore = 0;
   long long bytesAfter = 0;
   // Set when a file could not be handled so that the run stops before the
@@ -177,6 +178,7 @@ struct PageJob {
   // The page could not be written; its row reports the error.
   bool writeFailed = false;
   std::string writeError;
+  bool diskFull = false;  // the write failed for want of room on the disk
   // The reference copy to refresh once the page is written (size mode).
   std::string referenceCopy;
 

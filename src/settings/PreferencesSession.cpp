@@ -107,13 +107,6 @@ int leadingNumber(std::string_view v) {
   return static_cast<int>(negative ? -n : n);
 }
 
-// The hidden PNG-level pop-up follows the compression radio buttons.
-void followCompression(Settings& s) {
-  const auto levels = SettingsTable::radioGroup("PNGLevel");
-  for (std::size_t i = 0; i < levels.size(); ++i)
-    if (s.getBool(levels[i]->name)) s.set("PNGcompressionLevel", static_cast<long long>(i));
-}
-
 // Puts the current web folder's options record back as the preparation
 // applied it: the first record of the web folder; none, while the list
 // holds records of other web folders, gives the defaults.
@@ -261,7 +254,7 @@ void SetDefaultsOfVisibleTab(PrefsContext& ctx) {
   switch (tab) {
     case FiltersTab: ExclusionList::syncCopies(s, ctx.app); break;
     case RerozovarTab: s.applyInterlocks(); break;
-    case ExtraTab: followCompression(s); break;
+    case ExtraTab: s.followCompressionLevel(); break;
     default: break;
   }
 }

@@ -1,12 +1,16 @@
 #include "settings/Settings.h"
 
+#include <atomic>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <stdexcept>
 
 #include "app/PrefFileItem.h"
 #include "settings/FileExtensions.h"
+#include "settings/PrefsInterlocks.h"
 #include "settings/WebFolderRecords.h"
 #include "text/Text.h"
 
@@ -27,19 +31,41 @@ const Settings::Value* Settings::find(std::string_view name) const {
   return it == values_.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+#ifdef NDEBUG
+std::atomic<bool> knownNamesRequired{false};
+#else
+std::atomic<bool> knownNamesRequired{true};
+#endif
+
+void checkName(std::string_view name) {
+  if (!knownNamesRequired.load(std::memory_order_relaxed) || SettingsTable::find(name)) return;
+  std::fprintf(stderr, "trimora: a setting named \"%.*s\" was read; the settings table has none\n",
+               static_cast<int>(name.size()), name.data());
+  std::abort();
+}
+
+}  // namespace
+
+void Settings::requireKnownNames(bool on) { knownNamesRequired = on; }
+
 bool Settings::getBool(std::string_view name) const {
+  checkName(name);
   const Value* v = find(name);
   const bool* b = v ? std::get_if<bool>(v) : nullptr;
   return b && *b;
 }
 
 long long Settings::getInt(std::string_view name) const {
+  checkName(name);
   const Value* v = find(name);
   const long long* n = v ? std::get_if<long long>(v) : nullptr;
   return n ? *n : 0;
 }
 
 const std::string& Settings::getText(std::string_view name) const {
+  checkName(name);
   static const std::string empty;
   const Value* v = find(name);
   const std::string* s = v ? std::get_if<std::string>(v) : nullptr;
@@ -47,6 +73,7 @@ const std::string& Settings::getText(std::string_view name) const {
 }
 
 const std::vector<std::string>& Settings::getList(std::string_view name) const {
+  checkName(name);
   static const std::vector<std::string> empty;
   const Value* v = find(name);
   const auto* l = v ? std::get_if<std::vector<std::string>>(v) : nullptr;
@@ -143,14 +170,14 @@ void Settings::setRadio(std::string_view name) {
 }
 
 void Settings::applyInterlocks() {
-  if (getBool("AllCodeXHTML")) {
-    set("RemoveOptionalEndTags", false);
-    set("RemoveQuotes", false);
-  }
-  if (!getBool("RemoveBlockCommentsJS")) set("RemoveCSScomments", false);
-  if (!getBool("RemoveCommentsHTML")) set("RemoveMacromediaComments", false);
-  if (!getBool("RemoveReturns")) set("AlsoNcode", false);
-  if (!getBool("RemoveSpace")) set("AlsoTcode", false);
+  for (const PrefsInterlocks::Lock& lock : PrefsInterlocks::locks())
+    if (lock.offWhenLocked && getBool(lock.master) != lock.freeWhen) set(lock.control, false);
+}
+
+void Settings::followCompressionLevel() {
+  const auto levels = SettingsTable::radioGroup("PNGLevel");
+  for (std::size_t i = 0; i < levels.size(); ++i)
+    if (getBool(levels[i]->name)) set("PNGcompressionLevel", static_cast<long long>(i));
 }
 
 void Settings::SetDefaultOptions() {
@@ -224,10 +251,7 @@ void Settings::load(PrefFileItem& prefs) {
       for (const SettingRow* m : members)
         if (m->defaultBool()) setRadio(m->name);
   }
-  // The hidden level pop-up follows the compression buttons.
-  const auto levels = SettingsTable::radioGroup("PNGLevel");
-  for (std::size_t i = 0; i < levels.size(); ++i)
-    if (getBool(levels[i]->name)) set("PNGcompressionLevel", static_cast<long long>(i));
+  followCompressionLevel();
 
   // The first load by this version resets the JPEG quality once.
   const auto& marker = SettingsTable::kFirstRunMarker;

@@ -34,11 +34,15 @@ class Settings {
   const Value* find(std::string_view name) const;
 
   // Typed reads. A missing setting, or one of another kind, reads as
-  // false / 0 / "" / {}.
+  // false / 0 / "" / {}. Reading a name that is no row of the settings
+  // table is a fault of the program: while requireKnownNames is on (debug
+  // builds and the tests) it stops the program with the name.
   bool getBool(std::string_view name) const;
   long long getInt(std::string_view name) const;
   const std::string& getText(std::string_view name) const;
   const std::vector<std::string>& getList(std::string_view name) const;
+
+  static void requireKnownNames(bool on);
 
   const std::map<std::string, Value, std::less<>>& values() const { return values_; }
   bool operator==(const Settings&) const = default;
@@ -74,8 +78,11 @@ class Settings {
   // Turns a radio button on and the other buttons of its group off.
   void setRadio(std::string_view name);
   // Dependent options that the window keeps off while their master is off
-  // (or, for AllCodeXHTML, on).
+  // (or, for AllCodeXHTML, on): the locks of PrefsInterlocks.
   void applyInterlocks();
+  // The hidden PNG-level pop-up (PNGcompressionLevel) follows the chosen
+  // compression radio button.
+  void followCompressionLevel();
 
  private:
   std::map<std::string, Value, std::less<>> values_;

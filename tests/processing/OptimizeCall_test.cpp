@@ -8,6 +8,7 @@
 #include "processing/Run.h"
 #include "processing/RunPaths.h"
 #include "processing/RunTestSupport.h"
+#include "support/SmallDisk.h"
 #include "rerozovar/OptimizeModule.h"
 #include "rerozovar/OptimizerTools.h"
 #include "settings/FileExtensions.h"
@@ -18,20 +19,28 @@
 namespace trimora {
 namespace {
 
+// An "Optimize Web Files" run over the whole web folder of a site.
+struct OptimizeRunOf {
+  testing::Recorder observer;
+  ScriptedDialogs dialogs;
+  OptimizeCall call;
+  explicit OptimizeRunOf(testing::Site& site) {
+    Settings settings = testing::runSettings();
+    RunInput input = testing::webFolderRun(site, RunFunction::Optimize);
+    trimora::Run run(settings, input, observer, dialogs, {&call, nullptr, nullptr});
+    run.run({});
+  }
+};
+
 // A whole "Optimize Web Files" run: the run walks the web folder, the page
 // optimizer writes the duplicate, its rows and totals reach the run's log.
 TEST(OptimizeCall, RunOptimizesIntoTheDuplicate) {
   testing::Site site;
   site.file("Sites/Shop/index.html", "<p>x</p>\r\n\r\n<p>y</p>\r\n");
   site.file("Sites/Shop/css/main.css", "p { color : #ffffff ; }\r\n");
-  testing::Recorder observer;
-  ScriptedDialogs dialogs;
-  Settings settings = testing::runSettings();
-  RunInput input = testing::webFolderRun(site, RunFunction::Optimize);
-
-  OptimizeCall call;
-  trimora::Run run(settings, input, observer, dialogs, {&call, nullptr, nullptr});
-  run.run({});
+  OptimizeRunOf done(site);
+  auto& observer = done.observer;
+  auto& call = done.call;
 
   EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);
   const std::string page = testing::Site::read(site.output + "Shop/index.html");
@@ -43,6 +52,30 @@ TEST(OptimizeCall, RunOptimizesIntoTheDuplicate) {
   EXPECT_NE(std::find(files.begin(), files.end(), "Shop/index.html"), files.end());
   EXPECT_GT(call.optimizeRun().totalSaved, 0);
   EXPECT_NE(testing::Site::read(site.logs + "RerozovarLog").find("index.html"), std::string::npos);
+}
+
+// A full disk under the output folder: the page that cannot be written says
+// why, and the run stops there with a message instead of failing page after
+// page.
+TEST(OptimizeCall, AFullDiskStopsTheRunWithItsReason) {
+  testing::Site site;
+  if (!testing::mountSmallDisk(site.output, 64 * 1024))
+    GTEST_SKIP() << "no small file system can be mounted here";
+  for (int i = 0; i < 6; ++i)
+    site.file("Sites/Shop/p" + std::to_string(i) + ".html", std::string(30000, 'x'));
+  OptimizeRunOf done(site);
+  auto& call = done.call;
+
+  const auto c0 = done.observer.column(0), c1 = done.observer.column(1);
+  const auto failed = std::find(c1.begin(), c1.end(), "(error: No space left on device)");
+  ASSERT_NE(failed, c1.end());
+  // Nothing was tried after that page.
+  EXPECT_EQ(static_cast<std::size_t>(failed - c1.begin()) + 1, static_cast<std::size_t>(call.optimizeRun().files));
+  EXPECT_LT(call.optimizeRun().files, 6);
+  EXPECT_EQ(call.optimizeRun().writeErrors, 1);
+  EXPECT_NE(std::find(c0.begin(), c0.end(), "- Aborted by program -"), c0.end());
+  EXPECT_TRUE(done.observer.report.abortedByProgram);
+  EXPECT_EQ(done.dialogs.lastMessage(), "The optimized files cannot be written: the disk is full.");
 }
 
 // The run hands every page to the optimizer exactly as a direct call would:

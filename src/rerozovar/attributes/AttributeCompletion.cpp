@@ -205,7 +205,7 @@ std::string DiskImageLookup::caseFreePath(const std::string& relPath) {
       auto it = indexes_.find(path);
       if (it == indexes_.end()) {
         std::vector<std::string> names;
-        (void)platform::listDirectory(path, names);
+        platform::listDirectory(path, names);  // an unreadable folder matches nothing
         it = indexes_.emplace(path, platform::CaseFreeIndex(names)).first;
       }
       const std::string* found = it->second.find(step);

@@ -63,13 +63,16 @@ TEST(OutputFile, AFailedWriteGivesAnErrorRowAndNoSaving) {
   // A folder where the page belongs, and a file where a folder belongs.
   platform::makeDirectories(site.out + "site/a.html");
   site.optimize("a.html", "a\r\n\r\nb");
-  EXPECT_EQ(site.lastCells(), (Cells{"site/a.html", "(error)", " 0"}));
+  EXPECT_EQ(site.lastCells(),
+            (Cells{"site/a.html", "(error: a folder or other item of that name is in the way)", " 0"}));
   EXPECT_TRUE(platform::isDirectory(site.out + "site/a.html"));  // left alone
 
   platform::writeFileAtomic(site.out + "site/sub", "x");
   site.optimize("sub/b.html", "a\r\n\r\nb");
-  EXPECT_EQ(site.lastCells(), (Cells{"site/sub/b.html", "(error)", " 0"}));
+  EXPECT_EQ(site.lastCells(), (Cells{"site/sub/b.html", "(error: Not a directory)", " 0"}));
   EXPECT_EQ(site.run.totalSaved, 0);
+  EXPECT_EQ(site.run.writeErrors, 2);
+  EXPECT_FALSE(site.run.SaveOptFileError);  // the next file is tried
 }
 
 TEST(OutputFile, NothingIsWrittenOutsideTheOutputFolder) {
@@ -78,7 +81,7 @@ TEST(OutputFile, NothingIsWrittenOutsideTheOutputFolder) {
   OM::OptimizeFile(site.settings, site.observer, site.run, site.web + "a.html", "x",
                    "../../escaped.html");
   EXPECT_FALSE(platform::exists(site.tmp.path() + "escaped.html"));
-  EXPECT_EQ(site.lastCells()[1], "(error)");
+  EXPECT_EQ(site.lastCells()[1], "(error: the output file lies outside the output folder)");
 
   // A link inside the duplicate that leads elsewhere is not written through.
   const std::string elsewhere = site.tmp.path() + "elsewhere";
@@ -86,7 +89,7 @@ TEST(OutputFile, NothingIsWrittenOutsideTheOutputFolder) {
   std::filesystem::create_directory_symlink(elsewhere, site.out + "site/linked");
   site.optimize("linked/a.html", "x");
   site.optimize("linked/new/b.html", "x");
-  EXPECT_EQ(site.lastCells()[1], "(error)");
+  EXPECT_EQ(site.lastCells()[1].rfind("(error: the folder lies outside ", 0), 0u);
   std::vector<std::string> names;
   platform::listDirectory(elsewhere, names);
   EXPECT_TRUE(names.empty());

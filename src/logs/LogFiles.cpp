@@ -1,0 +1,51 @@
+#include "logs/LogFiles.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "logs/LogLines.h"
+#include "text/Charset.h"
+#include "text/Text.h"
+
+namespace trimora::logs {
+
+platform::FileResult saveCurrentLog(const std::string& path, std::string_view currentLog) {
+  return platform::writeFileAtomic(path, text::normalizeLineEnds(currentLog, "\n"));
+}
+
+platform::FileResult copyHistoryLog(const std::string& historyLog, const std::string& copy) {
+  std::string bytes;
+  platform::FileResult r = platform::readFile(historyLog, bytes);
+  if (!r) return r;
+  return platform::writeFileAtomic(copy, bytes);
+}
+
+platform::FileResult clearHistoryLog(const std::string& historyLog) {
+  struct stat st {};
+  if (::stat(historyLog.c_str(), &st) != 0) return {false, std::strerror(errno)};
+  if (!S_ISREG(st.st_mode)) return {false, "it is not a file"};
+  if (!(st.st_mode & S_IWUSR)) return {false, "the file is locked (it has no write permission)"};
+  return platform::writeFileAtomic(historyLog, "");
+}
+
+long long fileSize(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
+std::vector<LogListRow> historyRows(std::string_view bytes) {
+  std::string decoded;
+  if (!text::isValidUtf8(bytes))
+    if (auto mac = text::decode(bytes, "macintosh")) {
+      decoded = std::move(*mac);
+      bytes = decoded;
+    }
+  std::vector<LogListRow> rows;
+  for (std::string_view line : splitLines(bytes)) rows.push_back(historyRow(line));
+  return rows;
+}
+
+}  // namespace trimora::logs

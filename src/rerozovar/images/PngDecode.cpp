@@ -1,0 +1,174 @@
+// Decoding: every PNG variant through libpng, widened to RGBA, with the
+// colour chunks to carry over.
+#include <csetjmp>
+#include <cstring>
+#include <limits>
+
+#include "rerozovar/images/PngStages.h"
+
+namespace trimora::images {
+
+bool RgbaImage::hasTransparency() const {
+  const std::uint16_t opaque = maxValue();
+  for (std::size_t i = 3; i < samples.size(); i += 4)
+    if (samples[i] != opaque) return true;
+  return false;
+}
+
+namespace {
+
+using png::readBE32;
+
+struct DecodeContext {
+  const unsigned char* data = nullptr;
+  std::size_t size = 0;
+  std::size_t pos = 0;
+  std::string message;
+  std::vector<unsigned char> raw;
+  std::vector<png_bytep> rows;
+  PngSourceInfo info;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool sixteenBit = false;
+  bool complete = false;
+};
+
+void readData(png_structp png, png_bytep out, png_size_t n) {
+  auto* c = static_cast<DecodeContext*>(png_get_io_ptr(png));
+  if (c->size - c->pos < n) png_error(png, "the file ends too early");
+  std::memcpy(out, c->data + c->pos, n);
+  c->pos += n;
+}
+
+void onError(png_structp png, png_const_charp message) {
+  auto* c = static_cast<DecodeContext*>(png_get_error_ptr(png));
+  if (c && message) c->message = message;
+  png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+// Everything between setjmp and a possible longjmp stays behind the context
+// pointer, so no local of this frame is changed after setjmp.
+bool readCore(png_structp png, png_infop pinfo, DecodeContext* c) {
+  if (setjmp(png_jmpbuf(png))) return c->complete;
+  png_set_read_fn(png, c, readData);
+  png_set_user_limits(png, 1u << 20, 1u << 20);
+  png_read_info(png, pinfo);
+  png_uint_32 w = 0, h = 0;
+  int depth = 0, ctype = 0, interlace = 0;
+  png_get_IHDR(png, pinfo, &w, &h, &depth, &ctype, &interlace, nullptr, nullptr);
+  if (std::uint64_t{w} * h > kMaxPngPixels) png_error(png, "the picture is too large");
+  c->width = w;
+  c->height = h;
+  c->sixteenBit = depth == 16;
+  c->info.colorType = ctype;
+  c->info.bitDepth = depth;
+  c->info.interlaced = interlace != PNG_INTERLACE_NONE;
+
+  png_color_16p bg = nullptr;
+  if (png_get_bKGD(png, pinfo, &bg) && bg) {
+    if (ctype == PNG_COLOR_TYPE_PALETTE) {
+      png_colorp palette = nullptr;
+      int count = 0;
+      if (png_get_PLTE(png, pinfo, &palette, &count) && bg->index < count) {
+        c->info.hasBackground = true;
+        c->info.background[0] = palette[bg->index].red;
+        c->info.background[1] = palette[bg->index].green;
+        c->info.background[2] = palette[bg->index].blue;
+      }
+    } else if ((ctype & PNG_COLOR_MASK_COLOR) == 0) {
+      unsigned v = bg->gray;
+      if (depth < 8) v = v * 255u / ((1u << depth) - 1u);
+      if (depth == 16 || v <= 255) {
+        c->info.hasBackground = true;
+        c->info.background[0] = c->info.background[1] = c->info.background[2] = static_cast<std::uint16_t>(v);
+      }
+    } else {
+      c->info.hasBackground = depth == 16 || (bg->red <= 255 && bg->green <= 255 && bg->blue <= 255);
+      c->info.background[0] = bg->red;
+      c->info.background[1] = bg->green;
+      c->info.background[2] = bg->blue;
+    }
+  }
+
+  const bool hasTrns = png_get_valid(png, pinfo, PNG_INFO_tRNS) != 0;
+  if (ctype == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (ctype == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (hasTrns) png_set_tRNS_to_alpha(png);
+  if ((ctype & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+  if ((ctype & PNG_COLOR_MASK_ALPHA) == 0 && !hasTrns)
+    png_set_filler(png, depth == 16 ? 0xffff : 0xff, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, pinfo);
+  const std::size_t rowBytes = png_get_rowbytes(png, pinfo);
+  if (rowBytes != std::size_t{w} * 4 * (c->sixteenBit ? 2 : 1)) png_error(png, "unexpected row layout");
+  c->raw.resize(rowBytes * h);
+  c->rows.resize(h);
+  for (std::size_t y = 0; y < h; ++y) c->rows[y] = c->raw.data() + y * rowBytes;
+  png_read_image(png, c->rows.data());
+  // The pixels are all there; a damaged chunk after them costs nothing.
+  c->complete = true;
+  png_read_end(png, nullptr);
+  return true;
+}
+
+// Colour chunks to carry over, and the animation chunk that forbids a rewrite.
+void scanChunks(std::string_view data, PngSourceInfo& info) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+  std::size_t pos = 8;
+  while (pos + 12 <= data.size()) {
+    std::uint32_t length = readBE32(p + pos);
+    if (length > data.size() - pos - 12) break;
+    std::string_view type(data.data() + pos + 4, 4);
+    if (type == "IDAT") break;
+    if (type == "gAMA" || type == "cHRM" || type == "sRGB" || type == "iCCP")
+      info.colorChunks.emplace_back(data.substr(pos + 4, 4 + length));
+    else if (type == "acTL")
+      info.animated = true;
+    pos += 12 + std::size_t{length};
+  }
+}
+
+}  // namespace
+
+bool decodePng(std::string_view data, RgbaImage& image, PngSourceInfo* info, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (data.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(data.data()), 0, 8) != 0)
+    return fail("not PNG data");
+  DecodeContext c;
+  c.data = reinterpret_cast<const unsigned char*>(data.data());
+  c.size = data.size();
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &c, onError, onWarning);
+  if (!png) return fail("out of memory");
+  png_infop pinfo = png_create_info_struct(png);
+  if (!pinfo) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return fail("out of memory");
+  }
+  bool ok = readCore(png, pinfo, &c);
+  png_destroy_read_struct(&png, &pinfo, nullptr);
+  if (!ok) return fail(c.message.empty() ? "damaged PNG data" : c.message);
+
+  image.width = c.width;
+  image.height = c.height;
+  image.sixteenBit = c.sixteenBit;
+  const std::size_t count = std::size_t{c.width} * c.height * 4;
+  image.samples.resize(count);
+  if (c.sixteenBit) {
+    for (std::size_t i = 0; i < count; ++i)
+      image.samples[i] = static_cast<std::uint16_t>((c.raw[2 * i] << 8) | c.raw[2 * i + 1]);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) image.samples[i] = c.raw[i];
+  }
+  if (info) {
+    *info = std::move(c.info);
+    scanChunks(data, *info);
+  }
+  return true;
+}
+
+}  // namespace trimora::images

@@ -1,0 +1,112 @@
+#pragma once
+// The stages of the PNG recompression (Png.h), one file each: decode
+// (PngDecode.cpp), reduce (the colour types and bit depths a picture can
+// take without losing a sample, PngReduce.cpp), filter (PngFilter.cpp),
+// deflate (PngDeflate.cpp) and write (PngWrite.cpp). optimizePng (Png.cpp)
+// runs the trials through them.
+
+#include <png.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "rerozovar/images/Png.h"
+
+namespace trimora::images::png {
+
+inline std::uint32_t readBE32(const unsigned char* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+inline void putBE32(std::string& out, std::uint32_t v) {
+  out.push_back(static_cast<char>(v >> 24));
+  out.push_back(static_cast<char>(v >> 16));
+  out.push_back(static_cast<char>(v >> 8));
+  out.push_back(static_cast<char>(v));
+}
+
+inline void putBE16(std::string& out, std::uint16_t v) {
+  out.push_back(static_cast<char>(v >> 8));
+  out.push_back(static_cast<char>(v));
+}
+
+// ---------------------------------------------------------------- reduce
+
+struct Analysis {
+  bool opaque = true;
+  bool grey = true;
+  bool reducible16 = true;  // every 16-bit sample has equal bytes
+  bool binaryAlpha = true;
+  bool keyUsable = false;   // one colour, found only in transparent pixels, stands for them all
+  std::uint16_t key[3] = {0, 0, 0};
+  bool paletteOk = false;
+  std::vector<std::uint32_t> colours;  // RGBA8, order of first appearance
+  // 8-bit grey values that also fit 4, 2 and 1 bits (pixels and background)
+  bool fits4 = true, fits2 = true, fits1 = true;
+  bool keyFits4 = true, keyFits2 = true, keyFits1 = true;
+};
+
+Analysis analyse(const RgbaImage& img, const PngSourceInfo& info);
+
+struct Target {
+  int colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+  int bitDepth = 8;
+  std::vector<std::uint32_t> palette;  // RGBA8
+  bool hasKey = false;
+  std::uint16_t key[3] = {0, 0, 0};  // in target units
+  bool hasBackground = false;
+  std::uint16_t background[3] = {0, 0, 0};  // in target units; palette: [0] is the index
+
+  int channels() const {
+    switch (colorType) {
+      case PNG_COLOR_TYPE_GRAY: return 1;
+      case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+      case PNG_COLOR_TYPE_RGB: return 3;
+      case PNG_COLOR_TYPE_PALETTE: return 1;
+      default: return 4;
+    }
+  }
+  int bitsPerPixel() const { return channels() * bitDepth; }
+};
+
+// The colour types worth trying, best guess first.
+std::vector<Target> candidates(const Analysis& a, const RgbaImage& img, const PngSourceInfo& info,
+                               bool noColorTypeReduction);
+
+std::size_t rowBytesOf(const Target& t, std::uint32_t width);
+// Unfiltered scanlines of the picture in the target's layout.
+bool packRows(const RgbaImage& img, const Target& t, std::vector<std::uint8_t>& out, std::stop_token stop);
+
+// ---------------------------------------------------------------- filter
+
+constexpr int kAdaptive = 5;
+constexpr int kEntropy = 6;
+
+// Filtered image data: each row its filter type byte and the filtered bytes.
+// Strategy 0..4 uses one filter for every row; kAdaptive picks, per row, the
+// filter with the smallest sum of absolute differences, kEntropy the one
+// whose bytes have the least entropy.
+bool filterImage(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std::uint32_t height, std::size_t bpp,
+                 int strategy, std::vector<std::uint8_t>& out, std::stop_token stop);
+
+// ---------------------------------------------------------------- deflate
+
+using Clock = std::chrono::steady_clock;
+
+bool zlibCompress(const std::vector<std::uint8_t>& in, int strategy, std::string& out, std::stop_token stop);
+// The time zopfli may take for a picture of bytes of image data.
+Clock::time_point zopfliDeadline(std::size_t bytes);
+// Zopfli within the deadline, taking share of the time left for more iterations.
+bool zopfliWithinBudget(const std::vector<std::uint8_t>& in, std::string& out, std::stop_token stop,
+                        Clock::time_point deadline, double share);
+
+// ---------------------------------------------------------------- write
+
+// The PNG file of the target's picture with its chunks and image data.
+std::string assemble(const Target& t, const RgbaImage& img, const PngSourceInfo& info, const std::string& idat);
+
+}  // namespace trimora::images::png

@@ -1,0 +1,154 @@
+// JavaScript (and CFScript, JScript): strings, templates, regular-expression
+// literals and comments.
+
+#include "rerozovar/minify/LexerCore.h"
+
+namespace trimora::minify::lex {
+
+namespace {
+
+bool isIdentByte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '$' || c >= 0x80;
+}
+
+// Words after which a "/" starts a regular expression, not a division.
+bool keywordBeforeRegex(std::string_view w) {
+  static const char* const words[] = {"return", "typeof", "instanceof", "in",    "of",
+                                      "new",    "delete", "void",       "throw", "case",
+                                      "do",     "else",   "yield",      "await"};
+  for (const char* k : words)
+    if (w == k) return true;
+  return false;
+}
+
+}  // namespace
+
+// Lexes from i up to end, or up to `stop` in code, or, inside a template
+// expression, up to its closing brace (whose position is returned).
+std::size_t Lexer::js(std::size_t i, std::size_t end, bool templateExpr, std::string_view stop) {
+  enum Prev { RegexOk, Value };
+  Prev prev = RegexOk;
+  bool lineStart = true;
+  // After a "/" that did not close as a regular expression, no other "/"
+  // up to the line end can (in valid code); remembering it keeps a line
+  // full of slashes linear.
+  std::size_t noRegexBefore = 0;
+  int depth = 0;
+  while (i < end && ok_) {
+    unsigned char c = s_[i];
+    if (!stop.empty() && at(i, stop)) return i;
+    if (isLineEnd(c)) {
+      lineStart = true;
+      ++i;
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\f' || c == '\v') {
+      ++i;
+      continue;
+    }
+    bool wasLineStart = lineStart;
+    lineStart = false;
+    char n = i + 1 < end ? s_[i + 1] : '\0';
+    if (c == '/' && n == '/') {
+      std::size_t e = lineEndOrStop(i, end, stop);
+      addComment(i, e, Comment::Slash);
+      i = e;
+      continue;
+    }
+    if (c == '/' && n == '*') {
+      lineStart = wasLineStart;
+      if (!blockComment(i, end)) break;
+      continue;
+    }
+    if (at(i, "<!--") || (wasLineStart && at(i, "-->"))) {
+      std::size_t e = lineEndOrStop(i, end, stop);
+      addComment(i, e, Comment::Html);
+      i = e;
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      if (!quoted(i, end, false)) return end;
+      prev = Value;
+      continue;
+    }
+    if (c == '`') {
+      i = templateLiteral(i, end, stop);
+      prev = Value;
+      continue;
+    }
+    if (c == '/' && prev == RegexOk && i >= noRegexBefore) {
+      std::size_t j = i + 1;
+      bool inClass = false, found = false;
+      while (j < end && !isLineEnd(s_[j])) {
+        char d = s_[j];
+        if (d == '\\') {
+          if (j + 1 < end && isLineEnd(s_[j + 1])) break;
+          j += 2;
+          continue;
+        }
+        if (d == '[') inClass = true;
+        else if (d == ']') inClass = false;
+        else if (d == '/' && !inClass) {
+          found = true;
+          break;
+        }
+        ++j;
+      }
+      if (!found) noRegexBefore = j;
+      if (found) {
+        fill(i + 1, j, kString);
+        i = j + 1;
+        while (i < end && isIdentByte(s_[i])) ++i;
+        prev = Value;
+        continue;
+      }
+    }
+    if (isIdentByte(c)) {
+      std::size_t j = i;
+      while (j < end && isIdentByte(s_[j])) ++j;
+      prev = keywordBeforeRegex(s_.substr(i, j - i)) ? RegexOk : Value;
+      i = j;
+      continue;
+    }
+    if (templateExpr) {
+      if (c == '{') ++depth;
+      else if (c == '}') {
+        if (depth == 0) return i;
+        --depth;
+      }
+    }
+    prev = (c == ')' || c == ']') ? Value : RegexOk;
+    ++i;
+  }
+  if (templateExpr) fail();
+  return i;
+}
+
+std::size_t Lexer::templateLiteral(std::size_t i, std::size_t end, std::string_view stop) {
+  std::size_t keep = comments_.size();
+  std::size_t j = i + 1;
+  while (j < end) {
+    char d = s_[j];
+    if (d == '\\') {
+      j += 2;
+      continue;
+    }
+    if (d == '`') {
+      comments_.resize(keep);  // nothing inside a template is a comment of its own
+      fill(i + 1, j, kString);
+      return j + 1;
+    }
+    if (d == '$' && j + 1 < end && s_[j + 1] == '{') {
+      std::size_t k = js(j + 2, end, true, stop);
+      if (!ok_) return end;
+      j = k + 1;
+      continue;
+    }
+    ++j;
+  }
+  fail();
+  return end;
+}
+
+}  // namespace trimora::minify::lex

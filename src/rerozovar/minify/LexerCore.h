@@ -1,0 +1,96 @@
+#pragma once
+// The lexer behind lexCode (CodeLexer.h): what every language shares here,
+// each language's own rules in a file of its own (LexJS.cpp, LexVBS.cpp,
+// LexPHP.cpp, LexCSS.cpp).
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rerozovar/minify/CodeLexer.h"
+
+namespace trimora::minify::lex {
+
+inline bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+class Lexer {
+ public:
+  Lexer(std::string_view s, Lexed& out) : s_(s), mask_(out.mask), comments_(out.comments) {}
+
+  bool ok() const { return ok_; }
+  void reset() { ok_ = true; }
+
+  void fill(std::size_t a, std::size_t b, char k) {
+    if (b > a) std::memset(&mask_[a], k, b - a);
+  }
+
+  bool at(std::size_t i, std::string_view w) const { return s_.substr(i, w.size()) == w; }
+
+  std::size_t lineEndOrStop(std::size_t i, std::size_t end, std::string_view stop) const {
+    std::size_t j = i;
+    while (j < end && !isLineEnd(s_[j]) && !(!stop.empty() && at(j, stop))) ++j;
+    return j;
+  }
+
+  void addComment(std::size_t a, std::size_t b, Comment::Kind k) {
+    comments_.push_back({a, b, k});
+    fill(a, b, kComment);
+  }
+
+  // Block comment from i ("/*"); false when it never closes.
+  bool blockComment(std::size_t& i, std::size_t end) {
+    std::size_t e = s_.find("*/", i + 2);
+    if (e == std::string_view::npos || e + 2 > end) return fail();
+    addComment(i, e + 2, Comment::Block);
+    i = e + 2;
+    return true;
+  }
+
+  bool fail() {
+    ok_ = false;
+    return false;
+  }
+
+  // A literal quoted by s_[i], marked as string; i moves past its closing
+  // quote. A literal that runs to end, or (unless it may span lines) to a
+  // line end, cannot be read.
+  bool quoted(std::size_t& i, std::size_t end, bool spansLines) {
+    const char q = s_[i];
+    std::size_t j = i + 1;
+    while (j < end && s_[j] != q) {
+      if (!spansLines && isLineEnd(s_[j])) return fail();
+      j += (s_[j] == '\\') ? 2 : 1;
+    }
+    if (j >= end) return fail();
+    fill(i + 1, j, kString);
+    i = j + 1;
+    return true;
+  }
+
+  // Each language lexes from i up to end, or up to `stop` in code, and
+  // returns where it stopped.
+  std::size_t js(std::size_t i, std::size_t end, bool templateExpr, std::string_view stop);
+  std::size_t vbs(std::size_t i, std::size_t end, std::string_view stop);
+  std::size_t php(std::size_t i, std::size_t end, std::string_view stop);
+  std::size_t css(std::size_t i, std::size_t end);
+  std::size_t lang(Lang l, std::size_t i, std::size_t end, std::string_view stop);
+  // Markup with server code between opener and closer: only the code is lexed.
+  void regions(Lang l, std::size_t i, std::size_t end, std::string_view opener,
+               std::string_view closer);
+
+ private:
+  std::size_t templateLiteral(std::size_t i, std::size_t end, std::string_view stop);
+  static bool isCssSpace(char c);
+  std::size_t declarationEnd(std::size_t from, std::size_t end) const;
+  static bool spacingFreeFunction(std::string_view w);
+  std::size_t closingParen(std::size_t open, std::size_t end);
+
+  std::string_view s_;
+  std::string& mask_;
+  std::vector<Comment>& comments_;
+  bool ok_ = true;
+};
+
+}  // namespace trimora::minify::lex
