@@ -1,14 +1,22 @@
 // The main window's parts, made in this order after its controls, menus
 // and layout. A new part adds one line here.
 
+#include "ui/main/LogAreaPart.h"
+#include "ui/main/LogListMenuPart.h"
+#include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
+#include "ui/main/RowSelectionPart.h"
 #include "ui/main/StatusLabelsPart.h"
 
 namespace trimora::ui {
 
 void MainWindow::installParts() {
   addPart<StatusLabelsPart>();
+  addPart<LogListPart>();
+  addPart<RowSelectionPart>();
+  addPart<LogListMenuPart>();
+  addPart<LogAreaPart>();
   addPart<PreferencesPart>();
 }
 

@@ -177,8 +177,8 @@ void PrefsWindow::bind() {
     tabChanged_ = true;
     refreshDerived();
   });
-  // The questions and answers are the guidance windows' (not built yet).
-  control("FAQs")->setEnabled(false);
+  connect(control<QPushButton>("FAQs"), &QPushButton::clicked, this,
+          &PrefsWindow::questionsAnswersRequested);
 
   for (const PrefsHelpTag& tag : prefsHelpTags())
     if (QWidget* w = control(tag.control)) w->installEventFilter(this);

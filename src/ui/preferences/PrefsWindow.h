@@ -69,6 +69,10 @@ class PrefsWindow : public QDialog {
   // The main window's log list and code field take the chosen font size.
   void applyLogFontSize();
 
+ signals:
+  // The Smart Handling tab's "Questions and Answers" button.
+  void questionsAnswersRequested();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void reject() override;

@@ -1,0 +1,271 @@
+#include "ui/main/LogAreaPart.h"
+
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+#include "app/ControlEnabling.h"
+#include "duplicate/EventLog.h"
+#include "logs/LogArea.h"
+#include "logs/LogLines.h"
+#include "settings/SmartHandling.h"
+#include "text/Text.h"
+#include "ui/app/ElidedLabel.h"
+#include "ui/app/EventHook.h"
+#include "ui/app/QtText.h"
+#include "ui/main/LogListPart.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/RowSelectionPart.h"
+
+namespace trimora::ui {
+
+LogAreaPart::LogAreaPart(MainWindow& w) : MainWindowPart(w) {
+  const MainWindowControls& c = w.controls();
+  QObject::connect(c.HideButton, &QPushButton::clicked, c.HideButton, [this] { HideButton_Action(); });
+  w.services().actions.setHandler("ExtraShowUpdateSyncLog", [this] { ExtraShowUpdateSyncLog(); }, &w);
+
+  // The code field shows the arrow; a click into the update/sync log
+  // starts at its top.
+  c.CodeField->viewport()->setCursor(Qt::ArrowCursor);
+  new EventHook(c.CodeField->viewport(), [this](QEvent* e) {
+    if (e->type() == QEvent::MouseButtonPress && window.state().codeFieldKind == CodeFieldKind::UpdateLog)
+      window.controls().CodeField->moveCursor(QTextCursor::Start);
+    return false;
+  });
+  // Alt-click on the triangle: its help tag goes until quit, the triangle
+  // shows collapsed, and nothing else changes.
+  new EventHook(c.Triangle, [this](QEvent* e) {
+    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonRelease &&
+        e->type() != QEvent::MouseButtonDblClick)
+      return false;
+    if (!(static_cast<QMouseEvent*>(e)->modifiers() & Qt::AltModifier) || window.state().noTriangleTag)
+      return false;
+    if (e->type() == QEvent::MouseButtonRelease) {
+      window.state().noTriangleTag = true;
+      QToolButton* t = window.controls().Triangle;
+      const QSignalBlocker quiet(t);
+      t->setChecked(false);
+      t->setArrowType(Qt::RightArrow);
+    }
+    return true;
+  });
+}
+
+bool LogAreaPart::caption(std::string_view text) const {
+  return window.controls().HideButton->text().compare(qs(text), Qt::CaseInsensitive) == 0;
+}
+
+void LogAreaPart::setHideButton(std::string_view text, bool enabled) {
+  window.controls().HideButton->setText(qs(text));
+  window.controls().HideButton->setEnabled(enabled && text != kHideShowCaption);
+}
+
+std::string LogAreaPart::storedCurrentLog() const {
+  const AppState& app = window.services().state;
+  return window.state().currentLogs.get(app.thisWebFolderPath, app.FunctionIndex);
+}
+
+void LogAreaPart::showCodeField(bool shown) {
+  window.controls().CodeField->setVisible(shown);
+  window.stateChanged();
+}
+
+void LogAreaPart::HideButton_Action() {
+  const MainWindowControls& c = window.controls();
+  MainWindowState& st = window.state();
+  AppState& app = window.services().state;
+  LogListPart& list = *window.part<LogListPart>();
+  RowSelectionPart& selection = *window.part<RowSelectionPart>();
+  const auto anySelected = [&] { return c.LogList->selectionModel()->hasSelection(); };
+  const bool leavingCode = caption(logs::kHideCode);
+
+  if (caption(logs::kHideHistoryLog)) {
+    list.DefineColumnWidths();
+    st.HistoryLogVisible = false;
+    if (!storedCurrentLog().empty()) setHideButton(logs::kShowCurrentLog, true);
+    else setHideButton(kHideShowCaption, false);
+    c.HistoryLogButton->setEnabled(true);
+    c.ViewButton->setEnabled(false);
+    c.ViewCodeButton->setEnabled(false);
+    c.Hints->setEnabled(true);
+    list.clearRows();
+  } else if (caption(logs::kHideCurrentLog)) {
+    // The list is emptied but stays; the stored text rebuilds it on Show.
+    list.DefineColumnWidths();
+    setHideButton(logs::kShowCurrentLog, true);
+    c.HistoryLogButton->setEnabled(true);
+    c.ViewButton->setEnabled(false);
+    c.ViewCodeButton->setEnabled(false);
+    c.Hints->setEnabled(true);
+    list.clearRows();
+  } else if (caption(logs::kHideSyncLog) || caption(logs::kHideRefreshLog)) {
+    {
+      const QSignalBlocker quiet(c.Triangle);
+      c.Triangle->setChecked(false);
+      c.Triangle->setArrowType(Qt::RightArrow);
+    }
+    c.Triangle->hide();
+    st.tempCode = utf8(c.CodeField->toPlainText());
+    showCodeField(false);
+    if (list.model().size() == 0) RefreshLog();
+    c.LogList->show();
+    if (anySelected()) selection.SetViewButtonsEnabled();
+    if (list.model().size() > 0)
+      setHideButton(st.HistoryLogVisible ? logs::kHideHistoryLog : logs::kHideCurrentLog, true);
+    else
+      setHideButton(kHideShowCaption, false);
+  } else if (caption(logs::kShowCurrentLog)) {
+    setHideButton(logs::kHideCurrentLog, true);
+    c.Hints->setEnabled(true);
+    c.LogList->show();
+    if (list.model().size() == 0) RefreshLog();
+    c.CurrentProcess->setText("Status:");
+    if (anySelected()) selection.SetViewButtonsEnabled();
+    c.ViewCodeButton->setText(qs(logs::viewCodeCaption(
+        app.FunctionIndex, window.services().settings.getBool("AddAltAttributesToOpt"))));
+    if (window.services().settings.getBool("LiveScroll")) c.LogList->scrollToBottom();
+  }
+
+  if (leavingCode) {
+    setHideButton(kHideShowCaption, false);
+    window.setCodeFieldText(qs(st.tempCode),
+                            st.tempCode.empty() ? CodeFieldKind::PageCode : CodeFieldKind::UpdateLog);
+    showCodeField(false);
+    c.LogList->show();
+    c.LogList->setFocus();
+    c.Triangle->hide();
+    if (st.HistoryLogVisible) setHideButton(logs::kHideHistoryLog, true);
+    // A row was selected when its code was asked for.
+    c.ViewButton->setEnabled(true);
+    c.ViewCodeButton->setEnabled(true);
+    c.Hints->setEnabled(false);
+  }
+
+  app.savePath = app.savedSavePath;
+  const LogListModel& rows = list.model();
+  c.Hints->setText(qs(logs::closingHint(st.HistoryLogVisible, rows.size(),
+                                        rows.size() ? rows.cell(0, 0) : std::string(), app.FunctionIndex)));
+  c.CurrentProcessString->setText(QString());
+  if (c.LogList->isVisibleTo(&window)) c.LogList->setFocus();
+  window.stateChanged();
+}
+
+void LogAreaPart::CheckTextLogCodeField() {
+  const MainWindowControls& c = window.controls();
+  MainWindowState& st = window.state();
+  AppState& app = window.services().state;
+  LogListPart& list = *window.part<LogListPart>();
+
+  showCodeField(false);
+  if (c.FunctionButton->currentIndex() < 0) {
+    const QSignalBlocker quiet(c.FunctionButton);
+    c.FunctionButton->setCurrentIndex(0);
+    app.FunctionIndex = 0;
+  }
+  if (st.HistoryLogVisible) {
+    if (!app.FilesDropped) app.savePath = app.savedSavePath;
+    // The history log goes, and with it the flag that says it is shown.
+    list.clearRows();
+    st.HistoryLogVisible = false;
+    c.HistoryLogButton->setEnabled(true);
+  }
+  if (storedCurrentLog().empty()) {
+    c.LogList->show();
+    setHideButton(kHideShowCaption, false);
+  } else {
+    const bool shown = c.LogList->isVisibleTo(&window) && list.model().size() > 0;
+    setHideButton(shown ? logs::kHideCurrentLog : logs::kShowCurrentLog, true);
+  }
+  if (!text::startsWithCI(utf8(c.CurrentProcessString->text()), "Preparing")) {
+    c.CurrentProcessString->setText(QString());
+    c.ProgressBar1->setRange(0, 1);
+    c.ProgressBar1->setValue(0);
+  }
+  c.ViewButton->setEnabled(false);
+  c.ViewCodeButton->setEnabled(false);
+  c.FunctionButton->setEnabled(true);
+  c.Triangle->hide();
+  c.Triangle->setChecked(false);
+  if (!app.noHintChange) c.Hints->setText(qs(kDefaultHint));
+  c.Hints->setEnabled(true);
+  if (window.lowerPartHidden()) window.ShowControls();
+  window.stateChanged();
+}
+
+void LogAreaPart::RefreshLog() {
+  LogListPart& list = *window.part<LogListPart>();
+  list.clearRows();
+  list.appendRows(logs::rowsFromCurrentLog(storedCurrentLog()));
+}
+
+void LogAreaPart::ExtraShowUpdateSyncLog() {
+  const MainWindowControls& c = window.controls();
+  MainWindowState& st = window.state();
+  window.setCodeFieldText(qs(st.tempCode), CodeFieldKind::UpdateLog);
+  showCodeField(true);
+  {
+    const QSignalBlocker quiet(c.Triangle);
+    c.Triangle->setChecked(false);
+    c.Triangle->setArrowType(Qt::RightArrow);
+  }
+  c.Triangle->show();
+  setHideButton(logs::kHideSyncLog, true);
+  if (!window.services().state.noHintChange) c.Hints->setText(qs(kDefaultHint));
+  window.stateChanged();
+}
+
+void LogAreaPart::currentLog(std::string_view webFolderPath, int functionIndex, std::string_view text) {
+  if (text.empty()) window.state().currentLogs.clear(std::string(webFolderPath), functionIndex);
+  else window.state().currentLogs.set(std::string(webFolderPath), functionIndex, std::string(text));
+  window.stateChanged();
+}
+
+void LogAreaPart::eventLog(std::string_view text) {
+  const MainWindowControls& c = window.controls();
+  MainWindowState& st = window.state();
+  if (!writingEventLog_) {
+    // A job's first lines: the field shows the event log from here on.
+    writingEventLog_ = true;
+    eventLogCaption_ = text::startsWithCI(text, "REFRESH ") ? logs::kHideRefreshLog : logs::kHideSyncLog;
+    if (st.codeFieldKind != CodeFieldKind::UpdateLog) window.setCodeFieldText(QString(), CodeFieldKind::UpdateLog);
+    st.isUpdateLog = true;
+    st.HistoryLogVisible = false;
+    c.LogList->hide();
+    showCodeField(true);
+  }
+  QTextCursor end(c.CodeField->document());
+  end.movePosition(QTextCursor::End);
+  end.insertText(qs(text));
+  c.CodeField->ensureCursorVisible();
+}
+
+void LogAreaPart::finished() {
+  if (!writingEventLog_) return;
+  writingEventLog_ = false;
+  const MainWindowControls& c = window.controls();
+  {
+    const QSignalBlocker quiet(c.Triangle);
+    c.Triangle->setChecked(false);
+    c.Triangle->setArrowType(Qt::RightArrow);
+  }
+  c.Triangle->show();
+  setHideButton(eventLogCaption_, true);
+  window.stateChanged();
+}
+
+void LogAreaPart::runEnded(const RunEndReport& report) {
+  LogListPart& list = *window.part<LogListPart>();
+  list.flushRows();
+  list.model().setHeading0("File");
+  if (!report.hideButtonCaption.empty()) setHideButton(report.hideButtonCaption, report.hideButtonEnabled);
+  if (!report.viewCodeCaption.empty()) window.controls().ViewCodeButton->setText(qs(report.viewCodeCaption));
+  window.stateChanged();
+}
+
+}  // namespace trimora::ui

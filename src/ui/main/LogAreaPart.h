@@ -1,0 +1,57 @@
+#pragma once
+// What the log area shows: the current log (live after a run, or rebuilt
+// from the stored text), a history log, a file's code or the update/sync
+// log of a refresh or synchronize. The Hide button's caption names what a
+// press does ("Hi&de Current Log", "S&how Current Log", "Hi&de History
+// Log", "Hi&de Code", "Hi&de Sync Log", "Hi&de Refresh Log"; "Hide/Show"
+// is always disabled).
+//
+// Also here: the stored current logs (a run's currentLog report), the
+// event log a duplicate-folder job writes into the code field, the code
+// field's own behaviour (arrow pointer, a click into the update/sync log
+// starts at its top) and the triangle's Alt-click, which puts its help tag
+// away until quit.
+//
+// Every command of the main window that changes the web folder, the
+// function or the log area calls CheckTextLogCodeField first.
+
+#include <string>
+#include <string_view>
+
+#include "ui/main/MainWindowPart.h"
+
+namespace trimora::ui {
+
+class LogAreaPart : public MainWindowPart {
+ public:
+  explicit LogAreaPart(MainWindow& window);
+
+  void HideButton_Action();
+  // Back to the current log before a command: the code field hidden, the
+  // Hide button set from the stored log, a history log emptied, the view
+  // buttons off, the triangle collapsed, the lower part shown.
+  void CheckTextLogCodeField();
+  // The list rebuilt from the stored current log, in one pass.
+  void RefreshLog();
+  // "Show Refresh/Sync Log": the update/sync log put aside comes back.
+  void ExtraShowUpdateSyncLog();
+
+  // The current web folder's current log of the chosen function.
+  std::string storedCurrentLog() const;
+  void setHideButton(std::string_view caption, bool enabled);
+
+  void currentLog(std::string_view webFolderPath, int functionIndex, std::string_view text) override;
+  void eventLog(std::string_view text) override;
+  void finished() override;
+  void runEnded(const RunEndReport& report) override;
+
+ private:
+  bool caption(std::string_view text) const;
+  void showCodeField(bool shown);
+
+  // The job now running writes an event log; its caption when it ends.
+  bool writingEventLog_ = false;
+  std::string eventLogCaption_;
+};
+
+}  // namespace trimora::ui

@@ -1,0 +1,180 @@
+#include "ui/main/LogListPart.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableView>
+
+#include "logs/LogArea.h"
+#include "logs/RowTexts.h"
+#include "text/Text.h"
+#include "ui/app/EventHook.h"
+#include "ui/app/QtText.h"
+#include "ui/main/MainWindow.h"
+
+namespace trimora::ui {
+
+namespace {
+
+// "82%,13%,5%": one percentage of the list's width per column; a string
+// that does not give one for every column gives the function's default.
+std::vector<int> percentages(const std::string& stored, int columns) {
+  std::vector<int> out;
+  for (std::size_t i = 1; i <= text::countFieldsBytes(stored, ","); ++i) {
+    const std::string_view field = text::trim(text::nthFieldBytes(stored, ",", i));
+    int n = 0;
+    for (char ch : field)
+      if (ch >= '0' && ch <= '9') n = n * 10 + (ch - '0');
+      else if (ch != '%') return columns == 3 ? std::vector<int>{82, 13, 5} : std::vector<int>{50, 50};
+    out.push_back(n);
+  }
+  if (static_cast<int>(out.size()) != columns)
+    return columns == 3 ? std::vector<int>{82, 13, 5} : std::vector<int>{50, 50};
+  return out;
+}
+
+}  // namespace
+
+LogListPart::LogListPart(MainWindow& w) : MainWindowPart(w), model_(new LogListModel(w.controls().LogList)) {
+  QTableView* list = w.controls().LogList;
+  QAbstractItemModel* placeholder = list->model();
+  list->setModel(model_);
+  if (placeholder && placeholder->parent() == list) placeholder->deleteLater();
+  // Rows of one height, so a long log costs the view nothing per row.
+  list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
+  list->setWordWrap(false);
+  list->horizontalHeader()->setSectionsClickable(true);
+  list->horizontalHeader()->setSortIndicatorShown(false);
+  list->setSortingEnabled(false);
+  QObject::connect(list->horizontalHeader(), &QHeaderView::sectionClicked, list,
+                   [this](int) { headerPressed(); });
+  QObject::connect(list, &QTableView::doubleClicked, list,
+                   [this](const QModelIndex& index) { copyRow(index.row()); });
+  new EventHook(list->viewport(), [this](QEvent* e) {
+    if (e->type() == QEvent::Resize) applyColumnWidths();
+    return false;
+  });
+
+  flushTimer_.setSingleShot(true);
+  flushTimer_.setInterval(0);
+  QObject::connect(&flushTimer_, &QTimer::timeout, list, [this] { flushRows(); });
+  copiedLabel_.setSingleShot(true);
+  QObject::connect(&copiedLabel_, &QTimer::timeout, w.controls().LogLineCopied, &QWidget::hide);
+
+  applyTextSize();
+  layoutColumns();
+}
+
+void LogListPart::DefineColumnWidths() {
+  const AppState& app = window.services().state;
+  MainWindowState& st = window.state();
+  const int f = app.FunctionIndex;
+  if (!st.initialRun)
+    window.controls().Hints->setText(
+        qs(logs::functionHint(f, window.services().settings.getBool("ExternalLinkChecking"))));
+  st.initialRun = false;
+  layoutColumns();
+}
+
+void LogListPart::layoutColumns() {
+  const AppState& app = window.services().state;
+  const int f = app.FunctionIndex;
+  const int columns = f == 0 ? 3 : 2;
+  if (f == 0) model_->setColumns(3, "Bytes Saved", "%");
+  else model_->setColumns(2, f == 1 ? "Result" : "Broken Links");
+  widths_ = percentages(f == 0 ? app.ColumnWidths1 : f == 1 ? app.ColumnWidths2 : app.ColumnWidths3,
+                        columns);
+  applyColumnWidths();
+}
+
+void LogListPart::applyColumnWidths() {
+  QTableView* list = window.controls().LogList;
+  const int room = list->viewport()->width();
+  for (int i = 0; i < static_cast<int>(widths_.size()) && i < model_->columnCount(); ++i)
+    list->setColumnWidth(i, room * widths_[static_cast<std::size_t>(i)] / 100);
+}
+
+void LogListPart::applyTextSize() {
+  // The first of the three sizes that is on; none: 11 points.
+  const Settings& s = window.services().settings;
+  const int size = s.getBool("FontSize12") ? 12 : s.getBool("FontSize11") ? 11 : s.getBool("FontSize10") ? 10 : 11;
+  if (size == textSize_) return;
+  textSize_ = size;
+  const MainWindowControls& c = window.controls();
+  for (QWidget* w : {static_cast<QWidget*>(c.LogList), static_cast<QWidget*>(c.CodeField)}) {
+    QFont font = w->font();
+    font.setPointSize(size);
+    w->setFont(font);
+  }
+  c.LogList->verticalHeader()->setDefaultSectionSize(c.LogList->fontMetrics().height() + 4);
+}
+
+void LogListPart::appendRows(std::vector<LogListRow> rows) {
+  flushRows();
+  model_->appendRows(std::move(rows));
+  window.stateChanged();
+}
+
+void LogListPart::flushRows() {
+  flushTimer_.stop();
+  if (pending_.empty()) return;
+  std::vector<LogListRow> rows;
+  rows.swap(pending_);
+  model_->appendRows(std::move(rows));
+  window.stateChanged();
+}
+
+void LogListPart::clearRows() {
+  pending_.clear();
+  flushTimer_.stop();
+  model_->clear();
+  window.stateChanged();
+}
+
+void LogListPart::logRow(const LogListRow& row) {
+  pending_.push_back(row);
+  if (!flushTimer_.isActive()) flushTimer_.start();
+}
+
+void LogListPart::logCellBold(std::size_t row, int column) {
+  flushRows();
+  model_->setBold(row, column);
+}
+
+void LogListPart::clearLog() { clearRows(); }
+
+void LogListPart::scrollLogToEnd() {
+  flushRows();
+  window.controls().LogList->scrollToBottom();
+}
+
+void LogListPart::stateChanged() { applyTextSize(); }
+
+void LogListPart::headerPressed() {
+  if (window.state().HistoryLogVisible) {
+    MessageModule::Message(window.services().dialogs,
+                           "There is no point in sorting the whole History Log.", "", "Cancel", 2);
+    return;
+  }
+  flushRows();
+  model_->keepFileRows();
+  window.stateChanged();
+}
+
+void LogListPart::copyRow(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= model_->size()) return;
+  const auto r = static_cast<std::size_t>(row);
+  const bool boldLink = window.services().state.FunctionIndex == 2 && model_->isBold(r, 1);
+  const logs::RowCopy copy = logs::copyText(model_->row(r).cells, model_->columnCount(), boldLink);
+  if (copy.label.empty()) return;
+  QGuiApplication::clipboard()->setText(qs(copy.text));
+  QLabel* label = window.controls().LogLineCopied;
+  label->setText(qs(copy.label));
+  label->show();
+  copiedLabel_.start(3000);
+}
+
+}  // namespace trimora::ui
