@@ -24,7 +24,10 @@
 #include "ui/app/QtFilePicker.h"
 #include "ui/app/QtJobRunner.h"
 #include "ui/app/UiServices.h"
+#include "ui/guidance/Guidance.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/PreferencesPart.h"
+#include "ui/preferences/PrefsWindow.h"
 #include "ui/webengine/WebEnginePageView.h"
 
 int main(int argc, char** argv) {
@@ -47,7 +50,9 @@ int main(int argc, char** argv) {
   // after which the preferences file is written.
   actions.setHandler("FileQuit", [] { QCoreApplication::quit(); });
 
+  ui::Guidance guidance(services);
   ui::MainWindow window(services);
+  guidance.setParentWindow(&window);
 
   bool started = false;
   QTimer::singleShot(0, &app, [&] {
@@ -63,6 +68,9 @@ int main(int argc, char** argv) {
     dialogs.setParentWindow(&window);
     files.setParentWindow(&window);
     window.open();
+    QObject::connect(&window.part<ui::PreferencesPart>()->prefs(),
+                     &ui::PrefsWindow::questionsAnswersRequested, &guidance,
+                     &ui::Guidance::showQuestionsAnswers);
     // The main window's own start-up goes here: its stored geometry and
     // flags, the first-run wizard when no web folder is configured yet,
     // the duplicate of the web folder, the hint shown after a moment.

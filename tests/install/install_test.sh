@@ -30,7 +30,7 @@ for f in usr/bin/trimora usr/share/applications/$id.desktop \
          usr/share/metainfo/$id.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/$id.svg \
          usr/share/icons/hicolor/48x48/apps/$id.png \
-         usr/share/doc/trimora/copyright; do
+         usr/share/doc/trimora/copyright usr/share/doc/trimora/manual.md; do
   [ -f "$root/$f" ] || fail "missing: $f"
 done
 [ -x "$root/usr/bin/trimora" ] || fail "the program is not executable"

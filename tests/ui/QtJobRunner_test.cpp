@@ -73,10 +73,17 @@ TEST(QtJobRunner, RunsOneJobOnItsThreadAndEndsOnTheUiThread) {
   EXPECT_FALSE(state.IsProcessing);
   EXPECT_EQ(busyChanges, (std::vector<bool>{true, false}));
 
-  // Free again for the next job.
+  // Free again for the next job, whose own snapshot may differ from the
+  // live settings.
   bool second = false;
-  ASSERT_TRUE(runner.start({.name = "next", .finished = [&] { second = true; }}));
+  ASSERT_TRUE(runner.start(
+      {.name = "next",
+       .work = [&](JobRunner::JobContext& c) { quality = c.settings.getInt("JPEGquality"); },
+       .adjustSnapshot = [](Settings& s) { s.set("JPEGquality", 90LL); },
+       .finished = [&] { second = true; }}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return second; }, 5000));
+  EXPECT_EQ(quality, 90);
+  EXPECT_EQ(live.getInt("JPEGquality"), 50);
 }
 
 }  // namespace trimora::ui

@@ -82,7 +82,9 @@ class RecordingJobRunner : public JobRunner {
     ASSERT_TRUE(pending_) << "no job started";
     std::stop_source stop;
     if (stopRequested) stop.request_stop();
-    const Settings snapshot = live_;
+    Settings snapshot = live_;
+    if (pending_->adjustSnapshot) pending_->adjustSnapshot(snapshot);
+    lastSnapshot = snapshot;
     JobContext context{snapshot, stop.get_token(),
                        pending_->observer ? *pending_->observer : nullObserver()};
     if (pending_->work) pending_->work(context);
@@ -99,6 +101,7 @@ class RecordingJobRunner : public JobRunner {
 
   std::vector<std::string> started;
   bool stopRequested = false;
+  Settings lastSnapshot;  // of the job runNext ran last
 
  private:
   const Settings& live_;

@@ -40,6 +40,9 @@ class JobRunner : public QObject {
     std::string name{};  // what the job is ("optimize run", "duplicate"...), for tests and logs
     Work work{};
     RunObserver* observer = nullptr;  // the UI side's; nullptr: nothing is reported
+    // Changes to this job's own snapshot only, made before the work starts
+    // (a run once at another level); the live settings stay as they are.
+    std::function<void(Settings&)> adjustSnapshot{};
     std::function<void()> finished{};  // on the UI thread, once the job has really ended
   };
 

@@ -27,8 +27,10 @@ bool QtJobRunner::start(Request request) {
   auto observer =
       request.observer ? std::make_shared<QueuedObserver>(*request.observer, this) : nullptr;
   auto finished = std::make_shared<std::function<void()>>(std::move(request.finished));
-  thread_ = std::jthread([this, snapshot = live_, work = std::move(request.work), observer, finished,
-                          ticket](std::stop_token stop) {
+  Settings snapshot = live_;
+  if (request.adjustSnapshot) request.adjustSnapshot(snapshot);
+  thread_ = std::jthread([this, snapshot = std::move(snapshot), work = std::move(request.work),
+                          observer, finished, ticket](std::stop_token stop) {
     JobContext context{snapshot, stop, observer ? static_cast<RunObserver&>(*observer)
                                                 : nullObserver()};
     try {

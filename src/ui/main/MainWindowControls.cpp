@@ -18,6 +18,7 @@
 
 #include "settings/SmartHandling.h"
 #include "ui/app/ElidedLabel.h"
+#include "ui/app/Fonts.h"
 #include "ui/app/ProgressWheel.h"
 #include "ui/main/MainWindow.h"
 
@@ -54,13 +55,6 @@ void textColour(QWidget* w, QColor colour) {
   w->setPalette(p);
 }
 
-// A text a little smaller than the window's (the design's small labels).
-void smaller(QWidget* w, qreal points) {
-  QFont f = w->font();
-  if (f.pointSizeF() > 0) f.setPointSizeF(qMax<qreal>(6, f.pointSizeF() - points));
-  w->setFont(f);
-}
-
 // Keeps the pointer area over the middle of the smart-mode text.
 class PointerArea : public QObject {
  public:
@@ -92,7 +86,7 @@ void MainWindow::createControls() {
   c_.VersionNumber = label("VersionNumber", "", central);
   c_.VersionNumber->setText(QString::fromStdString("v " + services_.state.thisVersionNumber));
   textColour(c_.VersionNumber, QColor(102, 102, 102));
-  smaller(c_.VersionNumber, 2);
+  changeFontSize(c_.VersionNumber, -2);
 
   c_.LogLineCopied = label("LogLineCopied", "Log Line Copied", central);
   c_.LogLineCopied->setAlignment(Qt::AlignCenter);
@@ -162,7 +156,8 @@ void MainWindow::createControls() {
   c_.van = label("van", "of", low);
   c_.van->hide();
   c_.FilesTotalNumber = label("FilesTotalNumber", "", low);
-  for (QLabel* counter : {c_.FilesProcessingNumber, c_.van, c_.FilesTotalNumber}) smaller(counter, 1);
+  for (QLabel* counter : {c_.FilesProcessingNumber, c_.van, c_.FilesTotalNumber})
+    changeFontSize(counter, -1);
 
   // Lines.
   c_.Separator1 = line("Separator1", QFrame::VLine, low);
@@ -219,7 +214,7 @@ void MainWindow::createControls() {
   c_.Hints->setWordWrap(true);
   c_.Hints->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   textColour(c_.Hints, QColor(0, 0, 100));
-  smaller(c_.Hints, 1);
+  changeFontSize(c_.Hints, -1);
   c_.Hints->hide();
 
   c_.ViewCodeButton = button("ViewCodeButton", "&View Code", low);

@@ -7,6 +7,7 @@
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PageViewPart.h"
+#include "ui/main/PreferencesPart.h"
 #include "ui/main/RowSelectionPart.h"
 #include "ui/main/StatusLabelsPart.h"
 
@@ -20,6 +21,7 @@ void MainWindow::installParts() {
   addPart<LogAreaPart>();
   addPart<EditorPart>();
   addPart<PageViewPart>();
+  addPart<PreferencesPart>();
 }
 
 }  // namespace trimora::ui

@@ -1,0 +1,13 @@
+#pragma once
+// Texts a little smaller or larger than the window's own font, as the
+// design sizes its small labels and titles against the system font.
+
+class QWidget;
+
+namespace trimora::ui {
+
+// Changes w's font by `points` (negative: smaller; never below 6 points).
+// A font sized in pixels is left as it is.
+void changeFontSize(QWidget* w, double points);
+
+}  // namespace trimora::ui

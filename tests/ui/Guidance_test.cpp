@@ -1,0 +1,382 @@
+// The help windows on real widgets: the manual and its texts, the quick
+// start and its saving, the questions and answers, About and its links,
+// and the PNG-level advice.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <cstdlib>
+#include <set>
+
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "settings/SettingsTable.h"
+#include "ui/TestServices.h"
+#include "ui/guidance/AboutTMR.h"
+#include "ui/guidance/Guidance.h"
+#include "ui/guidance/GuidanceTexts.h"
+#include "ui/guidance/ManualWindow.h"
+#include "ui/guidance/PNGlevel.h"
+#include "ui/guidance/QuestionsAnswers.h"
+#include "ui/guidance/QuickStart.h"
+
+namespace trimora::ui {
+
+namespace {
+
+std::string tempFolder() {
+  std::string pattern = ::testing::TempDir() + "guidance-XXXXXX";
+  const char* made = ::mkdtemp(pattern.data());
+  EXPECT_NE(made, nullptr);
+  return pattern + "/";
+}
+
+// The runs of text in the document whose format passes `keep`, one entry
+// per run of neighbouring fragments; headings left out.
+template <typename Keep>
+QStringList runsOf(const QTextDocument& doc, Keep keep) {
+  QStringList runs;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    if (b.blockFormat().headingLevel() > 0) continue;
+    QString run;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (keep(f.charFormat())) {
+        run += f.text();
+      } else if (!run.isEmpty()) {
+        runs << run.simplified();
+        run.clear();
+      }
+    }
+    if (!run.isEmpty()) runs << run.simplified();
+  }
+  return runs;
+}
+
+QStringList headingsOf(const QTextDocument& doc, int level) {
+  QStringList out;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+    if (b.blockFormat().headingLevel() == level) out << b.text();
+  return out;
+}
+
+QString withoutMnemonic(QString caption) { return caption.remove(QLatin1Char('&')).trimmed(); }
+
+// Answers the modal dialog of that name, once it shows, by clicking a button.
+void clickInModal(const char* dialogName, const char* buttonName) {
+  QTimer::singleShot(0, [=] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_TRUE(modal && modal->objectName() == QLatin1String(dialogName));
+    QTest::mouseClick(modal->findChild<QPushButton*>(buttonName), Qt::LeftButton);
+  });
+}
+
+class GuidanceTest : public ::testing::Test {
+ protected:
+  TestServices t;
+};
+
+// --- The manual ---
+
+TEST_F(GuidanceTest, ManualHoldsItsTitlesAndEveryChapterInOrder) {
+  auto doc = manualDocument();
+  EXPECT_EQ(headingsOf(*doc, 1), (QStringList{"TRIMORA MANUAL", "FEATURES OF TRIMORA"}));
+  EXPECT_EQ(headingsOf(*doc, kChapterHeadingLevel),
+            (QStringList{"SUMMARY OF FUNCTIONS", "Smart Handling", "About Optimizing",
+                         "Optimizing Images", "Web Folder Drop Down Menu", "The Log",
+                         "The Configure Menu", "The Manage Menu", "The Select Button",
+                         "The Stop Button", "The Same Again Button",
+                         "The View Code or Edit Code Button", "The View Page Button", "Preferences",
+                         "Dropping Files or Folders"}));
+  EXPECT_EQ(headingsOf(*doc, 3), (QStringList{"View Code Button", "Edit Code Button"}));
+  // The part title stands between the first and the second chapter.
+  const QString plain = doc->toPlainText();
+  EXPECT_LT(plain.indexOf("SUMMARY OF FUNCTIONS"), plain.indexOf("FEATURES OF TRIMORA"));
+  EXPECT_LT(plain.indexOf("FEATURES OF TRIMORA"), plain.indexOf("\nSmart Handling\n"));
+  EXPECT_TRUE(plain.trimmed().endsWith("Enjoy Trimora!"));
+  // Every row of the contents finds its chapter.
+  const QStringList chapters = headingsOf(*doc, kChapterHeadingLevel);
+  for (const auto& row : ManualWindow::kContents)
+    EXPECT_TRUE(chapters.contains(QString::fromUtf8(row.heading), Qt::CaseInsensitive)) << row.heading;
+}
+
+TEST_F(GuidanceTest, ManualWarnsInBoldRedAndNowhereElse) {
+  auto doc = manualDocument();
+  const auto boldRed = [](const QTextCharFormat& f) {
+    return f.fontWeight() == QFont::Bold && f.foreground().color() == QColor(255, 0, 25);
+  };
+  EXPECT_EQ(runsOf(*doc, boldRed), (QStringList{"NOT", "NEVER"}));
+  EXPECT_TRUE(doc->toPlainText().contains("you should NOT move it manually and you should NEVER rename it"));
+}
+
+TEST_F(GuidanceTest, EveryMenuItemAndOptionTheManualNamesExists) {
+  auto doc = manualDocument();
+  QWidget host;
+  QMenuBar* bar = t.actions.buildMenuBar(MenuBarKind::Main, &host);
+  const auto bold = [](const QTextCharFormat& f) { return f.fontWeight() == QFont::Bold; };
+  int named = 0;
+  for (const QString& run : runsOf(*doc, bold)) {
+    const QStringList parts = run.split(QStringLiteral(" > "));
+    if (parts.size() != 2) continue;
+    ++named;
+    bool found = false;
+    for (QMenu* menu : bar->findChildren<QMenu*>()) {
+      if (withoutMnemonic(menu->title()) != parts[0]) continue;
+      for (QAction* a : menu->actions())
+        if (a->isVisible() && withoutMnemonic(a->text()) == parts[1]) found = true;
+    }
+    EXPECT_TRUE(found) << run.toStdString();
+  }
+  EXPECT_GE(named, 20);
+
+  // Options are named in italics by their captions.
+  std::set<QString> captions;
+  for (const SettingRow& row : SettingsTable::rows())
+    captions.insert(QString::fromUtf8(row.caption.data(), static_cast<qsizetype>(row.caption.size())));
+  const auto italic = [](const QTextCharFormat& f) { return f.fontItalic(); };
+  const QStringList options = runsOf(*doc, italic);
+  EXPECT_GE(options.size(), 20);
+  for (const QString& option : options) EXPECT_TRUE(captions.count(option)) << option.toStdString();
+}
+
+TEST_F(GuidanceTest, ContentsRowGoesToItsChapterAtTheTop) {
+  ManualWindow w(t.state, t.dialogs);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto* contents = w.findChild<QListWidget*>("StaticText1");
+  ASSERT_EQ(contents->count(), 13);
+  EXPECT_EQ(contents->item(6)->text(), "Configure Menu");
+  const QRect row = contents->visualItemRect(contents->item(6));
+  QTest::mouseClick(contents->viewport(), Qt::LeftButton, {}, row.center());
+
+  QTextEdit* manual = w.manualField();
+  EXPECT_EQ(manual->textCursor().selectedText(), "The Configure Menu");
+  EXPECT_TRUE(manual->hasFocus());
+  EXPECT_GT(manual->verticalScrollBar()->value(), 0);
+  QTextCursor headingStart = manual->textCursor();
+  headingStart.setPosition(headingStart.selectionStart());
+  EXPECT_LE(std::abs(manual->cursorRect(headingStart).top()), 2) << "the heading is the first line shown";
+  EXPECT_EQ(w.FoundAtChar(), 0) << "the contents leave the search alone";
+}
+
+TEST_F(GuidanceTest, SearchFindsAgainWithFAndSaysWhenNothingIsLeft) {
+  ManualWindow w(t.state, t.dialogs);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto* field = w.findChild<QLineEdit*>("FindString");
+  auto* find = w.findChild<QPushButton*>("FindInManual");
+  auto* more = w.findChild<QLabel*>("FindMoreMsg");
+  EXPECT_FALSE(find->isEnabled());
+
+  // A word that is not there.
+  QTest::keyClicks(field, "xyzzy");
+  EXPECT_TRUE(find->isEnabled());
+  QTest::mouseClick(find, Qt::LeftButton);
+  EXPECT_EQ(t.dialogs.lastMessage(), "\"xyzzy\" not found.");
+  EXPECT_TRUE(field->text().isEmpty());
+  EXPECT_FALSE(find->isEnabled());
+  EXPECT_TRUE(more->isHidden());
+
+  // A word that is there once: found, then F finds no more.
+  QTest::keyClicks(field, "HARVESTERS");
+  QTest::keyClick(field, Qt::Key_Return);
+  QTextEdit* manual = w.manualField();
+  EXPECT_EQ(manual->textCursor().selectedText(), "harvesters");
+  EXPECT_TRUE(more->isVisible());
+  EXPECT_TRUE(manual->hasFocus());
+  EXPECT_EQ(t.dialogs.count(), 1u);
+  QTest::keyClick(manual, Qt::Key_F);
+  EXPECT_EQ(t.dialogs.lastMessage(), "No more occurrences of \"HARVESTERS\" were found.");
+  EXPECT_EQ(w.FoundAtChar(), 0);
+  EXPECT_FALSE(manual->textCursor().hasSelection());
+
+  // The next search starts one character after the start of a hit, also
+  // with Ctrl+G.
+  QTest::keyClicks(field, "ee");
+  QTest::mouseClick(find, Qt::LeftButton);
+  const int first = manual->textCursor().selectionStart();
+  EXPECT_EQ(w.FoundAtChar(), first + 2) << "1-based, one after the hit";
+  QTest::keyClick(manual, Qt::Key_G, Qt::ControlModifier);
+  EXPECT_GT(manual->textCursor().selectionStart(), first);
+  EXPECT_EQ(manual->textCursor().selectedText().toLower(), "ee");
+}
+
+TEST_F(GuidanceTest, MenuShowsOneManualAndItsPlaceOutlivesIt) {
+  Guidance guidance(t.services);
+  t.actions.action("HelpShowManual")->trigger();
+  QPointer<ManualWindow> first = guidance.manualWindow();
+  ASSERT_TRUE(first && first->isVisible());
+  t.actions.action("HelpShowManual")->trigger();
+  EXPECT_EQ(guidance.manualWindow(), first.data());
+
+  first->move(120, 90);
+  const QPoint placed = first->pos();
+  first->findChild<QPushButton*>("CloseManual")->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first.isNull());
+  EXPECT_EQ(t.state.ManualLeft, placed.x());
+  EXPECT_EQ(t.state.ManualTop, placed.y());
+  ManualWindow* second = guidance.manualWindow();
+  EXPECT_EQ(second->pos(), placed);
+  EXPECT_FALSE(second->findChild<QPushButton*>("FindInManual")->isEnabled());
+}
+
+// --- Quick start and questions and answers ---
+
+TEST_F(GuidanceTest, QuickStartSavesABlankLineAndTheGuide) {
+  QuickStart w(t.state, t.dialogs, t.files);
+  const QString text = w.text();
+  EXPECT_TRUE(text.startsWith("QUICK START TRIMORA\n"));
+  EXPECT_TRUE(text.endsWith("Enjoy Trimora!\n"));
+  for (const char* heading : {"\n\nIntroduction\n\n", "\n\n\nOptimizing\n\n", "\n\n\nSmart Handling\n\n",
+                              "\n\n\nAdding Another Web Folder\n\n"})
+    EXPECT_TRUE(text.contains(heading)) << heading;
+
+  const std::string folder = tempFolder();
+  const std::string path = folder + "Quick Start";
+  ASSERT_TRUE(platform::writeFileAtomic(path, "older"));
+  t.files.answer({path});
+  w.findChild<QPushButton*>("PushButton2")->click();
+  std::string saved;
+  ASSERT_TRUE(platform::readFile(path, saved));
+  EXPECT_EQ(saved, " \n" + text.toStdString());
+  EXPECT_EQ(t.files.requests.back().suggestedName, "Quick Start");
+  EXPECT_EQ(t.dialogs.count(), 0u);
+
+  // Cancelled: nothing; a file that cannot be made: the notice.
+  t.files.answer({});
+  w.PushButton2_Action();
+  EXPECT_EQ(t.dialogs.count(), 0u);
+  t.files.answer({folder + "missing/Quick Start"});
+  w.PushButton2_Action();
+  EXPECT_EQ(t.dialogs.lastMessage(), "Could not create the text file.");
+  platform::removeTree(folder);
+}
+
+TEST_F(GuidanceTest, QuestionsAndAnswersBoldOnlyTheirLabelWords) {
+  QuestionsAnswers w;
+  const QTextDocument& doc = *w.textField()->document();
+  const auto bold = [](const QTextCharFormat& f) { return f.fontWeight() == QFont::Bold; };
+  EXPECT_EQ(runsOf(doc, bold),
+            (QStringList{"Question", "Answer", "Question", "Answer", "Question", "Answer"}));
+  EXPECT_TRUE(doc.toPlainText().startsWith("Question:\n"));
+  EXPECT_EQ(w.textField()->textCursor().position(), 0);
+  EXPECT_TRUE(w.textField()->isReadOnly());
+}
+
+// --- About ---
+
+TEST_F(GuidanceTest, AboutShowsTheVersionAndSendsAnEncodedSubject) {
+  t.state.theUserName = "j&d?x=1";
+  QPointer<AboutTMR> w = new AboutTMR(t.state, t.dialogs, t.desktop);
+  w->show();
+  EXPECT_TRUE(w->findChild<QLabel*>("VersionType")->text().startsWith("Version 5.13\n"));
+  w->MailField_MouseUp();
+  ASSERT_EQ(t.desktop.opened.size(), 1u);
+  const std::string& link = t.desktop.opened[0];
+  EXPECT_EQ(link.rfind(std::string("mailto:") + AboutTMR::kInfoAddress + "?subject=Info%20TMR%205.13%20", 0), 0u)
+      << link;
+  EXPECT_NE(link.find("%3Cj%26d%3Fx%3D1%3E"), std::string::npos) << link;
+  EXPECT_EQ(link.find('&'), std::string::npos);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w.isNull()) << "a link closes the window";
+}
+
+TEST_F(GuidanceTest, AboutLegalViewIgnoresLinksAndGivesWayOnActivation) {
+  AboutTMR w(t.state, t.dialogs, t.desktop);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  auto* more = w.findChild<QPushButton*>("MoreButton");
+  auto* separator = w.findChild<QWidget*>("Separator1");
+  EXPECT_EQ(more->text(), "Le&gal Stuff");
+  EXPECT_TRUE(separator->isVisible());
+  more->click();
+  EXPECT_TRUE(w.legalViewShown());
+  EXPECT_EQ(more->text(), "&Go Back");
+  EXPECT_FALSE(separator->isVisible());
+  EXPECT_TRUE(w.findChild<QPlainTextEdit*>("MoreInfo")->toPlainText().contains("MIT License"));
+  w.MailField_MouseUp();
+  w.URLField_MouseUp();
+  EXPECT_TRUE(t.desktop.opened.empty());
+  EXPECT_TRUE(w.isVisible());
+
+  // Another window comes to the front, then this one again.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_TRUE(w.legalViewShown());
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  EXPECT_FALSE(w.legalViewShown());
+  EXPECT_EQ(more->text(), "Le&gal Stuff");
+  EXPECT_TRUE(separator->isVisible());
+
+  w.URLField_MouseUp();
+  EXPECT_EQ(t.desktop.opened, std::vector<std::string>{std::string(AboutTMR::kWebsite) + "/"});
+}
+
+// --- The PNG-level advice ---
+
+class PngAdviceTest : public GuidanceTest {
+ protected:
+  // The Select/Start run, recorded by the test job runner.
+  StartRunWith startRun() {
+    return [this](std::function<void(Settings&)> adjust) {
+      return t.jobs.start({.name = "optimize run", .adjustSnapshot = std::move(adjust)});
+    };
+  }
+};
+
+TEST_F(PngAdviceTest, ShowsThePercentOnceInPlaceOfItsPlaceholder) {
+  const QString text = PNGlevel::adviceText(23);
+  EXPECT_TRUE(text.contains("savings percentage for bytes is 23.\n          "));
+  EXPECT_FALSE(text.contains("totalWebPerc", Qt::CaseInsensitive));
+  EXPECT_TRUE(PNGlevel::adviceText(-4).contains("is -4."));
+}
+
+TEST_F(PngAdviceTest, CancelStartsNothingAndIsNotOfferedAgain) {
+  t.settings.set("PNGcompressionLevel", 1LL);
+  clickInModal("PNGlevel", "PushButton2");
+  offerPngLevel(t.state, nullptr, 23, startRun());
+  EXPECT_TRUE(t.jobs.started.empty());
+  EXPECT_EQ(t.state.AppPrefs.readItem("Starting Up", "LevelMessage"), "false");
+  EXPECT_EQ(t.settings.getInt("PNGcompressionLevel"), 1);
+}
+
+TEST_F(PngAdviceTest, TryItRunsOnceAtLevelThreeAndLeavesTheLiveLevel) {
+  t.settings.set("PNGcompressionLevel", 1LL);
+  clickInModal("PNGlevel", "PushButton1");
+  offerPngLevel(t.state, nullptr, 23, startRun());
+  ASSERT_EQ(t.jobs.started, std::vector<std::string>{"optimize run"});
+  EXPECT_EQ(t.settings.getInt("PNGcompressionLevel"), 1) << "the live level";
+  t.jobs.runNext();
+  EXPECT_EQ(t.jobs.lastSnapshot.getInt("PNGcompressionLevel"), 2) << "the run's own snapshot";
+  EXPECT_EQ(t.state.AppPrefs.readItem("Starting Up", "LevelMessage"), "false");
+
+  // A run that cannot start leaves nothing behind either.
+  t.jobs.refuseNext = true;
+  clickInModal("PNGlevel", "PushButton1");
+  offerPngLevel(t.state, nullptr, 23, startRun());
+  EXPECT_EQ(t.jobs.started.size(), 1u);
+  EXPECT_EQ(t.settings.getInt("PNGcompressionLevel"), 1);
+}
+
+}  // namespace
+}  // namespace trimora::ui
