@@ -49,13 +49,9 @@ void AttributeNotes::altToOptLoaded(bool checked, int functionIndex) {
   if (altNote) addMissingAltEnabled = false;
 }
 
-void AttributeNotes::checkAltChanged(Settings& s) {
-  if (s.getBool("CheckAltAttributes")) {
-    addMissingAltEnabled = true;
-    return;
-  }
-  if (!s.getBool("AddAltAttributesToOpt")) addMissingAltEnabled = false;
-  s.set("AddMissingAltAttributes", false);
+void AttributeNotes::checkAltChanged(const Settings& s) {
+  if (s.getBool("CheckAltAttributes")) addMissingAltEnabled = true;
+  else if (!s.getBool("AddAltAttributesToOpt")) addMissingAltEnabled = false;
 }
 
 void AttributeNotes::settle(const Settings& s) {

@@ -11,9 +11,9 @@
 //   handlers of the moment have run); AddAltAttributesToOpt switched off
 //   and the Miscellaneous tab's Set Defaults -> settle (likewise after the
 //   handlers of the moment).
-// The tag checker's options keep their values: only CheckAltAttributes
-// switched off clears AddMissingAltAttributes, as the tag checker cannot
-// add alt attributes it does not look for.
+// Only the enabling is kept here: the tag checker's options keep their
+// values (CheckAltAttributes switched off by the user clears
+// AddMissingAltAttributes, PrefsInterlocks::userChanged).
 
 #include <string>
 #include <string_view>
@@ -47,9 +47,8 @@ struct AttributeNotes {
   std::string_view altToOptChanged(bool checked, int functionIndex, const Settings& s);
   // The window is built with AddAltAttributesToOpt checked.
   void altToOptLoaded(bool checked, int functionIndex);
-  // CheckAltAttributes changed (its new value is in s): switched off, it
-  // clears AddMissingAltAttributes.
-  void checkAltChanged(Settings& s);
+  // CheckAltAttributes changed (its new value is in s).
+  void checkAltChanged(const Settings& s);
   // After the handlers of the moment: AddMissingAltAttributes as the other
   // two options allow.
   void settle(const Settings& s);

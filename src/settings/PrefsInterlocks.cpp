@@ -69,6 +69,8 @@ void userChanged(Settings& s, std::string_view changed, const AppState& app) {
     const SettingRow& row = *SettingsTable::find("CheckUpdate");
     s.set(row.name, text::equalsCI(app.AppPrefs.readItem(row.section, row.prefKey()), "true"));
   }
+  // The tag checker adds no alt attributes it does not look for.
+  if (changed == "CheckAltAttributes" && !s.getBool(changed)) s.set("AddMissingAltAttributes", false);
   s.followCompressionLevel();
   s.applyInterlocks();
 }

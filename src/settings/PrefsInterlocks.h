@@ -40,9 +40,10 @@ bool noteShown(const Settings& s, std::string_view note);
 // What the window does after the user changed the option `changed` (its
 // new value is already in s): "Treat all code as XHTML" switched off gives
 // its two options the values of the web folder's record back, a permanent
-// connection switched on puts back the saved update check, the PNG
-// compression level follows its radio buttons, and every lock switches off
-// what it holds.
+// connection switched on puts back the saved update check, the tag
+// checker's "Add them with an empty string" goes off with "Check for
+// missing alt attributes", the PNG compression level follows its radio
+// buttons, and every lock switches off what it holds.
 void userChanged(Settings& s, std::string_view changed, const AppState& app);
 
 // RemoveOptionalEndTags and RemoveQuotes from the current web folder's

@@ -234,7 +234,11 @@ void Settings::load(PrefFileItem& prefs) {
         // by hand) selects the first row.
         auto n = leadingNumber(value).value_or(0);
         const auto rows = static_cast<long long>(row.rows.size());
-        set(row.name, n >= 0 && n < rows ? n : 0);
+        // The creator rows are the applications a computer has: an index
+        // this one cannot show is kept as it was stored, so that the file
+        // still holds it for the computer that wrote it.
+        const bool keep = row.name == "CreatorTypeList" && n >= 0;
+        set(row.name, keep || (n >= 0 && n < rows) ? n : 0);
         break;
       }
       default:

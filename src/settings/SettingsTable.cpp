@@ -82,10 +82,11 @@ constexpr PrefKey kLabelFallbacks[] = {{kFinishing, "Apply label color:"}};
 
 constexpr std::string_view kShowPathsCaption = "Show file paths when processing files";
 constexpr std::string_view kCapDupCaption = "Capitalize current duplicate web folder name";
-constexpr std::string_view kViewPageCaption = "View web page in Safari";
+// The key keeps the older program's wording; the caption speaks of this system.
+constexpr std::string_view kViewPageKey = "View web page in Safari";
 constexpr PrefKey kShowPathsFallbacks[] = {{"File Paths", kShowPathsCaption}};
 constexpr PrefKey kCapDupFallbacks[] = {{"Duplicate Web Folder Name", kCapDupCaption}};
-constexpr PrefKey kViewPageFallbacks[] = {{kFinishing, kViewPageCaption}};
+constexpr PrefKey kViewPageFallbacks[] = {{kFinishing, kViewPageKey}};
 
 constexpr PrefKey kJPEGFallbacks[] = {{"JPEG Image Quality (also for mask-free PNGs)", "JPEGquality"},
                                       {"JPEG Image Quality", "JPEGquality"},
@@ -247,8 +248,10 @@ constexpr SettingRow kRows[] = {
            "Always handle a dropped folder recursively", P::OnlyIfTrue),
     global("CapDupWebFolderName", 5, "GroupBox16", kVarious, kCapDupCaption, P::OnlyIfTrue,
            kCapDupFallbacks),
-    global("ViewPageInBrowser", 5, "GroupBox16", kVarious, kViewPageCaption, P::OnUnlessFalse,
-           kViewPageFallbacks),
+    {.name = "ViewPageInBrowser", .kind = K::Bool, .storage = S::Global, .tab = 5,
+     .groupBox = "GroupBox16", .section = kVarious, .key = kViewPageKey,
+     .caption = "View web page in your web browser", .polarity = P::OnUnlessFalse,
+     .defaultNumber = 1, .fallbacks = kViewPageFallbacks},
     {.name = "JPEGquality", .kind = K::Int, .storage = S::Global, .tab = 5,
      .groupBox = "GroupBox19", .section = kJPEG, .key = "JPEGquality",
      .defaultNumber = SettingsTable::kDefaultJPEGquality, .fallbacks = kJPEGFallbacks,

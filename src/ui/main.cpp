@@ -26,6 +26,8 @@
 #include "ui/app/UiServices.h"
 #include "ui/guidance/Guidance.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/PreferencesPart.h"
+#include "ui/preferences/PrefsWindow.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -64,6 +66,9 @@ int main(int argc, char** argv) {
     dialogs.setParentWindow(&window);
     files.setParentWindow(&window);
     window.open();
+    QObject::connect(&window.part<ui::PreferencesPart>()->prefs(),
+                     &ui::PrefsWindow::questionsAnswersRequested, &guidance,
+                     &ui::Guidance::showQuestionsAnswers);
     // The main window's own start-up goes here: its stored geometry and
     // flags, the first-run wizard when no web folder is configured yet,
     // the duplicate of the web folder, the hint shown after a moment.

@@ -191,6 +191,7 @@ TEST(AttributeNotes, SwitchingOffFreesThemAgain) {
   // CheckAltAttributes off: AddMissingAltAttributes cleared and locked.
   s.set("AddMissingAltAttributes", true);
   s.set("CheckAltAttributes", false);
+  PrefsInterlocks::userChanged(s, "CheckAltAttributes", AppState{});
   n.checkAltChanged(s);
   EXPECT_FALSE(s.getBool("AddMissingAltAttributes"));
   EXPECT_FALSE(n.addMissingAltEnabled);

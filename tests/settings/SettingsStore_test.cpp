@@ -154,12 +154,18 @@ TEST(SettingsLoad, RadioGroupsAndTheLevelPopUp) {
   EXPECT_FALSE(f.getBool("FontSize11"));
 }
 
-TEST(SettingsLoad, PopUpIndexesStayInsideTheirRows) {
+TEST(SettingsLoad, PopUpIndexesStayInsideTheirRowsButTheCreatorsIsKept) {
   // The creator list of a Mac holds one row per installed browser; here it
-  // holds only "no creator type", which a stored index always selects.
+  // holds only "no creator type". A stored index is kept all the same, so
+  // that the file keeps it for the computer that wrote it.
   Settings s = loaded(" \n[Finishing]\nCreatorTypeList=3\nLabelColorList=5\n");
-  EXPECT_EQ(s.getInt("CreatorTypeList"), 0);
+  EXPECT_EQ(s.getInt("CreatorTypeList"), 3);
   EXPECT_EQ(s.getInt("LabelColorList"), 5);
+  PrefFileItem p = prefsWith("");
+  std::string prefStr, pref3Str;
+  s.save(p, "site", prefStr, pref3Str, 2010);
+  EXPECT_EQ(p.readItem("Finishing", "CreatorTypeList"), "3");
+
   Settings bad = loaded(" \n[Finishing]\nLabelColorList=9\nCreatorTypeList=-1\n");
   EXPECT_EQ(bad.getInt("LabelColorList"), 0);
   EXPECT_EQ(bad.getInt("CreatorTypeList"), 0);

@@ -53,11 +53,12 @@ class MainWindowTest : public ::testing::Test {
   QRect inCentral(const QWidget* w) const {
     return {w->mapTo(window->centralWidget(), QPoint(0, 0)), w->size()};
   }
-  // Every main-window item answered by a counting handler, but Preferences.
-  void handleAllButPreferences() {
+  // Every main-window item answered by a counting handler, but `unhandled`
+  // and Preferences, which opens the preferences window.
+  void handleAllBut(std::string_view unhandled) {
     for (QAction* a : t.actions.all()) {
       const std::string name = a->objectName().toStdString();
-      if (name == "EditPreferences") continue;
+      if (name == unhandled || name == "EditPreferences") continue;
       t.actions.setHandler(name, [this, name] { ++calls[name]; }, window.get());
     }
   }
@@ -325,13 +326,14 @@ TEST_F(MainWindowTest, MenusHoldTheDesignedItemsSharedWithTheOtherBars) {
 
 TEST_F(MainWindowTest, AppliesTheEnablingOnEveryChangeOfState) {
   open();
-  handleAllButPreferences();
+  handleAllBut("HelpCustomerSupport");
   window->stateChanged();
 
   // Idle with one web folder.
   EXPECT_TRUE(enabled("ConfigureAddWebFolder"));
   EXPECT_FALSE(enabled("ConfigureRemoveWebFolder"));
-  EXPECT_FALSE(enabled("EditPreferences")) << "no handler yet: stays off";
+  EXPECT_FALSE(enabled("HelpCustomerSupport")) << "no handler yet: stays off";
+  EXPECT_TRUE(enabled("EditPreferences"));
   EXPECT_FALSE(enabled("FileSaveCurrentLog"));
 
   c().CurrentWebFolderMenu->addItem("B   |   /t/b/");
@@ -374,7 +376,7 @@ TEST_F(MainWindowTest, AppliesTheEnablingOnEveryChangeOfState) {
 
 TEST_F(MainWindowTest, JudgesTheCodeFieldByWhatWasPutThereNotByItsText) {
   open();
-  handleAllButPreferences();
+  handleAllBut("HelpCustomerSupport");
   window->state().isUpdateLog = true;
   c().CodeField->show();
 

@@ -76,6 +76,7 @@ void MainWindow::open() {
       helpTagsOnFromStored(app.AppPrefs.readItem(kHelpTagsSection, kHelpTagsKey)));
   c_.OutputPathString->setText(QString::fromStdString(app.RerozovarOutputPath));
   setAdvancedControls(services_.settings.getBool("ShowAdvancedControls"));
+  for (const auto& part : parts_) part->opened();
   stateChanged();
 }
 

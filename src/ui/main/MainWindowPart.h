@@ -9,7 +9,8 @@
 //  - receives every report of the jobs the window starts: it is a
 //    RunObserver, and the window hands each call to all parts in order;
 //  - adds its share of the menu state (fillMenuState) and is told after
-//    every change of the window's state (stateChanged).
+//    every change of the window's state (stateChanged) and when the window
+//    has opened (opened).
 // After changing state the enabling depends on, call window.stateChanged().
 
 #include "app/MenuEnabling.h"
@@ -28,6 +29,8 @@ class MainWindowPart : public RunObserver {
 
   virtual void fillMenuState(MenuState& /*state*/) const {}
   virtual void stateChanged() {}
+  // The window's open() has run: the preferences are read.
+  virtual void opened() {}
 
  protected:
   MainWindow& window;

@@ -5,6 +5,7 @@
 #include "ui/main/LogListMenuPart.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/PreferencesPart.h"
 #include "ui/main/RowSelectionPart.h"
 #include "ui/main/StatusLabelsPart.h"
 
@@ -16,6 +17,7 @@ void MainWindow::installParts() {
   addPart<RowSelectionPart>();
   addPart<LogListMenuPart>();
   addPart<LogAreaPart>();
+  addPart<PreferencesPart>();
 }
 
 }  // namespace trimora::ui

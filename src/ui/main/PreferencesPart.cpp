@@ -1,0 +1,32 @@
+#include "ui/main/PreferencesPart.h"
+
+#include <QPushButton>
+
+#include "settings/PreferencesSession.h"
+#include "ui/main/MainWindow.h"
+#include "ui/preferences/PrefsWindow.h"
+
+namespace trimora::ui {
+
+PreferencesPart::PreferencesPart(MainWindow& w) : MainWindowPart(w) {
+  const MainWindowControls& c = w.controls();
+  QObject::connect(c.PrefButton, &QPushButton::clicked, &w, [this] { prefs().showPrefs(); });
+  QObject::connect(c.SinceButton, &QPushButton::clicked, &w,
+                   [this] { prefs().showPrefs(SmartHandlingTab); });
+  w.services().actions.setHandler("EditPreferences", [this] { prefs().showPrefs(); }, &w);
+}
+
+PreferencesPart::~PreferencesPart() = default;
+
+PrefsWindow& PreferencesPart::prefs() {
+  if (!prefs_) prefs_ = std::make_unique<PrefsWindow>(window.services(), window);
+  return *prefs_;
+}
+
+void PreferencesPart::opened() { prefs(); }
+
+void PreferencesPart::webFolderSwitched(std::size_t, std::string_view) {
+  if (prefs_) prefs_->webFolderChanged();
+}
+
+}  // namespace trimora::ui
