@@ -224,7 +224,10 @@ void DuplicateJob::duplicateJob() {
   }
   // Still marked when the backup copy was cut short too, so the next job
   // builds it again.
-  if (copied && !stopped()) setUnfinished(Unfinished::No);
+  if (copied && !stopped()) {
+    setUnfinished(Unfinished::No);
+    result_.freshDuplicate = true;
+  }
   result_.dupReady = true;
 }
 

@@ -74,6 +74,10 @@ struct DuplicateJobResult {
   // wait. A stopped duplication still counts, but stays marked incomplete
   // and the next Duplicate job completes it.
   bool dupReady = false;
+  // A Duplicate job made the duplicate whole this time (it was missing or
+  // left incomplete, and the copy was not stopped or cut short): the user
+  // hears that the web folder has been duplicated.
+  bool freshDuplicate = false;
   bool wroteEntries = false;      // the log holds entry lines of this job
   bool codeFieldEmptied = false;  // the field held a page's code: empty it
                                   // before showing eventLog() text

@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -41,6 +43,11 @@ bool isSameOrInsideAsWritten(std::string_view p, std::string_view f) {
   if (p == f) return true;
   if (f == "/") return p.size() > 1 && p.front() == '/';
   return p.size() > f.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == '/';
+}
+
+bool onSameFileSystem(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
 }  // namespace trimora::platform

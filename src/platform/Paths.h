@@ -26,4 +26,9 @@ bool isSameOrInside(std::string_view path, std::string_view folder);
 // ignored here too.
 bool isSameOrInsideAsWritten(std::string_view path, std::string_view folder);
 
+// True when both paths exist and lie on the same mounted file system (the
+// same device), their links followed: a folder can then be moved from one
+// to the other by renaming it.
+bool onSameFileSystem(const std::string& a, const std::string& b);
+
 }  // namespace trimora::platform

@@ -25,6 +25,7 @@ TEST_F(Duplicate, BuildsTheDuplicateAndTheBackupCopy) {
   const DuplicateJobResult r = runJob(DuplicateMode::Duplicate);
   EXPECT_EQ(r.outcome, DuplicateOutcome::Finished);
   EXPECT_TRUE(r.dupReady);
+  EXPECT_TRUE(r.freshDuplicate);
   EXPECT_EQ(observer->log, "");  // this job writes no event log
   const std::string backup = prefs + "Trimora Backup/";
   EXPECT_TRUE(exists(backup + "Shop/index.html"));
@@ -47,6 +48,7 @@ TEST_F(Duplicate, ExistingDuplicateIsLeftAlone) {
   const DuplicateJobResult r = runJob(DuplicateMode::Duplicate);
   EXPECT_EQ(r.filesCopied, 0);
   EXPECT_TRUE(r.dupReady);
+  EXPECT_FALSE(r.freshDuplicate);
   EXPECT_EQ(read(output + "shop/optimized.html"), "kept");
 }
 
@@ -77,11 +79,13 @@ TEST_F(Duplicate, StoppedDuplicationIsCompletedByTheNextJob) {
   EXPECT_EQ(r.outcome, DuplicateOutcome::Aborted);
   EXPECT_EQ(observer->statuses.back(), "Aborted");
   EXPECT_TRUE(r.dupReady);
+  EXPECT_FALSE(r.freshDuplicate);
   EXPECT_GT(r.filesCopied, 0);
   EXPECT_LT(r.filesCopied, 20);
   noStop();
   r = runJob(DuplicateMode::Duplicate);
   EXPECT_EQ(r.outcome, DuplicateOutcome::Finished);
+  EXPECT_TRUE(r.freshDuplicate);
   for (int i = 0; i < 20; ++i) EXPECT_TRUE(exists(output + "shop/page" + std::to_string(i) + ".html")) << i;
   EXPECT_EQ(runJob(DuplicateMode::Duplicate).filesCopied, 0);  // now complete
 }
@@ -281,7 +285,7 @@ TEST_F(Duplicate, CopyFailureIsReportedAndLeavesTheDuplicateIncomplete) {
   file(output + "shop/index.html", "optimized");
   file(output + ".Trimora incomplete - shop", "");
   ScriptedDialogs dialogs;
-  runJob(DuplicateMode::Duplicate, paths(), dialogs);
+  EXPECT_FALSE(runJob(DuplicateMode::Duplicate, paths(), dialogs).freshDuplicate);
   EXPECT_EQ(dialogs.lastMessage(), "An error of type " + std::to_string(EEXIST) +
                                        " occurred while duplicating your web folder.");
   EXPECT_EQ(read(output + "shop/index.html"), "optimized");  // completing never overwrites

@@ -61,5 +61,11 @@ TEST_F(PathsTest, SamePath) {
   EXPECT_EQ(canonicalPath("/"), "/");
 }
 
+TEST_F(PathsTest, SameFileSystem) {
+  EXPECT_TRUE(onSameFileSystem(root + "/site/images", root + "/link"));
+  EXPECT_FALSE(onSameFileSystem(root + "/site", "/proc")) << "another mounted file system";
+  EXPECT_FALSE(onSameFileSystem(root + "/site", root + "/missing"));
+}
+
 }  // namespace
 }  // namespace trimora::platform

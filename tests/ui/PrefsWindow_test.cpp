@@ -472,6 +472,23 @@ TEST_F(PrefsWindowTest, TheOptimizersAltOptionLocksTheTagCheckersWithoutChanging
   EXPECT_FALSE(t.settings.getBool("AddMissingAltAttributes"));
 }
 
+TEST_F(PrefsWindowTest, AWebFolderThatAddsAltAttributesLocksTheTagCheckersFromTheStart) {
+  t.state.WebFolderName = "site";
+  WebFolderOptionsRecord record = WebFolderOptionsRecord::defaults("site");
+  record.values[16 - 2] = true;  // AddAltAttributesToOpt
+  t.state.pref3Str = record.format() + kRecordEnd;
+  build();
+  EXPECT_FALSE(box("AddMissingAltAttributes")->isEnabled());
+  EXPECT_FALSE(get("AltStringAdded")->isHidden());
+
+  // Under another function the window frees them when it is shown.
+  t.state.FunctionIndex = 1;
+  prefs->showPrefs();
+  settle();
+  EXPECT_TRUE(box("AddMissingAltAttributes")->isEnabled());
+  EXPECT_TRUE(get("AltStringAdded")->isHidden());
+}
+
 TEST_F(PrefsWindowTest, TheDuplicateTakesCapitalsAndBackAndNeverReplacesAFolder) {
   platform::TempFolder out;
   ASSERT_EQ(::mkdir((out.path() + "Site1").c_str(), 0755), 0);

@@ -95,7 +95,7 @@ PrefsWindow::PrefsWindow(UiServices& services, MainWindow& main, Today today)
   const int function = app.FunctionIndex;
   if (s.getBool("AddWHAttributesToOpt")) notes_.widthHeightToOptChanged(true, function);
   notes_.altToOptLoaded(s.getBool("AddAltAttributesToOpt"), function);
-  notes_.checkAltChanged(s);
+  if (!s.getBool("CheckAltAttributes")) notes_.checkAltChanged(s);
   refresh();
   applyLogFontSize();
 }
