@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QUrl>
 #include <QToolButton>
 
 #include <sys/stat.h>
@@ -72,7 +73,11 @@ struct LogViewsTest : LogWindowTest {
 TEST_F(LogViewsTest, HistoryLogLoadsItsRowsAndLeavesAgain) {
   site.file("config/Trimora/Trimora Logs/RerozovarLog", fixtureLog("RerozovarLog"));
   window->observer().currentLog(site.web, 0, "\nMySite/a.html\t  10\t 1");
+  window->part<LogListPart>()->appendRows({{{"MySite/a.html", "  10", " 1"}, ""}});
+  clickRow(0);
+  ASSERT_EQ(heading(0), "File (in duplicate web folder)");
   pressHistoryLog();
+  EXPECT_EQ(heading(0), "File") << "the selected row is gone";
   ASSERT_EQ(rows().size(), 17u);
   EXPECT_EQ(rows().row(0).cells, Cells{"- LOG  03/04/2024 - 10:11:12 -"});
   EXPECT_EQ(rows().row(2).cells, (Cells{"MySite/index.html", "  1200", " 12"}));
@@ -253,6 +258,11 @@ TEST_F(LogViewsTest, ViewCodeShowsTheOptimizedPageInItsCharacterSet) {
   EXPECT_TRUE(c().ViewButton->isEnabled());
   EXPECT_TRUE(c().Hints->text().startsWith("You cannot edit this optimized code."));
   EXPECT_EQ(editor(), nullptr);
+  // View Page finds the same file.
+  click(c().ViewButton);
+  ASSERT_FALSE(t.desktop.opened.empty());
+  EXPECT_EQ(QUrl(QString::fromStdString(t.desktop.opened.back())).toLocalFile().toStdString(),
+            site.output + "MySite/caf.html");
 
   click(c().HideButton);
   EXPECT_TRUE(c().LogList->isVisible());

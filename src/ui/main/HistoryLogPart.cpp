@@ -84,11 +84,11 @@ void HistoryLogPart::HistoryLogButton_Action() {
   bytes = std::string();
   feed->lines = logs::splitLines(feed->text);
 
+  // The rows, and with them the selection whose place the first heading
+  // named, are gone.
   list.clearRows();
-  if (!c.LogList->isVisibleTo(&window)) {
-    list.model().setHeading0("File");
-    c.LogList->show();
-  }
+  list.model().setHeading0("File");
+  c.LogList->show();
   window.part<LogAreaPart>()->setHideButton(logs::kHideHistoryLog, true);
   window.state().HistoryLogVisible = true;
   app.savePath = app.RerozovarOutputPath;
