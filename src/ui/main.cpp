@@ -90,11 +90,14 @@ int main(int argc, char** argv) {
   });
 
   int rc = app.exec();
-  delete welcome;
   state.isQuitting = true;
   dialogs.setParentWindow(nullptr);
   files.setParentWindow(nullptr);
-  // After a stop of the start-up nothing is written.
+  const bool wizardShown = welcome;
+  delete welcome;
+  // After a stop of the start-up nothing is written, nor while the first-run wizard shows, however the
+  // program ends: the wizard comes back at the next start.
+  if (wizardShown) window.state().DontWritePrefs = true;
   if (started && !window.state().DontWritePrefs && !savePreferences(state, dialogs) && rc == 0) rc = 1;
   return rc;
 }

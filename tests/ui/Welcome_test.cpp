@@ -53,6 +53,8 @@ class WelcomeTest : public ::testing::Test {
 
     main = std::make_unique<MainWindow>(t.services);
     main->open();
+    // As the start-up leaves it when no web folder is stored.
+    main->controls().CurrentWebFolderMenu->clear();
     wizard = new Welcome(t.services, *main, [this] { ++quickStarts; });
     wizard->showWizard();
   }
@@ -64,6 +66,11 @@ class WelcomeTest : public ::testing::Test {
   }
   QString textOf(const char* name) const { return named<QLabel>(name)->text(); }
   void click(const char* name) { QTest::mouseClick(named<QPushButton>(name), Qt::LeftButton); }
+  // A radio button is pressed on its caption, not in the empty room beside it.
+  void choose(const char* radio) {
+    auto* b = named<QRadioButton>(radio);
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+  }
   std::string step() const { return textOf("Attention").toStdString(); }
   bool browseShown() const { return named("BrowseButton")->isVisibleTo(wizard); }
 
@@ -77,7 +84,7 @@ class WelcomeTest : public ::testing::Test {
     chooseWebFolder(shop);
     click("NextButton");  // the output folder beside the web folder
     click("NextButton");  // to the connection page
-    QTest::mouseClick(named<QRadioButton>(radio), Qt::LeftButton);
+    choose(radio);
     click("NextButton");
   }
 
@@ -97,7 +104,7 @@ TEST_F(WelcomeTest, TheWholeRoadEndsInTheMainWindowWithTheDuplicate) {
   EXPECT_EQ(named<QPushButton>("NextButton")->text(), "&Next");
   EXPECT_TRUE(t.state.WelcomeVisible);
   EXPECT_FALSE(main->isVisible());
-  for (const char* item : {"FileQuit", "HelpQuickStart", "ConfigureAddWebFolder", "EditPreferences"})
+  for (const char* item : {"HelpQuickStart", "ConfigureAddWebFolder", "EditPreferences"})
     EXPECT_FALSE(t.actions.action(item)->isEnabled()) << item;
 
   // Page 1: the web folder, in the main window's menu; no job yet.
@@ -135,7 +142,7 @@ TEST_F(WelcomeTest, TheWholeRoadEndsInTheMainWindowWithTheDuplicate) {
   // Dial-up: both update settings off, the note shown, then the summary.
   t.settings.set("DirectConnect", true);
   t.settings.set("CheckUpdate", true);
-  QTest::mouseClick(named<QRadioButton>("RadioButton2"), Qt::LeftButton);
+  choose("RadioButton2");
   EXPECT_FALSE(t.settings.getBool("DirectConnect"));
   EXPECT_FALSE(t.settings.getBool("CheckUpdate"));
   EXPECT_TRUE(named("StaticText4")->isVisibleTo(wizard));
@@ -218,7 +225,7 @@ TEST_F(WelcomeTest, BackUndoesEachPageAndLeavesOneStep) {
   // Back from the connection page and the summary clears the choice.
   click("NextButton");
   click("NextButton");
-  QTest::mouseClick(named<QRadioButton>("RadioButton1"), Qt::LeftButton);
+  choose("RadioButton1");
   click("NextButton");
   ASSERT_EQ(wizard->page(), 4);
   click("BackButton");
@@ -246,6 +253,12 @@ TEST_F(WelcomeTest, QuitOrAWindowCloseEndsTheProgramWithNothingStored) {
   wizard->close();
   EXPECT_EQ(quit.count(), 2);
   EXPECT_TRUE(wizard->isVisible());
+
+  // So is the menu's Quit while the wizard is in front.
+  wizard->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+  t.actions.action("FileQuit")->trigger();
+  EXPECT_EQ(quit.count(), 3);
 }
 
 TEST_F(WelcomeTest, ACancelledChoiceOfTheWebFolderStaysOnTheFirstPage) {
@@ -328,13 +341,13 @@ TEST_F(WelcomeTest, TheConnectionChoiceSetsTheUpdateSettingsAtOnce) {
   chooseWebFolder(shop);
   click("NextButton");
   click("NextButton");
-  QTest::mouseClick(named<QRadioButton>("RadioButton1"), Qt::LeftButton);
+  choose("RadioButton1");
   EXPECT_TRUE(t.settings.getBool("DirectConnect"));
   EXPECT_TRUE(t.settings.getBool("CheckUpdate"));
   EXPECT_FALSE(named("StaticText4")->isVisibleTo(wizard));
-  QTest::mouseClick(named<QRadioButton>("RadioButton2"), Qt::LeftButton);
+  choose("RadioButton2");
   EXPECT_TRUE(named("StaticText4")->isVisibleTo(wizard));
-  QTest::mouseClick(named<QRadioButton>("RadioButton3"), Qt::LeftButton);
+  choose("RadioButton3");
   EXPECT_FALSE(named("StaticText4")->isVisibleTo(wizard));
   EXPECT_FALSE(t.settings.getBool("DirectConnect"));
   EXPECT_FALSE(t.settings.getBool("CheckUpdate"));

@@ -17,6 +17,7 @@
 #include "duplicate/DuplicateJob.h"
 #include "platform/Files.h"
 #include "settings/SmartHandling.h"
+#include "ui/app/ElidedLabel.h"
 #include "ui/app/Fonts.h"
 #include "ui/app/Pictures.h"
 #include "ui/app/UiServices.h"
@@ -77,7 +78,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
   return b;
 }
 
-QWidget* page(QStackedWidget* panel, std::initializer_list<QWidget*> content, bool stretchLast = false) {
+QWidget* addPage(QStackedWidget* panel, std::initializer_list<QWidget*> content, bool stretchLast = false) {
   auto* w = new QWidget(panel);
   auto* layout = new QVBoxLayout(w);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -120,18 +121,18 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
   PagePanel1_->setObjectName(QStringLiteral("PagePanel1"));
 
   // Page 0: the introduction.
-  page(PagePanel1_, {text(this, "Intro1", guidanceText(QStringLiteral("welcome-intro.txt")).trimmed())});
+  addPage(PagePanel1_, {text(this, "Intro1", guidanceText(QStringLiteral("welcome-intro.txt")).trimmed())});
 
   // Page 1: the chosen web folder.
   ChosenWebFolder_ = pathText(this, "ChosenWebFolder");
-  page(PagePanel1_,
+  addPage(PagePanel1_,
        {text(this, "Intro2", QStringLiteral("You have selected this web folder:  (Go back if you made a mistake)")),
         ChosenWebFolder_,
         text(this, "Intro2Text", guidanceText(QStringLiteral("welcome-webfolder.txt")).trimmed())});
 
   // Page 2: the output path.
   ChosenOutputFolder_ = pathText(this, "ChosenOutputFolder");
-  page(PagePanel1_,
+  addPage(PagePanel1_,
        {text(this, "Intro3",
              QStringLiteral("The optimizer output path is:  (Go back if you prefer a different location)")),
         ChosenOutputFolder_,
@@ -171,7 +172,7 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
     note->setContentsMargins(20, 0, 0, 0);
     note->addWidget(StaticText4_);
     grid->addLayout(note);
-    page(PagePanel1_, {text(this, "Intro4", QStringLiteral("Select your Internet connection method:")),
+    addPage(PagePanel1_, {text(this, "Intro4", QStringLiteral("Select your Internet connection method:")),
                        choices});
   }
 
@@ -188,7 +189,7 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
     note->setPalette(p);
   }
   {
-    QWidget* summary = page(PagePanel1_,
+    QWidget* summary = addPage(PagePanel1_,
                             {text(this, "Intro5",
                                   QStringLiteral("You have successfully configured Trimora.\n\n"
                                                  "These are your settings:")),
@@ -240,6 +241,8 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
   connect(connection_, &QButtonGroup::idClicked, this, &Welcome::connectionChosen);
 
   services_.actions.registerWindow(this, FrontWindow::Welcome);
+  // The menu's Quit is the wizard's Quit while the wizard is in front.
+  services_.actions.setHandler("FileQuit", [this] { QuitButton_Action(); }, this);
   setPage(0);
 
   // The design's size, or what the texts need in the desktop's font.
