@@ -150,9 +150,9 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
   connection_->addButton(RadioButton2_, static_cast<int>(wizard::Connection::Dialup));
   connection_->addButton(RadioButton3_, static_cast<int>(wizard::Connection::None));
   StaticText4_ = text(this, "StaticText4",
-                      QStringLiteral("Trimora does not connect to the Internet by itself.\n"
-                                     "You should have made an Internet connection yourself before "
-                                     "checking for updates."));
+                      qs(wizard::kNoAutomaticDialing) +
+                          QStringLiteral("\nYou should have made an Internet connection yourself "
+                                         "before checking for updates."));
   {
     QPalette p = StaticText4_->palette();
     p.setColor(QPalette::WindowText, QColor(51, 51, 51));
