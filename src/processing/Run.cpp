@@ -49,6 +49,7 @@ struct Run::Impl {
   std::vector<std::string> canonFolders;  // per menu row; "" for a missing folder
   std::size_t currentIndex = std::string::npos;
   std::unordered_set<std::string> countSeen, walkSeen;
+  RunPaths::WalkDuplicateNames walkNames;
   std::string statusText;
 
   Impl(Run& r, RunContext& c, std::stop_token s)
@@ -479,7 +480,13 @@ struct Run::Impl {
       }
       switchTo(owner);
     }
-    std::string rel = RunPaths::duplicateRelPath(RunPaths::relativeTo(canon, owner.folder));
+    const std::string written = RunPaths::relativeTo(canon, owner.folder);
+    std::string rel = RunPaths::duplicateRelPath(written);
+    if (RunPaths::nameTakenInDuplicate(owner.folder, written)) {
+      addRunRow(written, "Not handled: another item has this name in the duplicate web folder (" +
+                             rel + ")");
+      return;
+    }
     if (!rel.empty()) rel += "/";
     countAndWalk(canon, rel);
   }
@@ -523,11 +530,11 @@ struct Run::Impl {
     return item.along + RunPaths::duplicateName(item.entry.name);
   }
 
-  // An item whose name loses blanks at its ends in the duplicate, beside an
-  // item that has that name already, is not handled: the duplicate's item
-  // of that name is the other one's.
-  static bool nameTakenBeside(const platform::WalkItem& item) {
-    return RunPaths::nameTakenInDuplicate(item.folder, item.entry.name);
+  // An item whose name loses blanks at its ends in the duplicate, where
+  // another item of its folder gets that name, is not handled: the
+  // duplicate's item of that name is the other one's.
+  bool nameTakenBeside(const platform::WalkItem& item) {
+    return walkNames.of(item).empty();
   }
   void nameTakenRow(const platform::WalkItem& item) {
     addRunRow(item.along + item.entry.name,
