@@ -138,6 +138,10 @@ void removeOwnTemporaries(const std::string& folder, const Listing& listing) {
     if (e.isFile() && dup::isOwnTemporary(e.name)) (void)dup::removeFile(joinPath(folder, e.name));
 }
 
+// Hidden by the name the item bears in the duplicate, as every test of a
+// name there.
+bool hiddenThere(const Entry& e) { return RunPaths::duplicateName(e.name).front() == '.'; }
+
 bool isImageWithOptimizationOff(std::string_view name, const Settings& s) {
   static constexpr std::string_view kJpeg[] = {".jpg", ".jpeg", ".jpe", ".jfif", ".jif"};
   if (!s.getBool("OptimizeJPEGimages"))
@@ -153,17 +157,19 @@ bool isImageWithOptimizationOff(std::string_view name, const Settings& s) {
 // would never write it.
 bool DuplicateJob::optimizeRunWillWrite(const Entry& e, const std::string& srcPath,
                                         const std::string& dupFileName) const {
-  if (e.hidden()) return false;
-  if (!GlobalThings::ThisFileOK(srcPath, settings_.getList("FileExtensions"))) return false;
+  // The run tests the name the file bears in the duplicate.
+  const std::string name = RunPaths::duplicateName(e.name);
+  if (hiddenThere(e)) return false;
+  if (!GlobalThings::ThisFileOK(name, settings_.getList("FileExtensions"))) return false;
   const std::string& excl = settings_.getText("ExcludedFolders");
   const bool caseSensitive = settings_.getBool("CaseSensitive");
   if (GlobalThings::ExcludeNestedFiles(srcPath, excl, settings_.getBool("NestedFolders"),
                                        caseSensitive, webPath_) ||
       GlobalThings::ExclusionListHolds(excl, dupFileName, caseSensitive))
     return false;
-  if (isImageWithOptimizationOff(e.name, settings_)) return false;
+  if (isImageWithOptimizationOff(name, settings_)) return false;
   if (settings_.getBool("NotOptimizeSpecialFiles") &&
-      ((e.name.front() == '_' && !text::contains(e.name, ".jp")) || e.name.front() == '-'))
+      ((name.front() == '_' && !text::contains(name, ".jp")) || name.front() == '-'))
     return false;
   return true;
 }
@@ -326,7 +332,7 @@ void DuplicateJob::DuplicateWebFolder(const std::string& src, const std::string&
       continue;
     }
     if (!e.isFile()) continue;  // aliases are never copied nor followed
-    if (e.hidden() && !paths_.CopyHiddenFiles) continue;
+    if (hiddenThere(e) && !paths_.CopyHiddenFiles) continue;
     if (name.empty()) {
       nameTaken(srcPath, d, e.name);
       continue;
@@ -409,7 +415,7 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
       continue;
     }
     if (!e.isFile()) continue;  // aliases are never copied nor followed
-    if (e.hidden() && !paths_.CopyHiddenFiles) continue;
+    if (hiddenThere(e) && !paths_.CopyHiddenFiles) continue;
     if (name.empty()) {
       nameTaken(srcPath, d, e.name);
       continue;
@@ -518,8 +524,7 @@ void DuplicateJob::cleanupPass(const std::string& dupFolder, const std::string& 
   // A file stays where the web folder holds a file of its name that the job
   // copies; every other one is an orphan, hidden or not.
   auto orphanFile = [&](const Entry& e, const Entry* w) {
-    // Hidden or not by the web item's own name, as the copy was made.
-    if (e.isFile() && w && w->isFile() && (!w->hidden() || copiesHidden)) return;
+    if (e.isFile() && w && w->isFile() && (!e.hidden() || copiesHidden)) return;
     unlockOnce();
     const std::string path = joinPath(dupFolder, e.name);
     const bool silent = (e.hidden() && !copiesHidden) || dup::isOwnTemporary(e.name);
@@ -645,8 +650,8 @@ void DuplicateJob::CreateBackupFolder(const std::string& src, const std::string&
   const auto& extensions = settings_.getList("FileExtensions");
   auto wanted = [&](const Entry& e) {
     if (e.isFolder()) return true;
-    return e.isFile() && (!e.hidden() || paths_.CopyHiddenFiles) &&
-           GlobalThings::ThisFileOK(joinPath(src, e.name), extensions);
+    return e.isFile() && (!hiddenThere(e) || paths_.CopyHiddenFiles) &&
+           GlobalThings::ThisFileOK(RunPaths::duplicateName(e.name), extensions);
   };
   for (const Entry& c : copy.entries) {
     auto it = source.byName.find(c.name);

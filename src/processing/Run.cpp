@@ -420,17 +420,18 @@ struct Run::Impl {
 
   void refuseSingle(const std::string& name, const struct stat& st) {
     const bool notOptimize = rules.notOptimizeFiles;
-    if (text::equalsCI(name, "Trimora Preferences") || S_ISLNK(st.st_mode) || name.empty() ||
-        name.front() == '.')
+    const std::string tested = RunPaths::duplicateName(name);  // as FileOK tests it
+    if (text::equalsCI(tested, "Trimora Preferences") || S_ISLNK(st.st_mode) || tested.empty() ||
+        tested.front() == '.')
       return;  // refused without a word
     const std::string prefs = GlobalThings::Prefs();
-    if (notOptimize && name.front() == '_' && !text::contains(name, ".jp")) {
+    if (notOptimize && tested.front() == '_' && !text::contains(tested, ".jp")) {
       message("The name of the file " + quoted(name) + " starts with an underscore.",
               "In Advanced " + prefs +
                   ", under the Filters tab, you have selected to not optimize files whose name "
                   "starts with an underscore.",
               "Cancel", 1);
-    } else if (notOptimize && name.front() == '-') {
+    } else if (notOptimize && tested.front() == '-') {
       message("The name of the file " + quoted(name) + " starts with a hyphen.",
               "In Advanced " + prefs +
                   ", under the Filters tab, you have selected to not optimize files whose name "
@@ -557,7 +558,8 @@ struct Run::Impl {
         childRel = relOf(item) + "/";
         return platform::WalkStep::Enter;
       }
-      if (!RunPaths::passesNameRules(e.name, rules.notOptimizeFiles)) return platform::WalkStep::Next;
+      if (!RunPaths::passesNameRules(RunPaths::duplicateName(e.name), rules.notOptimizeFiles))
+        return platform::WalkStep::Next;
       const std::string relPath = relOf(item);
       if (!OptimizeModule::FileOK(item.path(), relPath, rules)) return platform::WalkStep::Next;
       if (countSeen.insert(relPath).second) ++ctx.totalWebFiles;  // else the walk reports it
@@ -586,7 +588,8 @@ struct Run::Impl {
         childRel = relOf(item) + "/";
         return platform::WalkStep::Enter;
       }
-      if (!RunPaths::passesNameRules(e.name, rules.notOptimizeFiles)) return platform::WalkStep::Next;
+      if (!RunPaths::passesNameRules(RunPaths::duplicateName(e.name), rules.notOptimizeFiles))
+        return platform::WalkStep::Next;
       const std::string path = item.path();
       const std::string relPath = relOf(item);
       if (!OptimizeModule::FileOK(path, relPath, rules)) return platform::WalkStep::Next;
