@@ -27,6 +27,7 @@ const Item kItems[] = {
     {"c.html ", ""},
     {" docs /index.html", "docs/index.html"},
     {" img/a.html", ""},  // the folder "img" keeps its name
+    {" img/sub/a.html", ""},
     {"img/b.html", "img/b.html"},
     {"plain.html", "plain.html"},
 };

@@ -306,6 +306,14 @@ TEST_F(RunTest, TheWebFolderIsNeverRenamed) {
   EXPECT_TRUE(call.calls.empty());
   EXPECT_EQ(observer.resultOf(" spaced.html"),
             "Not handled: another item has this name in the duplicate web folder (spaced.html)");
+  // And a folder chosen on its own: its files would land in the other's.
+  observer.reset();
+  input.scope = RunScope::Folder;
+  input.chosenFolder = site.web + " img";
+  run();
+  EXPECT_TRUE(call.calls.empty());
+  EXPECT_EQ(observer.resultOf(" img"),
+            "Not handled: another item has this name in the duplicate web folder (img)");
 }
 
 TEST_F(RunTest, UnreadableFilesAndFoldersGetARowAndCountForNothing) {
