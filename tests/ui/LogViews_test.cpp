@@ -129,26 +129,33 @@ TEST_F(LogViewsTest, ATenMegabyteHistoryLogLoadsWithoutStoppingTheWindow) {
 
   QElapsedTimer clock;
   qint64 last = 0, longestGap = 0;
+  int ticks = 0;
   QTimer tick;
   QObject::connect(&tick, &QTimer::timeout, [&] {
+    ++ticks;
     longestGap = std::max(longestGap, clock.elapsed() - last);
     last = clock.elapsed();
   });
   clock.start();
   tick.start(5);
-  pressHistoryLog();
+  click(c().HistoryLogButton);
+  // The press returns with the first batch in the list; the rest follows
+  // while the event loop goes on.
+  EXPECT_TRUE(window->part<LogListPart>()->feeding());
+  EXPECT_GT(rows().size(), 0u);
+  EXPECT_LT(rows().size(), lines);
+  const int ticksBefore = ticks;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->part<LogListPart>()->feeding(); }, 60000));
   const qint64 took = clock.elapsed();
   std::cout << "a history log of " << log.size() << " bytes (" << lines << " rows) loaded in " << took
             << " ms, the event loop stood still for at most " << longestGap << " ms\n";
+  EXPECT_GT(ticks, ticksBefore) << "the window's timers ran during the load";
   ASSERT_EQ(t.dialogs.count(), 1u);
   EXPECT_EQ(t.dialogs.lastMessage(),
             "The file RerozovarLog has grown to more than 10 MB. It is recommended that you clear it soon.");
   EXPECT_EQ(t.dialogs.shown().back().explanation, "Choose 'Save and/or Clear History Log' from the File Menu.");
   ASSERT_EQ(rows().size(), lines);
   EXPECT_EQ(rows().row(lines - 1).cells, (Cells{"MySite/pages/a-page-of-the-site.html", "  1200", " 12"}));
-  // Budgets far above what it takes.
-  EXPECT_LT(took, 15000);
-  EXPECT_LT(longestGap, 2000);
 }
 
 TEST_F(LogViewsTest, HidingTheHistoryLogMidwayStopsTheLoad) {

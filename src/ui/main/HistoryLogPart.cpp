@@ -20,7 +20,7 @@ namespace trimora::ui {
 namespace {
 
 // Lines per batch: a few milliseconds of work per turn of the event loop.
-constexpr std::size_t kBatchLines = 20000;
+constexpr std::size_t kBatchLines = 10000;
 
 // The decoded log and how far the list has got in it.
 struct HistoryFeed {
