@@ -72,6 +72,10 @@ class EditCodeWindow : public QMainWindow {
   // The main window's log selection changed.
   void logSelectionChanged();
 
+  // Asks before a changed text is dropped ("Save", "Don't Save",
+  // "Cancel"); true when the text may go: unchanged, saved, or given up.
+  bool mayDiscard();
+
   // The search state shared with the find and replace window.
   QString currentString;    // the search text offered in the dialog
   bool customSearch = false;  // the user typed the search text
@@ -101,8 +105,6 @@ class EditCodeWindow : public QMainWindow {
   void FindButton_Action();
   void SaveEdit_Action();
   void CancelEdit_Action();
-  // Asks before a changed text is dropped; true when the window may close.
-  bool mayDiscard();
 
   UiServices& services_;
   Host& host_;
