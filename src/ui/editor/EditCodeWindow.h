@@ -71,6 +71,9 @@ class EditCodeWindow : public QMainWindow {
 
   // The main window's log selection changed.
   void logSelectionChanged();
+  // Asks before a changed text is dropped (Save, Don't Save, Cancel); true
+  // when it may go: saved, or not to be saved. Cancel keeps the text.
+  bool mayDiscard();
 
   // Asks before a changed text is dropped ("Save", "Don't Save",
   // "Cancel"); true when the text may go: unchanged, saved, or given up.
