@@ -203,14 +203,6 @@ TEST_F(EditorTest, AChangedEditorAsksBeforeItCloses) {
   ASSERT_TRUE(editorOpen());
   EXPECT_EQ(t.dialogs.lastMessage(), "Do you want to save the changes to \"a.html\"?");
   EXPECT_EQ(ed->field()->pageText(), "more text");
-  // Another page for the open editor: asked too; Cancel keeps this one.
-  auto* part = window->part<EditorPart>();
-  write(output + "b.html", "other");
-  t.dialogs.answer(DialogButton::Cancel);
-  EXPECT_FALSE(part->editFile(output + "b.html", "b", EditedFileKind::Optimized));
-  EXPECT_EQ(part->editor(), ed);
-  EXPECT_EQ(ed->file(), output + "a.html");
-  EXPECT_EQ(ed->field()->pageText(), "more text");
   // "Don't Save" drops the changes.
   t.dialogs.answer(DialogButton::Third);
   QTest::mouseClick(button(ed, "CancelEdit"), Qt::LeftButton);

@@ -75,10 +75,6 @@ class EditCodeWindow : public QMainWindow {
   // when it may go: saved, or not to be saved. Cancel keeps the text.
   bool mayDiscard();
 
-  // Asks before a changed text is dropped ("Save", "Don't Save",
-  // "Cancel"); true when the text may go: unchanged, saved, or given up.
-  bool mayDiscard();
-
   // The search state shared with the find and replace window.
   QString currentString;    // the search text offered in the dialog
   bool customSearch = false;  // the user typed the search text

@@ -56,7 +56,6 @@ EditorPart::~EditorPart() {
 bool EditorPart::editFile(const std::string& path, const std::string& pathLabel,
                           editor::EditedFileKind kind) {
   if (!editor_) editor_ = new EditCodeWindow(window.services(), *this);
-  else if (!editor_->mayDiscard()) return false;
   return editor_->fill(path, pathLabel, kind);
 }
 

@@ -27,10 +27,7 @@ class EditorPart : public MainWindowPart, private EditCodeWindow::Host {
   // The editor now; nullptr when none is open.
   EditCodeWindow* editor() const { return editor_; }
   // Fills the editor with the file and shows it, making the editor first
-  // when none is open. An open editor whose text was changed asks first
-  // whether to save it; "Cancel" there keeps it as it is, with its text.
-  // False when the user cancelled or (after a message) when the file cannot
-  // be read.
+  // when none is open. False (after a message) when the file cannot be read.
   bool editFile(const std::string& path, const std::string& pathLabel, editor::EditedFileKind kind);
   // Closes the editor, first asking about a changed text; false when the
   // user keeps it open (the quit then stops).
