@@ -27,6 +27,7 @@
 #include "ui/guidance/Guidance.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
+#include "ui/main/StartupPart.h"
 #include "ui/preferences/PrefsWindow.h"
 #include "ui/webengine/WebEnginePageView.h"
 
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Trimora"));
   QApplication::setOrganizationName(QStringLiteral("Velmark Software"));
+  // The installed desktop entry's id: the desktop matches the windows to it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.trimora.Trimora"));
   const bool quitAfterStart = app.arguments().contains(QStringLiteral("--quit-after-start"));
 
   using namespace trimora;
@@ -52,6 +55,7 @@ int main(int argc, char** argv) {
 
   ui::Guidance guidance(services);
   ui::MainWindow window(services);
+  ui::NoFirstRunWizard firstRun;
   guidance.setParentWindow(&window);
 
   bool started = false;
@@ -71,12 +75,10 @@ int main(int argc, char** argv) {
     QObject::connect(&window.part<ui::PreferencesPart>()->prefs(),
                      &ui::PrefsWindow::questionsAnswersRequested, &guidance,
                      &ui::Guidance::showQuestionsAnswers);
-    // The main window's own start-up goes here: its stored geometry and
-    // flags, the first-run wizard when no web folder is configured yet,
-    // the duplicate of the web folder, the hint shown after a moment.
-    window.controls().Hints->show();
-    window.show();
-    if (quitAfterStart) QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    window.part<ui::StartupPart>()->setFirstRunWizard(&firstRun);
+    window.part<ui::StartupPart>()->startUp([&] {
+      if (quitAfterStart) QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    });
   });
 
   int rc = app.exec();

@@ -9,6 +9,7 @@
 #include "ui/main/PageViewPart.h"
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/RowSelectionPart.h"
+#include "ui/main/StartupPart.h"
 #include "ui/main/StatusLabelsPart.h"
 
 namespace trimora::ui {
@@ -22,6 +23,7 @@ void MainWindow::installParts() {
   addPart<EditorPart>();
   addPart<PageViewPart>();
   addPart<PreferencesPart>();
+  addPart<StartupPart>();
 }
 
 }  // namespace trimora::ui
