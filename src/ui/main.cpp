@@ -1,10 +1,11 @@
 // The program's entry, in the order the program relies on: the application
 // object, the application's state, live settings and services, the main
 // window (built, not yet shown); then, as the first event of the loop, the
-// start-up, after which the main window opens. When the loop ends the
-// preferences file is written.
+// start-up, after which the main window opens. The Quit command writes the
+// preferences file and ends the loop.
 //
-// --quit-after-start ends the program as soon as its window is up (used by
+// --quit-after-start quits (as the Quit command does) as soon as the start-up
+// has finished (used by
 // the tests that start the real program).
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include "ui/guidance/Guidance.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
+#include "ui/main/QuitPart.h"
 #include "ui/main/StartupPart.h"
 #include "ui/preferences/PrefsWindow.h"
 #include "ui/webengine/WebEnginePageView.h"
@@ -49,22 +51,20 @@ int main(int argc, char** argv) {
   ui::Actions actions(jobs);
   ui::WebEnginePageViewMaker pageViews;
   ui::UiServices services{state, settings, dialogs, files, desktop, jobs, actions, pageViews};
-  // Until the quit with its questions is built: Quit ends the event loop,
-  // after which the preferences file is written.
-  actions.setHandler("FileQuit", [] { QCoreApplication::quit(); });
+  // The program ends through its Quit (QuitPart), which writes the
+  // preferences file; a hidden main window is not the end of it.
+  app.setQuitOnLastWindowClosed(false);
 
   ui::Guidance guidance(services);
   ui::MainWindow window(services);
   ui::NoFirstRunWizard firstRun;
   guidance.setParentWindow(&window);
 
-  bool started = false;
   QTimer::singleShot(0, &app, [&] {
     if (runStartup(platform::preferencesFolder(), state, dialogs) == StartupOutcome::Quit) {
       QCoreApplication::exit(1);
       return;
     }
-    started = true;
     QApplication::setWindowIcon(QIcon(ui::TMRicon()));
     settings.load(state.AppPrefs);
     applyWebFolderRecords(settings, state.WebFolderName, state.prefStr, state.pref3Str);
@@ -77,15 +77,14 @@ int main(int argc, char** argv) {
                      &ui::Guidance::showQuestionsAnswers);
     window.part<ui::StartupPart>()->setFirstRunWizard(&firstRun);
     window.part<ui::StartupPart>()->startUp([&] {
-      if (quitAfterStart) QTimer::singleShot(0, &app, &QCoreApplication::quit);
+      if (quitAfterStart)
+        QTimer::singleShot(0, &app, [&] { window.part<ui::QuitPart>()->quit(); });
     });
   });
 
-  int rc = app.exec();
+  const int rc = app.exec();
   state.isQuitting = true;
   dialogs.setParentWindow(nullptr);
   files.setParentWindow(nullptr);
-  // After a stop of the start-up nothing is written.
-  if (started && !savePreferences(state, dialogs) && rc == 0) rc = 1;
   return rc;
 }

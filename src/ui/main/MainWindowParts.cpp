@@ -8,6 +8,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/PageViewPart.h"
 #include "ui/main/PreferencesPart.h"
+#include "ui/main/QuitPart.h"
 #include "ui/main/RowSelectionPart.h"
 #include "ui/main/StartupPart.h"
 #include "ui/main/StatusLabelsPart.h"
@@ -24,6 +25,7 @@ void MainWindow::installParts() {
   addPart<PageViewPart>();
   addPart<PreferencesPart>();
   addPart<StartupPart>();
+  addPart<QuitPart>();
 }
 
 }  // namespace trimora::ui

@@ -69,6 +69,7 @@ void StartupPart::startUp(std::function<void()> done) {
   AppState& app = window.services().state;
   if (app.isQuitting) return;
   applyStoredKeys(readMainWindowKeys(app.AppPrefs));
+  keysRead_ = true;
 
   if (app.thisWebFolderPath.find('/') == std::string::npos) {
     // First run: the wizard has the stage; the window stays hidden.

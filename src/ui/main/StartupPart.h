@@ -49,6 +49,9 @@ class StartupPart : public MainWindowPart {
   void startNormally(std::function<void(const DuplicateJobResult&)> afterDuplicate = {});
 
   bool hasStartedUp() const { return startedUp_; }
+  // The stored keys have been read into the window: from now on the quit
+  // writes them back.
+  bool keysRead() const { return keysRead_; }
 
  private:
   void applyStoredKeys(const StoredMainWindow& stored);
@@ -61,6 +64,7 @@ class StartupPart : public MainWindowPart {
   std::function<void()> done_;
   std::function<void(const DuplicateJobResult&)> afterDuplicate_;
   bool startedUp_ = false;
+  bool keysRead_ = false;
 };
 
 }  // namespace trimora::ui
