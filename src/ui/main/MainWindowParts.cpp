@@ -1,6 +1,8 @@
 // The main window's parts, made in this order after its controls, menus
 // and layout. A new part adds one line here.
 
+#include "ui/main/BrokenLinksPart.h"
+#include "ui/main/ConfigurePart.h"
 #include "ui/main/EditorPart.h"
 #include "ui/main/LogAreaPart.h"
 #include "ui/main/LogListMenuPart.h"
@@ -26,6 +28,8 @@ void MainWindow::installParts() {
   addPart<PreferencesPart>();
   addPart<StartupPart>();
   addPart<QuitPart>();
+  addPart<ConfigurePart>();
+  addPart<BrokenLinksPart>();
 }
 
 }  // namespace trimora::ui
