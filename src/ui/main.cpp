@@ -9,6 +9,7 @@
 // the tests that start the real program).
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QTimer>
@@ -24,9 +25,11 @@
 #include "ui/app/QtDialogs.h"
 #include "ui/app/QtFilePicker.h"
 #include "ui/app/QtJobRunner.h"
+#include "ui/app/SingleInstance.h"
 #include "ui/app/UiServices.h"
 #include "ui/guidance/Guidance.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/OpenDocumentsPart.h"
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/QuitPart.h"
 #include "ui/main/StartupPart.h"
@@ -40,6 +43,19 @@ int main(int argc, char** argv) {
   // The installed desktop entry's id: the desktop matches the windows to it.
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.trimora.Trimora"));
   const bool quitAfterStart = app.arguments().contains(QStringLiteral("--quit-after-start"));
+
+  // The files and folders the program was opened with, as absolute paths.
+  std::vector<std::string> documents;
+  QStringList documentList;
+  for (const QString& arg : app.arguments().mid(1)) {
+    if (arg.startsWith(QStringLiteral("--"))) continue;
+    documentList << QFileInfo(arg).absoluteFilePath();
+    documents.push_back(documentList.back().toStdString());
+  }
+  // A program already running on this configuration takes them over.
+  trimora::ui::SingleInstance instance(trimora::ui::instanceSocketPath(
+      QString::fromStdString(trimora::platform::preferencesFolder())));
+  if (instance.handOver(documentList)) return 0;
 
   using namespace trimora;
   AppState state;
@@ -79,6 +95,14 @@ int main(int argc, char** argv) {
     window.part<ui::StartupPart>()->startUp([&] {
       if (quitAfterStart)
         QTimer::singleShot(0, &app, [&] { window.part<ui::QuitPart>()->quit(); });
+    });
+    auto* opened = window.part<ui::OpenDocumentsPart>();
+    opened->open(documents, false);
+    instance.listen();
+    QObject::connect(&instance, &ui::SingleInstance::opened, &window, [opened](const QStringList& paths) {
+      std::vector<std::string> items;
+      for (const QString& p : paths) items.push_back(p.toStdString());
+      opened->open(items, true);
     });
   });
 

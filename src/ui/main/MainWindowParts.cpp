@@ -1,6 +1,7 @@
 // The main window's parts, made in this order after its controls, menus
 // and layout. A new part adds one line here.
 
+#include "ui/main/AppCommandsPart.h"
 #include "ui/main/BrokenLinksPart.h"
 #include "ui/main/ConfigurePart.h"
 #include "ui/main/EditorPart.h"
@@ -8,12 +9,14 @@
 #include "ui/main/LogListMenuPart.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/OpenDocumentsPart.h"
 #include "ui/main/PageViewPart.h"
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/QuitPart.h"
 #include "ui/main/RowSelectionPart.h"
 #include "ui/main/StartupPart.h"
 #include "ui/main/StatusLabelsPart.h"
+#include "ui/main/UpdatePart.h"
 
 namespace trimora::ui {
 
@@ -30,6 +33,9 @@ void MainWindow::installParts() {
   addPart<QuitPart>();
   addPart<ConfigurePart>();
   addPart<BrokenLinksPart>();
+  addPart<AppCommandsPart>();
+  addPart<UpdatePart>();
+  addPart<OpenDocumentsPart>();
 }
 
 }  // namespace trimora::ui

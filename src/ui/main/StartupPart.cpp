@@ -17,6 +17,8 @@
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
+#include "ui/main/UpdatePart.h"
+#include "ui/guidance/UpdateChecker.h"
 #include "ui/preferences/PrefsWindow.h"
 
 namespace trimora::ui {
@@ -110,9 +112,13 @@ void StartupPart::duplicateEnded(const DuplicateJobResult& result) {
   }
   if (auto after = std::move(afterDuplicate_)) after(result);
   if (s.settings.getBool("CheckUpdate") && s.settings.getBool("DirectConnect") &&
-      !s.state.MainWindowClosed && updateCheck_) {
+      !s.state.MainWindowClosed) {
     s.state.ManualUpdateCheck = false;
-    QTimer::singleShot(kUpdateCheckDelayMs, &window, updateCheck_);
+    std::function<void()> check = updateCheck_;
+    if (!check)
+      if (auto* updates = window.part<UpdatePart>())
+        check = [updates] { updates->checker().checkAtStartup(); };
+    if (check) QTimer::singleShot(kUpdateCheckDelayMs, &window, check);
   }
   finish();
 }

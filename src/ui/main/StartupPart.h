@@ -38,7 +38,8 @@ class StartupPart : public MainWindowPart {
   // The wizard shown on a first run (default: the stand-in).
   void setFirstRunWizard(FirstRunWizard* wizard) { wizard_ = wizard ? wizard : &noWizard_; }
   // The update check at launch, armed a moment after the start-up's
-  // duplicate when CheckUpdate and DirectConnect are on.
+  // duplicate when CheckUpdate and DirectConnect are on (default: the
+  // update part's check).
   void setUpdateCheckAtStartup(std::function<void()> check) { updateCheck_ = std::move(check); }
 
   // The whole start-up; `done` runs once it has finished.
