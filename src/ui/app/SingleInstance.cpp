@@ -47,7 +47,8 @@ bool SingleInstance::handOver(const QStringList& paths, int timeoutMs) {
   QDataStream out(&message, QIODevice::WriteOnly);
   out << paths;
   QByteArray framed;
-  QDataStream(&framed, QIODevice::WriteOnly) << message;
+  QDataStream frame(&framed, QIODevice::WriteOnly);
+  frame << message;
   socket.write(framed);
   if (!socket.waitForBytesWritten(timeoutMs)) return false;
   // The running program says it has them.
@@ -86,7 +87,8 @@ void SingleInstance::accept() {
       in >> message;
       if (!in.commitTransaction()) return;  // not all there yet
       QStringList paths;
-      QDataStream(message) >> paths;
+      QDataStream read(message);
+      read >> paths;
       socket->write(QByteArray(1, kAck));
       socket->flush();
       emit opened(paths);

@@ -45,8 +45,9 @@ MainWindowKeys mainWindowKeys(const MainWindow& window) {
   k.ColumnWidths2 = app.ColumnWidths2;
   k.ColumnWidths3 = app.ColumnWidths3;
   const QRect g = window.geometry();
-  k.height = g.height();
-  k.width = g.width();
+  const QSize content = g.size() - aroundContent(const_cast<MainWindow&>(window));
+  k.height = content.height();
+  k.width = content.width();
   k.left = g.x();
   k.top = g.y();
   k.ViewerTop = app.ViewerTop;

@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLayout>
+#include <QMainWindow>
 #include <QLabel>
 #include <QRadioButton>
 #include <QCheckBox>
@@ -19,6 +21,7 @@
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/UpdatePart.h"
 #include "ui/guidance/UpdateChecker.h"
+#include "ui/guidance/VersionWindow.h"
 #include "ui/preferences/PrefsWindow.h"
 
 namespace trimora::ui {
@@ -62,6 +65,13 @@ QRect fitToScreens(const QRect& wanted, const QList<QRect>& available) {
   if (r.left() < screen->left()) r.moveLeft(screen->left());
   if (r.top() < screen->top()) r.moveTop(screen->top());
   return r;
+}
+
+QSize aroundContent(QMainWindow& window) {
+  QWidget* content = window.centralWidget();
+  if (!content) return {};
+  if (QLayout* layout = window.layout()) layout->activate();
+  return window.size() - content->size();
 }
 
 StartupPart::StartupPart(MainWindow& w) : MainWindowPart(w) {}
@@ -135,7 +145,9 @@ void StartupPart::applyStoredKeys(const StoredMainWindow& k) {
   if (k.dontShowBrokenLinksMsg) st.DontShowBrokenLinksMsg = true;
 
   QRect r = window.geometry();
-  r.setSize(QSize(k.width.value_or(r.width()), k.height.value_or(r.height())));
+  const QSize extra = aroundContent(window);
+  const QSize content = r.size() - extra;
+  r.setSize(QSize(k.width.value_or(content.width()), k.height.value_or(content.height())) + extra);
   if (k.left) r.moveLeft(*k.left);
   if (k.top) r.moveTop(*k.top);
   if (k.width || k.height || k.left || k.top) {

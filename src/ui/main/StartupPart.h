@@ -15,6 +15,9 @@
 
 #include <QRect>
 #include <QList>
+#include <QSize>
+
+class QMainWindow;
 
 #include "ui/main/FirstRunWizard.h"
 #include "ui/main/MainWindowPart.h"
@@ -30,6 +33,10 @@ namespace trimora::ui {
 // the screen it is on shrinks to it, and a rectangle lying off every screen
 // (or sticking out of one) is moved onto the nearest one.
 QRect fitToScreens(const QRect& wanted, const QList<QRect>& available);
+
+// What the window adds around its content (the menu bar): the stored
+// height and width are the content's, as the layout's 670 by 561 are.
+QSize aroundContent(QMainWindow& window);
 
 class StartupPart : public MainWindowPart {
  public:

@@ -4,6 +4,7 @@
 
 #include "ui/app/ElidedLabel.h"
 #include "ui/guidance/UpdateChecker.h"
+#include "ui/guidance/VersionWindow.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/QuitPart.h"
 
