@@ -3,9 +3,13 @@
 
 #include "ui/main/AppCommandsPart.h"
 #include "ui/main/BrokenLinksPart.h"
+#include "ui/main/CodeViewPart.h"
 #include "ui/main/ConfigurePart.h"
 #include "ui/main/EditorPart.h"
+#include "ui/main/FindPart.h"
+#include "ui/main/HistoryLogPart.h"
 #include "ui/main/LogAreaPart.h"
+#include "ui/main/LogFilesPart.h"
 #include "ui/main/LogListMenuPart.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
@@ -28,6 +32,10 @@ void MainWindow::installParts() {
   addPart<LogAreaPart>();
   addPart<EditorPart>();
   addPart<PageViewPart>();
+  addPart<CodeViewPart>();  // after the page view, which finds a row's file through it
+  addPart<HistoryLogPart>();
+  addPart<LogFilesPart>();
+  addPart<FindPart>();
   addPart<PreferencesPart>();
   addPart<StartupPart>();
   addPart<QuitPart>();
