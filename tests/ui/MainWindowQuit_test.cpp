@@ -33,7 +33,6 @@ namespace {
 class QuitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testApp();
     folder = home.path() + "Trimora/";
     ASSERT_TRUE(platform::makeDirectories(folder, 0700));
     ASSERT_EQ(state.AppPrefs.load(folder, "Trimora Preferences"), PrefFileItem::Load::Created);
@@ -50,6 +49,9 @@ class QuitTest : public ::testing::Test {
     return text;
   }
 
+  struct App {
+    App() { testApp(); }  // before the menu items
+  } app;
   platform::TempFolder home;
   std::string folder;
   AppState state;
