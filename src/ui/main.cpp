@@ -9,9 +9,13 @@
 // the tests that start the real program).
 
 #include <QApplication>
+
+#include <functional>
+
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 #include "app/AppState.h"
@@ -28,6 +32,8 @@
 #include "ui/app/SingleInstance.h"
 #include "ui/app/UiServices.h"
 #include "ui/guidance/Guidance.h"
+#include "ui/guidance/Welcome.h"
+#include "ui/main/FirstRunWizard.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OpenDocumentsPart.h"
 #include "ui/main/PreferencesPart.h"
@@ -35,6 +41,18 @@
 #include "ui/main/StartupPart.h"
 #include "ui/preferences/PrefsWindow.h"
 #include "ui/webengine/WebEnginePageView.h"
+
+namespace {
+// The first-run wizard as the start-up asks for it.
+class FirstRun final : public trimora::ui::FirstRunWizard {
+ public:
+  explicit FirstRun(std::function<void()> show) : show_(std::move(show)) {}
+  void showWizard() override { show_(); }
+
+ private:
+  std::function<void()> show_;
+};
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -73,9 +91,16 @@ int main(int argc, char** argv) {
 
   ui::Guidance guidance(services);
   ui::MainWindow window(services);
-  ui::NoFirstRunWizard firstRun;
   guidance.setParentWindow(&window);
 
+  // No web folder yet: the start-up hands over to the first-run wizard.
+  QPointer<ui::Welcome> welcome;
+  FirstRun firstRun([&] {
+    welcome = new ui::Welcome(services, window, [&guidance] { guidance.showQuickStart(); });
+    QObject::connect(welcome, &ui::Welcome::quitRequested, &window,
+                     [&window] { window.part<ui::QuitPart>()->quit(); });
+    welcome->showWizard();
+  });
   QTimer::singleShot(0, &app, [&] {
     if (runStartup(platform::preferencesFolder(), state, dialogs) == StartupOutcome::Quit) {
       QCoreApplication::exit(1);
