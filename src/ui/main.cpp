@@ -10,13 +10,13 @@
 
 #include <QApplication>
 
-#include <functional>
-
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
+
+#include <functional>
 
 #include "app/AppState.h"
 #include "app/Startup.h"
