@@ -1,6 +1,10 @@
 #include "processing/OptimizeCall.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "processing/RunLog.h"
+#include "processing/WorkerPool.h"
 #include "rerozovar/OptimizeModule.h"
 #include "rerozovar/OptimizerTools.h"
 
@@ -33,8 +37,13 @@ FileOutcome OptimizeCall::handle(const FileItem& file, std::string text, std::st
     // A run that switches web folders switches settings too: the tools
     // follow, and measure the images of the new web folder.
     if (toolsFor_.empty() || toolsFor_ != run.places.canonicalWebFolder) {
-      optimizeRun_.tools =
-          OptimizeModule::builtInTools(run.settings(), run.places.webFolderPath, &pngCount_);
+      // Images handled side by side share the cores among their trials.
+      const unsigned trialThreads =
+          c.runContext ? std::max(1u, std::max(1u, std::thread::hardware_concurrency()) /
+                                          workerCount(run.settings().getInt("WorkerThreads")))
+                       : 0;
+      optimizeRun_.tools = OptimizeModule::builtInTools(run.settings(), run.places.webFolderPath,
+                                                        &pngCount_, trialThreads);
       toolsFor_ = run.places.canonicalWebFolder;
     }
     page.tools = optimizeRun_.tools;

@@ -681,10 +681,18 @@ struct Run::Impl {
     FileOutcome outcome = FileOutcome::Done;
     bool threw = false;
     std::string what;
+    // The stop had been requested when the file was done: a run that
+    // handles files one after another would have begun no later file.
+    bool stopAfter = false;
 
     FileTask(Impl& i, FileItem f) : impl(i), item(std::move(f)) {}
 
     void work() override {
+      handle();
+      stopAfter = impl.stop.stop_requested();
+    }
+
+    void handle() {
       if (impl.stop.stop_requested()) {
         skipped = true;
         return;
@@ -732,7 +740,9 @@ struct Run::Impl {
   }
 
   // The oldest file's results join the run, as perFile would have left
-  // them; after a file that was stopped or failed, nothing more joins.
+  // them. After a file that failed, or that was done once the stop had
+  // been requested, nothing more joins: those are the files a sequential
+  // run would not have begun.
   void joinOldest() {
     std::shared_ptr<FileTask> task = std::move(inFlight.front());
     inFlight.pop_front();
@@ -743,6 +753,7 @@ struct Run::Impl {
       return;
     }
     countHandedOn();
+    if (task->stopAfter) discarding = true;
     if (task->ignored) return;
     const std::string& relPath = task->item.relPath;
     if (!task->readError.empty()) {

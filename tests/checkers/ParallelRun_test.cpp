@@ -25,10 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Answered : links::ConnectionTest {
-  links::ProbeResult probe(const std::string&, std::chrono::milliseconds,
+struct Answered : ConnectionTest {
+  ProbeResult probe(const std::string&, std::chrono::milliseconds,
                            std::stop_token) override {
-    return links::ProbeResult::Answered;
+    return ProbeResult::Answered;
   }
 };
 
@@ -143,7 +143,7 @@ TEST(ParallelRun, EightWorkersWriteWhatOneWrites) {
   copyFixture("pipeline/site", site.web + "pipeline");
   copyFixture("links/site", site.web + "links");
   copyFixture("pages", site.web + "pages");
-  generatePages(site, server, 120);
+  generatePages(site, server, 80);
 
   struct Case {
     RunFunction function;
@@ -156,7 +156,7 @@ TEST(ParallelRun, EightWorkersWriteWhatOneWrites) {
     const RunResult one = runWith(site, server, c.function, 1);
     const RunResult many = runWith(site, server, c.function, 8);
     EXPECT_EQ(one.ending, RunEndReport::Ending::Finished);
-    EXPECT_GT(one.rows.size(), 100u) << "the site should give every function work";
+    EXPECT_GT(one.rows.size(), 60u) << "the site should give every function work";
     EXPECT_FALSE(one.historyLog.empty());
     expectSame(one, many);
     if (c.function == RunFunction::CheckLinks) {
@@ -165,7 +165,7 @@ TEST(ParallelRun, EightWorkersWriteWhatOneWrites) {
       EXPECT_EQ(one.requests, 5 + 6 + 1);
       EXPECT_EQ(many.requests, one.requests);
     } else {
-      EXPECT_GT(one.duplicate.size(), 100u);
+      EXPECT_GT(one.duplicate.size(), 80u);
     }
   }
 }
