@@ -49,6 +49,7 @@ struct Run::Impl {
   std::vector<std::string> canonFolders;  // per menu row; "" for a missing folder
   std::size_t currentIndex = std::string::npos;
   std::unordered_set<std::string> countSeen, walkSeen;
+  RunPaths::WalkDuplicateNames walkNames;
   std::string statusText;
 
   Impl(Run& r, RunContext& c, std::stop_token s)
@@ -419,17 +420,18 @@ struct Run::Impl {
 
   void refuseSingle(const std::string& name, const struct stat& st) {
     const bool notOptimize = rules.notOptimizeFiles;
-    if (text::equalsCI(name, "Trimora Preferences") || S_ISLNK(st.st_mode) || name.empty() ||
-        name.front() == '.')
+    const std::string tested = RunPaths::duplicateName(name);  // as FileOK tests it
+    if (text::equalsCI(tested, "Trimora Preferences") || S_ISLNK(st.st_mode) || tested.empty() ||
+        tested.front() == '.')
       return;  // refused without a word
     const std::string prefs = GlobalThings::Prefs();
-    if (notOptimize && name.front() == '_' && !text::contains(name, ".jp")) {
+    if (notOptimize && tested.front() == '_' && !text::contains(tested, ".jp")) {
       message("The name of the file " + quoted(name) + " starts with an underscore.",
               "In Advanced " + prefs +
                   ", under the Filters tab, you have selected to not optimize files whose name "
                   "starts with an underscore.",
               "Cancel", 1);
-    } else if (notOptimize && name.front() == '-') {
+    } else if (notOptimize && tested.front() == '-') {
       message("The name of the file " + quoted(name) + " starts with a hyphen.",
               "In Advanced " + prefs +
                   ", under the Filters tab, you have selected to not optimize files whose name "
@@ -479,7 +481,13 @@ struct Run::Impl {
       }
       switchTo(owner);
     }
-    std::string rel = RunPaths::duplicateRelPath(RunPaths::relativeTo(canon, owner.folder));
+    const std::string written = RunPaths::relativeTo(canon, owner.folder);
+    std::string rel = RunPaths::duplicateRelPath(written);
+    if (RunPaths::nameTakenInDuplicate(owner.folder, written)) {
+      addRunRow(written, "Not handled: another item has this name in the duplicate web folder (" +
+                             rel + ")");
+      return;
+    }
     if (!rel.empty()) rel += "/";
     countAndWalk(canon, rel);
   }
@@ -523,11 +531,11 @@ struct Run::Impl {
     return item.along + RunPaths::duplicateName(item.entry.name);
   }
 
-  // An item whose name loses blanks at its ends in the duplicate, beside an
-  // item that has that name already, is not handled: the duplicate's item
-  // of that name is the other one's.
-  static bool nameTakenBeside(const platform::WalkItem& item) {
-    return RunPaths::nameTakenInDuplicate(item.folder, item.entry.name);
+  // An item whose name loses blanks at its ends in the duplicate, where
+  // another item of its folder gets that name, is not handled: the
+  // duplicate's item of that name is the other one's.
+  bool nameTakenBeside(const platform::WalkItem& item) {
+    return walkNames.of(item).empty();
   }
   void nameTakenRow(const platform::WalkItem& item) {
     addRunRow(item.along + item.entry.name,
@@ -550,7 +558,8 @@ struct Run::Impl {
         childRel = relOf(item) + "/";
         return platform::WalkStep::Enter;
       }
-      if (!RunPaths::passesNameRules(e.name, rules.notOptimizeFiles)) return platform::WalkStep::Next;
+      if (!RunPaths::passesNameRules(RunPaths::duplicateName(e.name), rules.notOptimizeFiles))
+        return platform::WalkStep::Next;
       const std::string relPath = relOf(item);
       if (!OptimizeModule::FileOK(item.path(), relPath, rules)) return platform::WalkStep::Next;
       if (countSeen.insert(relPath).second) ++ctx.totalWebFiles;  // else the walk reports it
@@ -579,7 +588,8 @@ struct Run::Impl {
         childRel = relOf(item) + "/";
         return platform::WalkStep::Enter;
       }
-      if (!RunPaths::passesNameRules(e.name, rules.notOptimizeFiles)) return platform::WalkStep::Next;
+      if (!RunPaths::passesNameRules(RunPaths::duplicateName(e.name), rules.notOptimizeFiles))
+        return platform::WalkStep::Next;
       const std::string path = item.path();
       const std::string relPath = relOf(item);
       if (!OptimizeModule::FileOK(path, relPath, rules)) return platform::WalkStep::Next;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 #include "app/AppState.h"
@@ -25,6 +26,7 @@
 #include "ui/app/QtJobRunner.h"
 #include "ui/app/UiServices.h"
 #include "ui/guidance/Guidance.h"
+#include "ui/guidance/Welcome.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
 #include "ui/preferences/PrefsWindow.h"
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
   guidance.setParentWindow(&window);
 
   bool started = false;
+  QPointer<ui::Welcome> welcome;
   QTimer::singleShot(0, &app, [&] {
     if (runStartup(platform::preferencesFolder(), state, dialogs) == StartupOutcome::Quit) {
       QCoreApplication::exit(1);
@@ -75,7 +78,14 @@ int main(int argc, char** argv) {
     // flags, the first-run wizard when no web folder is configured yet,
     // the duplicate of the web folder, the hint shown after a moment.
     window.controls().Hints->show();
-    window.show();
+    if (state.thisWebFolderPath.find('/') == std::string::npos) {
+      // No web folder yet: the first-run wizard instead of the main window.
+      welcome = new ui::Welcome(services, window, [&guidance] { guidance.showQuickStart(); });
+      QObject::connect(welcome, &ui::Welcome::quitRequested, &app, &QCoreApplication::quit);
+      welcome->showWizard();
+    } else {
+      window.show();
+    }
     if (quitAfterStart) QTimer::singleShot(0, &app, &QCoreApplication::quit);
   });
 
@@ -83,7 +93,11 @@ int main(int argc, char** argv) {
   state.isQuitting = true;
   dialogs.setParentWindow(nullptr);
   files.setParentWindow(nullptr);
-  // After a stop of the start-up nothing is written.
-  if (started && !savePreferences(state, dialogs) && rc == 0) rc = 1;
+  const bool wizardShown = welcome;
+  delete welcome;
+  // After a stop of the start-up nothing is written, nor while the first-run wizard shows, however the
+  // program ends: the wizard comes back at the next start.
+  if (wizardShown) window.state().DontWritePrefs = true;
+  if (started && !window.state().DontWritePrefs && !savePreferences(state, dialogs) && rc == 0) rc = 1;
   return rc;
 }

@@ -1,8 +1,12 @@
 // The main window's parts, made in this order after its controls, menus
 // and layout. A new part adds one line here.
 
+#include "ui/main/CodeViewPart.h"
 #include "ui/main/EditorPart.h"
+#include "ui/main/FindPart.h"
+#include "ui/main/HistoryLogPart.h"
 #include "ui/main/LogAreaPart.h"
+#include "ui/main/LogFilesPart.h"
 #include "ui/main/LogListMenuPart.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
@@ -21,6 +25,10 @@ void MainWindow::installParts() {
   addPart<LogAreaPart>();
   addPart<EditorPart>();
   addPart<PageViewPart>();
+  addPart<CodeViewPart>();  // after the page view, which finds a row's file through it
+  addPart<HistoryLogPart>();
+  addPart<LogFilesPart>();
+  addPart<FindPart>();
   addPart<PreferencesPart>();
 }
 
