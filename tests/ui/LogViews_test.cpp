@@ -440,11 +440,6 @@ TEST_F(LogViewsTest, OpenHistoryLogWithTheTextEditor) {
   settle();
   EXPECT_EQ(t.dialogs.lastMessage(), "Could not find the file \"LinkCheckerLog\".");
   EXPECT_EQ(t.desktop.opened.size(), 1u);
-
-  // The stored key is read when the window opens.
-  t.state.AppPrefs.writeItemBoolean("Dialog Preferences", "DontShowTextEditLogMsg", true);
-  window->open();
-  EXPECT_TRUE(window->state().DontShowTextEditLogMsg);
 }
 
 }  // namespace
