@@ -132,8 +132,11 @@ TEST_F(WelcomeTest, TheWholeRoadEndsInTheMainWindowWithTheDuplicate) {
   EXPECT_EQ(t.state.savePath, output);
   EXPECT_FALSE(browseShown());
 
-  // Page 3: no choice, no way on.
-  click("NextButton");
+  // Page 3, by Return: no choice, no way on.
+  wizard->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+  QTest::keyClick(wizard, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->page() == 3; }));
   EXPECT_EQ(wizard->page(), 3);
   click("NextButton");
   EXPECT_EQ(t.dialogs.lastMessage(), "Please select your Internet connection method.");

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -233,6 +234,15 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
   layout->addWidget(Attention_);
   layout->addSpacing(12);
   layout->addLayout(body, 1);
+
+  // Return presses Next, the default button, wherever the focus is.
+  for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+    auto* shortcut = new QShortcut(key, this);
+    connect(shortcut, &QShortcut::activated, NextButton_, [this] { NextButton_->animateClick(); });
+  }
+  ChosenWebFolder_->setAccessibleName(QStringLiteral("Web folder"));
+  ChosenOutputFolder_->setAccessibleName(QStringLiteral("Output path"));
+  Settings_->setAccessibleName(QStringLiteral("These are your settings"));
 
   connect(QuitButton_, &QPushButton::clicked, this, &Welcome::QuitButton_Action);
   connect(BackButton_, &QPushButton::clicked, this, &Welcome::BackButton_Action);
