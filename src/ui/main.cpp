@@ -93,11 +93,9 @@ int main(int argc, char** argv) {
   state.isQuitting = true;
   dialogs.setParentWindow(nullptr);
   files.setParentWindow(nullptr);
-  const bool wizardShown = welcome;
   delete welcome;
-  // After a stop of the start-up nothing is written, nor while the first-run wizard shows, however the
-  // program ends: the wizard comes back at the next start.
-  if (wizardShown) window.state().DontWritePrefs = true;
+  // After a stop of the start-up nothing is written, nor while the
+  // first-run wizard shows (DontWritePrefs).
   if (started && !window.state().DontWritePrefs && !savePreferences(state, dialogs) && rc == 0) rc = 1;
   return rc;
 }

@@ -103,6 +103,7 @@ TEST_F(WelcomeTest, TheWholeRoadEndsInTheMainWindowWithTheDuplicate) {
   EXPECT_FALSE(browseShown());
   EXPECT_EQ(named<QPushButton>("NextButton")->text(), "&Next");
   EXPECT_TRUE(t.state.WelcomeVisible);
+  EXPECT_TRUE(main->state().DontWritePrefs);  // however the program ends now
   EXPECT_FALSE(main->isVisible());
   for (const char* item : {"HelpQuickStart", "ConfigureAddWebFolder", "EditPreferences"})
     EXPECT_FALSE(t.actions.action(item)->isEnabled()) << item;
@@ -168,6 +169,7 @@ TEST_F(WelcomeTest, TheWholeRoadEndsInTheMainWindowWithTheDuplicate) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(wizard.isNull());
   EXPECT_FALSE(t.state.WelcomeVisible);
+  EXPECT_FALSE(main->state().DontWritePrefs);
   EXPECT_TRUE(main->isVisible());
   EXPECT_EQ(main->controls().Hints->text().toStdString(), std::string(kDefaultHint));
   EXPECT_EQ(main->controls().FunctionButton->currentIndex(), 0);

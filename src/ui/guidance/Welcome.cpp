@@ -264,6 +264,9 @@ Welcome::~Welcome() { services_.actions.forget(this); }
 
 void Welcome::showWizard() {
   services_.state.WelcomeVisible = true;
+  // However the program ends while the wizard shows (Quit, the menu, a
+  // logout), nothing of a half configuration reaches the preferences file.
+  main_.state().DontWritePrefs = true;
   setPage(0);
   show();
   raise();
@@ -501,6 +504,7 @@ void Welcome::Finish() {
   finishing_ = true;
   close();
   app.WelcomeVisible = false;
+  main_.state().DontWritePrefs = false;
 
   main_.show();
   startFirstDuplicate();
