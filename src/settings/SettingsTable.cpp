@@ -236,6 +236,9 @@ constexpr SettingRow kRows[] = {
     // checks external links ("host" or "host:port").
     transient("ConnectionTestSite1", K::Text, 0, {}, {}, 0, "www.example.com"),
     transient("ConnectionTestSite2", K::Text, 0, {}, {}, 0, "www.iana.org"),
+    // No control: how many files a processing run handles at once (0: one
+    // per hardware thread).
+    transient("WorkerThreads", K::Int, 0, {}, {}, 0),
     // Follows the compression radio buttons; the PNG optimizer reads its index.
     transient("PNGcompressionLevel", K::Choice, 4, {}, {}, 1, {}, {}, kLevelRows),
     record("OptimizeOnlyImages", S::SettingsRecord, 8, 4, "GroupBox25",
