@@ -25,6 +25,7 @@
 #include "ui/guidance/GuidanceTexts.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/StartupPart.h"
 
 namespace trimora::ui {
 
@@ -464,40 +465,6 @@ void Welcome::closeEvent(QCloseEvent* event) {
   if (QuitButton_->isEnabled()) QuitButton_Action();
 }
 
-void Welcome::startFirstDuplicate() {
-  const AppState& app = services_.state;
-  const MainWindowControls& c = main_.controls();
-  DuplicateJobPaths paths{.thisWebFolderPath = app.thisWebFolderPath,
-                          .WebFolderName = app.WebFolderName,
-                          .RerozovarOutputPath = app.RerozovarOutputPath,
-                          .preferencesFolder = app.preferencesFolder,
-                          .CopyHiddenFiles = app.CopyHiddenFiles,
-                          .FunctionIndex = 0,
-                          .webFolderMenuRows = c.CurrentWebFolderMenu->count(),
-                          .currentMenuRowText = c.CurrentWebFolderMenu->currentText().toStdString()};
-  auto result = std::make_shared<DuplicateJobResult>();
-  Dialogs& dialogs = services_.dialogs;
-  // The wizard is gone when the job ends: nothing below may use it.
-  services_.jobs.start(
-      {.name = "duplicate",
-       .work =
-           [paths, result, &dialogs](JobRunner::JobContext& job) {
-             DuplicateJob duplicate(DuplicateMode::Duplicate, job.settings, paths, job.observer, dialogs);
-             *result = duplicate.run(job.stop);
-           },
-       .observer = &main_.observer(),
-       .finished =
-           [result, &dialogs, open = openQuickStart_] {
-             if (!result->freshDuplicate) return;
-             bool extra = false;
-             if (ConfirmModule::Confirm(dialogs, extra, "Your web folder has been duplicated successfully.",
-                                        "", "Open Quick Start", "Continue",
-                                        static_cast<int>(DialogIcon::Note)) &&
-                 open)
-               open();
-           }});
-}
-
 void Welcome::Finish() {
   AppState& app = services_.state;
   const MainWindowControls& c = main_.controls();
@@ -506,8 +473,6 @@ void Welcome::Finish() {
   app.WelcomeVisible = false;
   main_.state().DontWritePrefs = false;
 
-  main_.show();
-  startFirstDuplicate();
   app.FunctionIndex = 0;
   c.FunctionButton->setCurrentIndex(0);
   main_.part<LogListPart>()->DefineColumnWidths();
@@ -515,7 +480,20 @@ void Welcome::Finish() {
   main_.state().initialRun = true;
   c.OutputPathString->setText(qs(app.RerozovarOutputPath));
   c.Hints->setText(qs(kDefaultHint));
-  main_.stateChanged();
+
+  // The main window shows and builds the duplicate; after a fresh one the
+  // quick start is offered. The wizard is gone by then: nothing below may
+  // use it.
+  Dialogs& dialogs = services_.dialogs;
+  main_.part<StartupPart>()->startNormally(
+      [&dialogs, open = openQuickStart_](const DuplicateJobResult& result) {
+        if (!result.freshDuplicate) return;
+        bool extra = false;
+        if (ConfirmModule::Confirm(dialogs, extra, "Your web folder has been duplicated successfully.", "",
+                                   "Open Quick Start", "Continue", static_cast<int>(DialogIcon::Note)) &&
+            open)
+          open();
+      });
 }
 
 }  // namespace trimora::ui

@@ -80,7 +80,6 @@ class Welcome : public QWidget {
   void takeOutputFolder(const wizard::OutputPlace& place);
   void forgetOutputFolder();
   void Finish();
-  void startFirstDuplicate();
   void message(std::string_view text, std::string_view explanation = {});
 
   UiServices& services_;
