@@ -59,6 +59,8 @@ class WelcomeTest : public ::testing::Test {
 
     main = std::make_unique<MainWindow>(t.services);
     main->open();
+    // As the web-folder menu is filled when no web folder is stored.
+    main->controls().CurrentWebFolderMenu->clear();
     firstRun.show = [this] {
       wizard = new Welcome(t.services, *main, [this] { ++quickStarts; });
       QObject::connect(wizard, &Welcome::quitRequested, main.get(),
