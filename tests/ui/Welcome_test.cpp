@@ -313,6 +313,33 @@ TEST_F(WelcomeTest, ACancelledChoiceOfTheWebFolderStaysOnTheFirstPage) {
   EXPECT_EQ(t.state.thisWebFolderPath, "");
 }
 
+TEST_F(WelcomeTest, TheWebFolderIsPutToTheChoiceTestsWithTheWizardsOwnQuestions) {
+  // A folder without an index file: the wizard's question, then a second
+  // choice that passes.
+  const std::string plain = sites + "plain/";
+  ASSERT_TRUE(platform::makeDirectories(plain + "sub"));
+  t.files.answer({plain});
+  t.dialogs.answer(DialogButton::Action);  // "Choose..."
+  t.files.answer({shop});
+  click("NextButton");
+  ASSERT_EQ(t.dialogs.count(), 1u);
+  EXPECT_EQ(t.dialogs.lastMessage(),
+            "The main directory of this web folder does not contain an index file. Do you want to "
+            "choose again or continue?");
+  EXPECT_EQ(t.files.requests.at(0).startFolder, sites);
+  EXPECT_EQ(wizard->page(), 1);
+  EXPECT_EQ(t.state.thisWebFolderPath, shop);
+
+  // The Sites folder itself is refused; "Cancel" keeps the first page.
+  click("BackButton");
+  t.files.answer({sites});
+  t.dialogs.answer(DialogButton::Cancel);
+  click("NextButton");
+  EXPECT_NE(t.dialogs.lastMessage().find("You may not choose the Sites folder"), std::string::npos);
+  EXPECT_EQ(wizard->page(), 0);
+  EXPECT_EQ(t.state.thisWebFolderPath, "");
+}
+
 TEST_F(WelcomeTest, BrowseRefusesTheWebFolderAndWhatLiesInsideIt) {
   chooseWebFolder(shop);
 

@@ -26,6 +26,8 @@
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/StartupPart.h"
+#include "webfolders/WebFolderChoice.h"
+#include "webfolders/WebFolderMenu.h"
 
 namespace trimora::ui {
 
@@ -380,12 +382,34 @@ void Welcome::connectionChosen(int id) {
 }
 
 std::string Welcome::chooseWebFolder() {
-  const std::vector<std::string> chosen =
-      services_.files.pick({.mode = PickRequest::Mode::Folder,
-                            .title = "Choose a Folder",
-                            .prompt = "Choose the folder that holds a local copy of your website:",
-                            .startFolder = services_.state.homeFolder});
-  return chosen.empty() ? std::string() : chosen.front();
+  const AppState& app = services_.state;
+  webfolders::ChoiceContext ctx;
+  const QComboBox* menu = main_.controls().CurrentWebFolderMenu;
+  for (int i = 0; i < menu->count(); ++i) {
+    const webfolders::WebFolderMenuRow row = webfolders::parseRow(menu->itemText(i).toStdString());
+    if (!row.isError()) ctx.menuPaths.push_back(row.path);
+  }
+  ctx.outputPath = app.RerozovarOutputPath;
+  ctx.folders = userFolders();
+  ctx.userName = app.theUserName;
+  ctx.wizardShown = true;
+  ctx.fileExtensions = services_.settings.getList("FileExtensions");
+  ctx.caseSensitive = services_.settings.getBool("CaseSensitive");
+  return webfolders::ChooseWebFolder(
+      services_.dialogs,
+      [this](const webfolders::ChooseFolderRequest& r) {
+        const std::vector<std::string> chosen = services_.files.pick({.mode = PickRequest::Mode::Folder,
+                                                                      .title = "Choose a Folder",
+                                                                      .prompt = r.prompt,
+                                                                      .actionCaption = r.actionCaption,
+                                                                      .startFolder = r.startFolder});
+        return chosen.empty() ? std::string() : chosen.front();
+      },
+      ctx);
+}
+
+webfolders::UserFolders Welcome::userFolders() const {
+  return webfolders::userFolders(services_.state.homeFolder);
 }
 
 void Welcome::forgetOutputFolder() {
@@ -424,7 +448,7 @@ std::string Welcome::ChooseOutputFolder() {
         services_.files.pick({.mode = PickRequest::Mode::Folder,
                               .title = "Choose a Folder",
                               .prompt = "Choose a folder to hold the Rerozovar Output folder:",
-                              .startFolder = app.homeFolder});
+                              .startFolder = userFolders().documents});
     if (chosen.empty()) return {};
     const wizard::OutputParent verdict = wizard::checkOutputParent(chosen.front(), app.thisWebFolderPath);
     if (verdict == wizard::OutputParent::Usable) return chosen.front();
