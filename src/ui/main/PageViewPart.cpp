@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QPushButton>
 #include <QUrl>
 
 #include "ui/editor/BrowserWindow.h"
@@ -10,7 +11,11 @@
 
 namespace trimora::ui {
 
-PageViewPart::PageViewPart(MainWindow& window) : MainWindowPart(window) {}
+PageViewPart::PageViewPart(MainWindow& window) : MainWindowPart(window) {
+  // "View Page" / "View Image" (also the log's context menu, which presses it).
+  QPushButton* view = window.controls().ViewButton;
+  QObject::connect(view, &QPushButton::clicked, view, [this] { ViewPage(); });
+}
 
 PageViewPart::~PageViewPart() {
   delete browser_.data();
