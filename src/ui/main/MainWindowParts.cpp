@@ -1,7 +1,10 @@
 // The main window's parts, made in this order after its controls, menus
 // and layout. A new part adds one line here.
 
+#include "ui/main/AppCommandsPart.h"
+#include "ui/main/BrokenLinksPart.h"
 #include "ui/main/CodeViewPart.h"
+#include "ui/main/ConfigurePart.h"
 #include "ui/main/EditorPart.h"
 #include "ui/main/FindPart.h"
 #include "ui/main/HistoryLogPart.h"
@@ -10,10 +13,14 @@
 #include "ui/main/LogListMenuPart.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/OpenDocumentsPart.h"
 #include "ui/main/PageViewPart.h"
 #include "ui/main/PreferencesPart.h"
+#include "ui/main/QuitPart.h"
 #include "ui/main/RowSelectionPart.h"
+#include "ui/main/StartupPart.h"
 #include "ui/main/StatusLabelsPart.h"
+#include "ui/main/UpdatePart.h"
 
 namespace trimora::ui {
 
@@ -30,6 +37,13 @@ void MainWindow::installParts() {
   addPart<LogFilesPart>();
   addPart<FindPart>();
   addPart<PreferencesPart>();
+  addPart<StartupPart>();
+  addPart<QuitPart>();
+  addPart<ConfigurePart>();
+  addPart<BrokenLinksPart>();
+  addPart<AppCommandsPart>();
+  addPart<UpdatePart>();
+  addPart<OpenDocumentsPart>();
 }
 
 }  // namespace trimora::ui
