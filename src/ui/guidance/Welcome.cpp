@@ -415,7 +415,6 @@ webfolders::UserFolders Welcome::userFolders() const {
 void Welcome::forgetOutputFolder() {
   services_.state.RerozovarOutputPath.clear();
   destination1_.clear();
-  destination2_.clear();
 }
 
 void Welcome::takeOutputFolder(const wizard::OutputPlace& place) {
@@ -423,7 +422,6 @@ void Welcome::takeOutputFolder(const wizard::OutputPlace& place) {
   app.RerozovarOutputPath = place.outputPath;
   app.savePath = place.outputPath;
   destination1_ = place.outputPath;
-  destination2_ = platform::joinPath(place.outputPath, app.WebFolderName);
   ExitWizard_->setText(qs(wizard::exitText(place.duplicateExists)));
   ChosenOutputFolder_->setText(qs(place.outputPath));
 }
