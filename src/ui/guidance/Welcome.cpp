@@ -239,7 +239,7 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
   layout->addLayout(body, 1);
 
   // Return presses Next, the default button, wherever the focus is.
-  for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+  for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
     auto* shortcut = new QShortcut(key, this);
     connect(shortcut, &QShortcut::activated, NextButton_, [this] { NextButton_->animateClick(); });
   }
