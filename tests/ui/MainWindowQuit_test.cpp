@@ -114,6 +114,8 @@ TEST_F(QuitTest, QuitDuringAJobWaitsForItsRealEnd) {
 TEST_F(QuitTest, QuitWithoutAJobAsksNothingAndWritesTheKeys) {
   window->hide();
   settings.set("ShowAdvancedControls", true);
+  // The menu holds only its error row: the stored list is kept, not lost.
+  state.AppPrefs.writeItemString("General Preferences", "Web Folder Paths", "A   |   /t/a/\t");
   actions.action("FileQuit")->trigger();
   ASSERT_TRUE(exitCode);
   EXPECT_EQ(dialogs.count(), 0u);
@@ -121,6 +123,7 @@ TEST_F(QuitTest, QuitWithoutAJobAsksNothingAndWritesTheKeys) {
   EXPECT_NE(text.find("WindowWidth="), std::string::npos);
   EXPECT_NE(text.find("ShowAdvancedPrefs=true"), std::string::npos);  // the window's options
   EXPECT_NE(text.find("Cable/ADSL/VDSL/T1/T3=true"), std::string::npos);
+  EXPECT_NE(text.find("Web Folder Paths=A   |   /t/a/\t\n"), std::string::npos);
 }
 
 TEST_F(QuitTest, ChangedOptionsAreOfferedForSaving) {

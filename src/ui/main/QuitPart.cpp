@@ -20,14 +20,22 @@ namespace trimora::ui {
 
 namespace {
 constexpr const char* kBusyQuestion = "Do you really want to quit while the program is busy?";
+constexpr const char* kMenuRowSeparator = "   |   ";
 }
 
 MainWindowKeys mainWindowKeys(const MainWindow& window) {
   const AppState& app = window.services().state;
   const MainWindowControls& c = window.controls();
   MainWindowKeys k;
-  for (int i = 0; i < c.CurrentWebFolderMenu->count(); ++i)
-    k.menuRows.push_back(c.CurrentWebFolderMenu->itemText(i).toStdString());
+  std::vector<std::string> rows;
+  bool readable = c.CurrentWebFolderMenu->count() == 0;
+  for (int i = 0; i < c.CurrentWebFolderMenu->count(); ++i) {
+    rows.push_back(c.CurrentWebFolderMenu->itemText(i).toStdString());
+    // The error row stands for rows that could not be read; it has no path.
+    if (rows.back().find(kMenuRowSeparator) != std::string::npos) readable = true;
+  }
+  if (readable) k.menuRows = std::move(rows);
+  else k.menuRows.reset();
   k.menuIndex = c.CurrentWebFolderMenu->currentIndex();
   k.thisWebFolderPath = app.thisWebFolderPath;
   k.RerozovarOutputPath = app.RerozovarOutputPath;

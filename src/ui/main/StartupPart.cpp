@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QLabel>
 #include <QRadioButton>
 #include <QCheckBox>
@@ -74,7 +75,13 @@ QSize aroundContent(QMainWindow& window) {
   return window.size() - content->size();
 }
 
-StartupPart::StartupPart(MainWindow& w) : MainWindowPart(w) {}
+StartupPart::StartupPart(MainWindow& w) : MainWindowPart(w) {
+  // Stop while the start-up's duplicate is built: the job stops at its next
+  // item and the start-up goes on from its end.
+  QObject::connect(w.controls().StopProcessButton, &QPushButton::clicked, &w, [this] {
+    if (duplicating_) window.services().jobs.requestStop();
+  });
+}
 
 void StartupPart::startUp(std::function<void()> done) {
   done_ = std::move(done);
@@ -101,6 +108,7 @@ void StartupPart::startNormally(std::function<void(const DuplicateJobResult&)> a
   app.MainWindowVisible = true;
   app.noWF = false;
   window.show();
+  duplicating_ = true;
   if (!startDuplicateJob(window, DuplicateMode::Duplicate,
                          [this](const DuplicateJobResult& r) { duplicateEnded(r); })) {
     // Another job holds the runner: the start-up goes on without waiting.
@@ -112,6 +120,7 @@ void StartupPart::startNormally(std::function<void(const DuplicateJobResult&)> a
 
 void StartupPart::duplicateEnded(const DuplicateJobResult& result) {
   UiServices& s = window.services();
+  duplicating_ = false;
   if (result.outcome == DuplicateOutcome::Refused && !result.failure.empty()) {
     // The folder checks tell the user what to do; the status says why no
     // duplicate was made.
