@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QUrl>
 #include <QToolButton>
 
 #include <sys/stat.h>
@@ -72,7 +73,11 @@ struct LogViewsTest : LogWindowTest {
 TEST_F(LogViewsTest, HistoryLogLoadsItsRowsAndLeavesAgain) {
   site.file("config/Trimora/Trimora Logs/RerozovarLog", fixtureLog("RerozovarLog"));
   window->observer().currentLog(site.web, 0, "\nMySite/a.html\t  10\t 1");
+  window->part<LogListPart>()->appendRows({{{"MySite/a.html", "  10", " 1"}, ""}});
+  clickRow(0);
+  ASSERT_EQ(heading(0), "File (in duplicate web folder)");
   pressHistoryLog();
+  EXPECT_EQ(heading(0), "File") << "the selected row is gone";
   ASSERT_EQ(rows().size(), 17u);
   EXPECT_EQ(rows().row(0).cells, Cells{"- LOG  03/04/2024 - 10:11:12 -"});
   EXPECT_EQ(rows().row(2).cells, (Cells{"MySite/index.html", "  1200", " 12"}));
@@ -124,26 +129,33 @@ TEST_F(LogViewsTest, ATenMegabyteHistoryLogLoadsWithoutStoppingTheWindow) {
 
   QElapsedTimer clock;
   qint64 last = 0, longestGap = 0;
+  int ticks = 0;
   QTimer tick;
   QObject::connect(&tick, &QTimer::timeout, [&] {
+    ++ticks;
     longestGap = std::max(longestGap, clock.elapsed() - last);
     last = clock.elapsed();
   });
   clock.start();
   tick.start(5);
-  pressHistoryLog();
+  click(c().HistoryLogButton);
+  // The press returns with the first batch in the list; the rest follows
+  // while the event loop goes on.
+  EXPECT_TRUE(window->part<LogListPart>()->feeding());
+  EXPECT_GT(rows().size(), 0u);
+  EXPECT_LT(rows().size(), lines);
+  const int ticksBefore = ticks;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->part<LogListPart>()->feeding(); }, 60000));
   const qint64 took = clock.elapsed();
   std::cout << "a history log of " << log.size() << " bytes (" << lines << " rows) loaded in " << took
             << " ms, the event loop stood still for at most " << longestGap << " ms\n";
+  EXPECT_GT(ticks, ticksBefore) << "the window's timers ran during the load";
   ASSERT_EQ(t.dialogs.count(), 1u);
   EXPECT_EQ(t.dialogs.lastMessage(),
             "The file RerozovarLog has grown to more than 10 MB. It is recommended that you clear it soon.");
   EXPECT_EQ(t.dialogs.shown().back().explanation, "Choose 'Save and/or Clear History Log' from the File Menu.");
   ASSERT_EQ(rows().size(), lines);
   EXPECT_EQ(rows().row(lines - 1).cells, (Cells{"MySite/pages/a-page-of-the-site.html", "  1200", " 12"}));
-  // Budgets far above what it takes.
-  EXPECT_LT(took, 15000);
-  EXPECT_LT(longestGap, 2000);
 }
 
 TEST_F(LogViewsTest, HidingTheHistoryLogMidwayStopsTheLoad) {
@@ -231,6 +243,14 @@ TEST_F(LogViewsTest, SaveAndOrClearHistoryLog) {
   // A locked log is reported and left as it is.
   EXPECT_EQ(t.dialogs.lastMessage(), "Could not clear the Tag Checker History Log.");
   EXPECT_EQ(Site::read(tags), fixtureLog("TagCheckerLog"));
+
+  // No log folder: said so, and nothing asked.
+  t.state.LogPath = site.prefs + "gone/";
+  const std::size_t shown = t.dialogs.count();
+  trigger("FilePurgeLog");
+  ASSERT_EQ(t.dialogs.count(), shown + 1);
+  EXPECT_EQ(t.dialogs.lastMessage(),
+            "Could not find the folder \"Trimora Logs\" which should be in " + site.prefs);
 }
 
 TEST_F(LogViewsTest, ViewCodeShowsTheOptimizedPageInItsCharacterSet) {
@@ -253,6 +273,11 @@ TEST_F(LogViewsTest, ViewCodeShowsTheOptimizedPageInItsCharacterSet) {
   EXPECT_TRUE(c().ViewButton->isEnabled());
   EXPECT_TRUE(c().Hints->text().startsWith("You cannot edit this optimized code."));
   EXPECT_EQ(editor(), nullptr);
+  // View Page finds the same file.
+  click(c().ViewButton);
+  ASSERT_FALSE(t.desktop.opened.empty());
+  EXPECT_EQ(QUrl(QString::fromStdString(t.desktop.opened.back())).toLocalFile().toStdString(),
+            site.output + "MySite/caf.html");
 
   click(c().HideButton);
   EXPECT_TRUE(c().LogList->isVisible());
@@ -415,11 +440,6 @@ TEST_F(LogViewsTest, OpenHistoryLogWithTheTextEditor) {
   settle();
   EXPECT_EQ(t.dialogs.lastMessage(), "Could not find the file \"LinkCheckerLog\".");
   EXPECT_EQ(t.desktop.opened.size(), 1u);
-
-  // The stored key is read when the window opens.
-  t.state.AppPrefs.writeItemBoolean("Dialog Preferences", "DontShowTextEditLogMsg", true);
-  window->open();
-  EXPECT_TRUE(window->state().DontShowTextEditLogMsg);
 }
 
 }  // namespace

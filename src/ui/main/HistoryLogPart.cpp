@@ -20,7 +20,7 @@ namespace trimora::ui {
 namespace {
 
 // Lines per batch: a few milliseconds of work per turn of the event loop.
-constexpr std::size_t kBatchLines = 20000;
+constexpr std::size_t kBatchLines = 10000;
 
 // The decoded log and how far the list has got in it.
 struct HistoryFeed {
@@ -84,11 +84,11 @@ void HistoryLogPart::HistoryLogButton_Action() {
   bytes = std::string();
   feed->lines = logs::splitLines(feed->text);
 
+  // The rows, and with them the selection whose place the first heading
+  // named, are gone.
   list.clearRows();
-  if (!c.LogList->isVisibleTo(&window)) {
-    list.model().setHeading0("File");
-    c.LogList->show();
-  }
+  list.model().setHeading0("File");
+  c.LogList->show();
   window.part<LogAreaPart>()->setHideButton(logs::kHideHistoryLog, true);
   window.state().HistoryLogVisible = true;
   app.savePath = app.RerozovarOutputPath;
