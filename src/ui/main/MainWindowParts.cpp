@@ -21,6 +21,7 @@
 #include "ui/main/StartupPart.h"
 #include "ui/main/StatusLabelsPart.h"
 #include "ui/main/UpdatePart.h"
+#include "ui/main/WindowEventsPart.h"
 
 namespace trimora::ui {
 
@@ -44,6 +45,7 @@ void MainWindow::installParts() {
   addPart<AppCommandsPart>();
   addPart<UpdatePart>();
   addPart<OpenDocumentsPart>();
+  addPart<WindowEventsPart>();
 }
 
 }  // namespace trimora::ui

@@ -11,6 +11,7 @@
 #include "app/MainPrefs.h"
 #include "app/Startup.h"
 #include "ui/app/EventHook.h"
+#include "ui/main/EditorPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/StartupPart.h"
@@ -94,6 +95,11 @@ void QuitPart::quit(bool interactive) {
   if (ended_ || waitingForJob_) return;
   UiServices& s = window.services();
   AppState& app = s.state;
+
+  // A changed page in the code editor is offered for saving; keeping the
+  // editor open keeps the program.
+  if (auto* editor = window.part<EditorPart>(); editor && interactive && !editor->closeEditor())
+    return;
 
   // Changed options of an open preferences window.
   if (auto* part = window.part<PreferencesPart>(); part && part->hasPrefs()) {
