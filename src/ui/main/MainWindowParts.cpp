@@ -1,12 +1,14 @@
 // The main window's parts, made in this order after its controls, menus
 // and layout. A new part adds one line here.
 
+#include "ui/main/AddWebFolderPart.h"
 #include "ui/main/AppCommandsPart.h"
 #include "ui/main/BrokenLinksPart.h"
 #include "ui/main/CodeViewPart.h"
 #include "ui/main/ConfigurePart.h"
 #include "ui/main/EditorPart.h"
 #include "ui/main/FindPart.h"
+#include "ui/main/FunctionScopePart.h"
 #include "ui/main/HistoryLogPart.h"
 #include "ui/main/LogAreaPart.h"
 #include "ui/main/LogFilesPart.h"
@@ -18,9 +20,11 @@
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/QuitPart.h"
 #include "ui/main/RowSelectionPart.h"
+#include "ui/main/RunControlPart.h"
 #include "ui/main/StartupPart.h"
 #include "ui/main/StatusLabelsPart.h"
 #include "ui/main/UpdatePart.h"
+#include "ui/main/WebFolderMenuPart.h"
 #include "ui/main/WindowEventsPart.h"
 
 namespace trimora::ui {
@@ -46,6 +50,10 @@ void MainWindow::installParts() {
   addPart<UpdatePart>();
   addPart<OpenDocumentsPart>();
   addPart<WindowEventsPart>();
+  addPart<WebFolderMenuPart>();
+  addPart<FunctionScopePart>();
+  addPart<RunControlPart>();
+  addPart<AddWebFolderPart>();
 }
 
 }  // namespace trimora::ui
