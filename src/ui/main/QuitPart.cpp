@@ -10,6 +10,7 @@
 #include "app/GlobalThings.h"
 #include "app/MainPrefs.h"
 #include "app/Startup.h"
+#include "webfolders/WebFolderMenu.h"
 #include "ui/app/EventHook.h"
 #include "ui/main/EditorPart.h"
 #include "ui/main/MainWindow.h"
@@ -21,19 +22,19 @@ namespace trimora::ui {
 
 namespace {
 constexpr const char* kBusyQuestion = "Do you really want to quit while the program is busy?";
-constexpr const char* kMenuRowSeparator = "   |   ";
 }
 
 MainWindowKeys mainWindowKeys(const MainWindow& window) {
   const AppState& app = window.services().state;
   const MainWindowControls& c = window.controls();
   MainWindowKeys k;
+  // The rows as the menu shows them; the error row stands for stored rows
+  // that could not be read, and a menu of nothing else keeps what is stored.
   std::vector<std::string> rows;
   bool readable = c.CurrentWebFolderMenu->count() == 0;
   for (int i = 0; i < c.CurrentWebFolderMenu->count(); ++i) {
     rows.push_back(c.CurrentWebFolderMenu->itemText(i).toStdString());
-    // The error row stands for rows that could not be read; it has no path.
-    if (rows.back().find(kMenuRowSeparator) != std::string::npos) readable = true;
+    if (!webfolders::parseRow(rows.back()).isError()) readable = true;
   }
   if (readable) k.menuRows = std::move(rows);
   else k.menuRows.reset();

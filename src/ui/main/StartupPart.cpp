@@ -17,6 +17,7 @@
 #include "settings/SmartHandling.h"
 #include "ui/app/ElidedLabel.h"
 #include "ui/main/DuplicateJobs.h"
+#include "ui/main/FunctionScopePart.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
@@ -75,13 +76,7 @@ QSize aroundContent(QMainWindow& window) {
   return window.size() - content->size();
 }
 
-StartupPart::StartupPart(MainWindow& w) : MainWindowPart(w) {
-  // Stop while the start-up's duplicate is built: the job stops at its next
-  // item and the start-up goes on from its end.
-  QObject::connect(w.controls().StopProcessButton, &QPushButton::clicked, &w, [this] {
-    if (duplicating_) window.services().jobs.requestStop();
-  });
-}
+StartupPart::StartupPart(MainWindow& w) : MainWindowPart(w) {}
 
 void StartupPart::startUp(std::function<void()> done) {
   done_ = std::move(done);
@@ -108,7 +103,6 @@ void StartupPart::startNormally(std::function<void(const DuplicateJobResult&)> a
   app.MainWindowVisible = true;
   app.noWF = false;
   window.show();
-  duplicating_ = true;
   if (!startDuplicateJob(window, DuplicateMode::Duplicate,
                          [this](const DuplicateJobResult& r) { duplicateEnded(r); })) {
     // Another job holds the runner: the start-up goes on without waiting.
@@ -120,7 +114,6 @@ void StartupPart::startNormally(std::function<void(const DuplicateJobResult&)> a
 
 void StartupPart::duplicateEnded(const DuplicateJobResult& result) {
   UiServices& s = window.services();
-  duplicating_ = false;
   if (result.outcome == DuplicateOutcome::Refused && !result.failure.empty()) {
     // The folder checks tell the user what to do; the status says why no
     // duplicate was made.
@@ -185,11 +178,10 @@ void StartupPart::applyStoredKeys(const StoredMainWindow& k) {
   c.doRecursive->setChecked(k.recursive);
   c.SmartHandlingOn->setChecked(k.smartHandling);
 
+  // As the user's choice would: the function part follows.
   app.FunctionIndex = k.functionIndex;
-  {
-    const QSignalBlocker quiet(c.FunctionButton);
-    c.FunctionButton->setCurrentIndex(k.functionIndex);
-  }
+  if (auto* chooser = window.part<FunctionScopePart>()) chooser->setFunction(k.functionIndex);
+  else c.FunctionButton->setCurrentIndex(k.functionIndex);
 }
 
 void StartupPart::finish() {

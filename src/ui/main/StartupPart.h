@@ -73,7 +73,6 @@ class StartupPart : public MainWindowPart {
   std::function<void(const DuplicateJobResult&)> afterDuplicate_;
   bool startedUp_ = false;
   bool keysRead_ = false;
-  bool duplicating_ = false;  // the start-up's duplicate is being built
 };
 
 }  // namespace trimora::ui
