@@ -289,8 +289,10 @@ TEST_F(WebFolderRuns, AddWebFolderAppendsItMakesItCurrentAndDuplicatesIt) {
   EXPECT_EQ(c().FunctionButton->currentIndex(), 0);
   EXPECT_TRUE(t.state.newWF);
   ASSERT_EQ(t.jobs.started, (std::vector<std::string>{"duplicate"}));
+  c().StopProcessButton->setEnabled(true);  // as the job switches it on
   t.jobs.runNext();
   EXPECT_TRUE(platform::isRegularFile(output + "Heron/index.html"));
+  EXPECT_FALSE(c().StopProcessButton->isEnabled());
   EXPECT_EQ(mainWindowKeys(*window).menuRows.size(), 3u);
 }
 
