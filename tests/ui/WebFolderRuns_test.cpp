@@ -147,7 +147,10 @@ TEST_F(WebFolderRuns, SameAgainRepeatsTheLastRunsOwnFileAndTellsWhenItIsGone) {
   t.jobs.runNext();
   ASSERT_TRUE(c().SameAgainButton->isEnabled());
 
-  // The repetition needs no chooser, and keeps the file scope.
+  // The repetition needs no chooser, and keeps the file scope even when
+  // the file's check left several rows.
+  window->part<LogListPart>()->appendRows({{{"about.html", "1 unclosed tag"}, ""},
+                                           {{"about.html", "1 image without alt"}, ""}});
   QTest::mouseClick(c().SameAgainButton, Qt::LeftButton);
   ASSERT_EQ(t.jobs.started.size(), 2u);
   EXPECT_TRUE(c().SelectAFile->isChecked());
