@@ -36,12 +36,12 @@ std::string outsideFolderRefusal(std::size_t webFolderRows, std::string_view cur
 }
 
 std::optional<std::size_t> owningRow(std::string_view path, const DropContext& ctx) {
-  const auto& rows = ctx.webFolders;
+  const auto& rows = ctx.webFolderPaths;
   if (!ctx.currentWebFolderPath.empty() && platform::isSameOrInside(path, ctx.currentWebFolderPath))
     for (std::size_t i = 0; i < rows.size(); ++i)
-      if (platform::isSamePath(rows[i].path, ctx.currentWebFolderPath)) return i;
+      if (platform::isSamePath(rows[i], ctx.currentWebFolderPath)) return i;
   for (std::size_t i = 0; i < rows.size(); ++i)
-    if (!rows[i].path.empty() && platform::isSameOrInside(path, rows[i].path)) return i;
+    if (!rows[i].empty() && platform::isSameOrInside(path, rows[i])) return i;
   return std::nullopt;
 }
 
@@ -55,8 +55,8 @@ DropPlan planDrop(const std::vector<std::string>& paths, const DropContext& ctx)
                            platform::isSameOrInside(path, ctx.currentWebFolderPath);
     if (!inCurrent && ctx.smartHandlingOn) plan.uncheckSmartHandling = true;
 
-    for (const WebFolderEntry& row : ctx.webFolders)
-      if (folder && platform::isSamePath(path, row.path)) {
+    for (const std::string& row : ctx.webFolderPaths)
+      if (folder && platform::isSamePath(path, row)) {
         plan.webFolderRecursive = true;
         plan.scope = DropScope::WebFolder;
         break;
@@ -64,7 +64,7 @@ DropPlan planDrop(const std::vector<std::string>& paths, const DropContext& ctx)
 
     const std::optional<std::size_t> owner = owningRow(path, ctx);
     if (!owner && folder) {
-      plan.refusals.push_back(outsideFolderRefusal(ctx.webFolders.size(), ctx.currentWebFolderName));
+      plan.refusals.push_back(outsideFolderRefusal(ctx.webFolderPaths.size(), ctx.currentWebFolderName));
       continue;
     }
     if (!folder) plan.scope = DropScope::File;
@@ -77,7 +77,7 @@ DropPlan planDrop(const std::vector<std::string>& paths, const DropContext& ctx)
          folder && (scopeRecursive || ctx.alwaysDropRecursive || plan.webFolderRecursive)});
     if (!firstOwner && owner) firstOwner = owner;
   }
-  if (firstOwner && !platform::isSamePath(ctx.webFolders[*firstOwner].path, ctx.currentWebFolderPath))
+  if (firstOwner && !platform::isSamePath(ctx.webFolderPaths[*firstOwner], ctx.currentWebFolderPath))
     plan.switchToRow = firstOwner;
   return plan;
 }

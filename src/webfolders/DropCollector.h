@@ -18,13 +18,11 @@
 #include <string_view>
 #include <vector>
 
-#include "processing/Run.h"
-
 namespace trimora::webfolders {
 
 // What the window knows at the moment of the drop.
 struct DropContext {
-  std::vector<WebFolderEntry> webFolders;  // the web-folder menu's rows, in order
+  std::vector<std::string> webFolderPaths;  // the web-folder menu's folders, in row order
   std::string currentWebFolderPath;        // "/" at the end
   std::string currentWebFolderName;        // the folder's own name, for the refusal text
   bool smartHandlingOn = false;            // the Smart Handling box

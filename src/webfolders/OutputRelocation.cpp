@@ -24,6 +24,7 @@ std::string asFolder(std::string path) {
   return path;
 }
 
+constexpr const char* kOutputName = "Rerozovar Output";
 const char* const kOtherVolume = "You may not move the Rerozovar Output folder to another volume.";
 
 }  // namespace
@@ -40,7 +41,7 @@ RelocationResult relocateOutputFolder(const std::string& outputPath, const std::
     return refused("You may not put the Rerozovar Output folder in the Rerozovar Output folder.");
 
   const std::string source = platform::canonicalPath(outputPath);
-  const std::string target = platform::joinPath(platform::canonicalPath(chosenFolder), kOutputFolderName);
+  const std::string target = platform::joinPath(platform::canonicalPath(chosenFolder), kOutputName);
   RelocationResult r;
   if (!platform::isDirectory(source)) {
     r.message = "An unexpected location error occurred.";
@@ -72,7 +73,7 @@ RelocationResult relocateOutputFolder(const std::string& outputPath, const std::
     return r;
   }
   r.outcome = Outcome::Moved;
-  r.newPath = asFolder(platform::joinPath(chosenFolder, kOutputFolderName));
+  r.newPath = asFolder(platform::joinPath(chosenFolder, kOutputName));
   return r;
 }
 

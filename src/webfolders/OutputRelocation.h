@@ -9,8 +9,6 @@
 
 namespace trimora::webfolders {
 
-inline constexpr const char* kOutputFolderName = "Rerozovar Output";
-
 struct RelocationResult {
   enum class Outcome {
     Moved,    // the folder is at newPath now

@@ -33,7 +33,7 @@ struct DropTest : ::testing::Test {
   }
   DropContext context(bool recursive = false, bool always = false) const {
     DropContext c;
-    c.webFolders = {{"Site A", A}, {"Site B", B}};
+    c.webFolderPaths = {A, B};
     c.currentWebFolderPath = A;
     c.currentWebFolderName = "A";
     c.recursive = recursive;
@@ -92,7 +92,7 @@ TEST_F(DropTest, FolderOutsideEveryWebFolderIsRefusedAndTheRestCollected) {
   EXPECT_EQ(plan.scope, DropScope::File);
 
   DropContext one = context();
-  one.webFolders.pop_back();
+  one.webFolderPaths.pop_back();
   EXPECT_EQ(planDrop({other}, one).refusals.at(0),
             "You can only drag a web folder or subfolders that belong to your web folder \"A\", "
             "currently present in the web folder drop down menu.\n\nTo start working with a new "
