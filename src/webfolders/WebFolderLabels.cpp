@@ -1,12 +1,13 @@
 #include "webfolders/WebFolderLabels.h"
 
 #include "app/GlobalThings.h"
+#include "webfolders/WebFolderMenu.h"
 
 namespace trimora::webfolders {
 
 bool refusedInLabel(unsigned char c) {
-  static constexpr std::string_view kRefused = "[]{}&?()#%/\\|";
-  return c < 0x20 || c == 0x7F || kRefused.find(static_cast<char>(c)) != std::string_view::npos;
+  static constexpr std::string_view kRefused = "[]{}&?()#%/\\";
+  return kRefused.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 LabelVerdict checkLabel(std::string_view typed, const std::vector<std::string>& labels,
@@ -16,17 +17,18 @@ LabelVerdict checkLabel(std::string_view typed, const std::vector<std::string>& 
     v.kind = LabelVerdict::Kind::Empty;
     return v;
   }
-  for (unsigned char c : typed)
-    if (refusedInLabel(c)) {
-      v.kind = LabelVerdict::Kind::BadCharacter;
-      v.message =
-          "The display name may only contain alphanumeric characters, spaces, periods, underscores "
-          "and hyphens.";
-      v.explanation = "Currently the name is \"" + std::string(typed) + "\".";
-      v.button = "OK";
-      v.icon = 1;
-      return v;
-    }
+  bool refused = !LabelOK(typed);  // what would break the stored row
+  for (unsigned char c : typed) refused = refused || refusedInLabel(c);
+  if (refused) {
+    v.kind = LabelVerdict::Kind::BadCharacter;
+    v.message =
+        "The display name may only contain alphanumeric characters, spaces, periods, underscores "
+        "and hyphens.";
+    v.explanation = "Currently the name is \"" + std::string(typed) + "\".";
+    v.button = "OK";
+    v.icon = 1;
+    return v;
+  }
   std::string list;
   for (const std::string& label : labels) {
     if (!list.empty()) list.push_back('\n');

@@ -25,9 +25,9 @@ struct LabelVerdict {
   bool accepted() const { return kind == Kind::Accepted; }
 };
 
-// True for a character no label may hold: the twelve the design refuses
-// ("[", "]", "{", "}", "&", "?", "(", ")", "#", "%", "/", "\"), and "|", a
-// TAB and the other control characters, which would break the stored row.
+// True for one of the twelve characters a typed label may not hold: "[",
+// "]", "{", "}", "&", "?", "(", ")", "#", "%", "/" and "\". A label that
+// would break its stored row (LabelOK) is refused with the same message.
 bool refusedInLabel(unsigned char c);
 
 // Judges the typed label (taken exactly as typed, blanks kept) against the
