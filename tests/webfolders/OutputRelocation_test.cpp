@@ -4,6 +4,7 @@
 
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/Paths.h"
 
 namespace trimora::webfolders {
 namespace {
