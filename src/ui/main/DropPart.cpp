@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QUrl>
@@ -14,6 +15,7 @@
 
 #include "ui/main/LogAreaPart.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/WebFolderMenuAccess.h"
 #include "webfolders/DropCollector.h"
 
 namespace trimora::ui {
@@ -107,7 +109,7 @@ void DropPart::handle(Pending pending) {
   ws.webFolderRecursive = false;
 
   webfolders::DropContext ctx;
-  ctx.webFolderPaths = webFolderPaths();
+  ctx.webFolderPaths = webFolderPaths(window);
   ctx.currentWebFolderPath = app.thisWebFolderPath;
   ctx.currentWebFolderName = app.WebFolderName;
   ctx.smartHandlingOn = c.SmartHandlingOn->isChecked();
@@ -124,7 +126,11 @@ void DropPart::handle(Pending pending) {
     case webfolders::DropScope::WebFolder: c.SelectWebFolder->setChecked(true); break;
     case webfolders::DropScope::Unchanged: break;
   }
-  if (plan->switchToRow) selectWebFolderRow(static_cast<int>(*plan->switchToRow));
+  if (plan->switchToRow) {
+    webfolders::WebFolderMenu menu = webFolderMenu(window);
+    menu.select(static_cast<int>(*plan->switchToRow));
+    applyWebFolderMenu(window, menu);
+  }
   if (plan->collect.empty()) return;
 
   // The folders' files are gathered off the UI thread; Stop ends that too.
@@ -132,16 +138,14 @@ void DropPart::handle(Pending pending) {
   s.jobs.start({.name = "collect dropped items",
                 .work =
                     [plan, collected](JobRunner::JobContext& job) {
-                      job.observer.stopEnabled(true);
                       *collected = webfolders::collectDrop(*plan, job.stop);
-                      job.observer.stopEnabled(false);
                     },
-                .observer = &window.observer(),
                 .finished =
                     [this, collected] {
                       // A stopped collection starts no run.
                       if (!collected->stopped) startRun(std::move(collected->files));
                     }});
+  c.StopProcessButton->setEnabled(s.jobs.busy());
 }
 
 void DropPart::startRun(std::vector<std::string> files) {
@@ -149,7 +153,7 @@ void DropPart::startRun(std::vector<std::string> files) {
   AppState& app = window.services().state;
   app.droppedItems = std::move(files);
   app.FilesDropped = true;
-  startProcess();
+  startProcess(window);
 }
 
 }  // namespace trimora::ui

@@ -5,6 +5,7 @@
 #include "ui/app/QtText.h"
 #include "ui/main/LogAreaPart.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/WebFolderMenuAccess.h"
 #include "webfolders/OutputRelocation.h"
 #include "webfolders/UserFolders.h"
 
@@ -38,7 +39,7 @@ void OutputFolderPart::RelocateOutputFolder() {
     if (chosen.empty()) return showPath();
 
     const webfolders::RelocationResult r =
-        webfolders::relocateOutputFolder(app.RerozovarOutputPath, chosen.front(), webFolderPaths());
+        webfolders::relocateOutputFolder(app.RerozovarOutputPath, chosen.front(), webFolderPaths(window));
     if (r.outcome != webfolders::RelocationResult::Outcome::Moved) {
       MessageModule::Message(s.dialogs, r.message, r.explanation, "OK", 2);
       if (r.showPathAgain || r.outcome == webfolders::RelocationResult::Outcome::Failed) showPath();
