@@ -284,5 +284,27 @@ TEST_F(WebFolderCommandsTest, ThePngAdviceIsDueOnlyOnceAndOnlyForItsKindOfRun) {
   EXPECT_TRUE(advice.adviceDue(report));
 }
 
+TEST_F(WebFolderCommandsTest, SynchronizeChecksTheWebFolderAndWritesItsEventLog) {
+  // A lost web folder: explained, its row dropped, no job.
+  platform::removeTree(web("A"));
+  window->services().actions.action("ExtraSynchronizeDuplicateWebFolder")->trigger();
+  EXPECT_TRUE(t.jobs.started.empty());
+  EXPECT_EQ(rows(), QStringList({row("B", "B"), row("C", "C")}));
+  EXPECT_EQ(t.state.thisWebFolderPath, web("B"));
+
+  // A page's code in the field makes way for the event log.
+  window->setCodeFieldText("<p>code</p>", CodeFieldKind::PageCode);
+  platform::writeFileAtomic(web("B") + "new.html", "<p>new</p>");
+  t.dialogs.answer(DialogButton::Cancel);  // not optimized now
+  window->services().actions.action("ExtraSynchronizeDuplicateWebFolder")->trigger();
+  ASSERT_EQ(t.jobs.started, std::vector<std::string>{"duplicate"});
+  EXPECT_TRUE(window->state().isUpdateLog);
+  t.jobs.runNext();
+  EXPECT_TRUE(platform::isRegularFile(output + "B/new.html"));
+  const QString log = c().CodeField->toPlainText();
+  EXPECT_FALSE(log.contains("<p>code</p>"));
+  EXPECT_TRUE(log.contains("SYNCHRONIZE")) << log.toStdString();
+}
+
 }  // namespace
 }  // namespace trimora::ui

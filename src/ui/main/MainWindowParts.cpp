@@ -2,6 +2,7 @@
 // and layout. A new part adds one line here.
 
 #include "ui/main/DropPart.h"
+#include "ui/main/DuplicateCommandsPart.h"
 #include "ui/main/EditorPart.h"
 #include "ui/main/LogAreaPart.h"
 #include "ui/main/LogListMenuPart.h"
@@ -30,6 +31,7 @@ void MainWindow::installParts() {
   addPart<SmartHandlingPart>();
   addPart<DropPart>();
   addPart<OutputFolderPart>();
+  addPart<DuplicateCommandsPart>();
   addPart<WebFolderWindowsPart>();
   addPart<PngAdvicePart>();
 }
