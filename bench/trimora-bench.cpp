@@ -22,13 +22,19 @@
 //   Both end with one line
 //       files=N bytes=B rows=R seconds=T pages_per_s=P mb_per_s=M
 //   (the link check adds links=L links_per_s=K external=E requests=Q).
+//   Every function takes --threads N: the run's worker threads (by default
+//   one per hardware thread, as the program runs); each summary line ends
+//   with threads=N cpu_seconds=C (the process's user and system time).
 //   trimora-bench generate FOLDER PAGES PAGE_BYTES
 //       Writes a web folder of PAGES pages of about PAGE_BYTES each, in
 //       subfolders of 100 pages, with scripts, styles and server code.
 //
 // In --set values, "\r", "\n" and "\t" stand for the control characters.
 
+#include <sys/resource.h>
+
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +53,7 @@
 #include "processing/OptimizeCall.h"
 #include "processing/Run.h"
 #include "processing/RunContext.h"
+#include "processing/WorkerPool.h"
 #include "settings/Settings.h"
 #include "settings/SettingsTable.h"
 #include "settings/WebFolderRecords.h"
@@ -57,9 +64,9 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: trimora-bench optimize [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER OUTPUT\n"
-               "       trimora-bench check-tags [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER OUTPUT\n"
-               "       trimora-bench check-links [--external] [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER\n"
+               "usage: trimora-bench optimize [--threads N] [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER OUTPUT\n"
+               "       trimora-bench check-tags [--threads N] [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER OUTPUT\n"
+               "       trimora-bench check-links [--external] [--threads N] [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER\n"
                "       trimora-bench generate FOLDER PAGES PAGE_BYTES\n");
   return 2;
 }
@@ -149,8 +156,9 @@ struct AnswerAll : Dialogs {
 struct Counting : PerFileCall {
   explicit Counting(PerFileCall& inner) : inner(inner) {}
   PerFileCall& inner;
-  long files = 0;
-  long long bytes = 0;
+  std::atomic<long> files = 0;
+  std::atomic<long long> bytes = 0;
+  bool concurrent() const override { return inner.concurrent(); }
   FileOutcome startRun(RunContext& c) override { return inner.startRun(c); }
   FileOutcome beginRun(RunContext& c) override { return inner.beginRun(c); }
   void finishRun(RunContext& c) override { inner.finishRun(c); }
@@ -182,6 +190,8 @@ int runFunction(int functionIndex, int argc, char** argv) {
       external = true;
     else if (a == "--set" && i + 1 < argc)
       sets.push_back(argv[++i]);
+    else if (a == "--threads" && i + 1 < argc)
+      sets.push_back(std::string("WorkerThreads=") + argv[++i]);
     else if (a == "--prefs" && i + 1 < argc)
       prefsFile = argv[++i];
     else if (a.rfind("--", 0) == 0)
@@ -263,18 +273,24 @@ int runFunction(int functionIndex, int argc, char** argv) {
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const unsigned threads = workerCount(settings.getInt("WorkerThreads"));
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   if (functionIndex == 0) {
     const OptimizeRun& totals = optimizeCall.optimizeRun();
     const double mb = static_cast<double>(totals.bytesBefore) / 1e6;
-    std::printf("files=%ld bytes_before=%lld bytes_after=%lld saved=%lld seconds=%.3f mb_per_s=%.2f\n",
+    std::printf("files=%ld bytes_before=%lld bytes_after=%lld saved=%lld seconds=%.3f mb_per_s=%.2f"
+                " threads=%u cpu_seconds=%.3f\n",
                 totals.files, totals.bytesBefore, totals.bytesAfter, totals.totalSaved, seconds,
-                seconds > 0 ? mb / seconds : 0.0);
+                seconds > 0 ? mb / seconds : 0.0, threads, cpu);
     // A run that stopped on an error, or wrote some file not, did not succeed.
     return totals.SaveOptFileError || totals.writeErrors > 0 ? 1 : 0;
   }
   const double mb = static_cast<double>(call.bytes) / 1e6;
   std::printf("files=%ld bytes=%lld rows=%zu seconds=%.3f pages_per_s=%.0f mb_per_s=%.2f",
-              call.files, call.bytes, printer.rows, seconds,
+              call.files.load(), call.bytes.load(), printer.rows, seconds,
               seconds > 0 ? static_cast<double>(call.files) / seconds : 0.0,
               seconds > 0 ? mb / seconds : 0.0);
   if (functionIndex == 2) {
@@ -283,7 +299,7 @@ int runFunction(int functionIndex, int argc, char** argv) {
                 seconds > 0 ? static_cast<double>(counted.linksChecked) / seconds : 0.0,
                 counted.externalLinks, counted.requestsSent);
   }
-  std::printf("\n");
+  std::printf(" threads=%u cpu_seconds=%.3f\n", threads, cpu);
   return failed ? 1 : 0;
 }
 

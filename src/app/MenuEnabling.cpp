@@ -85,6 +85,9 @@ MenuEnabling menuEnabling(const MenuState& s) {
   MenuEnabling out;
   out.saveCurrentLogCaption = saveCurrentLogCaption(s.functionIndex);
   out.enabled.emplace("FileQuit");  // at every moment, also during a job
+  // The first-run wizard stands in for every window until it finishes,
+  // whichever window was in front before it.
+  if (s.welcomeVisible) return out;
   applicationItems(s, out);
   switch (s.front) {
     case FrontWindow::Main:

@@ -18,6 +18,7 @@
 #include "platform/Folders.h"
 #include "platform/ResourceFork.h"
 #include "platform/TreeWalk.h"
+#include "processing/RunPaths.h"
 #include "text/Text.h"
 
 namespace trimora {
@@ -50,7 +51,9 @@ bool descend(platform::FolderGuard& guard, const Entry& e, Walk&& walk) {
   return guard.descend(e, walk) != platform::FolderGuard::Refusal::TooDeep;
 }
 
-// The entries of one folder with name lookups. A name is matched exactly,
+// The entries of one folder with name lookups. A web folder's entries are
+// known by the names they get in the duplicate (RunPaths::DuplicateNames);
+// one that gets none is left out of the lookups. A name is matched exactly,
 // else without regard to letter case unless that other spelling is itself
 // an entry on the other side (then it belongs to that one), else as the
 // name of a file's companion: an item of the other side named like it
@@ -62,17 +65,47 @@ struct Listing {
   platform::CaseFreeIndex index;
   bool read = false;
 
-  void load(const std::string& folder, bool withTimes = true) {
+  enum class Side { Duplicate, Web };
+
+  // Returns the errno of reading the folder, 0 when it was read.
+  int load(const std::string& folder, bool withTimes = true, Side side = Side::Duplicate) {
     entries.clear();
+    companions.clear();
     byName.clear();
-    read = !folder.empty() && dup::listFolder(folder, entries, withTimes, &companions) == 0;
-    std::vector<std::string> names;
-    names.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      byName.emplace(entries[i].name, i);
-      names.push_back(entries[i].name);
+    names_.clear();
+    const int error =
+        folder.empty() ? ENOENT : dup::listFolder(folder, entries, withTimes, &companions);
+    read = error == 0;
+    if (side == Side::Web) {
+      const RunPaths::DuplicateNames names(entries);
+      if (names.anyTrimmed()) {
+        names_.reserve(entries.size());
+        for (const Entry& e : entries) names_.push_back(names.of(e.name));
+        // A companion goes with its file's name.
+        for (Entry& c : companions) {
+          const std::string owner = c.name.substr(2);
+          auto it = std::lower_bound(entries.begin(), entries.end(), owner,
+                                     [](const Entry& e, const std::string& n) { return e.name < n; });
+          const std::size_t i = static_cast<std::size_t>(it - entries.begin());
+          if (it != entries.end() && it->name == owner)
+            c.name = names_[i].empty() ? std::string() : "._" + names_[i];
+        }
+      }
     }
-    index.assign(names);
+    std::vector<std::string> keys;
+    keys.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const std::string& key = dupName(i);
+      if (key.empty()) continue;
+      byName.emplace(key, i);
+      keys.push_back(key);
+    }
+    index.assign(keys);
+    return error;
+  }
+  // The name entry i bears in the duplicate; "" when another entry has it.
+  const std::string& dupName(std::size_t i) const {
+    return names_.empty() ? entries[i].name : names_[i];
   }
   bool holdsExactly(const std::string& name) const { return byName.count(name) != 0; }
   const Entry* match(const std::string& name, const Listing& otherSide) const {
@@ -82,6 +115,9 @@ struct Listing {
       if (c.name == name) return &c;
     return nullptr;
   }
+
+ private:
+  std::vector<std::string> names_;  // the entries' names in the duplicate, when any differs
 };
 
 // Whether a copy's companion goes when the copy does: it does, unless the
@@ -102,6 +138,10 @@ void removeOwnTemporaries(const std::string& folder, const Listing& listing) {
     if (e.isFile() && dup::isOwnTemporary(e.name)) (void)dup::removeFile(joinPath(folder, e.name));
 }
 
+// Hidden by the name the item bears in the duplicate, as every test of a
+// name there.
+bool hiddenThere(const Entry& e) { return RunPaths::duplicateName(e.name).front() == '.'; }
+
 bool isImageWithOptimizationOff(std::string_view name, const Settings& s) {
   static constexpr std::string_view kJpeg[] = {".jpg", ".jpeg", ".jpe", ".jfif", ".jif"};
   if (!s.getBool("OptimizeJPEGimages"))
@@ -117,17 +157,19 @@ bool isImageWithOptimizationOff(std::string_view name, const Settings& s) {
 // would never write it.
 bool DuplicateJob::optimizeRunWillWrite(const Entry& e, const std::string& srcPath,
                                         const std::string& dupFileName) const {
-  if (e.hidden()) return false;
-  if (!GlobalThings::ThisFileOK(srcPath, settings_.getList("FileExtensions"))) return false;
+  // The run tests the name the file bears in the duplicate.
+  const std::string name = RunPaths::duplicateName(e.name);
+  if (hiddenThere(e)) return false;
+  if (!GlobalThings::ThisFileOK(name, settings_.getList("FileExtensions"))) return false;
   const std::string& excl = settings_.getText("ExcludedFolders");
   const bool caseSensitive = settings_.getBool("CaseSensitive");
   if (GlobalThings::ExcludeNestedFiles(srcPath, excl, settings_.getBool("NestedFolders"),
                                        caseSensitive, webPath_) ||
       GlobalThings::ExclusionListHolds(excl, dupFileName, caseSensitive))
     return false;
-  if (isImageWithOptimizationOff(e.name, settings_)) return false;
+  if (isImageWithOptimizationOff(name, settings_)) return false;
   if (settings_.getBool("NotOptimizeSpecialFiles") &&
-      ((e.name.front() == '_' && !text::contains(e.name, ".jp")) || e.name.front() == '-'))
+      ((name.front() == '_' && !text::contains(name, ".jp")) || name.front() == '-'))
     return false;
   return true;
 }
@@ -173,6 +215,16 @@ bool DuplicateJob::removeInTheWay(const std::string& folder, const Entry& item,
   return true;
 }
 
+// An item of the web folder that gets no name in the duplicate because
+// another item of its folder has that name there (RunPaths::DuplicateNames)
+// is neither copied nor paired: the job says so and goes on.
+void DuplicateJob::nameTaken(const std::string& srcPath, const std::string& dupFolder,
+                             const std::string& name) {
+  entry("Could not copy " + dup::EventLog::webFolderShortForm(srcPath, prefix_) +
+        " into the duplicate: another item has this name in the duplicate web folder (" +
+        joinPath(dupFolder, RunPaths::duplicateRelPath(name)) + ")");
+}
+
 void DuplicateJob::SynchronizeDupWebFolder() {
   const std::string root0 = dupRoot();
   int passes = 3;
@@ -197,8 +249,8 @@ void DuplicateJob::SynchronizeDupWebFolder() {
     Listing out;
     out.load(outputPath_);
     Listing none;
-    const Entry* top = out.match(paths_.WebFolderName, none);
-    UpdateDuplicateWebFolderContents(webPath_, paths_.WebFolderName, outputPath_,
+    const Entry* top = out.match(dupTopName(), none);
+    UpdateDuplicateWebFolderContents(webPath_, dupTopName(), outputPath_,
                                      top ? top->name : std::string(), guard);
   }
   if (stopped()) return;
@@ -257,35 +309,45 @@ void DuplicateJob::DuplicateWebFolder(const std::string& src, const std::string&
   };
   const std::string d = joinPath(dstParent, targetName);
   if (int err = dup::createFolder(d)) return failed(err, d + "/");
-  std::vector<Entry> entries;
-  if (int err = dup::listFolder(src, entries, false)) return failed(err, d + "/");
+  Listing source;
+  if (int err = source.load(src, false, Listing::Side::Web)) return failed(err, d + "/");
   Listing existing;
   existing.load(d, false);
   removeOwnTemporaries(d, existing);
-  for (const Entry& e : entries) {
+  for (std::size_t i = 0; i < source.entries.size(); ++i) {
+    const Entry& e = source.entries[i];
     if (stopped()) return;
     progressValue(++CountedWebFolderItems_);
     const std::string srcPath = joinPath(src, e.name);
+    const std::string& name = source.dupName(i);
     if (e.isFolder()) {
-      if (!descend(guard, e, [&] { DuplicateWebFolder(srcPath, d, e.name, guard); })) {
+      if (name.empty()) {
+        nameTaken(srcPath + "/", d, e.name + "/");
+        continue;
+      }
+      if (!descend(guard, e, [&] { DuplicateWebFolder(srcPath, d, name, guard); })) {
         copyFailed_ = true;
         alert(kAlertCopyNesting);
       }
       continue;
     }
     if (!e.isFile()) continue;  // aliases are never copied nor followed
-    if (e.hidden() && !paths_.CopyHiddenFiles) continue;
+    if (hiddenThere(e) && !paths_.CopyHiddenFiles) continue;
+    if (name.empty()) {
+      nameTaken(srcPath, d, e.name);
+      continue;
+    }
     // Completing an interrupted copy: what is there was copied whole
     // (copies are renamed into place) and may have been optimized since.
-    if (existing.holdsExactly(e.name)) continue;
-    if (int err = dup::copyFile(srcPath, d, e.name, e.companion))
-      return failed(err, joinPath(d, e.name));
+    if (existing.holdsExactly(name)) continue;
+    if (int err = dup::copyFile(srcPath, d, name, e.companion))
+      return failed(err, joinPath(d, name));
     ++result_.filesCopied;
   }
 }
 
 void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
-                                                    const std::string& srcName,
+                                                    const std::string& wantedName,
                                                     const std::string& dstParent,
                                                     const std::string& existingName,
                                                     Guard& guard) {
@@ -297,57 +359,68 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
     return dup::EventLog::webFolderShortForm(path, prefix_);
   };
 
+  const std::string topName = dupTopName();
   std::string dName = existingName;
   if (dName.empty()) {
-    dName = srcName;
-    if (settings_.getBool("CapDupWebFolderName") && text::equalsCI(srcName, paths_.WebFolderName))
-      dName = text::toUpperAscii(srcName);
+    dName = wantedName;
+    if (settings_.getBool("CapDupWebFolderName") && text::equalsCI(wantedName, topName))
+      dName = text::toUpperAscii(wantedName);
     const std::string d = joinPath(dstParent, dName);
     if (int err = dup::createFolder(d)) {
       entry("Could not create folder " + d + "/: " + dup::errorText(err));
       return;
     }
     entry("Created folder " + d + "/");
-  } else if (considerCase && dName != srcName && !text::equalsCI(srcName, paths_.WebFolderName)) {
+  } else if (considerCase && dName != wantedName && !text::equalsCI(wantedName, topName)) {
     const std::string old = dName;
-    if (int err = dup::renameEntry(dstParent, old, srcName)) {
-      entry("Could not rename folder '" + old + "' in " + dstParent + " to '" + srcName +
+    if (int err = dup::renameEntry(dstParent, old, wantedName)) {
+      entry("Could not rename folder '" + old + "' in " + dstParent + " to '" + wantedName +
             "': " + dup::errorText(err));
     } else {
-      dName = srcName;
-      entry("Renamed folder '" + old + "' in " + dstParent + " to '" + srcName + "'.");
+      dName = wantedName;
+      entry("Renamed folder '" + old + "' in " + dstParent + " to '" + wantedName + "'.");
     }
   }
   const std::string d = joinPath(dstParent, dName);
 
   Listing source, dupl;
-  source.load(src);
-  if (!source.read) {
+  if (source.load(src, true, Listing::Side::Web) != 0) {
     entry("Could not read folder " + webShort(src + "/"));
     return;
   }
   dupl.load(d);
 
-  for (const Entry& e : source.entries) {
+  for (std::size_t i = 0; i < source.entries.size(); ++i) {
+    const Entry& e = source.entries[i];
     if (stopped()) return;
     progressValue(++CountedWebFolderItems_);
     const std::string srcPath = joinPath(src, e.name);
-    const Entry* c = dupl.match(e.name, source);
+    // The name the item bears in the duplicate.
+    const std::string& name = source.dupName(i);
     if (e.isFolder()) {
+      if (name.empty()) {
+        nameTaken(srcPath + "/", d, e.name + "/");
+        continue;
+      }
+      const Entry* c = dupl.match(name, source);
       if (c && !c->isFolder()) {
         if (!removeInTheWay(d, *c, companionGoesWith(*c, source, paths_.CopyHiddenFiles)))
           continue;
         c = nullptr;
       }
       if (!descend(guard, e, [&] {
-            UpdateDuplicateWebFolderContents(srcPath, e.name, d, c ? c->name : std::string(),
-                                             guard);
+            UpdateDuplicateWebFolderContents(srcPath, name, d, c ? c->name : std::string(), guard);
           }))
         alert(kAlertUpdateNesting);
       continue;
     }
     if (!e.isFile()) continue;  // aliases are never copied nor followed
-    if (e.hidden() && !paths_.CopyHiddenFiles) continue;
+    if (hiddenThere(e) && !paths_.CopyHiddenFiles) continue;
+    if (name.empty()) {
+      nameTaken(srcPath, d, e.name);
+      continue;
+    }
+    const Entry* c = dupl.match(name, source);
     if (c && c->isLink()) {
       // Nothing in the duplicate is a link; one found there is in the way.
       if (dup::removeFile(joinPath(d, c->name)) == 0) c = nullptr;
@@ -358,20 +431,20 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
       c = nullptr;
     }
     const bool datesDiffer = c && c->modified != e.modified;
-    const bool caseDiffers = c && !datesDiffer && considerCase && c->name != e.name;
-    const std::string copyPath = joinPath(d, e.name);
+    const bool caseDiffers = c && !datesDiffer && considerCase && c->name != name;
+    const std::string copyPath = joinPath(d, name);
     const std::string oldCopy = c ? joinPath(d, c->name) : std::string();
     const bool oldCompanion = c && companionGoesWith(*c, source, paths_.CopyHiddenFiles);
 
-    if (optimizeRunWillWrite(e, srcPath, c ? c->name : e.name)) {
+    if (optimizeRunWillWrite(e, srcPath, c ? c->name : name)) {
       if (c && !caseDiffers) {
         if (datesDiffer) {
           // The old copy stays until the run replaces it, under the file's
           // own name.
-          if (considerCase && c->name != e.name &&
-              dup::renameEntry(d, c->name, e.name) == 0 && oldCompanion)
+          if (considerCase && c->name != name && dup::renameEntry(d, c->name, name) == 0 &&
+              oldCompanion)
             (void)dup::renameEntry(d, platform::appleDoublePath(c->name),
-                                   platform::appleDoublePath(e.name));
+                                   platform::appleDoublePath(name));
           needsOptimizing_ = true;
           entry("File to be optimized yet - " + webShort(srcPath));
         }
@@ -379,14 +452,14 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
       }
       // Missing, or only the letter case differs: copied under the file's
       // own name, dated apart so that the optimize run picks it up.
-      if (int err = dup::copyFile(srcPath, d, e.name, e.companion,
+      if (int err = dup::copyFile(srcPath, d, name, e.companion,
                                   shiftedDate(e.modified, startMoment))) {
         entry("Could not copy " + webShort(srcPath) + " into the duplicate: " +
               dup::errorText(err));
         continue;
       }
       ++result_.filesCopied;
-      if (c && c->name != e.name) (void)dup::removeFile(oldCopy, oldCompanion);
+      if (c && c->name != name) (void)dup::removeFile(oldCopy, oldCompanion);
       needsOptimizing_ = true;
       entry("File to be optimized yet - " + webShort(srcPath));
       continue;
@@ -394,13 +467,13 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
 
     if (c && !datesDiffer && !caseDiffers) continue;
     const bool replacing = c != nullptr;
-    if (int err = dup::copyFile(srcPath, d, e.name, e.companion)) {
+    if (int err = dup::copyFile(srcPath, d, name, e.companion)) {
       entry((replacing ? "Could not replace file " : "Could not add file ") + copyPath + ": " +
             dup::errorText(err));
       continue;
     }
     ++result_.filesCopied;
-    if (c && c->name != e.name) (void)dup::removeFile(oldCopy, oldCompanion);
+    if (c && c->name != name) (void)dup::removeFile(oldCopy, oldCompanion);
     entry((replacing ? "Replaced file " : "Added file ") + copyPath);
   }
 }
@@ -424,7 +497,7 @@ void DuplicateJob::cleanupPass(const std::string& dupFolder, const std::string& 
                                bool folders, Guard& guard) {
   Listing dupl, web;
   dupl.load(dupFolder, false);
-  web.load(webFolder, false);
+  web.load(webFolder, false, Listing::Side::Web);
   const bool copiesHidden = paths_.CopyHiddenFiles;
   bool unlocked = false;
   auto unlockOnce = [&] {
@@ -572,14 +645,13 @@ void DuplicateJob::CreateBackupFolder(const std::string& src, const std::string&
   if (Entry there; dup::statEntry(d, there) && !there.isFolder()) (void)dup::removeFile(d);
   if (int err = dup::createFolder(d)) return failed(err, shown + "/");
   Listing source, copy;
-  source.load(src, false);
-  if (!source.read) return;
+  if (source.load(src, false, Listing::Side::Web) != 0) return;
   copy.load(d, false);
   const auto& extensions = settings_.getList("FileExtensions");
   auto wanted = [&](const Entry& e) {
     if (e.isFolder()) return true;
-    return e.isFile() && (!e.hidden() || paths_.CopyHiddenFiles) &&
-           GlobalThings::ThisFileOK(joinPath(src, e.name), extensions);
+    return e.isFile() && (!hiddenThere(e) || paths_.CopyHiddenFiles) &&
+           GlobalThings::ThisFileOK(RunPaths::duplicateName(e.name), extensions);
   };
   for (const Entry& c : copy.entries) {
     auto it = source.byName.find(c.name);
@@ -591,17 +663,22 @@ void DuplicateJob::CreateBackupFolder(const std::string& src, const std::string&
     else
       (void)dup::removeFile(path, c.companion);
   }
-  for (const Entry& e : source.entries) {
+  for (std::size_t i = 0; i < source.entries.size(); ++i) {
+    const Entry& e = source.entries[i];
     if (stopped()) return;
     progressValue(++CountedWebFolderItems_);
+    // Named as in the duplicate; an item that gets no name there has no
+    // reference copy either.
+    const std::string& name = source.dupName(i);
+    if (name.empty()) continue;
     if (e.isFolder()) {
-      if (!descend(guard, e, [&] { CreateBackupFolder(joinPath(src, e.name), d, e.name, guard); }))
+      if (!descend(guard, e, [&] { CreateBackupFolder(joinPath(src, e.name), d, name, guard); }))
         alert(kAlertNesting);
       continue;
     }
     if (!wanted(e)) continue;
-    if (int err = dup::copyFile(joinPath(src, e.name), d, e.name, e.companion))
-      return failed(err, joinPath(shown, e.name));
+    if (int err = dup::copyFile(joinPath(src, e.name), d, name, e.companion))
+      return failed(err, joinPath(shown, name));
   }
 }
 

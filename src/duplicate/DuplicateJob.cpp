@@ -7,6 +7,7 @@
 #include "duplicate/EventLog.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "processing/RunPaths.h"
 #include "text/Text.h"
 
 namespace trimora {
@@ -164,7 +165,7 @@ void DuplicateJob::refreshJob() {
   progress(0, TotalWebFolderItems_);
   status("Duplicating your original web folder");
   CountedWebFolderItems_ = 0;
-  if (removedOld && copyWebFolder(paths_.WebFolderName)) setUnfinished(Unfinished::No);
+  if (removedOld && copyWebFolder(dupTopName())) setUnfinished(Unfinished::No);
   capitalizeDuplicate();
   writeToEventLog_ = true;
   if (hadOld)
@@ -211,7 +212,7 @@ void DuplicateJob::duplicateJob() {
   CountItems(webPath_, TotalWebFolderItems_);
   progress(0, TotalWebFolderItems_);
   status("Duplicating your entire web folder - please wait");
-  const bool copied = copyWebFolder(existing.empty() ? paths_.WebFolderName : existing);
+  const bool copied = copyWebFolder(existing.empty() ? dupTopName() : existing);
   capitalizeDuplicate();
   if (const std::string backup = backupFolder(); !backup.empty()) {
     CountedWebFolderItems_ = 0;
@@ -219,7 +220,7 @@ void DuplicateJob::duplicateJob() {
     if (platform::makeDirectories(backup, 0700)) {
       status("Building a backup copy of your web folder - please wait");
       Guard guard;
-      if (guard.enterTop(webPath_)) CreateBackupFolder(webPath_, backup, paths_.WebFolderName, guard);
+      if (guard.enterTop(webPath_)) CreateBackupFolder(webPath_, backup, dupTopName(), guard);
     }
   }
   // Still marked when the backup copy was cut short too, so the next job
@@ -233,7 +234,7 @@ void DuplicateJob::duplicateJob() {
 
 void DuplicateJob::removeJob() {
   const std::string& name = paths_.delWebFolderName;
-  const std::string found = platform::findChildCaseFree(outputPath_, name);
+  const std::string found = platform::findChildCaseFree(outputPath_, RunPaths::duplicateName(name));
   TotalWebFolderItems_ = 0;
   if (!found.empty()) CountItems(platform::joinPath(outputPath_, found), TotalWebFolderItems_);
   progress(0, TotalWebFolderItems_);
@@ -246,7 +247,7 @@ void DuplicateJob::removeJob() {
   ::unlink(platform::joinPath(outputPath_, ".Trimora incomplete - " + name).c_str());
   // The removed web folder's reference copies go with it.
   if (const std::string backup = backupFolder(); !backup.empty()) {
-    const std::string copy = platform::findChildCaseFree(backup, name);
+    const std::string copy = platform::findChildCaseFree(backup, RunPaths::duplicateName(name));
     if (!copy.empty()) removeChild(backup, copy);
   }
 }
@@ -311,8 +312,12 @@ void DuplicateJob::alert(std::string_view text, std::string_view explanation) {
   MessageModule::Message(dialogs_, text, explanation, "", static_cast<int>(DialogIcon::Caution));
 }
 
+std::string DuplicateJob::dupTopName() const {
+  return RunPaths::duplicateName(paths_.WebFolderName);
+}
+
 std::string DuplicateJob::dupName() const {
-  std::string name = platform::findChildCaseFree(outputPath_, paths_.WebFolderName);
+  std::string name = platform::findChildCaseFree(outputPath_, dupTopName());
   if (name.empty()) return {};
   dup::Entry e;
   if (!dup::statEntry(platform::joinPath(outputPath_, name), e) || !e.isFolder())

@@ -148,7 +148,7 @@ class DuplicateJob {
   void SynchronizeDupWebFolder();
   void DuplicateWebFolder(const std::string& src, const std::string& dstParent,
                           const std::string& targetName, Guard& guard);
-  void UpdateDuplicateWebFolderContents(const std::string& src, const std::string& srcName,
+  void UpdateDuplicateWebFolderContents(const std::string& src, const std::string& wantedName,
                                         const std::string& dstParent,
                                         const std::string& targetName, Guard& guard);
   void CleanupDuplicateWebFolderFiles(const std::string& dupFolder, const std::string& webFolder,
@@ -184,6 +184,11 @@ class DuplicateJob {
   // false when a folder was nested too deeply to enter.
   bool walkItems(const std::string& folder, std::string_view tooDeepAlert,
                  const std::function<void(const platform::WalkItem&)>& visit);
+  void nameTaken(const std::string& srcPath, const std::string& dupFolder,
+                 const std::string& name);
+  // The name the web folder's duplicate takes (without white space at its
+  // ends, as every name in the duplicate), before any capitals.
+  std::string dupTopName() const;
   std::string dupRoot() const;  // "" when missing
   std::string dupName() const;  // actual name of the duplicate's top folder
 

@@ -36,15 +36,16 @@ long long fileSize(const std::string& path) {
   return static_cast<long long>(st.st_size);
 }
 
-std::vector<LogListRow> historyRows(std::string_view bytes) {
-  std::string decoded;
+std::string historyText(std::string_view bytes) {
   if (!text::isValidUtf8(bytes))
-    if (auto mac = text::decode(bytes, "macintosh")) {
-      decoded = std::move(*mac);
-      bytes = decoded;
-    }
+    if (auto mac = text::decode(bytes, "macintosh")) return std::move(*mac);
+  return std::string(bytes);
+}
+
+std::vector<LogListRow> historyRows(std::string_view bytes) {
+  const std::string text = historyText(bytes);
   std::vector<LogListRow> rows;
-  for (std::string_view line : splitLines(bytes)) rows.push_back(historyRow(line));
+  for (std::string_view line : splitLines(text)) rows.push_back(historyRow(line));
   return rows;
 }
 

@@ -26,8 +26,12 @@ platform::FileResult clearHistoryLog(const std::string& historyLog);
 // Its size in bytes; -1 when there is no such file.
 long long fileSize(const std::string& path);
 
-// Rows of a history log's bytes, one per line: UTF-8 as it stands, a log
-// that is not valid UTF-8 (an older version's) as Mac Roman.
+// A history log's bytes as text: UTF-8 as it stands, a log that is not
+// valid UTF-8 (an older version's) as Mac Roman. Decided by the file
+// alone, never by the pages a run handled last.
+std::string historyText(std::string_view bytes);
+
+// Rows of a history log's bytes, one per line (historyText, historyRow).
 std::vector<LogListRow> historyRows(std::string_view bytes);
 
 // The notice for a history log larger than this many bytes.

@@ -75,12 +75,15 @@ std::string UpdateDupWebFolderDirectory(const std::string& webFolder,
     to.pop_back();
     if (std::rename(from.c_str(), to.c_str()) == 0) top = wantedTop;
   }
-  // Each folder of the web folder carries its counterpart in the duplicate.
+  // Each folder of the web folder carries its counterpart in the duplicate;
+  // one whose name another item has there gets none.
   platform::TreeWalk walk;
+  RunPaths::WalkDuplicateNames names;
   walk.visit = [&](const WalkItem& item, std::string& counterpart) {
     if (!item.canEnter) return WalkStep::Next;
-    counterpart = childFolder(item.along, RunPaths::duplicateName(item.entry.name),
-                              options.considerCase, item.siblings);
+    const std::string name = names.of(item);
+    if (name.empty()) return WalkStep::Next;
+    counterpart = childFolder(item.along, name, options.considerCase, item.siblings);
     // A folder that cannot be made: the function writing there reports it.
     return counterpart.empty() ? WalkStep::Next : WalkStep::Enter;
   };
@@ -104,10 +107,13 @@ void CreateTempFolder(const std::string& webFolder, const std::string& backupFol
   if (!made(top)) return;
   platform::TreeWalk walk;
   walk.detail = platform::ListDetail::Kinds;
+  RunPaths::WalkDuplicateNames names;
   walk.visit = [&](const WalkItem& item, std::string& target) {
     if (stop.stop_requested()) return WalkStep::Stop;
     if (!item.canEnter) return WalkStep::Next;
-    target = item.along + RunPaths::duplicateName(item.entry.name) + "/";
+    const std::string name = names.of(item);
+    if (name.empty()) return WalkStep::Next;
+    target = item.along + name + "/";
     return made(target) ? WalkStep::Enter : WalkStep::Next;
   };
   platform::walkTree(RunPaths::asFolder(webFolder), top, walk);

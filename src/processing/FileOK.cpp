@@ -31,7 +31,8 @@ bool OptimizeModule::FileOK(const std::string& path, const std::string& relPath,
                             const Eligibility& rules) {
   static const Settings kNone;
   const Settings& s = rules.settings ? *rules.settings : kNone;
-  const std::string name = platform::baseName(path);
+  // The name tests take the name the file bears in the duplicate.
+  const std::string name = RunPaths::duplicateName(platform::baseName(path));
 
   if (text::equalsCI(name, "Trimora Preferences")) return false;
 

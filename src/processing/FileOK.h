@@ -25,7 +25,8 @@ struct Eligibility {
 
 namespace OptimizeModule {
 // path: the file as its folder lists it; relPath: its path in the
-// duplicate relative to the web folder (for the counterpart).
+// duplicate relative to the web folder (for the counterpart). The name
+// tests take the file's name in the duplicate (RunPaths::duplicateName).
 bool FileOK(const std::string& path, const std::string& relPath, const Eligibility& rules);
 }  // namespace OptimizeModule
 

@@ -1,34 +1,85 @@
 #include "processing/OptimizeCall.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "processing/RunLog.h"
+#include "processing/WorkerPool.h"
 #include "rerozovar/OptimizeModule.h"
 #include "rerozovar/OptimizerTools.h"
 
 namespace trimora {
 
 FileOutcome OptimizeCall::beginRun(RunContext& c) {
+  std::lock_guard lock(mutex_);
+  beginRunLocked(c);
+  return FileOutcome::Done;
+}
+
+void OptimizeCall::beginRunLocked(RunContext& c) {
   optimizeRun_ = OptimizeRun{};
   optimizeRun_.places = &c.places;
   optimizeRun_.dialogs = &c.dialogs;
-  forward_.context = &c;
+  runContext_ = &c;
   pngCount_ = {};
   toolsFor_.clear();
-  return FileOutcome::Done;
 }
 
 FileOutcome OptimizeCall::handle(const FileItem& file, std::string text, std::string relPath,
                                  RunContext& c) {
-  if (forward_.context != &c) beginRun(c);
-  // A run that switches web folders switches settings too: the tools
-  // follow, and measure the images of the new web folder.
-  if (toolsFor_.empty() || toolsFor_ != c.places.canonicalWebFolder) {
-    optimizeRun_.tools = OptimizeModule::builtInTools(c.settings(), c.places.webFolderPath, &pngCount_);
-    toolsFor_ = c.places.canonicalWebFolder;
+  // On a worker the page has a context of its own; the run's holds the
+  // places and settings.
+  RunContext& run = c.runContext ? *c.runContext : c;
+  OptimizeRun page;
+  {
+    std::lock_guard lock(mutex_);
+    if (runContext_ != &run) beginRunLocked(run);
+    // A run that switches web folders switches settings too: the tools
+    // follow, and measure the images of the new web folder.
+    if (toolsFor_.empty() || toolsFor_ != run.places.canonicalWebFolder) {
+      // Images handled side by side share the cores among their trials.
+      const unsigned trialThreads =
+          c.runContext ? std::max(1u, std::max(1u, std::thread::hardware_concurrency()) /
+                                          workerCount(run.settings().getInt("WorkerThreads")))
+                       : 0;
+      optimizeRun_.tools = OptimizeModule::builtInTools(run.settings(), run.places.webFolderPath,
+                                                        &pngCount_, trialThreads);
+      toolsFor_ = run.places.canonicalWebFolder;
+    }
+    page.tools = optimizeRun_.tools;
   }
-  OptimizeModule::OptimizeFile(c.settings(), forward_, optimizeRun_, file.path, std::move(text),
-                               relPath, c.stop);
-  if (optimizeRun_.SaveOptFileError) return FileOutcome::Failed;
+  page.places = &run.places;
+  page.dialogs = &c.dialogs;
+  Forward forward(c);
+  OptimizeModule::OptimizeFile(c.settings(), forward, page, file.path, std::move(text), relPath,
+                               c.stop);
+  const bool failed = page.SaveOptFileError;
+  if (c.runContext) {
+    c.commit = [this, page = std::move(page)] { addPage(page); };
+  } else {
+    addPage(page);
+  }
+  if (failed) return FileOutcome::Failed;
   return c.stopRequested() ? FileOutcome::Stopped : FileOutcome::Done;
+}
+
+void OptimizeCall::addPage(const OptimizeRun& page) {
+  std::lock_guard lock(mutex_);
+  OptimizeRun& r = optimizeRun_;
+  r.totalSaved += page.totalSaved;
+  r.files += page.files;
+  r.writeErrors += page.writeErrors;
+  r.bytesBefore += page.bytesBefore;
+  r.bytesAfter += page.bytesAfter;
+  if (page.SaveOptFileError) {
+    r.SaveOptFileError = true;
+    r.errorMessage = page.errorMessage;
+  }
+  r.lastPageName = page.lastPageName;
+  r.lastOptFile = page.lastOptFile;
+  r.lastUseMacCode = page.lastUseMacCode;
+  r.lastIsCorrupt = page.lastIsCorrupt;
+  r.lastNoHandling = page.lastNoHandling;
 }
 
 void appendOptimizeSummary(RunContext& c, long long totalSaved) {
@@ -48,10 +99,11 @@ void appendOptimizeSummary(RunContext& c, long long totalSaved) {
 void OptimizeCall::finishRun(RunContext& c) { appendOptimizeSummary(c, optimizeRun_.totalSaved); }
 
 void OptimizeCall::endRun(RunContext& c) {
+  std::lock_guard lock(mutex_);
   OptimizeModule::FinishRun(optimizeRun_);
   c.report.hasPNGs = pngCount_.hasPNGs;
   optimizeRun_.places = nullptr;  // the run's places end with the run
-  forward_.context = nullptr;
+  runContext_ = nullptr;
 }
 
 }  // namespace trimora

@@ -4,6 +4,7 @@
 // observer; it keeps the optimizer's totals and the PNG count of the run,
 // and adds the summary rows of an optimize run over the whole web folder.
 
+#include <mutex>
 #include <string>
 
 #include "processing/RunContext.h"
@@ -25,21 +26,30 @@ class OptimizeCall : public PerFileCall {
                      RunContext& context) override;
   void finishRun(RunContext& context) override;
   void endRun(RunContext& context) override;
+  bool concurrent() const override { return true; }
 
   // What the optimizer kept of the last run (files, bytes before and after).
   const OptimizeRun& optimizeRun() const { return optimizeRun_; }
 
  private:
+  // A page's rows go to the context it is handled in, its status to the
+  // run's observer.
   class Forward : public RunObserver {
    public:
-    RunContext* context = nullptr;
-    void status(std::string_view t) override { context->observer.status(t); }
-    void fileLabel(std::string_view t) override { context->observer.fileLabel(t); }
-    void progress(long value, long maximum) override { context->observer.progress(value, maximum); }
-    void logRow(const LogListRow& row) override { context->addRow(row); }
+    explicit Forward(RunContext& c) : context(c) {}
+    RunContext& context;
+    void status(std::string_view t) override { context.observer.status(t); }
+    void fileLabel(std::string_view t) override { context.observer.fileLabel(t); }
+    void progress(long value, long maximum) override { context.observer.progress(value, maximum); }
+    void logRow(const LogListRow& row) override { context.addRow(row); }
   };
+  void beginRunLocked(RunContext& context);
+  // What one page added to the run's totals.
+  void addPage(const OptimizeRun& page);
+
+  std::mutex mutex_;  // the members below, while pages are handled side by side
   OptimizeRun optimizeRun_;
-  Forward forward_;
+  RunContext* runContext_ = nullptr;  // the run begun last
   images::ImageCounters pngCount_;
   // The canonical web folder the tools measure images in; "" before the first file.
   std::string toolsFor_;

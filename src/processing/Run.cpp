@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <stdexcept>
 #include <unordered_set>
 #include <utility>
@@ -18,6 +20,7 @@
 #include "processing/RunEnd.h"
 #include "processing/RunLog.h"
 #include "processing/RunPaths.h"
+#include "processing/WorkerPool.h"
 #include "text/Text.h"
 
 namespace trimora {
@@ -30,6 +33,36 @@ bool isKnown(RunFunction f) {
   const int i = static_cast<int>(f);
   return i >= 0 && i <= 2;
 }
+
+// What the workers say while they work: the status and file labels, one
+// call at a time. Rows reach the run through each file's context.
+class SerialObserver : public RunObserver {
+ public:
+  explicit SerialObserver(RunObserver& to) : to_(to) {}
+  void status(std::string_view text) override {
+    std::lock_guard lock(mutex_);
+    to_.status(text);
+  }
+  void fileLabel(std::string_view text) override {
+    std::lock_guard lock(mutex_);
+    to_.fileLabel(text);
+  }
+
+ private:
+  std::mutex mutex_;
+  RunObserver& to_;
+};
+
+// A file's messages, kept until its results join the run: a worker never
+// shows a dialog itself. Only notices are shown while a file is handled.
+class RecordedDialogs : public Dialogs {
+ public:
+  DialogButton show(const DialogRequest& request) override {
+    shown.push_back(request);
+    return DialogButton::Action;
+  }
+  std::vector<DialogRequest> shown;
+};
 
 }  // namespace
 
@@ -49,7 +82,18 @@ struct Run::Impl {
   std::vector<std::string> canonFolders;  // per menu row; "" for a missing folder
   std::size_t currentIndex = std::string::npos;
   std::unordered_set<std::string> countSeen, walkSeen;
+  RunPaths::WalkDuplicateNames walkNames;
   std::string statusText;
+
+  // The workers of a folder walk (none: the files are handled one after
+  // another on the run's thread) and the files handed to them whose
+  // results have not joined the run yet, in the walk's order.
+  struct FileTask;
+  std::unique_ptr<SerialObserver> workerObserver;
+  std::unique_ptr<WorkerPool> pool;
+  std::deque<std::shared_ptr<FileTask>> inFlight;
+  std::size_t window = 0;
+  bool discarding = false;  // a file stopped or failed: the results after it are dropped
 
   Impl(Run& r, RunContext& c, std::stop_token s)
       : run(r), ctx(c), in(r.input_), stop(std::move(s)) {}
@@ -419,17 +463,18 @@ struct Run::Impl {
 
   void refuseSingle(const std::string& name, const struct stat& st) {
     const bool notOptimize = rules.notOptimizeFiles;
-    if (text::equalsCI(name, "Trimora Preferences") || S_ISLNK(st.st_mode) || name.empty() ||
-        name.front() == '.')
+    const std::string tested = RunPaths::duplicateName(name);  // as FileOK tests it
+    if (text::equalsCI(tested, "Trimora Preferences") || S_ISLNK(st.st_mode) || tested.empty() ||
+        tested.front() == '.')
       return;  // refused without a word
     const std::string prefs = GlobalThings::Prefs();
-    if (notOptimize && name.front() == '_' && !text::contains(name, ".jp")) {
+    if (notOptimize && tested.front() == '_' && !text::contains(tested, ".jp")) {
       message("The name of the file " + quoted(name) + " starts with an underscore.",
               "In Advanced " + prefs +
                   ", under the Filters tab, you have selected to not optimize files whose name "
                   "starts with an underscore.",
               "Cancel", 1);
-    } else if (notOptimize && name.front() == '-') {
+    } else if (notOptimize && tested.front() == '-') {
       message("The name of the file " + quoted(name) + " starts with a hyphen.",
               "In Advanced " + prefs +
                   ", under the Filters tab, you have selected to not optimize files whose name "
@@ -479,7 +524,13 @@ struct Run::Impl {
       }
       switchTo(owner);
     }
-    std::string rel = RunPaths::duplicateRelPath(RunPaths::relativeTo(canon, owner.folder));
+    const std::string written = RunPaths::relativeTo(canon, owner.folder);
+    std::string rel = RunPaths::duplicateRelPath(written);
+    if (RunPaths::nameTakenInDuplicate(owner.folder, written)) {
+      addRunRow(written, "Not handled: another item has this name in the duplicate web folder (" +
+                             rel + ")");
+      return;
+    }
     if (!rel.empty()) rel += "/";
     countAndWalk(canon, rel);
   }
@@ -523,11 +574,11 @@ struct Run::Impl {
     return item.along + RunPaths::duplicateName(item.entry.name);
   }
 
-  // An item whose name loses blanks at its ends in the duplicate, beside an
-  // item that has that name already, is not handled: the duplicate's item
-  // of that name is the other one's.
-  static bool nameTakenBeside(const platform::WalkItem& item) {
-    return RunPaths::nameTakenInDuplicate(item.folder, item.entry.name);
+  // An item whose name loses blanks at its ends in the duplicate, where
+  // another item of its folder gets that name, is not handled: the
+  // duplicate's item of that name is the other one's.
+  bool nameTakenBeside(const platform::WalkItem& item) {
+    return walkNames.of(item).empty();
   }
   void nameTakenRow(const platform::WalkItem& item) {
     addRunRow(item.along + item.entry.name,
@@ -550,7 +601,8 @@ struct Run::Impl {
         childRel = relOf(item) + "/";
         return platform::WalkStep::Enter;
       }
-      if (!RunPaths::passesNameRules(e.name, rules.notOptimizeFiles)) return platform::WalkStep::Next;
+      if (!RunPaths::passesNameRules(RunPaths::duplicateName(e.name), rules.notOptimizeFiles))
+        return platform::WalkStep::Next;
       const std::string relPath = relOf(item);
       if (!OptimizeModule::FileOK(item.path(), relPath, rules)) return platform::WalkStep::Next;
       if (countSeen.insert(relPath).second) ++ctx.totalWebFiles;  // else the walk reports it
@@ -579,7 +631,8 @@ struct Run::Impl {
         childRel = relOf(item) + "/";
         return platform::WalkStep::Enter;
       }
-      if (!RunPaths::passesNameRules(e.name, rules.notOptimizeFiles)) return platform::WalkStep::Next;
+      if (!RunPaths::passesNameRules(RunPaths::duplicateName(e.name), rules.notOptimizeFiles))
+        return platform::WalkStep::Next;
       const std::string path = item.path();
       const std::string relPath = relOf(item);
       if (!OptimizeModule::FileOK(path, relPath, rules)) return platform::WalkStep::Next;
@@ -591,13 +644,152 @@ struct Run::Impl {
         return platform::WalkStep::Next;
       }
       const std::uint64_t size = e.size + platform::resourceForkSize(path);
-      ++prg;
-      obs().progress(static_cast<long>(prg), static_cast<long>(ctx.totalWebFiles));
-      obs().counters(std::to_string(prg), std::to_string(ctx.totalWebFiles));
+      if (pool) {
+        handOn(path, e.name, relPath, size);
+        return platform::WalkStep::Next;
+      }
+      countHandedOn();
       perFile(path, e.name, relPath, size);
       return platform::WalkStep::Next;
     };
+    startWorkers();
     platform::walkTree(folder, rel, walk);
+    while (!inFlight.empty()) joinOldest();
+    pool.reset();
+  }
+
+  void countHandedOn() {
+    ++prg;
+    obs().progress(static_cast<long>(prg), static_cast<long>(ctx.totalWebFiles));
+    obs().counters(std::to_string(prg), std::to_string(ctx.totalWebFiles));
+  }
+
+  // ------------------------------------------------------------- workers
+
+  // The files of a walk go to workers when the setting asks for more than
+  // one and the function can handle files side by side.
+  void startWorkers() {
+    PerFileCall* function = call();
+    const unsigned n = workerCount(settings().getInt("WorkerThreads"));
+    if (!function || !function->concurrent() || n <= 1) return;
+    if (!workerObserver) workerObserver = std::make_unique<SerialObserver>(obs());
+    pool = std::make_unique<WorkerPool>(n);
+    window = static_cast<std::size_t>(n) * 4;  // a few files in flight per worker
+    discarding = false;
+  }
+
+  // One file handled on a worker: what perFile does on the run's thread,
+  // with a context of its own.
+  struct FileTask : WorkerPool::Job {
+    Impl& impl;
+    FileItem item;
+    bool skipped = false;   // the run was stopped before the file was begun
+    bool ignored = false;   // a checker reads no images
+    std::string readError;  // the file could not be read
+    RecordedDialogs dialogs;
+    std::unique_ptr<RunContext> context;
+    FileOutcome outcome = FileOutcome::Done;
+    bool threw = false;
+    std::string what;
+    // The stop had been requested when the file was done: a run that
+    // handles files one after another would have begun no later file.
+    bool stopAfter = false;
+
+    FileTask(Impl& i, FileItem f) : impl(i), item(std::move(f)) {}
+
+    void work() override {
+      handle();
+      stopAfter = impl.stop.stop_requested();
+    }
+
+    void handle() {
+      if (impl.stop.stop_requested()) {
+        skipped = true;
+        return;
+      }
+      if (!impl.optimizing() && item.isImage) {
+        ignored = true;
+        return;
+      }
+      std::string text;
+      if (!item.isImage) {
+        platform::FileResult r = platform::readFile(item.path, text);
+        if (!r) {
+          readError = r.error;
+          return;
+        }
+      }
+      RunContext& run = impl.ctx;
+      context = std::make_unique<RunContext>(run.settings(), *impl.workerObserver, dialogs,
+                                             impl.stop);
+      context->function = run.function;
+      context->places = run.places;
+      context->isDupSmartHandling = run.isDupSmartHandling;
+      context->totalWebFiles = run.totalWebFiles;
+      context->runContext = &run;
+      try {
+        outcome = impl.call()->handle(item, std::move(text), item.relPath, *context);
+      } catch (const std::exception& e) {
+        threw = true;
+        what = e.what();
+        outcome = FileOutcome::Failed;
+      } catch (...) {
+        threw = true;
+        outcome = FileOutcome::Failed;
+      }
+    }
+  };
+
+  void handOn(const std::string& path, const std::string& name, const std::string& relPath,
+              std::uint64_t size) {
+    auto task = std::make_shared<FileTask>(
+        *this, FileItem{path, name, relPath, RunPaths::isImageName(name), size});
+    inFlight.push_back(task);
+    pool->submit(std::move(task));
+    while (inFlight.size() >= window) joinOldest();
+  }
+
+  // The oldest file's results join the run, as perFile would have left
+  // them. After a file that failed, or that was done once the stop had
+  // been requested, nothing more joins: those are the files a sequential
+  // run would not have begun.
+  void joinOldest() {
+    std::shared_ptr<FileTask> task = std::move(inFlight.front());
+    inFlight.pop_front();
+    pool->waitFor(*task);
+    if (discarding) return;
+    if (task->skipped) {
+      discarding = true;
+      return;
+    }
+    countHandedOn();
+    if (task->stopAfter) discarding = true;
+    if (task->ignored) return;
+    const std::string& relPath = task->item.relPath;
+    if (!task->readError.empty()) {
+      addRunRow(relPath, "Not handled: the file could not be read (" + task->readError + ")");
+      return;
+    }
+    if (optimizing()) ctx.webSize += static_cast<long long>(task->item.size);
+    RunContext& file = *task->context;
+    if (file.commit) file.commit();
+    for (const RunLogRow& row : file.rows()) {
+      const std::size_t at = ctx.rowCount();
+      ctx.addRow(row.row, row.notice);
+      for (const int column : row.boldColumns) ctx.setBold(at, column);
+    }
+    if (file.report.badExtLink) report().badExtLink = true;
+    for (const DialogRequest& request : task->dialogs.shown) dialogs().show(request);
+    if (task->threw) unexpectedErrorMessage(relPath, task->what);
+    if (task->outcome == FileOutcome::Failed) ctx.saveOptFileError = true;
+    if (task->outcome != FileOutcome::Done) discarding = true;
+  }
+
+  void unexpectedErrorMessage(const std::string& relPath, const std::string& what) {
+    static const char* const kWhat[] = {"optimizing", "checking tags", "checking links"};
+    message(std::string("An unexpected error occurred while ") +
+                kWhat[static_cast<int>(ctx.function)] + ".",
+            relPath + ": " + what, "", 2);
   }
 
   bool ctx_recursive() const { return in.doRecursive || in.scope == RunScope::WebFolder; }
@@ -625,10 +817,7 @@ struct Run::Impl {
     try {
       outcome = function->handle(item, std::move(textOfFile), relPath, ctx);
     } catch (const std::exception& e) {
-      static const char* const kWhat[] = {"optimizing", "checking tags", "checking links"};
-      message(std::string("An unexpected error occurred while ") +
-                  kWhat[static_cast<int>(ctx.function)] + ".",
-              relPath + ": " + e.what(), "", 2);
+      unexpectedErrorMessage(relPath, e.what());
       outcome = FileOutcome::Failed;
     }
     if (outcome == FileOutcome::Failed) ctx.saveOptFileError = true;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -69,6 +70,16 @@ class RunContext {
 
   // How the run ends; the functions add their share (decideEndDisplay).
   RunEndReport report;
+
+  // A file handled on one of the run's workers gets a context of its own:
+  // its rows, its report flags and its messages join the run's on the
+  // run's thread, in the walk's order. runContext is then the run's own
+  // context (its places and settings are the file's; read it only);
+  // nullptr in the run's own context.
+  RunContext* runContext = nullptr;
+  // What the function adds to its own state for the whole run once the
+  // file's results join the run (totals, counters); set on a worker only.
+  std::function<void()> commit;
 
   // The log list of the run.
   // notice: a row that reports on the run rather than on a file (its
@@ -131,6 +142,13 @@ class PerFileCall {
   virtual FileOutcome beginRun(RunContext& /*context*/) { return FileOutcome::Done; }
   virtual FileOutcome handle(const FileItem& file, std::string text, std::string relPath,
                              RunContext& context) = 0;
+  // True when handle() may work on several files at once, each on a
+  // worker thread with a context of the file's own (see runContext). It
+  // then keeps nothing of a file in shared state except through
+  // context.commit, and what it keeps for the whole run (caches, lists)
+  // is safe to use from several threads. It may ask no question there:
+  // its messages are shown when the file's results join the run.
+  virtual bool concurrent() const { return false; }
   // When the run goes through its finishing, before it counts the rows of
   // its logs: the function's own closing rows and notices.
   virtual void finishRun(RunContext& /*context*/) {}

@@ -1,7 +1,5 @@
 #include "processing/RunPaths.h"
 
-#include <sys/stat.h>
-
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
 #include "platform/Paths.h"
@@ -39,9 +37,46 @@ std::string relativeTo(std::string_view item, std::string_view folder) {
   return rel;
 }
 
+namespace {
+// Whether the name loses white space at its ends in the duplicate (a name
+// of white space only keeps it).
+bool trimmed(std::string_view name) {
+  const std::string_view t = text::trim(name);
+  return !t.empty() && t.size() != name.size();
+}
+}  // namespace
+
 std::string duplicateName(std::string_view name) {
   std::string_view t = text::trim(name);
   return std::string(t.empty() ? name : t);
+}
+
+void DuplicateNames::claim(const std::string& name) {
+  if (trimmed(name)) claims_.try_emplace(duplicateName(name), name);
+}
+
+void DuplicateNames::settle(const std::string& name) {
+  if (trimmed(name)) return;
+  if (auto it = claims_.find(name); it != claims_.end()) it->second.clear();
+}
+
+std::string DuplicateNames::of(std::string_view name) const {
+  if (!trimmed(name)) return std::string(name);
+  const std::string t = duplicateName(name);
+  const auto it = claims_.find(t);
+  return it != claims_.end() && it->second == name ? t : std::string();
+}
+
+std::string WalkDuplicateNames::of(const platform::WalkItem& item) {
+  const std::string& name = item.entry.name;
+  if (!trimmed(name)) return name;
+  if (levels_.size() <= item.depth) levels_.resize(item.depth + 1);
+  Level& level = levels_[item.depth];
+  if (level.folder != item.folder) {
+    level.folder = item.folder;
+    level.names.assign(item.siblings);
+  }
+  return level.names.of(name);
 }
 
 std::string duplicateRelPath(std::string_view relPath) {
@@ -65,9 +100,10 @@ bool nameTakenInDuplicate(const std::string& folder, std::string_view relPath) {
     std::size_t end = relPath.find('/', start);
     if (end == std::string_view::npos) end = relPath.size();
     const std::string_view part = relPath.substr(start, end - start);
-    const std::string trimmed = duplicateName(part);
-    struct stat st {};
-    if (trimmed != part && ::lstat((at + trimmed).c_str(), &st) == 0) return true;
+    if (trimmed(part)) {
+      const DuplicateNames names(platform::listFolder(at, platform::ListDetail::Kinds).entries);
+      if (names.of(part).empty()) return true;
+    }
     at.append(part).push_back('/');
     start = end + 1;
   }

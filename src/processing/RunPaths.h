@@ -7,6 +7,10 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/TreeWalk.h"
 
 namespace trimora::RunPaths {
 
@@ -25,9 +29,57 @@ std::string relativeTo(std::string_view item, std::string_view folder);
 // white space. A relative path gets this for every component.
 std::string duplicateName(std::string_view name);
 std::string duplicateRelPath(std::string_view relPath);
-// True when an item of relPath (as written, below folder) loses blanks at
-// its ends in the duplicate while an item of the name it would get stands
-// beside it: the duplicate's item of that name belongs to the other one.
+
+// The names one folder's items get in the duplicate. Items whose names
+// differ only in white space at their ends meet there under one name: the
+// item whose name needs no trimming keeps it; of several that all lose
+// white space, the first in byte order. The others get no name in the
+// duplicate: nothing of theirs is written, copied or kept there, so no
+// item of the duplicate is ever replaced or deleted for them.
+class DuplicateNames {
+ public:
+  DuplicateNames() = default;
+  // items: one folder's items (anything with a `name`), in byte order.
+  template <typename Items>
+  explicit DuplicateNames(const Items& items) {
+    assign(items);
+  }
+  template <typename Items>
+  void assign(const Items& items) {
+    claims_.clear();
+    for (const auto& item : items) claim(item.name);
+    if (claims_.empty()) return;
+    for (const auto& item : items) settle(item.name);
+  }
+  // The name the item of that name gets in the duplicate; "" for none.
+  std::string of(std::string_view name) const;
+  // Whether any of the items loses white space in the duplicate.
+  bool anyTrimmed() const { return !claims_.empty(); }
+
+ private:
+  void claim(const std::string& name);
+  void settle(const std::string& name);
+  // trimmed name -> the item that gets it; "" when an item bears it as it is
+  std::unordered_map<std::string, std::string> claims_;
+};
+
+// DuplicateNames for the items a depth-first platform::walkTree visits,
+// one folder's names kept for each depth.
+class WalkDuplicateNames {
+ public:
+  std::string of(const platform::WalkItem& item);
+
+ private:
+  struct Level {
+    std::string folder;
+    DuplicateNames names;
+  };
+  std::vector<Level> levels_;
+};
+
+// True when an item of relPath (as written, below folder), or a folder on
+// its way, gets no name in the duplicate (DuplicateNames): another item
+// has that name there.
 bool nameTakenInDuplicate(const std::string& folder, std::string_view relPath);
 
 // The duplicate of a web folder inside the output folder: an existing

@@ -1,6 +1,7 @@
 #include "rerozovar/OptimizerTools.h"
 
 #include <memory>
+#include <mutex>
 
 #include "rerozovar/attributes/AttributeCompletion.h"
 #include "rerozovar/images/ImageOptimizer.h"
@@ -9,7 +10,7 @@
 namespace trimora::OptimizeModule {
 
 CodeTools builtInTools(const Settings& s, const std::string& webFolderPath,
-                       images::ImageCounters* pngCount) {
+                       images::ImageCounters* pngCount, unsigned imageTrialThreads) {
   CodeTools t;
   if (!webFolderPath.empty()) {
     attributes::Completers c =
@@ -31,15 +32,24 @@ CodeTools builtInTools(const Settings& s, const std::string& webFolderPath,
   };
   // The image optimizer converts a PNG without transparency itself, so no
   // mask test (and no second pass) is wired.
+  // Images may be optimized side by side: each counts its own, and the
+  // counts join the run's under a lock.
   std::shared_ptr<images::ImageCounters> own;
   if (!pngCount) {
     own = std::make_shared<images::ImageCounters>();
     pngCount = own.get();
   }
-  t.OptimizeJPEG_PNG = [&s, own, pngCount](const std::string& source, const std::string& output,
-                                           std::string& note) {
-    const images::ImageResult r =
-        images::ImageOptimizer::Optimize(source, output, s, *pngCount, nullObserver());
+  auto lock = std::make_shared<std::mutex>();
+  t.OptimizeJPEG_PNG = [&s, own, pngCount, lock, imageTrialThreads](
+                           const std::string& source, const std::string& output, std::string& note) {
+    images::ImageCounters mine;
+    const images::ImageResult r = images::ImageOptimizer::Optimize(
+        source, output, s, mine, nullObserver(), {}, imageTrialThreads);
+    if (mine.PNGtotal > 0) {
+      std::lock_guard held(*lock);
+      pngCount->PNGtotal += mine.PNGtotal;
+      if (pngCount->PNGtotal > 100) pngCount->hasPNGs = true;
+    }
     note = r.outputWritten() ? r.rowNote() : r.message;
     return r.outputWritten();
   };

@@ -232,10 +232,17 @@ constexpr SettingRow kRows[] = {
     // No control: the maker's update server ("https://host[:port]"; http:// only
     // for a test server).
     transient("UpdateServer", K::Text, 0, {}, {}, 0, "https://www.velmarksoftware.com"),
+    // No control: where Product Support sends the user, the page and the
+    // address of the mail link.
+    transient("SupportPage", K::Text, 0, {}, {}, 0, "https://www.velmarksoftware.com/support.html"),
+    transient("SupportMail", K::Text, 0, {}, {}, 0, "support@velmarksoftware.com"),
     // No control: the two well-known sites the link check asks before it
     // checks external links ("host" or "host:port").
     transient("ConnectionTestSite1", K::Text, 0, {}, {}, 0, "www.example.com"),
     transient("ConnectionTestSite2", K::Text, 0, {}, {}, 0, "www.iana.org"),
+    // No control: how many files a processing run handles at once (0: one
+    // per hardware thread).
+    transient("WorkerThreads", K::Int, 0, {}, {}, 0),
     // Follows the compression radio buttons; the PNG optimizer reads its index.
     transient("PNGcompressionLevel", K::Choice, 4, {}, {}, 1, {}, {}, kLevelRows),
     record("OptimizeOnlyImages", S::SettingsRecord, 8, 4, "GroupBox25",

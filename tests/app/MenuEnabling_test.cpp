@@ -135,6 +135,13 @@ TEST(MenuEnabling, FollowsTheStateOfTheWindows) {
        {"FileQuit"},
        plus(kMainCommands, {"AppleAboutTMR", "HelpQuickStart", "FileOpenMainWindow",
                             "FileCloseMainWindow"})},
+      {"the wizard shows while the hidden main window was in front last",
+       [](MenuState& s) {
+         s.welcomeVisible = true;
+         s.mainWindowVisible = false;
+       },
+       {"FileQuit"},
+       plus(kMainCommands, {"AppleAboutTMR", "HelpQuickStart", "FileOpenMainWindow"})},
       {"main window shown: Close Main Window on, Open off",
        [](MenuState&) {},
        {"FileCloseMainWindow"},

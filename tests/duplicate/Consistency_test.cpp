@@ -94,6 +94,12 @@ std::string folderOf(const std::string& rel) {
 }
 bool hiddenName(const std::string& rel) { return baseOf(rel).front() == '.'; }
 
+std::string trimBlanks(const std::string& name) {
+  const auto first = name.find_first_not_of(' ');
+  if (first == std::string::npos) return name;
+  return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
+
 // "._name" beside a file "name", holding AppleDouble data: that file's fork
 // (a fork has none of its own).
 bool isCompanion(const Tree& web, const std::string& rel) {
@@ -103,6 +109,38 @@ bool isCompanion(const Tree& web, const std::string& rel) {
   auto owner = web.find(folderOf(rel) + name.substr(2));
   const Node& self = web.at(rel);
   return owner != web.end() && owner->second.kind == 'f' && self.data.compare(0, 4, kFork, 0, 4) == 0;
+}
+
+// The path each item of a web tree has in the duplicate, "" for one that
+// has none there: in a folder, of the items whose names differ only in
+// blanks at their ends, the one whose name needs none removed keeps the
+// name, else the first in byte order; the others, and all they hold, stay
+// out. Companions are left out: they go with their file.
+std::map<std::string, std::string> dupPaths(const Tree& web) {
+  std::map<std::string, std::vector<std::string>> children;  // folder -> names
+  for (const auto& [rel, n] : web)
+    if (!isCompanion(web, rel)) children[folderOf(rel)].push_back(baseOf(rel));
+  std::map<std::string, std::string> nameIn;  // rel -> its name in the duplicate
+  for (auto& [folder, names] : children) {
+    std::sort(names.begin(), names.end());
+    const std::set<std::string> all(names.begin(), names.end());
+    std::set<std::string> claimed;
+    for (const std::string& name : names) {
+      const std::string t = trimBlanks(name);
+      const bool keeps = t == name || (!all.count(t) && claimed.insert(t).second);
+      nameIn[folder + name] = keeps ? t : "";
+    }
+  }
+  std::map<std::string, std::string> out;
+  for (const auto& [rel, n] : web) {  // parents before their items
+    if (!nameIn.count(rel)) continue;
+    const std::string parent = folderOf(rel);
+    const std::string at = parent.empty() ? "" : out[parent.substr(0, parent.size() - 1)];
+    out[rel] = nameIn[rel].empty() || (!parent.empty() && at.empty())
+                   ? std::string()
+                   : (at.empty() ? "" : at + "/") + nameIn[rel];
+  }
+  return out;
 }
 
 }  // namespace
@@ -142,8 +180,9 @@ class Consistency : public DupTree, public ::testing::WithParamInterface<Setting
     return t;
   }
 
-  bool webFile(const std::string& rel) const {
-    return GlobalThings::ThisFileOK(web + rel, settings.getList("FileExtensions"));
+  // By the file's path in the duplicate.
+  bool webFile(const std::string& dupRel) const {
+    return GlobalThings::ThisFileOK(dupRel, settings.getList("FileExtensions"));
   }
 
   // --- the web folder's changes ---
@@ -158,8 +197,9 @@ class Consistency : public DupTree, public ::testing::WithParamInterface<Setting
   }
   int chance(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
   std::string newName(bool folderName) {
-    static const std::vector<std::string> stems = {"a", "b", "Page", "page", "img", "Img", "x", ".h", ".git", "news"};
-    static const std::vector<std::string> exts = {".html", ".css", ".txt", ".pdf", ""};
+    static const std::vector<std::string> stems = {"a", "b", "Page", "page", "img", "Img", "x", ".h", ".git", "news",
+                                                   " a", "b ", " page ", " img", " .h"};
+    static const std::vector<std::string> exts = {".html", ".css", ".txt", ".pdf", "", ".html ", ".css  "};
     return pick(stems) + (folderName ? std::string() : pick(exts));
   }
   std::vector<std::string> itemsOf(char kind) {
@@ -340,50 +380,56 @@ class Consistency : public DupTree, public ::testing::WithParamInterface<Setting
       EXPECT_EQ(top, output + text::toUpperAscii(webName) + "/");
     }
     const Tree actual = snapshot(top);
+    const auto where = dupPaths(webTree);
+    std::set<std::string> taken;  // paths in the duplicate that web items have
+    for (const auto& [rel, at] : where)
+      if (!at.empty()) taken.insert(at);
     // The copy a web file had before, where the job looks: by its own path,
     // else by one differing only in letter case that is no web item itself.
     std::map<std::string, std::pair<std::string, const Node*>> beforeByFold;
     if (before)
       for (const auto& [p, n] : *before)
-        if (!webTree.count(p)) beforeByFold.emplace(text::toLowerAscii(p), std::make_pair(p, &n));
+        if (!taken.count(p)) beforeByFold.emplace(text::toLowerAscii(p), std::make_pair(p, &n));
     Tree expected;
     std::set<std::string> left;  // web files left for the optimize run
     for (const auto& [rel, n] : webTree) {
+      const bool fork = n.kind == 'f' && isCompanion(webTree, rel);
+      std::string at = fork ? std::string() : where.at(rel);
+      if (fork) {
+        const std::string& owner = where.at(folderOf(rel) + baseOf(rel).substr(2));
+        if (owner.empty() || afterStrip || (hiddenName(owner) && !copyHidden)) continue;
+        at = folderOf(owner) + "._" + baseOf(owner);
+      }
+      if (at.empty()) continue;  // another item has its name in the duplicate
       if (n.kind == 'd') {
-        expected[rel] = Node{'d', {}, 0};
+        expected[at] = Node{'d', {}, 0};
         continue;
       }
       if (n.kind != 'f') continue;  // links are never copied
-      const bool fork = isCompanion(webTree, rel);
-      if (fork) {
-        const std::string owner = folderOf(rel) + baseOf(rel).substr(2);
-        if (afterStrip || (hiddenName(owner) && !copyHidden)) continue;
-      } else if (hiddenName(rel) && !copyHidden) {
-        continue;
-      }
+      if (!fork && hiddenName(at) && !copyHidden) continue;
       Node want = n;
-      if (before && !fork && !hiddenName(rel) && webFile(rel)) {
+      if (before && !fork && !hiddenName(at) && webFile(at)) {
         // A web file: a copy dated like its file stays; an older copy stays
         // for the optimize run; a missing one comes dated apart.
         const Node* had = nullptr;
-        std::string hadPath = rel;
-        if (auto it = before->find(rel); it != before->end()) {
+        std::string hadPath = at;
+        if (auto it = before->find(at); it != before->end()) {
           had = &it->second;
-        } else if (auto f = beforeByFold.find(text::toLowerAscii(rel)); f != beforeByFold.end()) {
+        } else if (auto f = beforeByFold.find(text::toLowerAscii(at)); f != beforeByFold.end()) {
           hadPath = f->second.first;
           had = f->second.second;
         }
         // Dated like its file but named in another letter case: copied anew.
-        if (had && had->mtime == n.mtime && baseOf(hadPath) != baseOf(rel)) had = nullptr;
+        if (had && had->mtime == n.mtime && baseOf(hadPath) != baseOf(at)) had = nullptr;
         if (had && had->kind == 'f') {
           want = *had;
-        } else if (auto it = actual.find(rel); it != actual.end()) {
+        } else if (auto it = actual.find(at); it != actual.end()) {
           EXPECT_NE(it->second.mtime, n.mtime) << "a new copy bears its file's date: " << rel;
           want.mtime = it->second.mtime;
         }
         if (want.mtime != n.mtime) left.insert(rel);
       }
-      expected[rel] = want;
+      expected[at] = want;
     }
     EXPECT_EQ(difference(expected, actual), "");
     if (!before) return;
@@ -402,14 +448,16 @@ class Consistency : public DupTree, public ::testing::WithParamInterface<Setting
   // The backup copy: the web folder's folders and a copy of each of its web
   // files, nothing else.
   void expectBackup(const Tree& webTree) {
+    const auto where = dupPaths(webTree);
     Tree expected;
     for (const auto& [rel, n] : webTree) {
-      if (n.kind == 'd') expected[rel] = Node{'d', {}, 0};
+      const bool fork = n.kind == 'f' && isCompanion(webTree, rel);
+      const std::string& file = where.at(fork ? folderOf(rel) + baseOf(rel).substr(2) : rel);
+      if (file.empty()) continue;
+      if (n.kind == 'd') expected[file] = Node{'d', {}, 0};
       if (n.kind != 'f') continue;
-      std::string file = rel;
-      if (isCompanion(webTree, rel)) file = folderOf(rel) + baseOf(rel).substr(2);
       if ((hiddenName(file) && !copyHidden) || !webFile(file)) continue;
-      expected[rel] = n;
+      expected[fork ? folderOf(file) + "._" + baseOf(file) : file] = n;
     }
     EXPECT_EQ(difference(expected, snapshot(backupTop())), "");
   }

@@ -60,9 +60,11 @@ TEST_F(Duplicate, HiddenFilesAliasesAndOddNamesInTheWebFolder) {
   ASSERT_EQ(::symlink(outside.c_str(), (web + "ext").c_str()), 0);
   ASSERT_EQ(::symlink(web.c_str(), (web + "loop").c_str()), 0);
   runJob(DuplicateMode::Duplicate);
-  // The source keeps its names; the copy bears the same name.
+  // The source keeps its names; the copy bears the name the processing
+  // run writes, without the blanks at its ends.
   EXPECT_TRUE(exists(web + " page.html "));
-  EXPECT_TRUE(exists(output + "shop/ page.html "));
+  EXPECT_TRUE(exists(output + "shop/page.html"));
+  EXPECT_FALSE(exists(output + "shop/ page.html "));
   EXPECT_FALSE(exists(output + "shop/.htaccess"));
   EXPECT_FALSE(exists(output + "shop/ext"));
   EXPECT_FALSE(exists(output + "shop/loop"));

@@ -297,15 +297,20 @@ TEST_F(RunTest, TheWebFolderIsNeverRenamed) {
   EXPECT_EQ(observer.resultOf(" spaced.html"),
             "Not handled: another item has this name in the duplicate web folder (spaced.html)");
 
-  // Chosen on its own, too.
-  observer.reset();
-  call.calls.clear();
-  input.scope = RunScope::File;
-  input.chosenFile = site.web + " spaced.html";
-  run();
-  EXPECT_TRUE(call.calls.empty());
-  EXPECT_EQ(observer.resultOf(" spaced.html"),
-            "Not handled: another item has this name in the duplicate web folder (spaced.html)");
+  // Chosen on its own, too; a folder's files would land in the other's.
+  for (const auto& [scope, item, name] :
+       {std::tuple{RunScope::File, " spaced.html", "spaced.html"},
+        std::tuple{RunScope::Folder, " img", "img"}}) {
+    observer.reset();
+    call.calls.clear();
+    input.scope = scope;
+    input.chosenFile = input.chosenFolder = site.web + item;
+    run();
+    EXPECT_TRUE(call.calls.empty()) << item;
+    EXPECT_EQ(observer.resultOf(item),
+              "Not handled: another item has this name in the duplicate web folder (" +
+                  std::string(name) + ")");
+  }
 }
 
 TEST_F(RunTest, UnreadableFilesAndFoldersGetARowAndCountForNothing) {

@@ -326,13 +326,13 @@ TEST_F(MainWindowTest, MenusHoldTheDesignedItemsSharedWithTheOtherBars) {
 
 TEST_F(MainWindowTest, AppliesTheEnablingOnEveryChangeOfState) {
   open();
-  handleAllBut("HelpCustomerSupport");
+  handleAllBut("HelpQuickStart");
   window->stateChanged();
 
   // Idle with one web folder.
   EXPECT_TRUE(enabled("ConfigureAddWebFolder"));
   EXPECT_FALSE(enabled("ConfigureRemoveWebFolder"));
-  EXPECT_FALSE(enabled("HelpCustomerSupport")) << "no handler yet: stays off";
+  EXPECT_FALSE(enabled("HelpQuickStart")) << "no handler yet: stays off";
   EXPECT_TRUE(enabled("EditPreferences"));
   EXPECT_FALSE(enabled("FileSaveCurrentLog"));
 
@@ -376,7 +376,7 @@ TEST_F(MainWindowTest, AppliesTheEnablingOnEveryChangeOfState) {
 
 TEST_F(MainWindowTest, JudgesTheCodeFieldByWhatWasPutThereNotByItsText) {
   open();
-  handleAllBut("HelpCustomerSupport");
+  handleAllBut("HelpQuickStart");
   window->state().isUpdateLog = true;
   c().CodeField->show();
 

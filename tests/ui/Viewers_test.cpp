@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,6 +69,13 @@ TEST_F(ViewersTest, APageOpensByItsFileUrl) {
   EXPECT_EQ(url.toLocalFile().toStdString(), page);
   EXPECT_TRUE(url.toString(QUrl::FullyEncoded).endsWith("/a%23b.html")) << url.toString().toStdString();
   EXPECT_TRUE(t.desktop.opened.empty());
+  // Every character of a name stands for itself.
+  for (const char* name : {"q?x=1.html", "100%.html", "%41 b.html"}) {
+    const std::string path = tmp.path() + name;
+    part->viewFile({path, name, false});
+    EXPECT_EQ(view()->loaded.back().toLocalFile().toStdString(), path);
+    EXPECT_TRUE(view()->loaded.back().query().isEmpty() && view()->loaded.back().fragment().isEmpty());
+  }
 
   // Close hides the window and clears the view; the window stays.
   QTest::mouseClick(b->PushButton1, Qt::LeftButton);
@@ -158,9 +167,14 @@ TEST_F(ViewersTest, AnImageShowsAtItsSize) {
   EXPECT_EQ(w->windowTitle(), "Image Viewer");
   EXPECT_EQ(w->size(), QSize(500, 350));
   EXPECT_EQ(w->ImageName->text(), "Rerozovar Output/Site/small.png");
+  // Nothing stored: centred on the screen the first time, then left where it is.
+  EXPECT_EQ(w->geometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+  w->move(20, 30);
+  const QPoint moved = w->geometry().topLeft();
 
   part->viewFile({png("big.png", 700, 450), "x", true});
   EXPECT_EQ(w->size(), QSize(700, 504));
+  EXPECT_EQ(w->geometry().topLeft(), moved);
   settle();
   EXPECT_EQ(w->picture->size(), QSize(700, 450));
   EXPECT_GE(w->ImageViewer->viewport()->height(), 450) << "the picture fits without scrolling";

@@ -106,13 +106,26 @@ struct CheckLinksModule::PageWork {
 };
 
 CheckLinksModule::CheckLinksModule(LinkCheckRunContext context)
-    : context_(std::move(context)), disk_(context_.webFolderPath) {}
+    : context_(std::move(context)),
+      allFiles_(std::make_shared<SiteFileList>()),
+      disk_(context_.webFolderPath),
+      verdicts_(std::make_shared<SharedVerdicts>()) {}
+
+std::unique_ptr<CheckLinksModule> CheckLinksModule::sibling() {
+  allFiles_->prepareLookups();
+  auto other = std::make_unique<CheckLinksModule>(context_);
+  other->allFiles_ = allFiles_;
+  other->verdicts_ = verdicts_;
+  other->timeout_ = timeout_;
+  other->maxParallel_ = maxParallel_;
+  return other;
+}
 
 CheckLinksModule::~CheckLinksModule() = default;
 
 SiteFileList::WalkResult CheckLinksModule::collectAllFiles(const std::string& folder,
                                                            std::stop_token stop) {
-  return allFiles_.collectAllFiles(folder, stop);
+  return allFiles_->collectAllFiles(folder, stop);
 }
 
 std::shared_ptr<const CheckLinksModule::TargetPage> CheckLinksModule::targetPage(
@@ -160,7 +173,7 @@ void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& l
     }
     name = name.substr(0, name.find('?'));
     name = name.substr(0, name.find('#'));
-    if (!allFiles_.containsWholeWord(name, work.caseSensitive) &&
+    if (!allFiles_->containsWholeWord(name, work.caseSensitive) &&
         !text::equalsCI(link, work.lastReported))
       work.report(pass, link, false);
     return;
@@ -249,8 +262,9 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
       std::vector<const PendingExternal*> firstOf;
       std::map<std::string, std::size_t, std::less<>> seen;
       for (const PendingExternal& e : work.external) {
-        if (verdicts_.find(e.url) || seen.count(e.url)) continue;
+        if (seen.count(e.url)) continue;
         seen.emplace(e.url, urls.size());
+        if (!verdicts_->claim(e.url)) continue;  // known, or another page asks it
         urls.push_back(e.url);
         firstOf.push_back(&e);
       }
@@ -258,14 +272,21 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
       options.timeout = timeout_ ? *timeout_
                                  : std::chrono::milliseconds(settings.getBool("DirectConnect") ? 30000 : 60000);
       options.maxParallel = maxParallel_;
-      const auto fresh = prober_.probe(urls, options, stop, [&](std::size_t i) {
-        observer.status("Checking \"" + firstOf[i]->shown + "\"");
-      });
+      // Every claimed URL is settled, even when asking fails: other pages wait for it.
+      std::vector<ProbeVerdict> fresh;
+      try {
+        fresh = prober_.probe(urls, options, stop, [&](std::size_t i) {
+          observer.status("Checking \"" + firstOf[i]->shown + "\"");
+        });
+      } catch (...) {
+        for (const std::string& url : urls) verdicts_->settle(url, ProbeVerdict{});
+        throw;
+      }
       for (std::size_t i = 0; i < urls.size(); ++i)
-        if (fresh[i].kind != ProbeVerdict::Kind::Undecided) verdicts_.store(urls[i], fresh[i]);
+        verdicts_->settle(urls[i], i < fresh.size() ? fresh[i] : ProbeVerdict{});
       counters_.requestsSent = prober_.requestsSent();
       for (const PendingExternal& e : work.external) {
-        const ProbeVerdict* v = verdicts_.find(e.url);
+        const std::optional<ProbeVerdict> v = verdicts_->await(e.url, stop);
         if (v && v->kind == ProbeVerdict::Kind::Broken) work.report(e.pass, e.url, false);
       }
     }

@@ -59,7 +59,13 @@ class CheckLinksModule {
   // Lists every file name of the web folder (the caller empties the list
   // first when it wants it fresh).
   SiteFileList::WalkResult collectAllFiles(const std::string& folder, std::stop_token stop = {});
-  SiteFileList& AllFiles() { return allFiles_; }
+  SiteFileList& AllFiles() { return *allFiles_; }
+
+  // A module that checks pages side by side with this one, on another
+  // thread: it shares the site file list (listed already; neither module
+  // changes it from now on) and the verdicts of external URLs, and has
+  // its own HTTP client, lookups, counters and page state.
+  std::unique_ptr<CheckLinksModule> sibling();
 
   // Checks one page: pagePath is its absolute path, text its whole content
   // as read, relativePath its path below the web folder ("a/b/p.html").
@@ -110,10 +116,10 @@ class CheckLinksModule {
   std::shared_ptr<const TargetPage> targetPage(const DiskLookup::Found& target);
 
   LinkCheckRunContext context_;
-  SiteFileList allFiles_;
+  std::shared_ptr<SiteFileList> allFiles_;
   DiskLookup disk_;
   HttpProber prober_;
-  ExternalVerdictCache verdicts_;
+  std::shared_ptr<SharedVerdicts> verdicts_;
   std::optional<std::chrono::milliseconds> timeout_;
   int maxParallel_ = 8;
   Counters counters_;

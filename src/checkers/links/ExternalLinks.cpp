@@ -86,6 +86,29 @@ void ExternalVerdictCache::store(const std::string& url, const ProbeVerdict& ver
   verdicts_[url] = verdict;
 }
 
+bool SharedVerdicts::claim(const std::string& url) {
+  std::lock_guard lock(mutex_);
+  if (cache_.find(url) || asking_.count(url)) return false;
+  asking_.insert(url);
+  return true;
+}
+
+void SharedVerdicts::settle(const std::string& url, const ProbeVerdict& verdict) {
+  {
+    std::lock_guard lock(mutex_);
+    if (verdict.kind != ProbeVerdict::Kind::Undecided) cache_.store(url, verdict);
+    asking_.erase(url);
+  }
+  settled_.notify_all();
+}
+
+std::optional<ProbeVerdict> SharedVerdicts::await(const std::string& url, std::stop_token stop) {
+  std::unique_lock lock(mutex_);
+  settled_.wait(lock, stop, [&] { return asking_.count(url) == 0; });
+  if (const ProbeVerdict* v = cache_.find(url)) return *v;
+  return std::nullopt;
+}
+
 HttpProber::HttpProber() {
   std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }

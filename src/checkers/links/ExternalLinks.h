@@ -6,10 +6,14 @@
 // a stop request ends every pending transfer at once.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -61,6 +65,27 @@ class ExternalVerdictCache {
 
  private:
   std::map<std::string, ProbeVerdict, std::less<>> verdicts_;
+};
+
+// The verdicts of a run shared by pages checked side by side: a URL is
+// asked by the first page that needs it, and another page that needs it
+// meanwhile waits for that answer.
+class SharedVerdicts {
+ public:
+  // True when the caller is to ask url: no verdict is known and no other
+  // page asks it now.
+  bool claim(const std::string& url);
+  // The answer to a claimed url; an Undecided one is not kept.
+  void settle(const std::string& url, const ProbeVerdict& verdict);
+  // The verdict of url once no page asks it any more (or the stop was
+  // requested); nullopt when none is known.
+  std::optional<ProbeVerdict> await(const std::string& url, std::stop_token stop);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable_any settled_;
+  ExternalVerdictCache cache_;
+  std::set<std::string, std::less<>> asking_;
 };
 
 // "http://" or "https://" at the start, letter case ignored.

@@ -7,7 +7,9 @@ namespace trimora::links {
 LinkCheckCall::LinkCheckCall(ConnectionTest* connectionTest) : connectionTest_(connectionTest) {}
 
 FileOutcome LinkCheckCall::startRun(RunContext& context) {
-  module_.reset();
+  std::lock_guard lock(mutex_);
+  modules_.clear();
+  idle_.clear();
   moduleFor_.clear();
   siteFiles_ = 0;
   earlier_ = {};
@@ -58,40 +60,65 @@ FileOutcome LinkCheckCall::beginRun(RunContext& context) {
   context.observer.progress(0, 0);
   context.observer.status("Counting files...");
   context.observer.stopEnabled(true);
+  std::lock_guard lock(mutex_);
   moduleForWebFolder(context);
   return context.stopRequested() ? FileOutcome::Stopped : FileOutcome::Done;
 }
 
 void LinkCheckCall::moduleForWebFolder(RunContext& context) {
-  if (module_) earlier_ += module_->counters();
+  for (const auto& m : modules_) earlier_ += m->counters();
+  modules_.clear();
+  idle_.clear();
   const RunPlaces& at = context.places;
   LinkCheckRunContext run;
   run.webFolderPath = at.webFolderPath;
   run.webFolderName = at.webFolderName;
   run.scope = scopeOf(at.scope);
   run.singleChosenFile = at.scope == RunScope::File;
-  module_ = std::make_unique<CheckLinksModule>(run);
+  auto first = std::make_unique<CheckLinksModule>(run);
   moduleFor_ = at.canonicalWebFolder;
-  if (timeout_) module_->setRequestTimeout(timeout_);
-  siteFiles_ = module_->collectAllFiles(at.webFolderPath, context.stop).files;
+  if (timeout_) first->setRequestTimeout(timeout_);
+  siteFiles_ = first->collectAllFiles(at.webFolderPath, context.stop).files;
+  idle_.push_back(first.get());
+  modules_.push_back(std::move(first));
+}
+
+CheckLinksModule& LinkCheckCall::takeModule(RunContext& run) {
+  std::lock_guard lock(mutex_);
+  // A run that switched web folders resolves links in the new one.
+  if (modules_.empty() || moduleFor_ != run.places.canonicalWebFolder) moduleForWebFolder(run);
+  if (idle_.empty()) {
+    modules_.push_back(modules_.front()->sibling());
+    return *modules_.back();
+  }
+  CheckLinksModule* m = idle_.back();
+  idle_.pop_back();
+  return *m;
+}
+
+void LinkCheckCall::giveBack(CheckLinksModule& module) {
+  std::lock_guard lock(mutex_);
+  for (const auto& m : modules_)
+    if (m.get() == &module) idle_.push_back(&module);
 }
 
 FileOutcome LinkCheckCall::handle(const FileItem& file, std::string text, std::string relPath,
                                   RunContext& context) {
   if (file.isImage) return FileOutcome::Done;
-  // A run that switched web folders resolves links in the new one.
-  if (!module_ || moduleFor_ != context.places.canonicalWebFolder) moduleForWebFolder(context);
+  RunContext& run = context.runContext ? *context.runContext : context;
+  CheckLinksModule& module = takeModule(run);
   StatusForwarder observer(context.observer);
   PageResult result =
-      module_->CheckLinks(file.path, text, relPath, context.settings(), observer, context.stop);
+      module.CheckLinks(file.path, text, relPath, context.settings(), observer, context.stop);
+  module.badExtLink = false;
+  giveBack(module);
   for (BrokenLinkRow& row : result.rows) {
     const bool bold = row.bold;
     context.addRow(std::move(row.row));
-    if (bold) context.setBold(context.rowCount() - 1, 1);
-  }
-  if (module_->badExtLink) {
-    context.report.badExtLink = true;
-    module_->badExtLink = false;
+    if (bold) {
+      context.setBold(context.rowCount() - 1, 1);
+      context.report.badExtLink = true;  // a row naming an external link
+    }
   }
   if (result.unexpectedError) throw std::runtime_error(result.errorMessage);
   return context.stopRequested() ? FileOutcome::Stopped : FileOutcome::Done;
@@ -104,8 +131,9 @@ void LinkCheckCall::finishRun(RunContext& context) {
 }
 
 CheckLinksModule::Counters LinkCheckCall::counters() const {
+  std::lock_guard lock(mutex_);
   CheckLinksModule::Counters all = earlier_;
-  if (module_) all += module_->counters();
+  for (const auto& m : modules_) all += m->counters();
   return all;
 }
 

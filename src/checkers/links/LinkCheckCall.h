@@ -7,8 +7,10 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "checkers/links/CheckLinksModule.h"
 #include "checkers/links/ConnectionTest.h"
@@ -27,6 +29,7 @@ class LinkCheckCall : public PerFileCall {
   FileOutcome handle(const FileItem& file, std::string text, std::string relPath,
                      RunContext& context) override;
   void finishRun(RunContext& context) override;
+  bool concurrent() const override { return true; }
 
   // What the last run checked (nothing before the first run).
   CheckLinksModule::Counters counters() const;
@@ -44,11 +47,19 @@ class LinkCheckCall : public PerFileCall {
   ProbeResult testConnection(RunContext& context);
   // A module for the run's current web folder, its files listed.
   void moduleForWebFolder(RunContext& context);
+  // A module not in use for the run's current web folder (pages checked
+  // side by side each take one), and its return.
+  CheckLinksModule& takeModule(RunContext& run);
+  void giveBack(CheckLinksModule& module);
 
   ConnectionTest* connectionTest_;
   std::unique_ptr<ConnectionTest> ownConnectionTest_;
-  std::unique_ptr<CheckLinksModule> module_;
-  std::string moduleFor_;  // the canonical web folder the module resolves links in
+  mutable std::mutex mutex_;  // the modules, while pages are checked side by side
+  // The modules of the current web folder: the first lists the site's
+  // files, the others share its list and verdicts.
+  std::vector<std::unique_ptr<CheckLinksModule>> modules_;
+  std::vector<CheckLinksModule*> idle_;
+  std::string moduleFor_;  // the canonical web folder the modules resolve links in
   std::size_t siteFiles_ = 0;
   CheckLinksModule::Counters earlier_;  // of the modules of web folders the run left
   bool dontShowBrokenLinksMsg_ = false;

@@ -97,4 +97,9 @@ bool SiteFileList::containsWholeWord(std::string_view word, bool caseSensitive) 
   return text::findWholeWord(all_, word, caseSensitive) != 0;
 }
 
+void SiteFileList::prepareLookups() const {
+  for (const bool caseSensitive : {false, true})
+    if (!indexed_[caseSensitive ? 1 : 0]) buildIndex(caseSensitive);
+}
+
 }  // namespace trimora::links

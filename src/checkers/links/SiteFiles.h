@@ -36,6 +36,9 @@ class SiteFileList {
   // digit, "_" or a byte above 127) right before or after it. An empty word
   // is found in any list that is not empty.
   bool containsWholeWord(std::string_view word, bool caseSensitive) const;
+  // Builds what containsWholeWord looks words up in, so that from then on
+  // the list can be read from several threads.
+  void prepareLookups() const;
 
  private:
   void buildIndex(bool caseSensitive) const;

@@ -5,22 +5,43 @@
 namespace trimora::tags {
 
 FileOutcome TagCheckCall::beginRun(RunContext&) {
-  module_.reset();
+  std::lock_guard lock(mutex_);
+  modules_.clear();
+  moduleFor_.clear();
   return FileOutcome::Done;
+}
+
+std::unique_ptr<CheckTagsModule> TagCheckCall::takeModule(RunContext& run) {
+  std::lock_guard lock(mutex_);
+  // A run that switched web folders measures the images of the new one.
+  if (moduleFor_ != run.places.canonicalWebFolder) {
+    modules_.clear();
+    moduleFor_ = run.places.canonicalWebFolder;
+  }
+  if (!modules_.empty()) {
+    std::unique_ptr<CheckTagsModule> module = std::move(modules_.back());
+    modules_.pop_back();
+    return module;
+  }
+  return std::make_unique<CheckTagsModule>(
+      TagCheckContext{&run.places, run.places.scope == RunScope::File});
+}
+
+void TagCheckCall::giveBack(std::unique_ptr<CheckTagsModule> module, const std::string& madeFor) {
+  std::lock_guard lock(mutex_);
+  if (madeFor == moduleFor_) modules_.push_back(std::move(module));
 }
 
 FileOutcome TagCheckCall::handle(const FileItem& file, std::string text, std::string relPath,
                                  RunContext& context) {
   if (file.isImage) return FileOutcome::Done;  // JPEG and PNG files are never checked
-  // A run that switched web folders measures the images of the new one.
-  if (!module_ || moduleFor_ != context.places.canonicalWebFolder) {
-    module_ = std::make_unique<CheckTagsModule>(
-        TagCheckContext{&context.places, context.places.scope == RunScope::File});
-    moduleFor_ = context.places.canonicalWebFolder;
-  }
+  RunContext& run = context.runContext ? *context.runContext : context;
+  const std::string madeFor = run.places.canonicalWebFolder;
+  std::unique_ptr<CheckTagsModule> module = takeModule(run);
   StatusForwarder observer(context.observer);
   TagCheckResult result =
-      module_->CheckTags(file.path, text, relPath, context.settings(), observer, context.stop);
+      module->CheckTags(file.path, text, relPath, context.settings(), observer, context.stop);
+  giveBack(std::move(module), madeFor);
   for (LogListRow& row : result.rows) context.addRow(std::move(row));
   if (result.unexpectedError) throw std::runtime_error(result.errorMessage);
   return context.stopRequested() ? FileOutcome::Stopped : FileOutcome::Done;

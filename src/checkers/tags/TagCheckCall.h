@@ -1,10 +1,13 @@
 #pragma once
-// "Check (and Complete) Tags" as the processing run's per-file call: one
+// "Check (and Complete) Tags" as the processing run's per-file call: a
 // CheckTagsModule per web folder (it keeps the image sizes measured there),
-// each page's rows added to the run's log.
+// each page's rows added to the run's log. Pages handled side by side each
+// take a module of their own from the ones made for the web folder.
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "checkers/tags/CheckTagsModule.h"
 #include "processing/RunContext.h"
@@ -16,10 +19,15 @@ class TagCheckCall : public PerFileCall {
   FileOutcome beginRun(RunContext& context) override;
   FileOutcome handle(const FileItem& file, std::string text, std::string relPath,
                      RunContext& context) override;
+  bool concurrent() const override { return true; }
 
  private:
-  std::unique_ptr<CheckTagsModule> module_;
-  std::string moduleFor_;  // the canonical web folder the module measures images in
+  std::unique_ptr<CheckTagsModule> takeModule(RunContext& run);
+  void giveBack(std::unique_ptr<CheckTagsModule> module, const std::string& madeFor);
+
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<CheckTagsModule>> modules_;  // not in use
+  std::string moduleFor_;  // the canonical web folder the modules measure images in
 };
 
 }  // namespace trimora::tags

@@ -218,6 +218,7 @@ std::string DiskImageLookup::caseFreePath(const std::string& relPath) {
 }
 
 bool DiskImageLookup::resolves(const std::string& relPath) {
+  std::lock_guard lock(mutex_);
   const std::size_t slash = relPath.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string{} : relPath.substr(0, slash);
   auto it = folders_.find(folder);
@@ -230,10 +231,12 @@ bool DiskImageLookup::resolves(const std::string& relPath) {
 }
 
 bool DiskImageLookup::exists(const std::string& relPath) {
+  std::lock_guard lock(mutex_);
   return !realInside(relPath).empty();
 }
 
 std::optional<ImageSize> DiskImageLookup::measure(const std::string& relPath) {
+  std::lock_guard lock(mutex_);
   auto it = sizes_.find(relPath);
   if (it != sizes_.end()) return it->second;
   const std::string real = realInside(relPath);

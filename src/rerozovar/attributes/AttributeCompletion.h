@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,6 +88,7 @@ class DiskImageLookup : public ImageLookup {
   std::string realInside(const std::string& relPath);
   std::string caseFreePath(const std::string& relPath);
 
+  std::recursive_mutex mutex_;  // pages of a run may ask side by side
   std::string root_;      // as given, ending "/"
   std::string realRoot_;  // canonical, ending "/"; "" when the folder does not exist
   std::unordered_map<std::string, bool> folders_;

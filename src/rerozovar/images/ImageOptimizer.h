@@ -67,8 +67,10 @@ struct ImageBytes {
   std::string data;  // what the output file should hold
   std::string message;
 };
+// trialThreads: threads one PNG's trials may use at once (0: one per
+// hardware thread).
 ImageBytes OptimizeData(std::string_view source, std::string_view name, const Settings& settings,
-                        ImageCounters& counters, std::stop_token stop = {});
+                        ImageCounters& counters, std::stop_token stop = {}, unsigned trialThreads = 0);
 
 class ImageOptimizer {
  public:
@@ -76,7 +78,8 @@ class ImageOptimizer {
   // duplicate web folder; its folder must exist). Shows the status line on
   // the observer. The output file is replaced only by a complete file.
   static ImageResult Optimize(const std::string& sourcePath, const std::string& outputPath, const Settings& settings,
-                              ImageCounters& counters, RunObserver& observer, std::stop_token stop = {});
+                              ImageCounters& counters, RunObserver& observer, std::stop_token stop = {},
+                              unsigned trialThreads = 0);
 };
 
 }  // namespace trimora::images

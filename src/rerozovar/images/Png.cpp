@@ -58,6 +58,8 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     result.status = PngResult::Status::Stopped;
     return result;
   };
+  const unsigned threads =
+      options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
   const int level = std::clamp(options.level, 0, 2);
   const Analysis analysis = analyse(img, info);
   std::vector<Target> targets = candidates(analysis, img, info, options.noColorTypeReduction);
@@ -113,8 +115,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     std::size_t rawBytes = 0;
     for (const auto& r : raws) rawBytes = std::max(rawBytes, r.size());
     const std::size_t byMemory = std::max<std::size_t>(1, (std::size_t{1} << 30) / std::max<std::size_t>(1, 2 * rawBytes));
-    const std::size_t workers =
-        std::min({trials.size(), byMemory, static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency()))});
+    const std::size_t workers = std::min({trials.size(), byMemory, static_cast<std::size_t>(threads)});
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
       for (std::size_t i; (i = next.fetch_add(1)) < trials.size();) runTrial(trials[i]);
@@ -168,7 +169,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
         std::string z;
         const double share = pick == picks.front() ? 0.5 : 0.9;
         Trial candidate{pick->target, pick->filter, {}};
-        if (filtered(pick->target, pick->filter, in) && zopfliWithinBudget(in, z, stop, deadline, share) &&
+        if (filtered(pick->target, pick->filter, in) && zopfliWithinBudget(in, z, stop, deadline, share, threads) &&
             z.size() + overhead(candidate) < cost(best)) {
           best.target = pick->target;
           best.filter = pick->filter;

@@ -51,6 +51,10 @@ bool decodePng(std::string_view data, RgbaImage& image, PngSourceInfo* info, std
 struct PngOptions {
   int level = 0;                      // 0, 1 or 2: increasing effort
   bool noColorTypeReduction = false;  // keep the source's colour type
+  // Threads the picture's trials may use at once (0: one per hardware
+  // thread); a run that optimizes several images side by side gives each
+  // its share of the cores.
+  unsigned threads = 0;
 };
 
 struct PngResult {

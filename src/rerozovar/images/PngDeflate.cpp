@@ -64,7 +64,7 @@ struct BitStream {
 // sequential pass over the same pieces would give. A stop or the deadline
 // is seen between pieces.
 bool zopfliCompress(const std::vector<std::uint8_t>& in, int iterations, std::string& out, std::stop_token stop,
-                    Clock::time_point deadline) {
+                    Clock::time_point deadline, unsigned threadCount) {
   ZopfliOptions options;
   ZopfliInitOptions(&options);
   options.numiterations = iterations;
@@ -93,7 +93,7 @@ bool zopfliCompress(const std::vector<std::uint8_t>& in, int iterations, std::st
       parts[i].done = true;
     }
   };
-  const std::size_t threads = std::min<std::size_t>(pieces, std::max(1u, std::thread::hardware_concurrency()));
+  const std::size_t threads = std::min<std::size_t>(pieces, std::max(1u, threadCount));
   {
     std::vector<std::jthread> pool;
     for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
@@ -130,16 +130,17 @@ Clock::time_point zopfliDeadline(std::size_t bytes) {
 }
 
 bool zopfliWithinBudget(const std::vector<std::uint8_t>& in, std::string& out, std::stop_token stop,
-                        Clock::time_point deadline, double share) {
+                        Clock::time_point deadline, double share, unsigned threads) {
   const auto start = Clock::now();
-  if (!zopfliCompress(in, 1, out, stop, deadline)) return false;
+  if (!zopfliCompress(in, 1, out, stop, deadline, threads)) return false;
   const auto once = Clock::now() - start;
   const auto left = deadline - Clock::now();
   if (once.count() <= 0 || left.count() <= 0) return true;
   const long long more = std::min<long long>(15, static_cast<long long>(share * static_cast<double>(left.count()) /
                                                                          static_cast<double>(once.count())));
   std::string better;
-  if (more >= 2 && zopfliCompress(in, static_cast<int>(more), better, stop, deadline) && better.size() < out.size())
+  if (more >= 2 && zopfliCompress(in, static_cast<int>(more), better, stop, deadline, threads) &&
+      better.size() < out.size())
     out = std::move(better);
   return true;
 }

@@ -71,6 +71,9 @@ class EditCodeWindow : public QMainWindow {
 
   // The main window's log selection changed.
   void logSelectionChanged();
+  // Asks before a changed text is dropped (Save, Don't Save, Cancel); true
+  // when it may go: saved, or not to be saved. Cancel keeps the text.
+  bool mayDiscard();
 
   // The search state shared with the find and replace window.
   QString currentString;    // the search text offered in the dialog
@@ -101,8 +104,6 @@ class EditCodeWindow : public QMainWindow {
   void FindButton_Action();
   void SaveEdit_Action();
   void CancelEdit_Action();
-  // Asks before a changed text is dropped; true when the window may close.
-  bool mayDiscard();
 
   UiServices& services_;
   Host& host_;

@@ -52,8 +52,8 @@ ImageWindow::ImageWindow(UiServices& services, QWidget* parent)
 bool ImageWindow::showImage(const std::string& path, const QString& label, QString* error) {
   QRect g = geometry();
   const AppState& app = services_.state;
-  if (auto place = editor::storedViewerPlace(app.iViewerLeft, app.iViewerTop))
-    g.moveTopLeft({place->left, place->top});
+  const auto place = editor::storedViewerPlace(app.iViewerLeft, app.iViewerTop);
+  if (place) g.moveTopLeft({place->left, place->top});
   ImageName->setText(label);
 
   QImageReader reader(QFile::decodeName(QByteArray::fromStdString(path)));
@@ -69,6 +69,8 @@ bool ImageWindow::showImage(const std::string& path, const QString& label, QStri
   const editor::Size size = editor::imageWindowSize(image.width(), image.height(), strip_->minimumHeight(),
                                                     available.width(), available.height());
   g.setSize({size.width, size.height});
+  if (!place && !placed_ && screen) g.moveCenter(available.center());
+  placed_ = true;
   setFixedSize(g.size());
   setGeometry(g);
   picture->setPixmap(QPixmap::fromImage(image));

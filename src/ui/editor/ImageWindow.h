@@ -23,7 +23,8 @@ class ImageWindow : public QWidget {
  public:
   explicit ImageWindow(UiServices& services, QWidget* parent = nullptr);
 
-  // Places the window from the stored place, shows the label after
+  // Places the window from the stored place (none stored: centred on the
+  // main screen the first time, where it was since then), shows the label after
   // "File:", reads the picture and shows it at its size. False, with the
   // reason in error, when the file is no readable picture; the window is
   // then not shown.
@@ -44,6 +45,7 @@ class ImageWindow : public QWidget {
 
   UiServices& services_;
   QWidget* strip_ = nullptr;
+  bool placed_ = false;  // shown once: its place is its own since
 };
 
 }  // namespace trimora::ui

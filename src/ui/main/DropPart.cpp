@@ -15,6 +15,7 @@
 
 #include "ui/main/LogAreaPart.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/OpenDocumentsPart.h"
 #include "ui/main/WebFolderMenuAccess.h"
 #include "webfolders/DropCollector.h"
 
@@ -34,6 +35,8 @@ std::vector<std::string> localPaths(const QMimeData* data) {
 }  // namespace
 
 DropPart::DropPart(MainWindow& w) : QObject(&w), MainWindowPart(w) {
+  if (auto* opened = w.part<OpenDocumentsPart>())
+    opened->setDropHandler([this] { IconDroppedFiles(window.services().state.droppedItems); });
   w.setAcceptDrops(true);
   w.installEventFilter(this);
   connect(&w.services().jobs, &JobRunner::busyChanged, this, [this](bool busy) {

@@ -61,6 +61,9 @@ LogListPart::LogListPart(MainWindow& w) : MainWindowPart(w), model_(new LogListM
   flushTimer_.setSingleShot(true);
   flushTimer_.setInterval(0);
   QObject::connect(&flushTimer_, &QTimer::timeout, list, [this] { flushRows(); });
+  feedTimer_.setSingleShot(true);
+  feedTimer_.setInterval(0);
+  QObject::connect(&feedTimer_, &QTimer::timeout, list, [this] { feedBatch(); });
   copiedLabel_.setSingleShot(true);
   QObject::connect(&copiedLabel_, &QTimer::timeout, w.controls().LogLineCopied, &QWidget::hide);
 
@@ -130,7 +133,33 @@ void LogListPart::flushRows() {
 void LogListPart::clearRows() {
   pending_.clear();
   flushTimer_.stop();
+  feed_ = nullptr;
+  feedDone_ = nullptr;
+  feedTimer_.stop();
   model_->clear();
+  window.stateChanged();
+}
+
+void LogListPart::feedRows(RowSource next, std::function<void()> done) {
+  feed_ = std::move(next);
+  feedDone_ = std::move(done);
+  feedBatch();
+}
+
+void LogListPart::feedBatch() {
+  if (!feed_) return;
+  std::vector<LogListRow> batch;
+  const bool more = feed_(batch);
+  flushRows();
+  model_->appendRows(std::move(batch));
+  if (more) {
+    feedTimer_.start();
+    return;
+  }
+  feed_ = nullptr;
+  const std::function<void()> done = std::move(feedDone_);
+  feedDone_ = nullptr;
+  if (done) done();
   window.stateChanged();
 }
 

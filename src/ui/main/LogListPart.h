@@ -12,6 +12,7 @@
 
 #include <QTimer>
 
+#include <functional>
 #include <vector>
 
 #include "ui/main/LogListModel.h"
@@ -33,8 +34,17 @@ class LogListPart : public MainWindowPart {
   void appendRows(std::vector<LogListRow> rows);
   // Gathered rows into the list now.
   void flushRows();
-  // Empties the list (gathered rows too).
+  // Empties the list (gathered rows too) and ends a feed.
   void clearRows();
+
+  // Rows from a long source, one batch per turn of the event loop, so the
+  // window keeps answering while a large log loads. `next` fills a batch
+  // and returns false once the source is spent; `done` runs after the last
+  // batch. Emptying the list, or a new feed, ends a feed early (`done`
+  // does not run then).
+  using RowSource = std::function<bool(std::vector<LogListRow>& batch)>;
+  void feedRows(RowSource next, std::function<void()> done);
+  bool feeding() const { return static_cast<bool>(feed_); }
 
   void logRow(const LogListRow& row) override;
   void logCellBold(std::size_t row, int column) override;
@@ -50,8 +60,13 @@ class LogListPart : public MainWindowPart {
   void applyTextSize();
 
   LogListModel* model_;
+  void feedBatch();
+
   std::vector<LogListRow> pending_;
   QTimer flushTimer_;   // zero-time: the next turn of the event loop
+  RowSource feed_;
+  std::function<void()> feedDone_;
+  QTimer feedTimer_;    // zero-time: the feed's next batch
   QTimer copiedLabel_;  // hides "Log Line Copied"; used by nothing else
   std::vector<int> widths_;  // percentages of the list's width
   int textSize_ = 0;

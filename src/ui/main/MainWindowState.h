@@ -10,6 +10,7 @@
 //    the web folder's path, never by its row in the web-folder menu;
 //  - the row of the current web folder: the web-folder menu's current index.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ struct MainWindowState {
   bool isUpdateLog = false;  // a refresh/sync log has been made since the start
   std::string tempCode;      // the update/sync log, kept while the field shows something else
   std::string tempHints;     // the hint text kept while another one shows
-  bool LogSaved = false;     // the history log was saved since the start
+  std::array<bool, 3> LogSaved{};  // per function: a copy of its history log was saved
   bool noTriangleTag = false;  // the triangle's help tag is put away until quit
 
   // Find in the code field.

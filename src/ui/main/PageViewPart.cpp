@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QPushButton>
 #include <QUrl>
 
 #include "ui/editor/BrowserWindow.h"
@@ -10,7 +11,10 @@
 
 namespace trimora::ui {
 
-PageViewPart::PageViewPart(MainWindow& window) : MainWindowPart(window) {}
+PageViewPart::PageViewPart(MainWindow& window) : MainWindowPart(window) {
+  QPushButton* view = window.controls().ViewButton;
+  QObject::connect(view, &QPushButton::clicked, view, [this] { ViewPage(); });
+}
 
 PageViewPart::~PageViewPart() {
   delete browser_.data();

@@ -13,7 +13,9 @@ PreferencesPart::PreferencesPart(MainWindow& w) : MainWindowPart(w) {
   QObject::connect(c.PrefButton, &QPushButton::clicked, &w, [this] { prefs().showPrefs(); });
   QObject::connect(c.SinceButton, &QPushButton::clicked, &w,
                    [this] { prefs().showPrefs(SmartHandlingTab); });
-  w.services().actions.setHandler("EditPreferences", [this] { prefs().showPrefs(); }, &w);
+  // Options (hidden in the menu) is the same command.
+  for (const char* item : {"EditPreferences", "ExtraOptions"})
+    w.services().actions.setHandler(item, [this] { prefs().showPrefs(); }, &w);
 }
 
 PreferencesPart::~PreferencesPart() = default;

@@ -19,6 +19,7 @@ class PreferencesPart : public MainWindowPart {
 
   // The one preferences window, built on first use.
   PrefsWindow& prefs();
+  bool hasPrefs() const { return prefs_ != nullptr; }
 
   void opened() override;
   void webFolderSwitched(std::size_t index, std::string_view path) override;

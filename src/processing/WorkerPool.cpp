@@ -1,0 +1,59 @@
+#include "processing/WorkerPool.h"
+
+namespace trimora {
+
+WorkerPool::WorkerPool(unsigned threads) {
+  if (threads == 0) threads = 1;
+  threads_.reserve(threads);
+  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { loop(); });
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+    queue_.clear();
+  }
+  queued_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void WorkerPool::submit(std::shared_ptr<Job> job) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(job));
+  }
+  queued_.notify_one();
+}
+
+void WorkerPool::waitFor(const Job& job) {
+  std::unique_lock lock(mutex_);
+  finished_.wait(lock, [&] { return job.done_; });
+}
+
+void WorkerPool::loop() {
+  for (;;) {
+    std::shared_ptr<Job> job;
+    {
+      std::unique_lock lock(mutex_);
+      queued_.wait(lock, [&] { return closing_ || !queue_.empty(); });
+      if (closing_) return;
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    job->work();
+    {
+      std::lock_guard lock(mutex_);
+      job->done_ = true;
+    }
+    finished_.notify_all();
+  }
+}
+
+unsigned workerCount(long long setting) {
+  if (setting > 0) return static_cast<unsigned>(setting > 256 ? 256 : setting);
+  const unsigned hw = std::thread::hardware_concurrency();
+  return hw == 0 ? 1 : hw;
+}
+
+}  // namespace trimora

@@ -1,0 +1,47 @@
+#pragma once
+// Files and folders handed to the program from outside: the paths of its
+// command line (the desktop entry's %F) and those of a later launch, which
+// the running program receives (SingleInstance). They are collected in
+// AppState::droppedItems in the order they came and handled as items
+// dropped on the window: half a second after the last one arrived, once
+// the start-up has finished and no job runs (a job that runs is waited
+// for), the drop handler starts one run on all of them. A later launch
+// also brings the main window to the front (not while the first-run
+// wizard shows).
+
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/main/MainWindowPart.h"
+
+namespace trimora::ui {
+
+class OpenDocumentsPart : public MainWindowPart {
+ public:
+  // The delay between the last path and the run.
+  static constexpr int kDelayMs = 500;
+
+  explicit OpenDocumentsPart(MainWindow& window);
+
+  // What handles the collected items (AppState::droppedItems) as a drop.
+  void setDropHandler(std::function<void()> handler) { dropHandler_ = std::move(handler); }
+
+  // Paths from the command line or a later launch; relative ones are taken
+  // from the current folder. showWindow: a later launch asked to be seen.
+  void open(const std::vector<std::string>& paths, bool showWindow);
+
+  void stateChanged() override;
+
+ private:
+  void arm();
+  void fire();
+
+  std::function<void()> dropHandler_;
+  QTimer timer_;  // the design's Timer1
+  bool waiting_ = false;  // items arrived while they could not be handled
+};
+
+}  // namespace trimora::ui

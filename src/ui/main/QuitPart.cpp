@@ -1,0 +1,177 @@
+#include "ui/main/QuitPart.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QSessionManager>
+
+#include "app/GlobalThings.h"
+#include "app/MainPrefs.h"
+#include "app/Startup.h"
+#include "ui/app/EventHook.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/PreferencesPart.h"
+#include "ui/main/StartupPart.h"
+#include "ui/preferences/PrefsWindow.h"
+
+namespace trimora::ui {
+
+namespace {
+constexpr const char* kBusyQuestion = "Do you really want to quit while the program is busy?";
+}
+
+MainWindowKeys mainWindowKeys(const MainWindow& window) {
+  const AppState& app = window.services().state;
+  const MainWindowControls& c = window.controls();
+  MainWindowKeys k;
+  for (int i = 0; i < c.CurrentWebFolderMenu->count(); ++i)
+    k.menuRows.push_back(c.CurrentWebFolderMenu->itemText(i).toStdString());
+  k.menuIndex = c.CurrentWebFolderMenu->currentIndex();
+  k.thisWebFolderPath = app.thisWebFolderPath;
+  k.RerozovarOutputPath = app.RerozovarOutputPath;
+  k.WebFolderName = app.WebFolderName;
+  k.smartHandling = c.SmartHandlingOn->isChecked();
+  k.helpTags = c.HelpWindowInfo->isChecked();
+  k.LogPath = app.LogPath;
+  k.rememberFunction = window.services().settings.getBool("RememberCurrentFunction");
+  k.functionIndex = app.FunctionIndex;
+  k.selectAFile = c.SelectAFile->isChecked();
+  k.selectAFolder = c.SelectAFolder->isChecked();
+  k.selectWebFolder = c.SelectWebFolder->isChecked();
+  k.recursive = c.doRecursive->isChecked();
+  k.ColumnWidths1 = app.ColumnWidths1;
+  k.ColumnWidths2 = app.ColumnWidths2;
+  k.ColumnWidths3 = app.ColumnWidths3;
+  const QRect g = window.geometry();
+  const QSize content = g.size() - aroundContent(const_cast<MainWindow&>(window));
+  k.height = content.height();
+  k.width = content.width();
+  k.left = g.x();
+  k.top = g.y();
+  k.ViewerTop = app.ViewerTop;
+  k.ViewerLeft = app.ViewerLeft;
+  k.ViewerWidth = app.ViewerWidth;
+  k.ViewerHeight = app.ViewerHeight;
+  k.iViewerTop = app.iViewerTop;
+  k.iViewerLeft = app.iViewerLeft;
+  return k;
+}
+
+QuitPart::QuitPart(MainWindow& w)
+    : MainWindowPart(w), exit_([](int code) { QCoreApplication::exit(code); }) {
+  UiServices& s = w.services();
+  // The application's handler: Quit works from every window.
+  s.actions.setHandler("FileQuit", [this] { quit(); });
+  new EventHook(&w, [this](QEvent* e) {
+    return e->type() == QEvent::Close && closeRequested(static_cast<QCloseEvent*>(e));
+  });
+  QObject::connect(&s.jobs, &JobRunner::busyChanged, &w, [this](bool busy) {
+    if (!busy) jobEnded();
+  });
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, &w, [this](QSessionManager& m) {
+    quit(m.allowsInteraction());
+    if (!ended_ && !waitingForJob_) m.cancel();  // the user kept the program
+  });
+  // The main window hidden and the last other window closed: nothing would
+  // be left to quit from.
+  QObject::connect(qApp, &QGuiApplication::lastWindowClosed, &w, [this] {
+    const AppState& app = window.services().state;
+    if (app.MainWindowClosed && !app.WelcomeVisible && !window.isVisible()) quit();
+  });
+}
+
+void QuitPart::quit(bool interactive) {
+  if (ended_ || waitingForJob_) return;
+  UiServices& s = window.services();
+  AppState& app = s.state;
+
+  // Changed options of an open preferences window.
+  if (auto* part = window.part<PreferencesPart>(); part && part->hasPrefs()) {
+    PrefsWindow& prefs = part->prefs();
+    if (prefs.isVisible()) {
+      bool extra = false;
+      const bool save =
+          interactive && prefs.hasUnsavedChanges() &&
+          ConfirmModule::Confirm(s.dialogs, extra,
+                                 "Do you want to save your settings in " + GlobalThings::Prefs() + "?",
+                                 "", "Save", "Don't Save", 1);
+      if (save) prefs.save();
+      else prefs.cancel();
+      prefs.hide();
+    }
+  }
+  app.isQuitting = true;
+
+  if (s.jobs.busy()) {
+    bool extra = false;
+    if (interactive &&
+        !ConfirmModule::Confirm(s.dialogs, extra, kBusyQuestion, "", "Quit", "Don't Quit", 1)) {
+      app.isQuitting = false;
+      app.MainWindowVisible = true;
+      app.MainWindowClosed = false;
+      window.show();
+      window.raise();
+      return;
+    }
+    // The preferences file is written once the job has really ended.
+    waitingForJob_ = true;
+    s.jobs.requestStop();
+    if (s.jobs.busy()) return;
+    waitingForJob_ = false;
+  }
+  finishQuit();
+}
+
+void QuitPart::jobEnded() {
+  if (!waitingForJob_) return;
+  waitingForJob_ = false;
+  finishQuit();
+}
+
+bool QuitPart::writeMainPrefs() {
+  UiServices& s = window.services();
+  if (window.state().DontWritePrefs) return true;
+  // Nothing of a start-up that never read the file is written back.
+  auto* startup = window.part<StartupPart>();
+  if (startup && !startup->keysRead()) return true;
+  writeMainWindowKeys(s.state.AppPrefs, mainWindowKeys(window), s.state.ResetPrefs);
+  s.settings.saveWindowOptions(s.state.AppPrefs);
+  return savePreferences(s.state, s.dialogs);
+}
+
+void QuitPart::finishQuit() {
+  AppState& app = window.services().state;
+  ended_ = true;
+  const bool written = writeMainPrefs();
+  app.MainWindowVisible = false;
+  app.MainWindowClosed = true;
+  exit_(written ? 0 : 1);
+}
+
+bool QuitPart::anotherWindowOpen() const {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == &window || !w->isVisible()) continue;
+    const Qt::WindowType type = w->windowType();
+    if (type == Qt::Window || type == Qt::Dialog) return true;
+  }
+  return false;
+}
+
+bool QuitPart::closeRequested(QCloseEvent* event) {
+  if (ended_) return false;  // the program is ending: let it close
+  event->ignore();
+  AppState& app = window.services().state;
+  if (anotherWindowOpen()) {
+    window.hide();
+    app.MainWindowVisible = false;
+    app.MainWindowClosed = true;
+    window.stateChanged();
+  } else {
+    quit();
+  }
+  return true;
+}
+
+}  // namespace trimora::ui

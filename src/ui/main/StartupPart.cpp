@@ -1,0 +1,204 @@
+#include "ui/main/StartupPart.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMainWindow>
+#include <QLabel>
+#include <QRadioButton>
+#include <QCheckBox>
+#include <QScreen>
+#include <QTimer>
+
+#include "app/Dialogs.h"
+#include "app/MainPrefs.h"
+#include "duplicate/DuplicateJob.h"
+#include "settings/SmartHandling.h"
+#include "ui/app/ElidedLabel.h"
+#include "ui/main/DuplicateJobs.h"
+#include "ui/main/LogListPart.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/PreferencesPart.h"
+#include "ui/main/UpdatePart.h"
+#include "ui/guidance/UpdateChecker.h"
+#include "ui/guidance/VersionWindow.h"
+#include "ui/preferences/PrefsWindow.h"
+
+namespace trimora::ui {
+
+namespace {
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// The update check at launch waits this long after the start-up.
+constexpr int kUpdateCheckDelayMs = 100;
+
+int distance(const QRect& r, const QPoint& p) {
+  const int dx = p.x() < r.left() ? r.left() - p.x() : p.x() > r.right() ? p.x() - r.right() : 0;
+  const int dy = p.y() < r.top() ? r.top() - p.y() : p.y() > r.bottom() ? p.y() - r.bottom() : 0;
+  return dx + dy;
+}
+}  // namespace
+
+QRect fitToScreens(const QRect& wanted, const QList<QRect>& available) {
+  if (available.isEmpty()) return wanted;
+  // The screen that shows most of it, else the one nearest its top left.
+  const QRect* screen = nullptr;
+  long long best = 0;
+  for (const QRect& a : available) {
+    const QRect shared = a.intersected(wanted);
+    const long long area = shared.isEmpty() ? 0 : 1LL * shared.width() * shared.height();
+    if (area > best) {
+      best = area;
+      screen = &a;
+    }
+  }
+  if (!screen) {
+    screen = &available.front();
+    for (const QRect& a : available)
+      if (distance(a, wanted.topLeft()) < distance(*screen, wanted.topLeft())) screen = &a;
+  }
+  QRect r = wanted;
+  r.setWidth(std::min(r.width(), screen->width()));
+  r.setHeight(std::min(r.height(), screen->height()));
+  if (r.right() > screen->right()) r.moveRight(screen->right());
+  if (r.bottom() > screen->bottom()) r.moveBottom(screen->bottom());
+  if (r.left() < screen->left()) r.moveLeft(screen->left());
+  if (r.top() < screen->top()) r.moveTop(screen->top());
+  return r;
+}
+
+QSize aroundContent(QMainWindow& window) {
+  QWidget* content = window.centralWidget();
+  if (!content) return {};
+  if (QLayout* layout = window.layout()) layout->activate();
+  return window.size() - content->size();
+}
+
+StartupPart::StartupPart(MainWindow& w) : MainWindowPart(w) {}
+
+void StartupPart::startUp(std::function<void()> done) {
+  done_ = std::move(done);
+  AppState& app = window.services().state;
+  if (app.isQuitting) return;
+  applyStoredKeys(readMainWindowKeys(app.AppPrefs));
+  keysRead_ = true;
+
+  if (app.thisWebFolderPath.find('/') == std::string::npos) {
+    // First run: the wizard has the stage; the window stays hidden.
+    window.hide();
+    app.MainWindowVisible = false;
+    app.WelcomeVisible = true;
+    wizard_->showWizard();
+    finish();
+    return;
+  }
+  startNormally();
+}
+
+void StartupPart::startNormally(std::function<void(const DuplicateJobResult&)> afterDuplicate) {
+  AppState& app = window.services().state;
+  afterDuplicate_ = std::move(afterDuplicate);
+  app.MainWindowVisible = true;
+  app.noWF = false;
+  window.show();
+  if (!startDuplicateJob(window, DuplicateMode::Duplicate,
+                         [this](const DuplicateJobResult& r) { duplicateEnded(r); })) {
+    // Another job holds the runner: the start-up goes on without waiting.
+    DuplicateJobResult none;
+    none.outcome = DuplicateOutcome::Refused;
+    duplicateEnded(none);
+  }
+}
+
+void StartupPart::duplicateEnded(const DuplicateJobResult& result) {
+  UiServices& s = window.services();
+  if (result.outcome == DuplicateOutcome::Refused && !result.failure.empty()) {
+    // The folder checks tell the user what to do; the status says why no
+    // duplicate was made.
+    window.controls().CurrentProcessString->setText(qs(result.failure));
+  } else if (result.outcome == DuplicateOutcome::Failed) {
+    MessageModule::Message(s.dialogs, "Your web folder could not be duplicated.", result.failure,
+                           "", 1);
+  }
+  if (auto after = std::move(afterDuplicate_)) after(result);
+  if (s.settings.getBool("CheckUpdate") && s.settings.getBool("DirectConnect") &&
+      !s.state.MainWindowClosed) {
+    s.state.ManualUpdateCheck = false;
+    std::function<void()> check = updateCheck_;
+    if (!check)
+      if (auto* updates = window.part<UpdatePart>())
+        check = [updates] { updates->checker().checkAtStartup(); };
+    if (check) QTimer::singleShot(kUpdateCheckDelayMs, &window, check);
+  }
+  finish();
+}
+
+void StartupPart::applyStoredKeys(const StoredMainWindow& k) {
+  UiServices& s = window.services();
+  AppState& app = s.state;
+  const MainWindowControls& c = window.controls();
+
+  s.settings.set("CheckUpdate", k.checkUpdate);
+  s.settings.set("DirectConnect", k.directConnect);
+  MainWindowState& st = window.state();
+  if (k.dontShowTextEditLogMsg) st.DontShowTextEditLogMsg = true;
+  if (k.dontShowBrokenLinksMsg) st.DontShowBrokenLinksMsg = true;
+
+  QRect r = window.geometry();
+  const QSize extra = aroundContent(window);
+  const QSize content = r.size() - extra;
+  r.setSize(QSize(k.width.value_or(content.width()), k.height.value_or(content.height())) + extra);
+  if (k.left) r.moveLeft(*k.left);
+  if (k.top) r.moveTop(*k.top);
+  if (k.width || k.height || k.left || k.top) {
+    QList<QRect> screens;
+    for (QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+    window.setGeometry(fitToScreens(r, screens));
+  }
+
+  app.ViewerTop = k.ViewerTop;
+  app.ViewerLeft = k.ViewerLeft;
+  app.ViewerWidth = k.ViewerWidth;
+  app.ViewerHeight = k.ViewerHeight;
+  app.iViewerTop = k.iViewerTop;
+  app.iViewerLeft = k.iViewerLeft;
+  app.ColumnWidths1 = k.ColumnWidths1;
+  app.ColumnWidths2 = k.ColumnWidths2;
+  app.ColumnWidths3 = k.ColumnWidths3;
+
+  // Of the three scope buttons the last one stored on wins, as when each
+  // was set in turn; with none on, the folder scope.
+  QRadioButton* scope = k.selectWebFolder ? c.SelectWebFolder
+                        : k.selectAFolder ? c.SelectAFolder
+                        : k.selectAFile   ? c.SelectAFile
+                                          : c.SelectAFolder;
+  scope->setChecked(true);
+  c.doRecursive->setChecked(k.recursive);
+  c.SmartHandlingOn->setChecked(k.smartHandling);
+
+  app.FunctionIndex = k.functionIndex;
+  {
+    const QSignalBlocker quiet(c.FunctionButton);
+    c.FunctionButton->setCurrentIndex(k.functionIndex);
+  }
+}
+
+void StartupPart::finish() {
+  UiServices& s = window.services();
+  AppState& app = s.state;
+  const MainWindowControls& c = window.controls();
+  if (auto* list = window.part<LogListPart>()) list->DefineColumnWidths();
+  app.savePath = app.RerozovarOutputPath;
+  c.OutputPathString->setText(qs(app.RerozovarOutputPath));
+  c.Hints->setText(qs(kDefaultHint));
+  window.state().hasOpened = true;
+  // The current web folder's options go into the settings (a folder
+  // without records gets the defaults, nothing of another folder).
+  if (auto* prefs = window.part<PreferencesPart>()) prefs->prefs().webFolderChanged();
+  c.Hints->show();
+  startedUp_ = true;
+  window.stateChanged();
+  if (auto done = std::move(done_)) done();
+}
+
+}  // namespace trimora::ui

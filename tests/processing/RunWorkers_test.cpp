@@ -1,0 +1,151 @@
+// A run whose files go to several workers ends as a run that handles them
+// one after another: on a failed file, on a stop, with its rows, messages
+// and history log in the walk's order.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "app/ScriptedDialogs.h"
+#include "processing/RunTestSupport.h"
+
+namespace trimora {
+namespace {
+
+// A function that may handle files side by side: one row per file, and
+// what a test scripts for a file of a given name.
+struct SideBySide : PerFileCall {
+  std::function<FileOutcome(const std::string& relPath, RunContext&)> onFile;
+  std::mutex m;
+  std::set<std::thread::id> threads;
+
+  bool concurrent() const override { return true; }
+  FileOutcome handle(const FileItem& file, std::string, std::string relPath,
+                     RunContext& ctx) override {
+    {
+      std::lock_guard l(m);
+      threads.insert(std::this_thread::get_id());
+    }
+    LogListRow row;
+    row.itemPath = file.path;
+    row.cells = {relPath, "2 unbalanced tags"};
+    ctx.addRow(row);
+    if (relPath == "f03.html") ctx.setBold(ctx.rowCount() - 1, 1);
+    return onFile ? onFile(relPath, ctx) : FileOutcome::Done;
+  }
+};
+
+struct Ended {
+  std::vector<LogListRow> rows;
+  std::vector<std::pair<std::size_t, int>> bold;
+  std::vector<std::string> messages;
+  std::string historyLog;
+  RunEndReport report;
+};
+
+class RunWorkers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 40; ++i) {
+      const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+      site.file("Sites/Shop/f" + n + ".html");
+    }
+  }
+  Ended run(int workers, std::stop_token stop = {}) {
+    ::unlink((site.logs + "TagCheckerLog").c_str());
+    Settings settings = testing::runSettings();
+    settings.set("WorkerThreads", static_cast<long long>(workers));
+    RunInput input = testing::webFolderRun(site, RunFunction::CheckTags);
+    testing::Recorder observer;
+    ScriptedDialogs dialogs;
+    trimora::Run r(settings, input, observer, dialogs, {nullptr, &call, nullptr});
+    r.run(stop);
+    Ended e;
+    e.rows = observer.rows;
+    e.bold = observer.bold;
+    for (const DialogRequest& d : dialogs.shown()) e.messages.push_back(d.message + "|" + d.explanation);
+    e.historyLog = testing::Site::read(site.logs + "TagCheckerLog");
+    e.report = observer.report;
+    return e;
+  }
+  static std::vector<std::string> labels(const Ended& e) {
+    std::vector<std::string> out;
+    for (const LogListRow& r : e.rows) out.push_back(r.cells.at(0));
+    return out;
+  }
+  static void expectSame(const Ended& one, const Ended& many) {
+    EXPECT_EQ(labels(one), labels(many));
+    EXPECT_EQ(one.bold, many.bold);
+    EXPECT_EQ(one.messages, many.messages);
+    EXPECT_EQ(one.historyLog, many.historyLog);
+    EXPECT_EQ(one.report.ending, many.report.ending);
+    EXPECT_EQ(one.report.stoppedByUser, many.report.stoppedByUser);
+    EXPECT_EQ(one.report.abortedByProgram, many.report.abortedByProgram);
+  }
+
+  testing::Site site;
+  SideBySide call;
+};
+
+TEST_F(RunWorkers, RowsJoinInTheWalksOrderOnSeveralThreads) {
+  const Ended one = run(1);
+  EXPECT_EQ(call.threads.size(), 1u);
+  call.threads.clear();
+  const Ended many = run(8);
+  EXPECT_GT(call.threads.size(), 1u);
+  ASSERT_EQ(one.rows.size(), 40u);
+  EXPECT_EQ(one.rows.front().cells[0], "f00.html");
+  EXPECT_EQ(one.bold, (std::vector<std::pair<std::size_t, int>>{{3, 1}}));
+  expectSame(one, many);
+}
+
+TEST_F(RunWorkers, AFailedFileEndsTheRunWhereASequentialRunEnds) {
+  struct Case {
+    const char* name;
+    bool throws;
+  };
+  for (const Case c : {Case{"failed", false}, Case{"threw", true}}) {
+    SCOPED_TRACE(c.name);
+    call.onFile = [&](const std::string& rel, RunContext&) {
+      if (rel == "f17.html") {
+        if (c.throws) throw std::runtime_error("broken page");
+        return FileOutcome::Failed;
+      }
+      return FileOutcome::Done;
+    };
+    const Ended one = run(1);
+    const Ended many = run(8);
+    ASSERT_EQ(one.rows.size(), 18u + 1u);
+    EXPECT_EQ(one.rows.back().cells[0], "- Aborted by program -");
+    EXPECT_EQ(one.messages.size(), c.throws ? 1u : 0u);
+    expectSame(one, many);
+  }
+}
+
+TEST_F(RunWorkers, AStopKeepsTheFilesDoneBeforeIt) {
+  // The stop comes while f10 is handled; f10 still finishes, as it would
+  // on one thread, and no later file joins the run.
+  auto stopAtTen = [&](std::stop_source& stop) {
+    call.onFile = [&stop](const std::string& rel, RunContext&) {
+      if (rel == "f10.html") stop.request_stop();
+      return FileOutcome::Done;
+    };
+  };
+  std::stop_source first, second;
+  stopAtTen(first);
+  const Ended one = run(1, first.get_token());
+  stopAtTen(second);
+  const Ended many = run(8, second.get_token());
+  ASSERT_EQ(one.rows.size(), 11u + 1u);
+  EXPECT_EQ(one.rows.back().cells[0], "- Aborted by user -");
+  EXPECT_TRUE(one.report.stoppedByUser);
+  expectSame(one, many);
+}
+
+}  // namespace
+}  // namespace trimora

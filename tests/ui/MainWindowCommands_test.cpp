@@ -1,0 +1,241 @@
+// The main window's configuration and application commands, the
+// broken-links notice and the paths handed over by a second launch.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "app/MainPrefs.h"
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "platform/Trash.h"
+#include "ui/TestServices.h"
+#include "ui/app/SingleInstance.h"
+#include "ui/main/AppCommandsPart.h"
+#include "ui/main/BrokenLinksPart.h"
+#include "ui/main/ConfigurePart.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/OpenDocumentsPart.h"
+#include "ui/main/QuitPart.h"
+#include "ui/main/StartupPart.h"
+
+namespace trimora::ui {
+
+namespace {
+
+// Sets an environment variable for one test.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class CommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t.state.preferencesFolder = home.path() + "config/Trimora/";
+    ASSERT_TRUE(platform::makeDirectories(t.state.preferencesFolder, 0700));
+    ASSERT_EQ(t.state.AppPrefs.load(t.state.preferencesFolder, "Trimora Preferences"),
+              PrefFileItem::Load::Created);
+    t.state.homeFolder = home.path() + "home/";
+    ASSERT_TRUE(platform::makeDirectories(t.state.homeFolder, 0700));
+    window = std::make_unique<MainWindow>(t.services);
+    window->open();
+    window->part<StartupPart>()->startUp();
+    window->part<QuitPart>()->setExit([this](int code) { exitCode = code; });
+    t.state.WelcomeVisible = false;  // as after the first-run wizard
+  }
+  std::string fileText() const {
+    std::string text;
+    platform::readFile(t.state.AppPrefs.path(), text);
+    return text;
+  }
+  std::string dialogKey(const char* key) const {
+    return t.state.AppPrefs.readItem(MainPrefs::kDialogs, key);
+  }
+
+  TestServices t;
+  platform::TempFolder home;
+  ScopedEnv trash{"XDG_DATA_HOME", home.path() + "data"};
+  std::unique_ptr<MainWindow> window;
+  std::optional<int> exitCode;
+};
+
+}  // namespace
+
+TEST_F(CommandsTest, ResetMovesOnlyARealOutputFolderToTheTrash) {
+  const std::string output = t.state.homeFolder + "Sites/Rerozovar Output/";
+  ASSERT_TRUE(platform::makeDirectories(output + "shop", 0755));
+  t.state.RerozovarOutputPath = output;
+  t.state.thisWebFolderPath = t.state.homeFolder + "Sites/shop/";
+
+  t.dialogs.answer(DialogButton::Action);  // OK
+  window->part<ConfigurePart>()->resetConfiguration(false);
+  EXPECT_FALSE(platform::exists(output));
+  const std::string trashed = platform::homeTrashFolder() + "files/Rerozovar Output";
+  EXPECT_TRUE(platform::isDirectory(trashed + "/shop"));
+  std::string note;
+  ASSERT_TRUE(platform::readFile(platform::homeTrashFolder() + "info/Rerozovar Output.trashinfo", note));
+  EXPECT_NE(note.find("Path=" + t.state.homeFolder + "Sites/Rerozovar%20Output\n"), std::string::npos);
+
+  // The program quit with the web-folder keys emptied and the rest kept.
+  ASSERT_TRUE(exitCode);
+  EXPECT_EQ(t.state.AppPrefs.readItem(MainPrefs::kGeneral, "Current Web Folder Path"), "");
+  EXPECT_NE(fileText().find("WindowHeight="), std::string::npos);
+}
+
+TEST_F(CommandsTest, ResetRefusesAFolderItDidNotMake) {
+  ASSERT_TRUE(platform::makeDirectories(t.state.homeFolder + "Documents", 0755));
+  for (const std::string& path : {t.state.homeFolder, t.state.homeFolder + "Documents/"}) {
+    t.state.RerozovarOutputPath = path;
+    t.dialogs.answer(DialogButton::Action);  // OK
+    window->part<ConfigurePart>()->resetConfiguration(false);
+    EXPECT_TRUE(platform::isDirectory(path)) << path;
+    EXPECT_EQ(t.dialogs.lastMessage(), "The Rerozovar Output folder could not be moved to the Trash.");
+  }
+  EXPECT_FALSE(platform::exists(platform::homeTrashFolder() + "files"));
+}
+
+TEST_F(CommandsTest, TheHomeFolderNamedLikeTheOutputFolderStays) {
+  // A home folder that happens to carry the name.
+  const std::string odd = home.path() + "Rerozovar Output/";
+  ASSERT_TRUE(platform::makeDirectories(odd, 0700));
+  t.state.homeFolder = odd;
+  t.state.RerozovarOutputPath = odd;
+  t.dialogs.answer(DialogButton::Action);
+  window->part<ConfigurePart>()->resetConfiguration(false);
+  EXPECT_TRUE(platform::isDirectory(odd));
+  EXPECT_EQ(t.dialogs.lastMessage(), "The Rerozovar Output folder could not be moved to the Trash.");
+}
+
+TEST_F(CommandsTest, FullResetEmptiesTheFileAndWritesNothingMore) {
+  t.state.AppPrefs.writeItemString(MainPrefs::kGeneral, "Current Web Folder Path", "/t/a/");
+  t.dialogs.answer(DialogButton::Action);  // Reset
+  window->part<ConfigurePart>()->resetConfiguration(true);
+  EXPECT_EQ(t.dialogs.shown().front().actionCaption, "Reset");
+  ASSERT_TRUE(exitCode);
+  EXPECT_EQ(fileText(), "\n");
+}
+
+TEST_F(CommandsTest, CancelledResetChangesNothing) {
+  t.dialogs.answer(DialogButton::Cancel);
+  window->part<ConfigurePart>()->resetConfiguration(true);
+  EXPECT_FALSE(exitCode);
+  EXPECT_FALSE(t.state.isQuitting);
+}
+
+TEST_F(CommandsTest, BrokenLinksNoticeShownUntilSilencedAndBackAfterUndo) {
+  auto* part = window->part<BrokenLinksPart>();
+  window->observer().showBrokenLinksAdvice();
+  ASSERT_TRUE(part->notice());
+  BrokenLinksWindow* notice = part->notice();
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_FALSE(notice->DontShowBrokenLinks->isChecked());
+  EXPECT_EQ(notice->DontShowBrokenLinks->text(), "&Don't show this message again.");
+  // Escape leaves it open.
+  QTest::keyClick(notice, Qt::Key_Escape);
+  EXPECT_TRUE(notice->isVisible());
+
+  QTest::mouseClick(notice->DontShowBrokenLinks, Qt::LeftButton);
+  QTest::mouseClick(notice->OKBrokenLinks, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return part->notice() == nullptr; }));
+  EXPECT_EQ(dialogKey("DontShowBrokenLinksMsg"), "true");
+  EXPECT_TRUE(window->state().DontShowBrokenLinksMsg);
+
+  window->observer().showBrokenLinksAdvice();
+  EXPECT_EQ(part->notice(), nullptr);
+
+  window->part<ConfigurePart>()->undoDontShowMessages();
+  EXPECT_EQ(dialogKey("DontShowBrokenLinksMsg"), "false");
+  EXPECT_EQ(dialogKey("DontShowTextEditLogMsg"), "false");
+  window->observer().showBrokenLinksAdvice();
+  ASSERT_TRUE(part->notice());
+  EXPECT_FALSE(part->notice()->DontShowBrokenLinks->isChecked());
+  part->notice()->close();
+}
+
+TEST_F(CommandsTest, ProductSupportMailSubjectCannotAddFields) {
+  t.state.theUserName = "a&b?c#d";
+  t.dialogs.answer(DialogButton::Third);  // Email
+  window->part<AppCommandsPart>()->productSupport();
+  ASSERT_EQ(t.desktop.opened.size(), 1u);
+  const std::string link = t.desktop.opened.front();
+  EXPECT_EQ(link.rfind("mailto:support@velmarksoftware.com?subject=Support%20TMR%205.13%20", 0), 0u)
+      << link;
+  EXPECT_EQ(link.find_first_of("&#", 0), std::string::npos) << link;
+  EXPECT_EQ(link.find('?'), link.rfind('?')) << link;
+
+  t.dialogs.answer(DialogButton::Action);  // Support
+  window->part<AppCommandsPart>()->productSupport();
+  EXPECT_EQ(t.desktop.opened.back(), t.settings.getText("SupportPage"));
+}
+
+TEST_F(CommandsTest, ASecondLaunchHandsItsFilesToTheFirst) {
+  const QString socket = instanceSocketPath(QString::fromStdString(t.state.preferencesFolder));
+  SingleInstance first(socket);
+  SingleInstance none(socket);
+  EXPECT_FALSE(none.handOver({}, 200));  // nothing runs yet
+  ASSERT_TRUE(first.listen());
+
+  std::vector<std::vector<std::string>> runs;
+  auto* opened = window->part<OpenDocumentsPart>();
+  opened->setDropHandler([&] {
+    runs.push_back(t.state.droppedItems);
+    t.state.droppedItems.clear();
+  });
+  QObject::connect(&first, &SingleInstance::opened, window.get(), [&](const QStringList& paths) {
+    std::vector<std::string> items;
+    for (const QString& p : paths) items.push_back(p.toStdString());
+    opened->open(items, true);
+  });
+
+  // The second launch runs in its own thread here, as it would in its own
+  // process; the first answers from its event loop.
+  bool handed = false;
+  std::thread second([&] {
+    SingleInstance launch(socket);
+    handed = launch.handOver({"/t/site/a.html", "/t/site/b.html"});
+  });
+  const bool ran = QTest::qWaitFor([&] { return !runs.empty(); }, 5000);
+  second.join();
+  ASSERT_TRUE(ran);
+  EXPECT_TRUE(handed);
+  ASSERT_EQ(runs.size(), 1u);  // one run on both
+  EXPECT_EQ(runs.front(), (std::vector<std::string>{"/t/site/a.html", "/t/site/b.html"}));
+}
+
+TEST_F(CommandsTest, OpenedDocumentsWaitForARunningJob) {
+  std::vector<std::vector<std::string>> runs;
+  auto* opened = window->part<OpenDocumentsPart>();
+  opened->setDropHandler([&] {
+    runs.push_back(t.state.droppedItems);
+    t.state.droppedItems.clear();
+  });
+  ASSERT_TRUE(t.jobs.start({.name = "busy"}));
+  opened->open({"/t/a.html"}, false);
+  QTest::qWait(OpenDocumentsPart::kDelayMs + 100);
+  EXPECT_TRUE(runs.empty());
+  t.jobs.finishNext();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !runs.empty(); }, 3000));
+  EXPECT_EQ(runs.front(), std::vector<std::string>{"/t/a.html"});
+}
+
+}  // namespace trimora::ui

@@ -1,0 +1,173 @@
+// Closing the main window and quitting: the busy question, the wait for a
+// job that really ends, the preferences file written after it, the unsaved
+// options question, the close box.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QTest>
+
+#include <atomic>
+#include <latch>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "ui/TestServices.h"
+#include "ui/app/QtJobRunner.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/PreferencesPart.h"
+#include "ui/main/QuitPart.h"
+#include "ui/main/StartupPart.h"
+#include "ui/preferences/PrefsWindow.h"
+
+namespace trimora::ui {
+
+namespace {
+
+// A window with the real job runner and a preferences file on disk; its
+// start-up has run on a first-run configuration (no job).
+class QuitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = home.path() + "Trimora/";
+    ASSERT_TRUE(platform::makeDirectories(folder, 0700));
+    ASSERT_EQ(state.AppPrefs.load(folder, "Trimora Preferences"), PrefFileItem::Load::Created);
+    window = std::make_unique<MainWindow>(services);
+    window->open();
+    window->part<StartupPart>()->startUp();
+    quitPart().setExit([this](int code) { exitCode = code; });
+  }
+  void TearDown() override { window.reset(); }
+  QuitPart& quitPart() { return *window->part<QuitPart>(); }
+  std::string fileText() const {
+    std::string text;
+    platform::readFile(folder + "Trimora Preferences", text);
+    return text;
+  }
+
+  struct App {
+    App() { testApp(); }  // before the menu items
+  } app;
+  platform::TempFolder home;
+  std::string folder;
+  AppState state;
+  Settings settings = Settings::defaults();
+  ScriptedDialogs dialogs;
+  ScriptedFilePicker files;
+  RecordingDesktop desktop;
+  QtJobRunner jobs{settings, state};
+  Actions actions{jobs};
+  FakePageViewMaker pageViews;
+  UiServices services{state, settings, dialogs, files, desktop, jobs, actions, pageViews};
+  std::unique_ptr<MainWindow> window;
+  std::optional<int> exitCode;
+};
+
+}  // namespace
+
+TEST_F(QuitTest, QuitDuringAJobWaitsForItsRealEnd) {
+  std::latch stopSeen(1);
+  std::latch release(1);
+  std::atomic<bool> ended = false;
+  ASSERT_TRUE(jobs.start({.name = "held",
+                          .work =
+                              [&](JobRunner::JobContext& c) {
+                                while (!c.stop.stop_requested()) std::this_thread::yield();
+                                stopSeen.count_down();
+                                release.wait();  // still writing
+                                ended = true;
+                              },
+                          .observer = &window->observer()}));
+  window->show();
+
+  // "Don't Quit": the job goes on and the program keeps running.
+  dialogs.answer(DialogButton::Cancel);
+  actions.action("FileQuit")->trigger();
+  EXPECT_EQ(dialogs.lastMessage(), "Do you really want to quit while the program is busy?");
+  EXPECT_FALSE(exitCode);
+  EXPECT_FALSE(state.isQuitting);
+  EXPECT_TRUE(jobs.busy());
+  EXPECT_TRUE(window->isVisible());
+
+  // "Quit": the job is asked to stop, and nothing ends before it has.
+  const std::string before = fileText();
+  dialogs.answer(DialogButton::Action);
+  actions.action("FileQuit")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stopSeen.try_wait(); }, 5000));
+  QTest::qWait(50);
+  EXPECT_FALSE(exitCode);
+  EXPECT_EQ(fileText(), before);
+  EXPECT_TRUE(quitPart().waitingForJob());
+
+  release.count_down();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return exitCode.has_value(); }, 5000));
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(*exitCode, 0);
+  EXPECT_NE(fileText().find("WindowHeight="), std::string::npos);
+  EXPECT_EQ(dialogs.count(), 2u);  // no further question
+}
+
+TEST_F(QuitTest, QuitWithoutAJobAsksNothingAndWritesTheKeys) {
+  window->hide();
+  settings.set("ShowAdvancedControls", true);
+  actions.action("FileQuit")->trigger();
+  ASSERT_TRUE(exitCode);
+  EXPECT_EQ(dialogs.count(), 0u);
+  const std::string text = fileText();
+  EXPECT_NE(text.find("WindowWidth="), std::string::npos);
+  EXPECT_NE(text.find("ShowAdvancedPrefs=true"), std::string::npos);  // the window's options
+  EXPECT_NE(text.find("Cable/ADSL/VDSL/T1/T3=true"), std::string::npos);
+}
+
+TEST_F(QuitTest, ChangedOptionsAreOfferedForSaving) {
+  PrefsWindow& prefs = window->part<PreferencesPart>()->prefs();
+  prefs.showPrefs();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prefs.isVisible(); }));
+  settings.set("LiveScroll", !settings.getBool("LiveScroll"));
+  const bool changed = settings.getBool("LiveScroll");
+  dialogs.answer(DialogButton::Action);  // Save
+  actions.action("FileQuit")->trigger();
+  EXPECT_EQ(dialogs.lastMessage(), "Do you want to save your settings in Preferences?");
+  ASSERT_TRUE(exitCode);
+  EXPECT_FALSE(prefs.isVisible());
+  EXPECT_NE(fileText().find(std::string("Live-scroll listings=") + (changed ? "true" : "false")),
+            std::string::npos);
+}
+
+TEST_F(QuitTest, UnchangedOptionsAskNothing) {
+  PrefsWindow& prefs = window->part<PreferencesPart>()->prefs();
+  prefs.showPrefs();
+  actions.action("FileQuit")->trigger();
+  EXPECT_EQ(dialogs.count(), 0u);
+  EXPECT_TRUE(exitCode);
+}
+
+TEST_F(QuitTest, CloseHidesWhileAnotherWindowIsOpenElseQuits) {
+  window->show();
+  QWidget other;
+  other.show();
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(state.MainWindowClosed);
+  EXPECT_FALSE(exitCode);
+
+  other.hide();
+  window->show();
+  window->close();
+  EXPECT_TRUE(exitCode);
+  EXPECT_NE(fileText().find("WindowHeight="), std::string::npos);
+}
+
+TEST_F(QuitTest, AFailedSaveIsReported) {
+  ASSERT_TRUE(platform::removeTree(folder));
+  actions.action("FileQuit")->trigger();
+  ASSERT_TRUE(exitCode);
+  EXPECT_EQ(*exitCode, 1);
+  EXPECT_EQ(dialogs.lastMessage(), std::string(PrefFileItem::kWriteStringError));
+}
+
+}  // namespace trimora::ui

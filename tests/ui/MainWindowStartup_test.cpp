@@ -1,0 +1,172 @@
+// The main window's start-up on real widgets: the stored keys it applies,
+// the first run handed to the wizard, the duplicate built before work can
+// start.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "ui/TestServices.h"
+#include "ui/app/ElidedLabel.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/StartupPart.h"
+
+namespace trimora::ui {
+
+namespace {
+
+class RecordingWizard : public FirstRunWizard {
+ public:
+  void showWizard() override { ++shown; }
+  int shown = 0;
+};
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t.state.preferencesFolder = home.path() + "config/Trimora/";
+    ASSERT_TRUE(platform::makeDirectories(t.state.preferencesFolder, 0700));
+  }
+  void general(const std::string& keys, const std::string& more = "") {
+    t.state.AppPrefs.PrefText = std::string(PrefFileItem::kHeader) +
+                                "\n \n[General Preferences]\n" + keys + more;
+  }
+  // A web folder with one page and an output folder beside it.
+  void siteFolders() {
+    site = home.path() + "site/";
+    output = home.path() + "Rerozovar Output/";
+    ASSERT_TRUE(platform::makeDirectories(site, 0755));
+    ASSERT_TRUE(platform::makeDirectories(output, 0755));
+    ASSERT_TRUE(platform::writeFileAtomic(site + "index.html", "<p>hi</p>\n"));
+    t.state.thisWebFolderPath = site;
+    t.state.WebFolderName = "site";
+    t.state.RerozovarOutputPath = output;
+  }
+  StartupPart& startUp() {
+    window = std::make_unique<MainWindow>(t.services);
+    window->open();
+    StartupPart& part = *window->part<StartupPart>();
+    part.setFirstRunWizard(&wizard);
+    part.startUp([this] { ++done; });
+    return part;
+  }
+  const MainWindowControls& c() const { return window->controls(); }
+
+  TestServices t;
+  platform::TempFolder home;
+  std::string site, output;
+  RecordingWizard wizard;
+  std::unique_ptr<MainWindow> window;
+  int done = 0;
+};
+
+}  // namespace
+
+TEST_F(StartupTest, FirstRunHandsOverToTheWizard) {
+  general("");
+  startUp();
+  EXPECT_EQ(wizard.shown, 1);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(t.state.WelcomeVisible);
+  EXPECT_FALSE(t.state.MainWindowVisible);
+  EXPECT_TRUE(t.jobs.started.empty());
+  EXPECT_EQ(done, 1);
+  EXPECT_TRUE(window->state().hasOpened);
+}
+
+TEST_F(StartupTest, StoredGeometryAndFunctionAreFitted) {
+  siteFolders();
+  general("WindowHeight=300\nWindowWidth=500\nWindowLeft=-20\nWindowTop=-5\n"
+          "Rerozovar Log Column Width=80%, 15%, 5%\nUser Defined Function=7\n",
+          "[Starting Up]\nRemember Current Function=true\n");
+  startUp();
+  EXPECT_EQ(window->centralWidget()->size(), QSize(670, 561));
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(window->geometry())) << screen.width() << "x" << screen.height();
+  EXPECT_EQ(t.state.ColumnWidths1, "82%,13%,5%");
+  EXPECT_EQ(t.state.FunctionIndex, 0);
+  EXPECT_EQ(c().FunctionButton->currentIndex(), 0);
+}
+
+TEST(FitToScreens, BringsAWindowBackOntoAScreen) {
+  const QList<QRect> two = {QRect(0, 0, 1000, 800), QRect(1000, 0, 1280, 1024)};
+  struct Case {
+    QRect wanted, fitted;
+  } cases[] = {
+      {QRect(100, 50, 670, 561), QRect(100, 50, 670, 561)},      // on screen: kept
+      {QRect(5000, 3000, 670, 561), QRect(1610, 463, 670, 561)}, // off every screen
+      {QRect(1200, 100, 2000, 2000), QRect(1000, 0, 1280, 1024)},  // larger than its screen
+      {QRect(800, 100, 670, 561), QRect(1000, 100, 670, 561)},   // mostly on the second
+  };
+  for (const Case& c : cases) EXPECT_EQ(fitToScreens(c.wanted, two), c.fitted) << c.wanted.x();
+}
+
+TEST_F(StartupTest, ControlsAreOffWhileTheDuplicateIsBuilt) {
+  siteFolders();
+  general("");
+  StartupPart& part = startUp();
+  ASSERT_EQ(t.jobs.started, std::vector<std::string>{"duplicate"});
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(c().SelectButton->isEnabled());
+  EXPECT_FALSE(part.hasStartedUp());
+  EXPECT_EQ(done, 0);
+
+  t.jobs.runNext();
+  EXPECT_TRUE(platform::isRegularFile(output + "site/index.html"));
+  EXPECT_TRUE(c().SelectButton->isEnabled());
+  EXPECT_TRUE(part.hasStartedUp());
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(c().OutputPathString->text().toStdString(), output);
+}
+
+TEST_F(StartupTest, ARefusedDuplicateStillEndsTheStartUp) {
+  siteFolders();
+  platform::removeTree(output);  // the output folder is gone
+  general("");
+  StartupPart& part = startUp();
+  EXPECT_FALSE(c().SelectButton->isEnabled());
+  t.jobs.runNext();
+  EXPECT_TRUE(part.hasStartedUp());
+  EXPECT_TRUE(c().SelectButton->isEnabled());
+  EXPECT_EQ(c().CurrentProcessString->text(), "The Rerozovar Output folder could not be found.");
+}
+
+TEST_F(StartupTest, AFolderWithoutRecordsGetsTheDefaults) {
+  siteFolders();
+  // The folder shown before left its exclusions and analytics code in the
+  // live settings; this one has no records of its own.
+  t.settings.set("ExcludedFolders", std::string("private\n"));
+  t.settings.set("AnalyticsCode", std::string("<script>track()</script>"));
+  t.state.prefStr = std::string("other") + '\f' + "private\t" + '\f' + "true" + '\v';
+  general("");
+  startUp();
+  t.jobs.runNext();
+  EXPECT_EQ(t.settings.getText("ExcludedFolders"), "");
+  EXPECT_EQ(t.settings.getText("AnalyticsCode"), "");
+}
+
+TEST_F(StartupTest, UpdateCheckArmedOnlyWhenBothOptionsAreOn) {
+  siteFolders();
+  general("Cable/ADSL/VDSL/T1/T3=true\n", "[Starting Up]\nCheck for update of Trimora=true\n");
+  int checks = 0;
+  window = std::make_unique<MainWindow>(t.services);
+  window->open();
+  StartupPart& part = *window->part<StartupPart>();
+  part.setUpdateCheckAtStartup([&] { ++checks; });
+  part.startUp();
+  QTest::qWait(150);
+  EXPECT_EQ(checks, 0);  // not before the duplicate is there
+  t.jobs.runNext();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return checks == 1; }, 2000));
+}
+
+}  // namespace trimora::ui

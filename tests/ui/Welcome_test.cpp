@@ -1,0 +1,360 @@
+// The first-run wizard on real widgets, with an empty configuration, a
+// scripted folder chooser and scripted dialogs: the road from the first
+// page to the main window, Back, Quit, Browse and its refusals, the
+// connection choices.
+
+#include "ui/guidance/Welcome.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include <cstdlib>
+
+#include "platform/Files.h"
+#include "settings/SmartHandling.h"
+#include "support/FileModesHold.h"
+#include "ui/TestServices.h"
+#include "ui/app/ElidedLabel.h"
+#include "ui/main/LogListPart.h"
+#include "ui/main/MainWindow.h"
+
+namespace trimora::ui {
+
+namespace {
+
+std::string tempFolder() {
+  std::string pattern = ::testing::TempDir() + "welcome-XXXXXX";
+  EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+  return pattern + "/";
+}
+
+class WelcomeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = tempFolder();
+    sites = root + "Sites/";
+    shop = sites + "shop/";
+    ASSERT_TRUE(platform::makeDirectories(shop + "images"));
+    ASSERT_TRUE(platform::writeFileAtomic(shop + "index.html", "<html><body>Shop</body></html>\n"));
+    ASSERT_TRUE(platform::writeFileAtomic(shop + "images/a.txt", "a"));
+    t.state.homeFolder = root;
+    t.state.preferencesFolder = root + "config/Trimora/";
+    ASSERT_TRUE(platform::makeDirectories(t.state.preferencesFolder));
+
+    main = std::make_unique<MainWindow>(t.services);
+    main->open();
+    // As the start-up leaves it when no web folder is stored.
+    main->controls().CurrentWebFolderMenu->clear();
+    wizard = new Welcome(t.services, *main, [this] { ++quickStarts; });
+    wizard->showWizard();
+  }
+  void TearDown() override { delete wizard; }
+
+  template <typename W = QWidget>
+  W* named(const char* name) const {
+    return wizard->findChild<W*>(QString::fromLatin1(name));
+  }
+  QString textOf(const char* name) const { return named<QLabel>(name)->text(); }
+  void click(const char* name) { QTest::mouseClick(named<QPushButton>(name), Qt::LeftButton); }
+  // A radio button is pressed on its caption, not in the empty room beside it.
+  void choose(const char* radio) {
+    auto* b = named<QRadioButton>(radio);
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+  }
+  std::string step() const { return textOf("Attention").toStdString(); }
+  bool browseShown() const { return named("BrowseButton")->isVisibleTo(wizard); }
+
+  // Next on page 0 with the chooser answering `folder`.
+  void chooseWebFolder(const std::string& folder) {
+    t.files.answer({folder});
+    click("NextButton");
+  }
+  // The road to the summary with the default output place.
+  void toSummary(const char* radio) {
+    chooseWebFolder(shop);
+    click("NextButton");  // the output folder beside the web folder
+    click("NextButton");  // to the connection page
+    choose(radio);
+    click("NextButton");
+  }
+
+  TestServices t;
+  std::string root, sites, shop;
+  std::unique_ptr<MainWindow> main;
+  QPointer<Welcome> wizard;
+  int quickStarts = 0;
+};
+
+TEST_F(WelcomeTest, TheWholeRoadEndsInTheMainWindowWithTheDuplicate) {
+  // Page 0.
+  EXPECT_EQ(wizard->windowTitle(), "Welcome to Trimora!");
+  EXPECT_EQ(step(), "This wizard will guide you through the configuration process - Step 1");
+  EXPECT_FALSE(named("BackButton")->isEnabled());
+  EXPECT_FALSE(browseShown());
+  EXPECT_EQ(named<QPushButton>("NextButton")->text(), "&Next");
+  EXPECT_TRUE(t.state.WelcomeVisible);
+  EXPECT_FALSE(main->isVisible());
+  for (const char* item : {"HelpQuickStart", "ConfigureAddWebFolder", "EditPreferences"})
+    EXPECT_FALSE(t.actions.action(item)->isEnabled()) << item;
+
+  // Page 1: the web folder, in the main window's menu; no job yet.
+  chooseWebFolder(shop);
+  ASSERT_EQ(t.files.requests.size(), 1u);
+  EXPECT_EQ(t.files.requests[0].prompt, "Choose the folder that holds a local copy of your website:");
+  EXPECT_EQ(step(), "This wizard will guide you through the configuration process - Step 2");
+  EXPECT_TRUE(browseShown());
+  EXPECT_TRUE(named("BackButton")->isEnabled());
+  EXPECT_EQ(textOf("ChosenWebFolder").toStdString(), shop);
+  QComboBox* menu = main->controls().CurrentWebFolderMenu;
+  ASSERT_EQ(menu->count(), 1);
+  EXPECT_EQ(menu->currentText().toStdString(), "shop   |   " + shop);
+  EXPECT_EQ(t.state.thisWebFolderPath, shop);
+  EXPECT_EQ(t.state.WebFolderName, "shop");
+  EXPECT_TRUE(t.jobs.started.empty());
+
+  // Page 2: the output folder made beside the web folder.
+  click("NextButton");
+  const std::string output = sites + "Rerozovar Output/";
+  EXPECT_EQ(step(), "This wizard will guide you through the configuration process - Step 3");
+  EXPECT_TRUE(platform::isDirectory(output));
+  EXPECT_EQ(textOf("ChosenOutputFolder").toStdString(), output);
+  EXPECT_EQ(t.state.RerozovarOutputPath, output);
+  EXPECT_EQ(t.state.savePath, output);
+  EXPECT_FALSE(browseShown());
+
+  // Page 3: no choice, no way on.
+  click("NextButton");
+  EXPECT_EQ(wizard->page(), 3);
+  click("NextButton");
+  EXPECT_EQ(t.dialogs.lastMessage(), "Please select your Internet connection method.");
+  EXPECT_EQ(wizard->page(), 3);
+
+  // Dial-up: both update settings off, the note shown, then the summary.
+  t.settings.set("DirectConnect", true);
+  t.settings.set("CheckUpdate", true);
+  choose("RadioButton2");
+  EXPECT_FALSE(t.settings.getBool("DirectConnect"));
+  EXPECT_FALSE(t.settings.getBool("CheckUpdate"));
+  EXPECT_TRUE(named("StaticText4")->isVisibleTo(wizard));
+  click("NextButton");
+  EXPECT_EQ(t.dialogs.lastMessage(), std::string(wizard::kNoAutomaticDialing));
+  EXPECT_EQ(step(), "This wizard will guide you through the configuration process - Step 5");
+  EXPECT_EQ(textOf("Settings").toStdString(),
+            "Web folder path:\n" + shop + "\nOutput path:\n" + output + "\nInternet connection: Dialup");
+  EXPECT_EQ(textOf("ExitWizard"),
+            "Go back if you want to make corrections.\n\nClick Finish to exit the wizard after which "
+            "your web folder will be duplicated.");
+  EXPECT_EQ(named<QPushButton>("NextButton")->text(), "&Finish");
+  EXPECT_FALSE(named("QuitButton")->isEnabled());
+
+  // Finish: the wizard goes, the main window shows, the duplicate is made
+  // and the quick start offered.
+  main->controls().FunctionButton->setCurrentIndex(2);
+  t.state.FunctionIndex = 2;
+  click("NextButton");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(wizard.isNull());
+  EXPECT_FALSE(t.state.WelcomeVisible);
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_EQ(main->controls().Hints->text().toStdString(), std::string(kDefaultHint));
+  EXPECT_EQ(main->controls().FunctionButton->currentIndex(), 0);
+  EXPECT_EQ(t.state.FunctionIndex, 0);
+  const auto* columns = main->controls().LogList->model();
+  ASSERT_EQ(columns->columnCount(), 3);
+  EXPECT_EQ(columns->headerData(1, Qt::Horizontal).toString(), "Bytes Saved");
+  EXPECT_EQ(columns->headerData(2, Qt::Horizontal).toString(), "%");
+  EXPECT_EQ(main->controls().OutputPathString->text().toStdString(), output);
+  EXPECT_TRUE(main->state().initialRun);
+  ASSERT_EQ(t.jobs.started, std::vector<std::string>{"duplicate"});
+
+  t.dialogs.answer(DialogButton::Action);  // "Open Quick Start"
+  t.jobs.runNext();
+  EXPECT_TRUE(platform::isRegularFile(output + "shop/index.html"));
+  EXPECT_TRUE(platform::isRegularFile(output + "shop/images/a.txt"));
+  const DialogRequest offer = t.dialogs.shown().back();
+  EXPECT_EQ(offer.message, "Your web folder has been duplicated successfully.");
+  EXPECT_EQ(offer.actionCaption, "Open Quick Start");
+  EXPECT_EQ(offer.cancelCaption, "Continue");
+  EXPECT_EQ(quickStarts, 1);
+  // The first setting-up of the columns after the wizard keeps its hint.
+  main->part<LogListPart>()->DefineColumnWidths();
+  EXPECT_EQ(main->controls().Hints->text().toStdString(), std::string(kDefaultHint));
+  EXPECT_FALSE(main->state().initialRun);
+}
+
+TEST_F(WelcomeTest, BackUndoesEachPageAndLeavesOneStep) {
+  chooseWebFolder(shop);
+  click("NextButton");
+  const std::string output = sites + "Rerozovar Output/";
+  ASSERT_EQ(t.state.RerozovarOutputPath, output);
+
+  // Back from page 2 forgets the output path, keeps the folder on disk.
+  click("BackButton");
+  EXPECT_EQ(wizard->page(), 1);
+  EXPECT_EQ(step(), "This wizard will guide you through the configuration process - Step 2");
+  EXPECT_TRUE(browseShown());
+  EXPECT_EQ(t.state.RerozovarOutputPath, "");
+  EXPECT_EQ(wizard->outputFolder(), "");
+  EXPECT_TRUE(platform::isDirectory(output));
+
+  // Back from page 1 takes the web folder out again; a new choice gives
+  // a single fresh row.
+  click("BackButton");
+  EXPECT_EQ(wizard->page(), 0);
+  EXPECT_FALSE(named("BackButton")->isEnabled());
+  EXPECT_FALSE(browseShown());
+  EXPECT_EQ(t.state.thisWebFolderPath, "");
+  EXPECT_EQ(main->controls().CurrentWebFolderMenu->count(), 0);
+  const std::string other = sites + "blog/";
+  ASSERT_TRUE(platform::makeDirectories(other));
+  ASSERT_TRUE(platform::writeFileAtomic(other + "index.html", "<p>blog</p>"));
+  chooseWebFolder(other);
+  ASSERT_EQ(main->controls().CurrentWebFolderMenu->count(), 1);
+  EXPECT_EQ(main->controls().CurrentWebFolderMenu->currentText().toStdString(), "blog   |   " + other);
+
+  // Back from the connection page and the summary clears the choice.
+  click("NextButton");
+  click("NextButton");
+  choose("RadioButton1");
+  click("NextButton");
+  ASSERT_EQ(wizard->page(), 4);
+  click("BackButton");
+  EXPECT_EQ(named<QPushButton>("NextButton")->text(), "&Next");
+  EXPECT_TRUE(named("QuitButton")->isEnabled());
+  for (const char* radio : {"RadioButton1", "RadioButton2", "RadioButton3"})
+    EXPECT_FALSE(named<QRadioButton>(radio)->isChecked()) << radio;
+  click("NextButton");
+  EXPECT_EQ(wizard->page(), 3);
+  EXPECT_EQ(t.dialogs.lastMessage(), "Please select your Internet connection method.");
+  EXPECT_EQ(step(), "This wizard will guide you through the configuration process - Step 4");
+}
+
+TEST_F(WelcomeTest, QuitOrAWindowCloseEndsTheProgramWithNothingStored) {
+  QSignalSpy quit(wizard.data(), &Welcome::quitRequested);
+  chooseWebFolder(shop);
+  click("QuitButton");
+  EXPECT_EQ(quit.count(), 1);
+  EXPECT_TRUE(main->state().DontWritePrefs);
+  EXPECT_TRUE(t.state.isQuitting);
+  EXPECT_FALSE(platform::exists(sites + "Rerozovar Output"));
+
+  // The window manager's close box, should it offer one, is a Quit too;
+  // the wizard stays until the program ends.
+  wizard->close();
+  EXPECT_EQ(quit.count(), 2);
+  EXPECT_TRUE(wizard->isVisible());
+
+  // So is the menu's Quit while the wizard is in front.
+  wizard->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+  t.actions.action("FileQuit")->trigger();
+  EXPECT_EQ(quit.count(), 3);
+}
+
+TEST_F(WelcomeTest, ACancelledChoiceOfTheWebFolderStaysOnTheFirstPage) {
+  t.files.answer({});
+  click("NextButton");
+  EXPECT_EQ(wizard->page(), 0);
+  EXPECT_EQ(main->controls().CurrentWebFolderMenu->count(), 0);
+  EXPECT_EQ(t.state.thisWebFolderPath, "");
+}
+
+TEST_F(WelcomeTest, BrowseRefusesTheWebFolderAndWhatLiesInsideIt) {
+  chooseWebFolder(shop);
+
+  // The web folder itself, then a folder inside it: refused, "Stop" ends
+  // the choice and the wizard stays on its page.
+  t.files.answer({shop});
+  t.dialogs.answer(DialogButton::Action);  // "Choose..."
+  t.files.answer({shop + "images/"});
+  t.dialogs.answer(DialogButton::Cancel);  // "Stop"
+  click("BrowseButton");
+  const auto shown = t.dialogs.shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].message,
+            "You may not choose your web folder to hold the Rerozovar Output folder. Do you want "
+            "to choose again or stop?");
+  EXPECT_EQ(shown[0].actionCaption, "Choose...");
+  EXPECT_EQ(shown[0].cancelCaption, "Stop");
+  EXPECT_EQ(shown[0].icon, static_cast<int>(DialogIcon::Caution));
+  EXPECT_EQ(shown[1].message, std::string(wizard::refusalQuestion(wizard::OutputParent::InsideWebFolder)));
+  EXPECT_FALSE(t.state.isQuitting);
+  EXPECT_EQ(wizard->page(), 1);
+  EXPECT_FALSE(platform::exists(shop + "images/Rerozovar Output"));
+  EXPECT_FALSE(platform::exists(shop + "Rerozovar Output"));
+
+  // A cancelled Browse changes nothing.
+  t.files.answer({});
+  click("BrowseButton");
+  EXPECT_EQ(wizard->page(), 1);
+  EXPECT_EQ(t.state.RerozovarOutputPath, "");
+
+  // A folder elsewhere on the same file system: made there, page 2.
+  const std::string elsewhere = root + "Output place/";
+  ASSERT_TRUE(platform::makeDirectories(elsewhere));
+  t.files.answer({elsewhere});
+  click("BrowseButton");
+  EXPECT_EQ(wizard->page(), 2);
+  EXPECT_EQ(step(), "This wizard will guide you through the configuration process - Step 3");
+  EXPECT_EQ(t.state.RerozovarOutputPath, elsewhere + "Rerozovar Output/");
+  EXPECT_EQ(textOf("ChosenOutputFolder").toStdString(), elsewhere + "Rerozovar Output/");
+  EXPECT_TRUE(platform::isDirectory(elsewhere + "Rerozovar Output"));
+}
+
+TEST_F(WelcomeTest, AnOutputFolderThatCannotBeMadeKeepsTheWizardOnTheWebFolderPage) {
+  chooseWebFolder(shop);
+  ASSERT_EQ(::chmod(sites.c_str(), 0555), 0);
+  {
+    testing::FileModesHold asUser;
+    click("NextButton");  // beside the web folder
+    EXPECT_EQ(wizard->page(), 1);
+    EXPECT_EQ(step(), "This wizard will guide you through the configuration process - Step 2");
+    EXPECT_TRUE(browseShown());
+    EXPECT_TRUE(named("BackButton")->isEnabled());
+    EXPECT_EQ(t.state.RerozovarOutputPath, "");
+    EXPECT_EQ(t.dialogs.lastMessage(), "Could not create the Rerozovar Output folder.");
+    EXPECT_EQ(t.dialogs.shown().back().explanation, "Maybe the selected volume is locked or full.");
+
+    t.files.answer({sites});  // Browse to the same locked place
+    click("BrowseButton");
+    EXPECT_EQ(wizard->page(), 1);
+    EXPECT_EQ(t.dialogs.count(), 2u);
+    EXPECT_EQ(t.dialogs.lastMessage(), "Could not create the Rerozovar Output folder.");
+  }
+  ::chmod(sites.c_str(), 0755);
+  EXPECT_FALSE(platform::exists(sites + "Rerozovar Output"));
+}
+
+TEST_F(WelcomeTest, TheConnectionChoiceSetsTheUpdateSettingsAtOnce) {
+  t.settings.set("CheckUpdate", false);
+  t.settings.set("DirectConnect", false);
+  chooseWebFolder(shop);
+  click("NextButton");
+  click("NextButton");
+  choose("RadioButton1");
+  EXPECT_TRUE(t.settings.getBool("DirectConnect"));
+  EXPECT_TRUE(t.settings.getBool("CheckUpdate"));
+  EXPECT_FALSE(named("StaticText4")->isVisibleTo(wizard));
+  choose("RadioButton2");
+  EXPECT_TRUE(named("StaticText4")->isVisibleTo(wizard));
+  choose("RadioButton3");
+  EXPECT_FALSE(named("StaticText4")->isVisibleTo(wizard));
+  EXPECT_FALSE(t.settings.getBool("DirectConnect"));
+  EXPECT_FALSE(t.settings.getBool("CheckUpdate"));
+  click("NextButton");
+  EXPECT_EQ(wizard->page(), 4);
+  EXPECT_TRUE(textOf("Settings").endsWith("Internet connection: None"));
+}
+
+}  // namespace
+}  // namespace trimora::ui
