@@ -243,6 +243,14 @@ TEST_F(LogViewsTest, SaveAndOrClearHistoryLog) {
   // A locked log is reported and left as it is.
   EXPECT_EQ(t.dialogs.lastMessage(), "Could not clear the Tag Checker History Log.");
   EXPECT_EQ(Site::read(tags), fixtureLog("TagCheckerLog"));
+
+  // No log folder: said so, and nothing asked.
+  t.state.LogPath = site.prefs + "gone/";
+  const std::size_t shown = t.dialogs.count();
+  trigger("FilePurgeLog");
+  ASSERT_EQ(t.dialogs.count(), shown + 1);
+  EXPECT_EQ(t.dialogs.lastMessage(),
+            "Could not find the folder \"Trimora Logs\" which should be in " + site.prefs);
 }
 
 TEST_F(LogViewsTest, ViewCodeShowsTheOptimizedPageInItsCharacterSet) {
@@ -432,11 +440,6 @@ TEST_F(LogViewsTest, OpenHistoryLogWithTheTextEditor) {
   settle();
   EXPECT_EQ(t.dialogs.lastMessage(), "Could not find the file \"LinkCheckerLog\".");
   EXPECT_EQ(t.desktop.opened.size(), 1u);
-
-  // The stored key is read when the window opens.
-  t.state.AppPrefs.writeItemBoolean("Dialog Preferences", "DontShowTextEditLogMsg", true);
-  window->open();
-  EXPECT_TRUE(window->state().DontShowTextEditLogMsg);
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <QPushButton>
 
 #include "app/GlobalThings.h"
+#include "app/MainPrefs.h"
 #include "logs/LogFiles.h"
 #include "logs/LogLines.h"
-#include "text/Text.h"
 #include "ui/app/FileTypeFilters.h"
 #include "ui/main/HistoryLogPart.h"
 #include "ui/main/LogAreaPart.h"
@@ -16,9 +16,6 @@
 namespace trimora::ui {
 
 namespace {
-
-constexpr const char* kDialogSection = "Dialog Preferences";
-constexpr const char* kDontShowKey = "DontShowTextEditLogMsg";
 
 std::vector<std::string> textFiles() {
   return {nameFilter("text/plain", QStringLiteral("Text files")).toStdString()};
@@ -31,11 +28,6 @@ LogFilesPart::LogFilesPart(MainWindow& w) : MainWindowPart(w) {
   actions.setHandler("FileSaveCurrentLog", [this] { FileSaveCurrentLog(); }, &w);
   actions.setHandler("FilePurgeLog", [this] { FilePurgeLog(); }, &w);
   actions.setHandler("FileOpenLogwithTextEdit", [this] { FileOpenLogwithTextEdit(); }, &w);
-}
-
-void LogFilesPart::opened() {
-  window.state().DontShowTextEditLogMsg = text::equalsCI(
-      window.services().state.AppPrefs.readItem(kDialogSection, kDontShowKey), "true");
 }
 
 void LogFilesPart::FileSaveCurrentLog() {
@@ -133,7 +125,7 @@ void LogFilesPart::FileOpenLogwithTextEdit() {
       window.services().state.FunctionIndex,
       [this](bool on) {
         window.state().DontShowTextEditLogMsg = on;
-        window.services().state.AppPrefs.writeItemBoolean(kDialogSection, kDontShowKey, on);
+        window.services().state.AppPrefs.writeItemBoolean(MainPrefs::kDialogs, kTextEditLogMsgKey, on);
         window.stateChanged();
       },
       &window);

@@ -3,7 +3,7 @@
 // web folder and function into a file the user names), Save and/or Clear
 // History Log (a byte-for-byte copy offered first, then the log emptied),
 // and Open History Log with Text Editor (the desktop's text editor, after
-// a notice the user can switch off).
+// a notice the user can switch off; the start-up reads its stored key).
 
 #include "ui/main/MainWindowPart.h"
 
@@ -18,8 +18,6 @@ class LogFilesPart : public MainWindowPart {
   // Shows the notice (unless switched off) and returns; the log opens when
   // the notice is accepted.
   void FileOpenLogwithTextEdit();
-
-  void opened() override;
 
  private:
   void openHistoryLog();
