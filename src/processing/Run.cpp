@@ -674,7 +674,10 @@ struct Run::Impl {
     if (!function || !function->concurrent() || n <= 1) return;
     if (!workerObserver) workerObserver = std::make_unique<SerialObserver>(obs());
     pool = std::make_unique<WorkerPool>(n);
-    window = static_cast<std::size_t>(n) * 4;  // a few files in flight per worker
+    // A file's text lives only while a worker handles it; what waits for
+    // its turn to join the run is its rows. So many files may be ahead of
+    // the oldest: a long page does not hold up the workers.
+    window = static_cast<std::size_t>(n) * 64;
     discarding = false;
   }
 

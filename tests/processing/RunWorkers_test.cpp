@@ -128,8 +128,10 @@ TEST_F(RunWorkers, AFailedFileEndsTheRunWhereASequentialRunEnds) {
 }
 
 TEST_F(RunWorkers, AStopKeepsTheFilesDoneBeforeIt) {
-  // The stop comes while f10 is handled; f10 still finishes, as it would
-  // on one thread, and no later file joins the run.
+  // The stop comes while f10 is handled. On one thread f10 still finishes
+  // and no later file begins; on several, earlier files may still be at
+  // work then, so the run keeps the files done before the stop: f00 up to
+  // at most f10, in order, and nothing after them.
   auto stopAtTen = [&](std::stop_source& stop) {
     call.onFile = [&stop](const std::string& rel, RunContext&) {
       if (rel == "f10.html") stop.request_stop();
@@ -142,9 +144,20 @@ TEST_F(RunWorkers, AStopKeepsTheFilesDoneBeforeIt) {
   stopAtTen(second);
   const Ended many = run(8, second.get_token());
   ASSERT_EQ(one.rows.size(), 11u + 1u);
-  EXPECT_EQ(one.rows.back().cells[0], "- Aborted by user -");
-  EXPECT_TRUE(one.report.stoppedByUser);
-  expectSame(one, many);
+  for (const Ended* e : {&one, &many}) {
+    const std::vector<std::string> got = labels(*e);
+    ASSERT_GE(got.size(), 2u);
+    ASSERT_LE(got.size(), 12u);
+    EXPECT_EQ(got.back(), "- Aborted by user -");
+    std::string kept;
+    for (std::size_t i = 0; i + 1 < got.size(); ++i) {
+      EXPECT_EQ(got[i], labels(one)[i]) << "row " << i;
+      kept += got[i] + "\t2 unbalanced tags\n";
+    }
+    EXPECT_NE(e->historyLog.find("\n\n" + kept + "- Aborted by user -\n"), std::string::npos)
+        << e->historyLog;
+    EXPECT_TRUE(e->report.stoppedByUser);
+  }
 }
 
 }  // namespace

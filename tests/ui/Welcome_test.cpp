@@ -20,13 +20,17 @@
 
 #include <cstdlib>
 
+#include "app/Startup.h"
 #include "platform/Files.h"
 #include "settings/SmartHandling.h"
 #include "support/FileModesHold.h"
 #include "ui/TestServices.h"
 #include "ui/app/ElidedLabel.h"
 #include "ui/main/LogListPart.h"
+#include "ui/main/FirstRunWizard.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/QuitPart.h"
+#include "ui/main/StartupPart.h"
 
 namespace trimora::ui {
 
@@ -40,6 +44,8 @@ std::string tempFolder() {
 
 class WelcomeTest : public ::testing::Test {
  protected:
+  // As the program starts: the application's start-up on an empty
+  // configuration, then the main window's, which hands over to the wizard.
   void SetUp() override {
     root = tempFolder();
     sites = root + "Sites/";
@@ -47,18 +53,32 @@ class WelcomeTest : public ::testing::Test {
     ASSERT_TRUE(platform::makeDirectories(shop + "images"));
     ASSERT_TRUE(platform::writeFileAtomic(shop + "index.html", "<html><body>Shop</body></html>\n"));
     ASSERT_TRUE(platform::writeFileAtomic(shop + "images/a.txt", "a"));
+    prefsFile = root + "config/Trimora/Trimora Preferences";
+    ASSERT_EQ(runStartup(root + "config/Trimora/", t.state, t.dialogs), StartupOutcome::Run);
     t.state.homeFolder = root;
-    t.state.preferencesFolder = root + "config/Trimora/";
-    ASSERT_TRUE(platform::makeDirectories(t.state.preferencesFolder));
 
     main = std::make_unique<MainWindow>(t.services);
     main->open();
-    // As the start-up leaves it when no web folder is stored.
+    // As the web-folder menu is filled when no web folder is stored.
     main->controls().CurrentWebFolderMenu->clear();
-    wizard = new Welcome(t.services, *main, [this] { ++quickStarts; });
-    wizard->showWizard();
+    firstRun.show = [this] {
+      wizard = new Welcome(t.services, *main, [this] { ++quickStarts; });
+      QObject::connect(wizard, &Welcome::quitRequested, main.get(),
+                       [this] { main->part<QuitPart>()->quit(); });
+      wizard->showWizard();
+    };
+    main->part<QuitPart>()->setExit([this](int code) { exitCode = code; });
+    main->part<StartupPart>()->setFirstRunWizard(&firstRun);
+    main->part<StartupPart>()->startUp();
+    ASSERT_TRUE(wizard);
   }
   void TearDown() override { delete wizard; }
+
+  std::string storedPreferences() const {
+    std::string text;
+    EXPECT_TRUE(platform::readFile(prefsFile, text));
+    return text;
+  }
 
   template <typename W = QWidget>
   W* named(const char* name) const {
@@ -88,8 +108,13 @@ class WelcomeTest : public ::testing::Test {
     click("NextButton");
   }
 
+  struct FirstRun : FirstRunWizard {
+    std::function<void()> show;
+    void showWizard() override { show(); }
+  } firstRun;
   TestServices t;
-  std::string root, sites, shop;
+  std::string root, sites, shop, prefsFile;
+  int exitCode = -1;
   std::unique_ptr<MainWindow> main;
   QPointer<Welcome> wizard;
   int quickStarts = 0;
@@ -103,6 +128,7 @@ TEST_F(WelcomeTest, TheWholeRoadEndsInTheMainWindowWithTheDuplicate) {
   EXPECT_FALSE(browseShown());
   EXPECT_EQ(named<QPushButton>("NextButton")->text(), "&Next");
   EXPECT_TRUE(t.state.WelcomeVisible);
+  EXPECT_TRUE(main->state().DontWritePrefs);  // however the program ends now
   EXPECT_FALSE(main->isVisible());
   for (const char* item : {"HelpQuickStart", "ConfigureAddWebFolder", "EditPreferences"})
     EXPECT_FALSE(t.actions.action(item)->isEnabled()) << item;
@@ -132,8 +158,11 @@ TEST_F(WelcomeTest, TheWholeRoadEndsInTheMainWindowWithTheDuplicate) {
   EXPECT_EQ(t.state.savePath, output);
   EXPECT_FALSE(browseShown());
 
-  // Page 3: no choice, no way on.
-  click("NextButton");
+  // Page 3, by Return: no choice, no way on.
+  wizard->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+  QTest::keyClick(wizard, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->page() == 3; }));
   EXPECT_EQ(wizard->page(), 3);
   click("NextButton");
   EXPECT_EQ(t.dialogs.lastMessage(), "Please select your Internet connection method.");
@@ -165,6 +194,7 @@ TEST_F(WelcomeTest, TheWholeRoadEndsInTheMainWindowWithTheDuplicate) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(wizard.isNull());
   EXPECT_FALSE(t.state.WelcomeVisible);
+  EXPECT_FALSE(main->state().DontWritePrefs);
   EXPECT_TRUE(main->isVisible());
   EXPECT_EQ(main->controls().Hints->text().toStdString(), std::string(kDefaultHint));
   EXPECT_EQ(main->controls().FunctionButton->currentIndex(), 0);
@@ -187,9 +217,20 @@ TEST_F(WelcomeTest, TheWholeRoadEndsInTheMainWindowWithTheDuplicate) {
   EXPECT_EQ(offer.cancelCaption, "Continue");
   EXPECT_EQ(quickStarts, 1);
   // The first setting-up of the columns after the wizard keeps its hint.
-  main->part<LogListPart>()->DefineColumnWidths();
   EXPECT_EQ(main->controls().Hints->text().toStdString(), std::string(kDefaultHint));
   EXPECT_FALSE(main->state().initialRun);
+
+  // The configuration reaches the preferences file at the quit, so the
+  // next start opens the main window on it.
+  main->part<QuitPart>()->quit();
+  EXPECT_EQ(exitCode, 0);
+  const std::string stored = storedPreferences();
+  EXPECT_NE(stored.find("shop   |   " + shop), std::string::npos) << stored;
+  EXPECT_NE(stored.find(output), std::string::npos) << stored;
+  PrefFileItem reread;
+  ASSERT_TRUE(reread.getText(root + "config/Trimora/", "Trimora Preferences"));
+  EXPECT_EQ(webFolderPathFromPrefs(reread), shop);
+  EXPECT_EQ(outputPathFromPrefs(reread), output);
 }
 
 TEST_F(WelcomeTest, BackUndoesEachPageAndLeavesOneStep) {
@@ -241,11 +282,14 @@ TEST_F(WelcomeTest, BackUndoesEachPageAndLeavesOneStep) {
 
 TEST_F(WelcomeTest, QuitOrAWindowCloseEndsTheProgramWithNothingStored) {
   QSignalSpy quit(wizard.data(), &Welcome::quitRequested);
+  const std::string before = storedPreferences();
   chooseWebFolder(shop);
   click("QuitButton");
   EXPECT_EQ(quit.count(), 1);
-  EXPECT_TRUE(main->state().DontWritePrefs);
+  EXPECT_EQ(exitCode, 0);
   EXPECT_TRUE(t.state.isQuitting);
+  EXPECT_EQ(storedPreferences(), before);
+  EXPECT_EQ(storedPreferences().find("shop"), std::string::npos);
   EXPECT_FALSE(platform::exists(sites + "Rerozovar Output"));
 
   // The window manager's close box, should it offer one, is a Quit too;
@@ -266,6 +310,33 @@ TEST_F(WelcomeTest, ACancelledChoiceOfTheWebFolderStaysOnTheFirstPage) {
   click("NextButton");
   EXPECT_EQ(wizard->page(), 0);
   EXPECT_EQ(main->controls().CurrentWebFolderMenu->count(), 0);
+  EXPECT_EQ(t.state.thisWebFolderPath, "");
+}
+
+TEST_F(WelcomeTest, TheWebFolderIsPutToTheChoiceTestsWithTheWizardsOwnQuestions) {
+  // A folder without an index file: the wizard's question, then a second
+  // choice that passes.
+  const std::string plain = sites + "plain/";
+  ASSERT_TRUE(platform::makeDirectories(plain + "sub"));
+  t.files.answer({plain});
+  t.dialogs.answer(DialogButton::Action);  // "Choose..."
+  t.files.answer({shop});
+  click("NextButton");
+  ASSERT_EQ(t.dialogs.count(), 1u);
+  EXPECT_EQ(t.dialogs.lastMessage(),
+            "The main directory of this web folder does not contain an index file. Do you want to "
+            "choose again or continue?");
+  EXPECT_EQ(t.files.requests.at(0).startFolder, sites);
+  EXPECT_EQ(wizard->page(), 1);
+  EXPECT_EQ(t.state.thisWebFolderPath, shop);
+
+  // The Sites folder itself is refused; "Cancel" keeps the first page.
+  click("BackButton");
+  t.files.answer({sites});
+  t.dialogs.answer(DialogButton::Cancel);
+  click("NextButton");
+  EXPECT_NE(t.dialogs.lastMessage().find("You may not choose the Sites folder"), std::string::npos);
+  EXPECT_EQ(wizard->page(), 0);
   EXPECT_EQ(t.state.thisWebFolderPath, "");
 }
 

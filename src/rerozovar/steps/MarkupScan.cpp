@@ -1,7 +1,6 @@
 #include "rerozovar/steps/MarkupScan.h"
 
 #include <algorithm>
-#include <array>
 
 #include "rerozovar/BlockProtection.h"
 #include "text/Text.h"
@@ -33,25 +32,50 @@ bool isRawTextElement(std::string_view name, bool inlineCode) {
 }  // namespace
 
 bool isBoundaryElement(std::string_view n) {
+  // Looked up for every tag of every scan: by the first byte, then whole.
   if (n.empty() || n.size() > 10) return false;
-  static constexpr std::array<std::string_view, 66> kNames{
-      "!doctype", "address", "article", "aside",    "base",     "basefont", "blockquote",
-      "body",     "br",      "caption", "center",   "col",      "colgroup", "dd",
-      "details",  "dialog",  "dir",     "div",      "dl",       "dt",       "fieldset",
-      "figcaption", "figure", "footer", "form",     "frame",    "frameset", "h1",
-      "h2",       "h3",      "h4",      "h5",       "h6",       "head",     "header",
-      "hgroup",   "hr",      "html",    "isindex",  "legend",   "li",       "link",
-      "main",     "menu",    "meta",    "nav",      "noframes", "ol",       "optgroup",
-      "option",   "p",       "param",   "pre",      "section",  "summary",  "table",
-      "tbody",    "td",      "tfoot",   "th",       "thead",    "title",    "tr",
-      "ul",       "?xml",    "listing"};
-  // Looked up for every tag of every scan: sorted once, searched by halves.
-  static const auto sorted = [] {
-    auto names = kNames;
-    std::sort(names.begin(), names.end());
-    return names;
-  }();
-  return std::binary_search(sorted.begin(), sorted.end(), n);
+  switch (n[0]) {
+    case '!':
+      return n == "!doctype";
+    case '?':
+      return n == "?xml";
+    case 'a':
+      return n == "address" || n == "article" || n == "aside";
+    case 'b':
+      return n == "base" || n == "basefont" || n == "blockquote" || n == "body" || n == "br";
+    case 'c':
+      return n == "caption" || n == "center" || n == "col" || n == "colgroup";
+    case 'd':
+      return n == "dd" || n == "details" || n == "dialog" || n == "dir" || n == "div" || n == "dl" ||
+             n == "dt";
+    case 'f':
+      return n == "fieldset" || n == "figcaption" || n == "figure" || n == "footer" || n == "form" ||
+             n == "frame" || n == "frameset";
+    case 'h':
+      return n == "h1" || n == "h2" || n == "h3" || n == "h4" || n == "h5" || n == "h6" ||
+             n == "head" || n == "header" || n == "hgroup" || n == "hr" || n == "html";
+    case 'i':
+      return n == "isindex";
+    case 'l':
+      return n == "legend" || n == "li" || n == "link" || n == "listing";
+    case 'm':
+      return n == "main" || n == "menu" || n == "meta";
+    case 'n':
+      return n == "nav" || n == "noframes";
+    case 'o':
+      return n == "ol" || n == "optgroup" || n == "option";
+    case 'p':
+      return n == "p" || n == "param" || n == "pre";
+    case 's':
+      return n == "section" || n == "summary";
+    case 't':
+      return n == "table" || n == "tbody" || n == "td" || n == "tfoot" || n == "th" || n == "thead" ||
+             n == "title" || n == "tr";
+    case 'u':
+      return n == "ul";
+    default:
+      return false;
+  }
 }
 
 ScanOptions scanOptionsFor(bool isSeparated, std::string_view pageName) {
@@ -74,6 +98,8 @@ MarkupScan::MarkupScan(std::string_view t, const ScanOptions& options) {
   auto addRaw = [&](std::size_t b, std::size_t e) {
     if (e > b) raw_.push_back({b, e});
   };
+  // At most one tag per "<": room for all of them at once.
+  tags_.reserve(static_cast<std::size_t>(std::count(t.begin(), t.end(), '<')));
   std::size_t i = 0;
   while (i < n) {
     const std::size_t lt = t.find('<', i);
@@ -90,7 +116,7 @@ MarkupScan::MarkupScan(std::string_view t, const ScanOptions& options) {
       i = e;
       continue;
     }
-    if (t.compare(i, 4, "<!--") == 0) {
+    if (c1 == '!' && t.compare(i, 4, "<!--") == 0) {
       std::size_t e = t.find("-->", i + 2);
       e = e == npos ? n : e + 3;
       Tag tag;
@@ -104,7 +130,8 @@ MarkupScan::MarkupScan(std::string_view t, const ScanOptions& options) {
     }
     const bool isEnd = c1 == '/';
     const std::size_t nameAt = i + (isEnd ? 2 : 1);
-    const bool marker = t.compare(i, BlockMarker::prefix.size(), BlockMarker::prefix) == 0;
+    const bool marker = c1 == BlockMarker::prefix[1] &&
+                        t.compare(i, BlockMarker::prefix.size(), BlockMarker::prefix) == 0;
     if (!marker && (nameAt >= n || !(isAsciiLetter(t[nameAt]) || (!isEnd && (t[nameAt] == '!' || t[nameAt] == '?'))))) {
       i = i + 1;  // a "<" of text
       continue;
@@ -118,7 +145,8 @@ MarkupScan::MarkupScan(std::string_view t, const ScanOptions& options) {
       std::size_t k = j;
       if (k < n && (t[k] == '!' || t[k] == '?')) ++k;
       while (k < n && isNameByte(t[k])) ++k;
-      tag.name = text::toLowerAscii(t.substr(j, k - j));
+      tag.name.assign(t.data() + j, k - j);
+      for (char& c : tag.name) c = text::lowerAscii(c);
       j = k;
     } else {
       j = i + BlockMarker::prefix.size();
@@ -164,12 +192,11 @@ MarkupScan::MarkupScan(std::string_view t, const ScanOptions& options) {
     }
     tag.end = end;
     if (!marker) tag.boundary = isBoundaryElement(tag.name);
-    const std::string name = tag.name;
     tags_.push_back(std::move(tag));
     i = end;
-    if (!isEnd && !marker && isRawTextElement(name, options.inlineCode)) {
+    if (!isEnd && !marker && isRawTextElement(tags_.back().name, options.inlineCode)) {
       // Content up to the matching end tag is not markup.
-      const std::string close = "</" + name;
+      const std::string close = "</" + tags_.back().name;
       std::size_t e = text::find(t, close, i);
       if (e == npos) e = n;
       addRaw(i, e);

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -24,6 +25,9 @@
 #include "ui/guidance/GuidanceTexts.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/StartupPart.h"
+#include "webfolders/WebFolderChoice.h"
+#include "webfolders/WebFolderMenu.h"
 
 namespace trimora::ui {
 
@@ -234,6 +238,15 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
   layout->addSpacing(12);
   layout->addLayout(body, 1);
 
+  // Return presses Next, the default button, wherever the focus is.
+  for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+    auto* shortcut = new QShortcut(key, this);
+    connect(shortcut, &QShortcut::activated, NextButton_, [this] { NextButton_->animateClick(); });
+  }
+  ChosenWebFolder_->setAccessibleName(QStringLiteral("Web folder"));
+  ChosenOutputFolder_->setAccessibleName(QStringLiteral("Output path"));
+  Settings_->setAccessibleName(QStringLiteral("These are your settings"));
+
   connect(QuitButton_, &QPushButton::clicked, this, &Welcome::QuitButton_Action);
   connect(BackButton_, &QPushButton::clicked, this, &Welcome::BackButton_Action);
   connect(NextButton_, &QPushButton::clicked, this, &Welcome::NextButton_Action);
@@ -254,6 +267,9 @@ Welcome::~Welcome() { services_.actions.forget(this); }
 
 void Welcome::showWizard() {
   services_.state.WelcomeVisible = true;
+  // However the program ends while the wizard shows (Quit, the menu, a
+  // logout), nothing of a half configuration reaches the preferences file.
+  main_.state().DontWritePrefs = true;
   setPage(0);
   show();
   raise();
@@ -366,12 +382,34 @@ void Welcome::connectionChosen(int id) {
 }
 
 std::string Welcome::chooseWebFolder() {
-  const std::vector<std::string> chosen =
-      services_.files.pick({.mode = PickRequest::Mode::Folder,
-                            .title = "Choose a Folder",
-                            .prompt = "Choose the folder that holds a local copy of your website:",
-                            .startFolder = services_.state.homeFolder});
-  return chosen.empty() ? std::string() : chosen.front();
+  const AppState& app = services_.state;
+  webfolders::ChoiceContext ctx;
+  const QComboBox* menu = main_.controls().CurrentWebFolderMenu;
+  for (int i = 0; i < menu->count(); ++i) {
+    const webfolders::WebFolderMenuRow row = webfolders::parseRow(menu->itemText(i).toStdString());
+    if (!row.isError()) ctx.menuPaths.push_back(row.path);
+  }
+  ctx.outputPath = app.RerozovarOutputPath;
+  ctx.folders = userFolders();
+  ctx.userName = app.theUserName;
+  ctx.wizardShown = true;
+  ctx.fileExtensions = services_.settings.getList("FileExtensions");
+  ctx.caseSensitive = services_.settings.getBool("CaseSensitive");
+  return webfolders::ChooseWebFolder(
+      services_.dialogs,
+      [this](const webfolders::ChooseFolderRequest& r) {
+        const std::vector<std::string> chosen = services_.files.pick({.mode = PickRequest::Mode::Folder,
+                                                                      .title = "Choose a Folder",
+                                                                      .prompt = r.prompt,
+                                                                      .actionCaption = r.actionCaption,
+                                                                      .startFolder = r.startFolder});
+        return chosen.empty() ? std::string() : chosen.front();
+      },
+      ctx);
+}
+
+webfolders::UserFolders Welcome::userFolders() const {
+  return webfolders::userFolders(services_.state.homeFolder);
 }
 
 void Welcome::forgetOutputFolder() {
@@ -410,7 +448,7 @@ std::string Welcome::ChooseOutputFolder() {
         services_.files.pick({.mode = PickRequest::Mode::Folder,
                               .title = "Choose a Folder",
                               .prompt = "Choose a folder to hold the Rerozovar Output folder:",
-                              .startFolder = app.homeFolder});
+                              .startFolder = userFolders().documents});
     if (chosen.empty()) return {};
     const wizard::OutputParent verdict = wizard::checkOutputParent(chosen.front(), app.thisWebFolderPath);
     if (verdict == wizard::OutputParent::Usable) return chosen.front();
@@ -451,49 +489,14 @@ void Welcome::closeEvent(QCloseEvent* event) {
   if (QuitButton_->isEnabled()) QuitButton_Action();
 }
 
-void Welcome::startFirstDuplicate() {
-  const AppState& app = services_.state;
-  const MainWindowControls& c = main_.controls();
-  DuplicateJobPaths paths{.thisWebFolderPath = app.thisWebFolderPath,
-                          .WebFolderName = app.WebFolderName,
-                          .RerozovarOutputPath = app.RerozovarOutputPath,
-                          .preferencesFolder = app.preferencesFolder,
-                          .CopyHiddenFiles = app.CopyHiddenFiles,
-                          .FunctionIndex = 0,
-                          .webFolderMenuRows = c.CurrentWebFolderMenu->count(),
-                          .currentMenuRowText = c.CurrentWebFolderMenu->currentText().toStdString()};
-  auto result = std::make_shared<DuplicateJobResult>();
-  Dialogs& dialogs = services_.dialogs;
-  // The wizard is gone when the job ends: nothing below may use it.
-  services_.jobs.start(
-      {.name = "duplicate",
-       .work =
-           [paths, result, &dialogs](JobRunner::JobContext& job) {
-             DuplicateJob duplicate(DuplicateMode::Duplicate, job.settings, paths, job.observer, dialogs);
-             *result = duplicate.run(job.stop);
-           },
-       .observer = &main_.observer(),
-       .finished =
-           [result, &dialogs, open = openQuickStart_] {
-             if (!result->freshDuplicate) return;
-             bool extra = false;
-             if (ConfirmModule::Confirm(dialogs, extra, "Your web folder has been duplicated successfully.",
-                                        "", "Open Quick Start", "Continue",
-                                        static_cast<int>(DialogIcon::Note)) &&
-                 open)
-               open();
-           }});
-}
-
 void Welcome::Finish() {
   AppState& app = services_.state;
   const MainWindowControls& c = main_.controls();
   finishing_ = true;
   close();
   app.WelcomeVisible = false;
+  main_.state().DontWritePrefs = false;
 
-  main_.show();
-  startFirstDuplicate();
   app.FunctionIndex = 0;
   c.FunctionButton->setCurrentIndex(0);
   main_.part<LogListPart>()->DefineColumnWidths();
@@ -501,7 +504,20 @@ void Welcome::Finish() {
   main_.state().initialRun = true;
   c.OutputPathString->setText(qs(app.RerozovarOutputPath));
   c.Hints->setText(qs(kDefaultHint));
-  main_.stateChanged();
+
+  // The main window shows and builds the duplicate; after a fresh one the
+  // quick start is offered. The wizard is gone by then: nothing below may
+  // use it.
+  Dialogs& dialogs = services_.dialogs;
+  main_.part<StartupPart>()->startNormally(
+      [&dialogs, open = openQuickStart_](const DuplicateJobResult& result) {
+        if (!result.freshDuplicate) return;
+        bool extra = false;
+        if (ConfirmModule::Confirm(dialogs, extra, "Your web folder has been duplicated successfully.", "",
+                                   "Open Quick Start", "Continue", static_cast<int>(DialogIcon::Note)) &&
+            open)
+          open();
+      });
 }
 
 }  // namespace trimora::ui

@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 
+#include "webfolders/UserFolders.h"
 #include "wizard/Welcome.h"
 
 class QButtonGroup;
@@ -72,6 +73,7 @@ class Welcome : public QWidget {
   void clearConnectionButtons();
   // Page 0: the web folder, through the same choice as Add Web Folder.
   std::string chooseWebFolder();
+  webfolders::UserFolders userFolders() const;
   // Page 1, Next: the output folder beside the web folder.
   void MakeOutputPath();
   // Browse: "" when the user gave up; else the chosen parent folder.
@@ -80,7 +82,6 @@ class Welcome : public QWidget {
   void takeOutputFolder(const wizard::OutputPlace& place);
   void forgetOutputFolder();
   void Finish();
-  void startFirstDuplicate();
   void message(std::string_view text, std::string_view explanation = {});
 
   UiServices& services_;
