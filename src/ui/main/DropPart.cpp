@@ -16,6 +16,7 @@
 #include "ui/main/LogAreaPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OpenDocumentsPart.h"
+#include "ui/main/WebFolderMenuPart.h"
 #include "ui/main/WebFolderMenuAccess.h"
 #include "webfolders/DropCollector.h"
 
@@ -107,9 +108,6 @@ void DropPart::handle(Pending pending) {
   if (!c.Hints->isEnabled()) return;
   window.raise();
   window.activateWindow();
-  app.draggingItems = true;
-  window.observer().clearLog();
-  ws.webFolderRecursive = false;
 
   webfolders::DropContext ctx;
   ctx.webFolderPaths = webFolderPaths(window);
@@ -119,6 +117,11 @@ void DropPart::handle(Pending pending) {
   ctx.recursive = c.doRecursive->isChecked();
   ctx.alwaysDropRecursive = s.settings.getBool("AlwaysDropRecursive");
   auto plan = std::make_shared<webfolders::DropPlan>(webfolders::planDrop(pending.paths, ctx));
+  // The web folder of the first item becomes current first: that change
+  // of web folder starts afresh (log, Same Again, what was dropped before).
+  if (plan->switchToRow) window.part<WebFolderMenuPart>()->makeCurrent(static_cast<int>(*plan->switchToRow));
+  app.draggingItems = true;
+  window.observer().clearLog();
 
   if (plan->uncheckSmartHandling && c.SmartHandlingOn->isChecked()) c.SmartHandlingOn->setChecked(false);
   for (const std::string& refusal : plan->refusals) MessageModule::Message(s.dialogs, refusal, "", "OK", 0);
@@ -128,11 +131,6 @@ void DropPart::handle(Pending pending) {
     case webfolders::DropScope::Folder: c.SelectAFolder->setChecked(true); break;
     case webfolders::DropScope::WebFolder: c.SelectWebFolder->setChecked(true); break;
     case webfolders::DropScope::Unchanged: break;
-  }
-  if (plan->switchToRow) {
-    webfolders::WebFolderMenu menu = webFolderMenu(window);
-    menu.select(static_cast<int>(*plan->switchToRow));
-    applyWebFolderMenu(window, menu);
   }
   if (plan->collect.empty()) return;
 

@@ -12,9 +12,9 @@
 #include "ui/main/LogAreaPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
+#include "ui/main/RunControlPart.h"
 #include "ui/main/WebFolderMenuAccess.h"
 #include "ui/preferences/PrefsWindow.h"
-#include "webfolders/FolderChecks.h"
 
 namespace trimora::ui {
 
@@ -33,12 +33,7 @@ void DuplicateCommandsPart::start(bool synchronize) {
   if (synchronize) {
     // A lost web folder is explained (and its row dropped) by the check;
     // the refresh job checks both folders itself.
-    webfolders::WebFolderMenu menu = webFolderMenu(window);
-    const int before = static_cast<int>(menu.size());
-    if (!webfolders::WebFolderPathOK(s.state, menu, s.dialogs)) {
-      if (static_cast<int>(menu.size()) != before) applyWebFolderMenu(window, menu);
-      return;
-    }
+    if (!window.part<RunControlPart>()->WebFolderPathOK()) return;
   }
   const MainWindowControls& c = window.controls();
   if (dup::EventLog::emptiesCodeField(utf8(c.CodeField->toPlainText())))

@@ -1,6 +1,7 @@
 // The main window's parts, made in this order after its controls, menus
 // and layout. A new part adds one line here.
 
+#include "ui/main/AddWebFolderPart.h"
 #include "ui/main/AppCommandsPart.h"
 #include "ui/main/BrokenLinksPart.h"
 #include "ui/main/CodeViewPart.h"
@@ -9,6 +10,7 @@
 #include "ui/main/DuplicateCommandsPart.h"
 #include "ui/main/EditorPart.h"
 #include "ui/main/FindPart.h"
+#include "ui/main/FunctionScopePart.h"
 #include "ui/main/HistoryLogPart.h"
 #include "ui/main/LogAreaPart.h"
 #include "ui/main/LogFilesPart.h"
@@ -22,10 +24,12 @@
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/QuitPart.h"
 #include "ui/main/RowSelectionPart.h"
+#include "ui/main/RunControlPart.h"
 #include "ui/main/SmartHandlingPart.h"
 #include "ui/main/StartupPart.h"
 #include "ui/main/StatusLabelsPart.h"
 #include "ui/main/UpdatePart.h"
+#include "ui/main/WebFolderMenuPart.h"
 #include "ui/main/WebFolderWindowsPart.h"
 
 namespace trimora::ui {
@@ -50,6 +54,10 @@ void MainWindow::installParts() {
   addPart<AppCommandsPart>();
   addPart<UpdatePart>();
   addPart<OpenDocumentsPart>();
+  addPart<WebFolderMenuPart>();
+  addPart<FunctionScopePart>();
+  addPart<RunControlPart>();
+  addPart<AddWebFolderPart>();
   addPart<SmartHandlingPart>();
   addPart<DropPart>();
   addPart<OutputFolderPart>();

@@ -59,7 +59,6 @@ void SmartHandlingPart::SmartHandlingOn_Action() {
   UiServices& s = window.services();
   const std::string display = displayText(SmartHandling::currentMode(s.settings), s.settings);
   c.SmartModeDisplay->setText(qs(display));
-  s.state.smartHandlingStatus = c.SmartHandlingOn->isChecked();
 
   if (c.SmartHandlingOn->isChecked() && c.SmartHandlingOn->isEnabled()) {
     c.Hints->setText(qs("You have chosen to only handle modified files. To change the mode '" +

@@ -1,7 +1,7 @@
 #pragma once
 // How the web-folder commands of the main window (drops, relocation, the
-// remove, label and order windows) read and change the web-folder menu and
-// start runs.
+// remove, label and order windows) read and change the web-folder menu
+// (WebFolderMenuPart) and start runs (RunControlPart).
 
 #include <functional>
 #include <string>
