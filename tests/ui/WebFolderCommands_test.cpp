@@ -50,6 +50,8 @@ class WebFolderCommandsTest : public ::testing::Test {
       t.state.pref3Str += WebFolderOptionsRecord::defaults(name).format() + kRecordEnd;
     }
     t.state.RerozovarOutputPath = output;
+    t.state.LogPath = root + "Trimora Logs/";
+    platform::makeDirectories(t.state.LogPath);
     window = std::make_unique<MainWindow>(t.services);
     window->open();
     setRows({"A", "B", "C"});
@@ -242,11 +244,15 @@ TEST_F(WebFolderCommandsTest, DropsAreJudgedCollectedOffTheUiThreadAndWaitForARu
   t.jobs.runNext();
   EXPECT_EQ(t.state.droppedItems, std::vector<std::string>{web("B") + "part/p.html"});
   EXPECT_TRUE(t.state.FilesDropped);
+  ASSERT_EQ(t.jobs.started, (std::vector<std::string>{"collect dropped items", "processing run"}));
 
-  // The waiting drop, a folder outside every web folder, is refused.
+  // The run handles the list; the waiting drop, a folder outside every
+  // web folder, is refused once it has ended.
+  t.jobs.runNext();
+  EXPECT_TRUE(platform::isRegularFile(output + "B/part/p.html"));
   QCoreApplication::processEvents();
   EXPECT_EQ(t.dialogs.lastMessage().rfind("You can only drag a web folder or subfolders that belong to any", 0), 0u);
-  EXPECT_EQ(t.jobs.started.size(), 1u);
+  EXPECT_EQ(t.jobs.started.size(), 2u);
 }
 
 TEST_F(WebFolderCommandsTest, RelocationMovesTheFolderAndTakesItsPathOnlyWhenMoved) {
