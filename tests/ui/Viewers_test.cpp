@@ -154,6 +154,46 @@ TEST_F(ViewersTest, ASecondWindowIsRefusedWithOneNotice) {
   EXPECT_FALSE(part->browser());
 }
 
+TEST_F(ViewersTest, HelpOffersTheWebBrowserOrAQuit) {
+  int quits = 0;
+  t.actions.setHandler("FileQuit", [&] { ++quits; });
+  part->selectedFile = [this] {
+    return std::optional<PageViewPart::ViewedFile>({page, "label", false});
+  };
+  struct Case {
+    DialogButton answer;
+    int quits;
+    bool inBrowser;  // the setting on, the page in the browser, the viewer gone
+  };
+  const Case cases[] = {
+      {DialogButton::Cancel, 0, false},
+      {DialogButton::Third, 1, false},  // "Quit"
+      {DialogButton::Action, 1, true},  // "Use Web Browser"
+  };
+  for (const Case& c : cases) {
+    viewPage();
+    t.dialogs.answer(c.answer);
+    QTest::mouseClick(part->browser()->HelpButton, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(t.dialogs.lastMessage().rfind("If the web page did not load in the HTML Viewer", 0), 0u);
+    EXPECT_FALSE(t.state.ExtraCancelButton);
+    EXPECT_EQ(quits, c.quits);
+    EXPECT_EQ(t.settings.getBool("ViewPageInBrowser"), c.inBrowser);
+    EXPECT_EQ(t.desktop.opened.size(), c.inBrowser ? 1u : 0u);
+    EXPECT_EQ(part->browser() == nullptr, c.inBrowser);
+  }
+
+  // The image viewer's Help: its action button is "Cancel", its cancel
+  // button "Quit".
+  part->viewFile({png("i.png", 10, 10), "i.png", true});
+  for (DialogButton answer : {DialogButton::Action, DialogButton::Cancel}) {
+    t.dialogs.answer(answer);
+    QTest::mouseClick(part->images()->HelpButton, Qt::LeftButton);
+  }
+  EXPECT_EQ(quits, 2);
+  EXPECT_TRUE(t.dialogs.allAnswersUsed());
+}
+
 TEST_F(ViewersTest, AFailedLoadIsReported) {
   viewPage();
   emit view()->loadFailed();
