@@ -147,7 +147,10 @@ TEST_F(WebFolderRuns, SameAgainRepeatsTheLastRunsOwnFileAndTellsWhenItIsGone) {
   t.jobs.runNext();
   ASSERT_TRUE(c().SameAgainButton->isEnabled());
 
-  // The repetition needs no chooser, and keeps the file scope.
+  // The repetition needs no chooser, and keeps the file scope even when
+  // the file's check left several rows.
+  window->part<LogListPart>()->appendRows({{{"about.html", "1 unclosed tag"}, ""},
+                                           {{"about.html", "1 image without alt"}, ""}});
   QTest::mouseClick(c().SameAgainButton, Qt::LeftButton);
   ASSERT_EQ(t.jobs.started.size(), 2u);
   EXPECT_TRUE(c().SelectAFile->isChecked());
@@ -289,8 +292,10 @@ TEST_F(WebFolderRuns, AddWebFolderAppendsItMakesItCurrentAndDuplicatesIt) {
   EXPECT_EQ(c().FunctionButton->currentIndex(), 0);
   EXPECT_TRUE(t.state.newWF);
   ASSERT_EQ(t.jobs.started, (std::vector<std::string>{"duplicate"}));
+  c().StopProcessButton->setEnabled(true);  // as the job switches it on
   t.jobs.runNext();
   EXPECT_TRUE(platform::isRegularFile(output + "Heron/index.html"));
+  EXPECT_FALSE(c().StopProcessButton->isEnabled());
   EXPECT_EQ(mainWindowKeys(*window).menuRows.size(), 3u);
 }
 

@@ -36,6 +36,10 @@ RunControlPart::RunControlPart(MainWindow& w) : MainWindowPart(w) {
   QObject::connect(c.SelectButton, &QPushButton::clicked, &w, [this] { SelectProcess(); });
   QObject::connect(c.SameAgainButton, &QPushButton::clicked, &w, [this] { SameAgainButton_Action(); });
   QObject::connect(c.StopProcessButton, &QPushButton::clicked, &w, [this] { StopProcess(); });
+  // Nothing to stop once a job (a run, a duplicate-folder job) has ended.
+  QObject::connect(&w.services().jobs, &JobRunner::busyChanged, &w, [this](bool busy) {
+    if (!busy) window.controls().StopProcessButton->setEnabled(false);
+  });
 }
 
 bool RunControlPart::WebFolderPathOK() {
@@ -216,10 +220,6 @@ void RunControlPart::runEnded(const RunEndReport& report) {
   if (sameAgain >= 0) c.SameAgainButton->setEnabled(sameAgain == 1);
 }
 
-void RunControlPart::runFinished() {
-  const MainWindowControls& c = window.controls();
-  c.StopProcessButton->setEnabled(false);
-  window.stateChanged();
-}
+void RunControlPart::runFinished() { window.stateChanged(); }
 
 }  // namespace trimora::ui
