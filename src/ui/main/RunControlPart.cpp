@@ -88,7 +88,7 @@ void RunControlPart::SelectProcess() {
   StartProcess();
 }
 
-bool RunControlPart::StartProcess() {
+bool RunControlPart::StartProcess(std::function<void(Settings&)> adjustSnapshot) {
   UiServices& s = window.services();
   AppState& app = s.state;
   MainWindowState& st = window.state();
@@ -171,6 +171,7 @@ bool RunControlPart::StartProcess() {
              run.run(ctx.stop);
            },
        .observer = &window.observer(),
+       .adjustSnapshot = std::move(adjustSnapshot),
        .finished = [this] { runFinished(); }});
 }
 
