@@ -19,6 +19,7 @@
 #include "app/MainPrefs.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "support/ScopedEnv.h"
 #include "ui/TestServices.h"
 #include "ui/app/ElidedLabel.h"
 #include "ui/main/LogListPart.h"
@@ -32,24 +33,7 @@ namespace {
 
 const char* const kPage = "<html>\n<head>\n<title>t</title>\n</head>\n<body>\n\n<p>  Hello  </p>\n</body>\n</html>\n";
 
-// Sets an environment variable for the test's life.
-class EnvVar {
- public:
-  EnvVar(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    had_ = std::getenv(name) != nullptr;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~EnvVar() {
-    if (had_) ::setenv(name_, old_.c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
+using EnvVar = testing::ScopedEnv;
 
 class WebFolderRuns : public ::testing::Test {
  protected:
