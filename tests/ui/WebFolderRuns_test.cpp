@@ -296,4 +296,26 @@ TEST_F(WebFolderRuns, SortKeepsTheCurrentWebFolder) {
   EXPECT_EQ(mainWindowKeys(*window).menuIndex, 1);
 }
 
+TEST_F(WebFolderRuns, ChoosingAnotherWebFolderMakesItCurrentWithItsOwnLog) {
+  open();
+  window->state().currentLogs.set(root + "Pelican/", 0, "index.html\t  12\t 3");
+  window->part<LogListPart>()->appendRows({{{"Kestrel/index.html", "1", "1"}, ""}});
+  c().SameAgainButton->setEnabled(true);
+  c().CurrentWebFolderMenu->setCurrentIndex(1);
+  EXPECT_EQ(t.state.thisWebFolderPath, root + "Pelican/");
+  EXPECT_EQ(t.state.WebFolderName, "Pelican");
+  EXPECT_EQ(rows().size(), 0u);
+  EXPECT_FALSE(c().SameAgainButton->isEnabled());
+  EXPECT_EQ(c().HideButton->text(), "S&how Current Log");
+  EXPECT_TRUE(c().HideButton->isEnabled());
+
+  // Back to a folder without a stored log; the status of a preparation stays.
+  c().CurrentProcessString->setText("Preparing...");
+  c().CurrentWebFolderMenu->setCurrentIndex(0);
+  EXPECT_EQ(t.state.thisWebFolderPath, root + "Kestrel/");
+  EXPECT_EQ(c().HideButton->text(), "Hide/Show");
+  EXPECT_FALSE(c().HideButton->isEnabled());
+  EXPECT_EQ(c().CurrentProcessString->text(), "Preparing...");
+}
+
 }  // namespace trimora::ui
