@@ -6,6 +6,8 @@
 #include "ui/main/BrokenLinksPart.h"
 #include "ui/main/CodeViewPart.h"
 #include "ui/main/ConfigurePart.h"
+#include "ui/main/DropPart.h"
+#include "ui/main/DuplicateCommandsPart.h"
 #include "ui/main/EditorPart.h"
 #include "ui/main/FindPart.h"
 #include "ui/main/FunctionScopePart.h"
@@ -16,15 +18,20 @@
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OpenDocumentsPart.h"
+#include "ui/main/OutputFolderPart.h"
 #include "ui/main/PageViewPart.h"
+#include "ui/main/PngAdvicePart.h"
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/QuitPart.h"
 #include "ui/main/RowSelectionPart.h"
 #include "ui/main/RunControlPart.h"
+#include "ui/main/SmartHandlingPart.h"
 #include "ui/main/StartupPart.h"
 #include "ui/main/StatusLabelsPart.h"
 #include "ui/main/UpdatePart.h"
 #include "ui/main/WebFolderMenuPart.h"
+#include "ui/main/WebFolderWindowsPart.h"
+#include "ui/main/WindowEventsPart.h"
 
 namespace trimora::ui {
 
@@ -48,10 +55,17 @@ void MainWindow::installParts() {
   addPart<AppCommandsPart>();
   addPart<UpdatePart>();
   addPart<OpenDocumentsPart>();
+  addPart<WindowEventsPart>();
   addPart<WebFolderMenuPart>();
   addPart<FunctionScopePart>();
   addPart<RunControlPart>();
   addPart<AddWebFolderPart>();
+  addPart<SmartHandlingPart>();
+  addPart<DropPart>();
+  addPart<OutputFolderPart>();
+  addPart<DuplicateCommandsPart>();
+  addPart<WebFolderWindowsPart>();
+  addPart<PngAdvicePart>();
 }
 
 }  // namespace trimora::ui

@@ -16,6 +16,7 @@
 #include "settings/SmartHandling.h"
 #include "settings/WebFolderRecords.h"
 #include "ui/app/ElidedLabel.h"
+#include "ui/app/EventHook.h"
 #include "ui/app/FileTypeFilters.h"
 #include "ui/app/FolderChooser.h"
 #include "ui/app/QtText.h"
@@ -34,8 +35,19 @@ namespace wf = webfolders;
 RunControlPart::RunControlPart(MainWindow& w) : MainWindowPart(w) {
   const MainWindowControls& c = w.controls();
   QObject::connect(c.SelectButton, &QPushButton::clicked, &w, [this] { SelectProcess(); });
+  // The pointer on its way to Select: Smart Handling's value as it is now
+  // is the one the file scope shows later.
+  new EventHook(c.SelectButton, [this](QEvent* e) {
+    if (e->type() == QEvent::Enter)
+      window.services().state.smartHandlingStatus = window.controls().SmartHandlingOn->isChecked();
+    return false;
+  });
   QObject::connect(c.SameAgainButton, &QPushButton::clicked, &w, [this] { SameAgainButton_Action(); });
   QObject::connect(c.StopProcessButton, &QPushButton::clicked, &w, [this] { StopProcess(); });
+  // Nothing to stop once a job (a run, a duplicate-folder job) has ended.
+  QObject::connect(&w.services().jobs, &JobRunner::busyChanged, &w, [this](bool busy) {
+    if (!busy) window.controls().StopProcessButton->setEnabled(false);
+  });
 }
 
 bool RunControlPart::WebFolderPathOK() {
@@ -76,7 +88,7 @@ void RunControlPart::SelectProcess() {
   StartProcess();
 }
 
-bool RunControlPart::StartProcess() {
+bool RunControlPart::StartProcess(std::function<void(Settings&)> adjustSnapshot) {
   UiServices& s = window.services();
   AppState& app = s.state;
   MainWindowState& st = window.state();
@@ -159,6 +171,7 @@ bool RunControlPart::StartProcess() {
              run.run(ctx.stop);
            },
        .observer = &window.observer(),
+       .adjustSnapshot = std::move(adjustSnapshot),
        .finished = [this] { runFinished(); }});
 }
 
@@ -215,10 +228,6 @@ void RunControlPart::runEnded(const RunEndReport& report) {
   if (sameAgain >= 0) c.SameAgainButton->setEnabled(sameAgain == 1);
 }
 
-void RunControlPart::runFinished() {
-  const MainWindowControls& c = window.controls();
-  c.StopProcessButton->setEnabled(false);
-  window.stateChanged();
-}
+void RunControlPart::runFinished() { window.stateChanged(); }
 
 }  // namespace trimora::ui

@@ -8,6 +8,7 @@
 // of the settings. Stop only asks the run to stop; the controls come back
 // when the run has really ended, and no second run can start beside it.
 
+#include <functional>
 #include <string>
 
 #include "processing/Run.h"
@@ -21,8 +22,8 @@ class RunControlPart : public MainWindowPart {
 
   void SelectProcess();
   // False when no run started (a check failed, a chooser was cancelled,
-  // a job is running).
-  bool StartProcess();
+  // a job is running). adjustSnapshot changes this run's settings only.
+  bool StartProcess(std::function<void(Settings&)> adjustSnapshot = {});
   void SameAgainButton_Action();
   void StopProcess();
 
