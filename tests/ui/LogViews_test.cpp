@@ -217,11 +217,18 @@ TEST_F(LogViewsTest, SaveAndOrClearHistoryLog) {
   EXPECT_EQ(Site::read(copy), bytes);
   EXPECT_EQ(Site::read(log), bytes);
 
-  // Now the question offers no copy; Clear empties the log and the list.
+  // Now the question offers no copy; Clear empties the log and the list,
+  // and with the rows their selection goes.
   pressHistoryLog();
   ASSERT_GT(rows().size(), 0u);
+  clickRow(2);
+  ASSERT_TRUE(c().ViewCodeButton->isEnabled());
   t.dialogs.answer(DialogButton::Action);
   trigger("FilePurgeLog");
+  EXPECT_FALSE(c().ViewCodeButton->isEnabled());
+  EXPECT_FALSE(c().ViewButton->isEnabled());
+  EXPECT_EQ(heading(0), "File");
+  EXPECT_EQ(window->state().LogItem, "");
   EXPECT_EQ(t.dialogs.shown().back().message, "You are about to clear the Rerozovar History Log.");
   EXPECT_FALSE(t.dialogs.shown().back().showThird);
   EXPECT_EQ(t.dialogs.shown().back().cancelCaption, "Cancel");

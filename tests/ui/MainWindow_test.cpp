@@ -129,7 +129,7 @@ TEST_F(MainWindowTest, HasEveryNamedControlWithItsCaptionAndStartingState) {
       {"SmartModeDisplay", "Date + Time", true, true},
       {"cursorMac", nullptr, true, true},
       {"SinceButton", "Select Date...", true, false},
-      {"SelectButton", "&Select...", true, true},
+      {"SelectButton", "&Start", true, true},  // the entire web folder's caption
       {"SameAgainButton", "Sa&me Again", false, true},
       {"Hints", hint.c_str(), true, false},
       {"ViewCodeButton", "&View Code", false, true},
@@ -155,8 +155,8 @@ TEST_F(MainWindowTest, HasEveryNamedControlWithItsCaptionAndStartingState) {
   EXPECT_EQ(itemsOf(c().FunctionButton),
             QStringList({"Optimize Web Files", "Check (and Complete) Tags", "Check for Broken Links"}));
   EXPECT_EQ(c().FunctionButton->currentIndex(), 0);
-  EXPECT_EQ(itemsOf(c().CurrentWebFolderMenu),
-            QStringList({"ERROR  |  Choose Reset Configuration from the Configure Menu"}));
+  // Filled from the stored list, which is empty here.
+  EXPECT_EQ(itemsOf(c().CurrentWebFolderMenu), QStringList());
   auto* headings = c().LogList->model();
   ASSERT_EQ(headings->columnCount(), 3);
   EXPECT_EQ(headings->headerData(1, Qt::Horizontal).toString(), "Bytes Saved");
@@ -336,6 +336,7 @@ TEST_F(MainWindowTest, AppliesTheEnablingOnEveryChangeOfState) {
   EXPECT_TRUE(enabled("EditPreferences"));
   EXPECT_FALSE(enabled("FileSaveCurrentLog"));
 
+  c().CurrentWebFolderMenu->addItem("A   |   /t/a/");
   c().CurrentWebFolderMenu->addItem("B   |   /t/b/");
   t.state.thisWebFolderPath = "/t/a/";
   window->state().currentLogs.set("/t/a/", 0, "a.html\t  12");

@@ -17,6 +17,7 @@
 
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "ui/LogWindow.h"
 #include "ui/TestServices.h"
 #include "ui/editor/BrowserWindow.h"
 #include "ui/editor/ImageWindow.h"
@@ -153,6 +154,46 @@ TEST_F(ViewersTest, ASecondWindowIsRefusedWithOneNotice) {
   EXPECT_FALSE(part->browser());
 }
 
+TEST_F(ViewersTest, HelpOffersTheWebBrowserOrAQuit) {
+  int quits = 0;
+  t.actions.setHandler("FileQuit", [&] { ++quits; });
+  part->selectedFile = [this] {
+    return std::optional<PageViewPart::ViewedFile>({page, "label", false});
+  };
+  struct Case {
+    DialogButton answer;
+    int quits;
+    bool inBrowser;  // the setting on, the page in the browser, the viewer gone
+  };
+  const Case cases[] = {
+      {DialogButton::Cancel, 0, false},
+      {DialogButton::Third, 1, false},  // "Quit"
+      {DialogButton::Action, 1, true},  // "Use Web Browser"
+  };
+  for (const Case& c : cases) {
+    viewPage();
+    t.dialogs.answer(c.answer);
+    QTest::mouseClick(part->browser()->HelpButton, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(t.dialogs.lastMessage().rfind("If the web page did not load in the HTML Viewer", 0), 0u);
+    EXPECT_FALSE(t.state.ExtraCancelButton);
+    EXPECT_EQ(quits, c.quits);
+    EXPECT_EQ(t.settings.getBool("ViewPageInBrowser"), c.inBrowser);
+    EXPECT_EQ(t.desktop.opened.size(), c.inBrowser ? 1u : 0u);
+    EXPECT_EQ(part->browser() == nullptr, c.inBrowser);
+  }
+
+  // The image viewer's Help: its action button is "Cancel", its cancel
+  // button "Quit".
+  part->viewFile({png("i.png", 10, 10), "i.png", true});
+  for (DialogButton answer : {DialogButton::Action, DialogButton::Cancel}) {
+    t.dialogs.answer(answer);
+    QTest::mouseClick(part->images()->HelpButton, Qt::LeftButton);
+  }
+  EXPECT_EQ(quits, 2);
+  EXPECT_TRUE(t.dialogs.allAnswersUsed());
+}
+
 TEST_F(ViewersTest, AFailedLoadIsReported) {
   viewPage();
   emit view()->loadFailed();
@@ -192,6 +233,42 @@ TEST_F(ViewersTest, AnImageShowsAtItsSize) {
   part->viewFile({broken, "x", true});
   EXPECT_EQ(t.dialogs.lastMessage(), "File not found.");
   EXPECT_FALSE(w->isVisible());
+}
+
+}  // namespace trimora::ui
+
+namespace trimora::ui {
+
+// The main window's "View Page" / "View Image" button on the rows of a
+// real run: the row's duplicate file, by its file URL.
+TEST_F(LogWindowTest, TheViewButtonShowsTheSelectedRowsFile) {
+  t.settings.set("ViewPageInBrowser", false);
+  site.file("Sites/MySite/a#b.html", "<html><body><p>a page</p></body></html>\n");
+  QImage picture(640, 400, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  ASSERT_TRUE(picture.save(QString::fromStdString(site.web + "pic.png"), "PNG"));
+  runWholeWebFolder(RunFunction::Optimize);
+  const std::vector<std::string> labels = column(0);
+  const auto rowOf = [&](const char* label) {
+    const auto at = std::find(labels.begin(), labels.end(), label);
+    EXPECT_NE(at, labels.end()) << label;
+    return static_cast<int>(at - labels.begin());
+  };
+  PageViewPart* pages = window->part<PageViewPart>();
+
+  clickRow(rowOf("MySite/a#b.html"));
+  EXPECT_EQ(c().ViewButton->text(), "View &Page");
+  click(c().ViewButton);
+  ASSERT_TRUE(pages->browser() && pages->browser()->isVisible());
+  EXPECT_EQ(t.pageViews.last->loaded.back().toLocalFile().toStdString(), site.output + "MySite/a#b.html");
+  EXPECT_TRUE(pages->browser()->PathName->text().endsWith("MySite/a#b.html"));
+
+  clickRow(rowOf("MySite/pic.png"));
+  EXPECT_EQ(c().ViewButton->text(), "View &Image");
+  click(c().ViewButton);
+  ASSERT_TRUE(pages->images() && pages->images()->isVisible());
+  EXPECT_EQ(pages->images()->picture->size(), QSize(640, 400));
+  EXPECT_EQ(t.pageViews.last->loaded.size(), 1u) << "an image is not a page";
 }
 
 }  // namespace trimora::ui

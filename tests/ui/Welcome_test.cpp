@@ -216,6 +216,8 @@ TEST_F(WelcomeTest, TheWholeRoadEndsInTheMainWindowWithTheDuplicate) {
   EXPECT_EQ(offer.actionCaption, "Open Quick Start");
   EXPECT_EQ(offer.cancelCaption, "Continue");
   EXPECT_EQ(quickStarts, 1);
+  EXPECT_FALSE(t.settings.getBool("DirectConnect"));  // the new folder's settings keep the choice
+  EXPECT_FALSE(t.settings.getBool("CheckUpdate"));
   // The first setting-up of the columns after the wizard keeps its hint.
   EXPECT_EQ(main->controls().Hints->text().toStdString(), std::string(kDefaultHint));
   EXPECT_FALSE(main->state().initialRun);
@@ -227,6 +229,7 @@ TEST_F(WelcomeTest, TheWholeRoadEndsInTheMainWindowWithTheDuplicate) {
   const std::string stored = storedPreferences();
   EXPECT_NE(stored.find("shop   |   " + shop), std::string::npos) << stored;
   EXPECT_NE(stored.find(output), std::string::npos) << stored;
+  EXPECT_NE(stored.find("Cable/ADSL/VDSL/T1/T3=false"), std::string::npos) << stored;
   PrefFileItem reread;
   ASSERT_TRUE(reread.getText(root + "config/Trimora/", "Trimora Preferences"));
   EXPECT_EQ(webFolderPathFromPrefs(reread), shop);

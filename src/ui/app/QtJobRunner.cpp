@@ -38,6 +38,7 @@ bool QtJobRunner::start(Request request) {
     } catch (...) {
       // A job reports its own failures; nothing may leave its thread.
     }
+    if (observer) observer->drain();
     // Queued after every call the job made, so the UI side sees them first.
     QMetaObject::invokeMethod(
         this,

@@ -239,7 +239,7 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
   layout->addLayout(body, 1);
 
   // Return presses Next, the default button, wherever the focus is.
-  for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+  for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
     auto* shortcut = new QShortcut(key, this);
     connect(shortcut, &QShortcut::activated, NextButton_, [this] { NextButton_->animateClick(); });
   }
@@ -415,7 +415,6 @@ webfolders::UserFolders Welcome::userFolders() const {
 void Welcome::forgetOutputFolder() {
   services_.state.RerozovarOutputPath.clear();
   destination1_.clear();
-  destination2_.clear();
 }
 
 void Welcome::takeOutputFolder(const wizard::OutputPlace& place) {
@@ -423,7 +422,6 @@ void Welcome::takeOutputFolder(const wizard::OutputPlace& place) {
   app.RerozovarOutputPath = place.outputPath;
   app.savePath = place.outputPath;
   destination1_ = place.outputPath;
-  destination2_ = platform::joinPath(place.outputPath, app.WebFolderName);
   ExitWizard_->setText(qs(wizard::exitText(place.duplicateExists)));
   ChosenOutputFolder_->setText(qs(place.outputPath));
 }

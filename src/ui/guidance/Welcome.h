@@ -90,7 +90,6 @@ class Welcome : public QWidget {
   bool finishing_ = false;
 
   std::string destination1_;  // the Rerozovar Output folder
-  std::string destination2_;  // the web folder's duplicate inside it
   std::string connectionMethod_;
   std::string addedRow_;      // the web-folder menu row this wizard added
 

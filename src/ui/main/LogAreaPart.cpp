@@ -141,10 +141,12 @@ void LogAreaPart::HideButton_Action() {
     c.LogList->setFocus();
     c.Triangle->hide();
     if (st.HistoryLogVisible) setHideButton(logs::kHideHistoryLog, true);
-    // A row was selected when its code was asked for.
-    c.ViewButton->setEnabled(true);
-    c.ViewCodeButton->setEnabled(true);
-    c.Hints->setEnabled(false);
+    // A row was selected when its code was asked for, unless the rows
+    // have gone since (a cleared history log).
+    const bool selected = anySelected();
+    c.ViewButton->setEnabled(selected);
+    c.ViewCodeButton->setEnabled(selected);
+    c.Hints->setEnabled(!selected);
   }
 
   app.savePath = app.savedSavePath;

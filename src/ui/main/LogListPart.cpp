@@ -48,6 +48,9 @@ LogListPart::LogListPart(MainWindow& w) : MainWindowPart(w), model_(new LogListM
   list->setWordWrap(false);
   list->horizontalHeader()->setSectionsClickable(true);
   list->horizontalHeader()->setSortIndicatorShown(false);
+  // Headings stay as they are when every row is selected (bold ones would
+  // no longer fit their columns).
+  list->horizontalHeader()->setHighlightSections(false);
   list->setSortingEnabled(false);
   QObject::connect(list->horizontalHeader(), &QHeaderView::sectionClicked, list,
                    [this](int) { headerPressed(); });

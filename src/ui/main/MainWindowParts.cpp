@@ -1,12 +1,16 @@
 // The main window's parts, made in this order after its controls, menus
 // and layout. A new part adds one line here.
 
+#include "ui/main/AddWebFolderPart.h"
 #include "ui/main/AppCommandsPart.h"
 #include "ui/main/BrokenLinksPart.h"
 #include "ui/main/CodeViewPart.h"
 #include "ui/main/ConfigurePart.h"
+#include "ui/main/DropPart.h"
+#include "ui/main/DuplicateCommandsPart.h"
 #include "ui/main/EditorPart.h"
 #include "ui/main/FindPart.h"
+#include "ui/main/FunctionScopePart.h"
 #include "ui/main/HistoryLogPart.h"
 #include "ui/main/LogAreaPart.h"
 #include "ui/main/LogFilesPart.h"
@@ -14,13 +18,19 @@
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OpenDocumentsPart.h"
+#include "ui/main/OutputFolderPart.h"
 #include "ui/main/PageViewPart.h"
+#include "ui/main/PngAdvicePart.h"
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/QuitPart.h"
 #include "ui/main/RowSelectionPart.h"
+#include "ui/main/RunControlPart.h"
+#include "ui/main/SmartHandlingPart.h"
 #include "ui/main/StartupPart.h"
 #include "ui/main/StatusLabelsPart.h"
 #include "ui/main/UpdatePart.h"
+#include "ui/main/WebFolderMenuPart.h"
+#include "ui/main/WebFolderWindowsPart.h"
 
 namespace trimora::ui {
 
@@ -44,6 +54,16 @@ void MainWindow::installParts() {
   addPart<AppCommandsPart>();
   addPart<UpdatePart>();
   addPart<OpenDocumentsPart>();
+  addPart<WebFolderMenuPart>();
+  addPart<FunctionScopePart>();
+  addPart<RunControlPart>();
+  addPart<AddWebFolderPart>();
+  addPart<SmartHandlingPart>();
+  addPart<DropPart>();
+  addPart<OutputFolderPart>();
+  addPart<DuplicateCommandsPart>();
+  addPart<WebFolderWindowsPart>();
+  addPart<PngAdvicePart>();
 }
 
 }  // namespace trimora::ui

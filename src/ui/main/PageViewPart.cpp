@@ -12,6 +12,7 @@
 namespace trimora::ui {
 
 PageViewPart::PageViewPart(MainWindow& window) : MainWindowPart(window) {
+  // "View Page" / "View Image" (also the log's context menu, which presses it).
   QPushButton* view = window.controls().ViewButton;
   QObject::connect(view, &QPushButton::clicked, view, [this] { ViewPage(); });
 }

@@ -20,6 +20,11 @@ RowSelectionPart::RowSelectionPart(MainWindow& w) : MainWindowPart(w) {
   QTableView* list = w.controls().LogList;
   QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list,
                    [this] { LogList_Change(); });
+  // Rows emptied or replaced take their selection with them, without a
+  // selection change: the state it recorded goes too, so no view button
+  // acts on a row that is no longer there.
+  QObject::connect(&w.part<LogListPart>()->model(), &QAbstractItemModel::modelReset, list,
+                   [this] { LogList_Change(); });
 }
 
 void RowSelectionPart::LogList_Change() {

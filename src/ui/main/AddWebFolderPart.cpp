@@ -1,0 +1,57 @@
+#include "ui/main/AddWebFolderPart.h"
+
+#include <QComboBox>
+
+#include "ui/app/ElidedLabel.h"
+#include "ui/app/FolderChooser.h"
+#include "ui/app/QtText.h"
+#include "ui/main/DuplicateJobs.h"
+#include "ui/main/FunctionScopePart.h"
+#include "ui/main/LogAreaPart.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/RunControlPart.h"
+#include "ui/main/WebFolderMenuPart.h"
+#include "webfolders/UserFolders.h"
+
+namespace trimora::ui {
+
+namespace wf = webfolders;
+
+AddWebFolderPart::AddWebFolderPart(MainWindow& w) : MainWindowPart(w) {
+  w.services().actions.setHandler("ConfigureAddWebFolder", [this] { ConfigureAddWebFolder(); }, &w);
+}
+
+wf::ChoiceContext AddWebFolderPart::choiceContext() const {
+  const UiServices& s = window.services();
+  wf::ChoiceContext ctx;
+  ctx.menuPaths = window.part<WebFolderMenuPart>()->menu().folderPaths();
+  ctx.outputPath = s.state.RerozovarOutputPath;
+  ctx.folders = wf::userFolders();
+  ctx.userName = s.state.theUserName;
+  ctx.wizardShown = s.state.WelcomeVisible;
+  ctx.fileExtensions = s.settings.getList("FileExtensions");
+  ctx.caseSensitive = s.settings.getBool("CaseSensitive");
+  return ctx;
+}
+
+bool AddWebFolderPart::ConfigureAddWebFolder() {
+  UiServices& s = window.services();
+  if (s.jobs.busy()) return false;
+  window.part<LogAreaPart>()->CheckTextLogCodeField();
+  const std::string path = wf::ChooseWebFolder(s.dialogs, folderChooser(s.files), choiceContext());
+  if (path.empty()) return false;
+
+  AppState& app = s.state;
+  app.newWF = true;
+  s.settings.set("AnalyticsCode", std::string());
+  if (!window.part<WebFolderMenuPart>()->addWebFolder(path)) return false;
+  window.part<FunctionScopePart>()->setFunction(0);
+  window.controls().OutputPathString->setText(qs(app.RerozovarOutputPath));
+  // The duplicate is made once the output folder is known to be there.
+  if (window.part<RunControlPart>()->RerozovarOutputPathOK())
+    startDuplicateJob(window, DuplicateMode::Duplicate,
+                      [this](const DuplicateJobResult&) { window.stateChanged(); });
+  return true;
+}
+
+}  // namespace trimora::ui

@@ -1,0 +1,111 @@
+#include "ui/main/WebFolderMenuPart.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "platform/Files.h"
+#include "ui/app/QtText.h"
+#include "ui/main/LogAreaPart.h"
+#include "ui/main/LogListPart.h"
+#include "ui/main/MainWindow.h"
+
+namespace trimora::ui {
+
+namespace wf = webfolders;
+
+WebFolderMenuPart::WebFolderMenuPart(MainWindow& w) : MainWindowPart(w) {
+  QObject::connect(w.controls().CurrentWebFolderMenu, &QComboBox::currentIndexChanged, &w,
+                   [this](int index) {
+                     menu_.select(index);
+                     CurrentWebFolderMenu_Change();
+                   });
+  w.services().actions.setHandler("ConfigureSortWebFoldersinWebFolderMenu",
+                                  [this] { SortWebFolders(); }, &w);
+}
+
+void WebFolderMenuPart::showRows() {
+  QComboBox* box = window.controls().CurrentWebFolderMenu;
+  const QSignalBlocker quiet(box);
+  box->clear();
+  for (const auto& row : menu_.rows()) box->addItem(qs(row.text()));
+  box->setCurrentIndex(menu_.current());
+  window.stateChanged();
+}
+
+void WebFolderMenuPart::makeCurrent(int i) {
+  menu_.select(i);
+  {
+    const QSignalBlocker quiet(window.controls().CurrentWebFolderMenu);
+    window.controls().CurrentWebFolderMenu->setCurrentIndex(menu_.current());
+  }
+  CurrentWebFolderMenu_Change();
+}
+
+bool WebFolderMenuPart::addWebFolder(const std::string& path) {
+  const int at = menu_.add(path);
+  if (at < 0) return false;
+  showRows();
+  makeCurrent(at);
+  return true;
+}
+
+void WebFolderMenuPart::SortWebFolders() {
+  menu_.sort();
+  showRows();
+}
+
+std::vector<WebFolderEntry> WebFolderMenuPart::runEntries() const {
+  std::vector<WebFolderEntry> out;
+  for (const auto& row : menu_.rows())
+    if (!row.isError()) out.push_back({row.label, row.path});
+  return out;
+}
+
+void WebFolderMenuPart::CurrentWebFolderMenu_Change() {
+  const wf::WebFolderMenuRow* row = menu_.currentRow();
+  if (!row || row->isError()) return;  // the current web folder stays as it was
+  AppState& app = window.services().state;
+  const MainWindowControls& c = window.controls();
+  app.thisWebFolderPath = row->path;
+  app.WebFolderName = row->folderName();
+  app.draggingItems = false;
+  window.part<LogListPart>()->clearRows();
+  window.part<LogAreaPart>()->CheckTextLogCodeField();
+  c.SameAgainButton->setEnabled(false);
+  // The preferences window and every other part take the new folder.
+  window.observer().webFolderSwitched(static_cast<std::size_t>(menu_.current()), row->path);
+  window.stateChanged();
+}
+
+void WebFolderMenuPart::opened() {
+  const AppState& app = window.services().state;
+  menu_ = wf::WebFolderMenu::fromStored(app.AppPrefs.readItem(wf::kPathsSection, wf::kPathsKey),
+                                        app.AppPrefs.readItem(wf::kPathsSection, wf::kIndexKey));
+  showRows();
+  const wf::WebFolderMenuRow* row = menu_.currentRow();
+  // The start-up has applied the stored current web folder already; only
+  // a selection that names another one is taken over.
+  if (row && !row->isError() && row->path != wf::folderPathForm(app.thisWebFolderPath))
+    CurrentWebFolderMenu_Change();
+}
+
+void WebFolderMenuPart::webFolderSwitched(std::size_t menuIndex, std::string_view path) {
+  // A run switched to another web folder of the menu (or this part
+  // announced a change): the menu follows without touching the log the
+  // run is writing; the other parts hear the same call.
+  (void)menuIndex;
+  const int at = menu_.indexOfPath(path);
+  if (at < 0 || at == menu_.current()) return;
+  menu_.select(at);
+  {
+    const QSignalBlocker quiet(window.controls().CurrentWebFolderMenu);
+    window.controls().CurrentWebFolderMenu->setCurrentIndex(at);
+  }
+  AppState& app = window.services().state;
+  app.thisWebFolderPath = menu_.currentRow()->path;
+  app.WebFolderName = menu_.currentRow()->folderName();
+  window.stateChanged();
+}
+
+}  // namespace trimora::ui

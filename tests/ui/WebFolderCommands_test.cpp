@@ -1,0 +1,316 @@
+// The main window's web-folder commands on real widgets: the smart-handling
+// mode text, drops, relocating the output folder, the remove, label and
+// order windows and the web-folder menu's context menu.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <memory>
+
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "settings/WebFolderRecords.h"
+#include "ui/TestServices.h"
+#include "ui/app/ElidedLabel.h"
+#include "ui/main/DropPart.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/PngAdvicePart.h"
+#include "ui/main/SmartHandlingPart.h"
+#include "ui/main/WebFolderMenuAccess.h"
+#include "ui/main/WebFolderSheets.h"
+#include "ui/main/WebFolderWindowsPart.h"
+
+namespace trimora::ui {
+namespace {
+
+// Web folders A, B and C, each with its duplicate and its two records.
+class WebFolderCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(temp.ok());
+    root = temp.path();
+    output = root + "Rerozovar Output/";
+    for (const char* name : {"A", "B", "C"}) {
+      const std::string web = root + "sites/" + name + "/";
+      for (const std::string& f : {web + "index.html", web + "part/p.html", output + name + "/index.html"}) {
+        platform::makeDirectories(platform::parentPath(f));
+        ASSERT_TRUE(platform::writeFileAtomic(f, "<p>x</p>"));
+      }
+      t.state.prefStr += WebFolderSettingsRecord::defaults(name).format() + kRecordEnd;
+      t.state.pref3Str += WebFolderOptionsRecord::defaults(name).format() + kRecordEnd;
+    }
+    t.state.RerozovarOutputPath = output;
+    t.state.LogPath = root + "Trimora Logs/";
+    platform::makeDirectories(t.state.LogPath);
+    window = std::make_unique<MainWindow>(t.services);
+    window->open();
+    setRows({"A", "B", "C"});
+  }
+  std::string web(const char* name) const { return root + "sites/" + name + "/"; }
+  void setRows(const std::vector<const char*>& names) {
+    webfolders::WebFolderMenu menu;
+    for (const char* n : names) menu.add(web(n));
+    menu.select(0);
+    applyWebFolderMenu(*window, menu);
+  }
+  QStringList rows() const {
+    QStringList out;
+    for (int i = 0; i < c().CurrentWebFolderMenu->count(); ++i) out << c().CurrentWebFolderMenu->itemText(i);
+    return out;
+  }
+  QString row(const char* label, const char* name) const {
+    return QString::fromStdString(std::string(label) + "   |   " + web(name));
+  }
+  const MainWindowControls& c() const { return window->controls(); }
+  template <typename Part>
+  Part& part() const {
+    return *window->part<Part>();
+  }
+  template <typename Sheet>
+  Sheet* sheet() const {
+    return qobject_cast<Sheet*>(part<WebFolderWindowsPart>().openWindow());
+  }
+
+  TestServices t;
+  platform::TempFolder temp;
+  std::string root, output;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(WebFolderCommandsTest, ClicksOnTheModeTextCycleTheFourModes) {
+  t.settings.set("RealDateField", std::string("12/9/08"));
+  c().SmartHandlingOn->setChecked(true);
+  ASSERT_TRUE(c().SmartModeDisplay->isEnabled());
+  EXPECT_EQ(c().SmartModeDisplay->text(), "Date + Time");
+
+  struct Step {
+    const char* display;
+    const char* radio;
+    bool since;
+  };
+  for (const Step& step : {Step{"Today", "DateToday", false}, Step{"Since ", "DateDefined", true},
+                           Step{"File Size", "FileSize", false}, Step{"Date + Time", "DateTime", false}}) {
+    SCOPED_TRACE(step.radio);
+    QTest::mouseClick(c().SmartModeDisplay, Qt::LeftButton);
+    EXPECT_TRUE(c().SmartModeDisplay->text().startsWith(step.display));
+    int on = 0;
+    for (const char* radio : {"DateTime", "DateToday", "DateDefined", "FileSize"}) on += t.settings.getBool(radio);
+    EXPECT_EQ(on, 1);
+    EXPECT_TRUE(t.settings.getBool(step.radio));
+    EXPECT_EQ(!c().SinceButton->isHidden(), step.since);
+    EXPECT_TRUE(c().Hints->text().startsWith("You have chosen to only handle modified files."));
+  }
+
+  // With the box unchecked the text is grey, disabled, and a click changes nothing.
+  c().SmartHandlingOn->setChecked(false);
+  EXPECT_FALSE(c().SmartModeDisplay->isEnabled());
+  QTest::mouseClick(c().SmartModeDisplay, Qt::LeftButton);
+  EXPECT_TRUE(t.settings.getBool("DateTime"));
+  EXPECT_TRUE(c().SinceButton->isHidden());
+}
+
+TEST_F(WebFolderCommandsTest, RemoveKeepsTheDuplicateWhenAskedAndWorksWhenTheDiskIsGone) {
+  platform::removeTree(web("B"));  // B's disk is gone: its row is still removed
+  window->services().actions.action("ConfigureRemoveWebFolder")->trigger();
+  auto* remove = sheet<RemoveWFWindow>();
+  ASSERT_TRUE(remove);
+  EXPECT_EQ(remove->WFList->count(), 3);
+  EXPECT_EQ(remove->WFList->itemText(1), "B");
+  remove->WFList->setCurrentIndex(1);
+  remove->DeleteDup->setChecked(false);
+  QTest::mouseClick(remove->OKRemoveWF, Qt::LeftButton);
+
+  EXPECT_EQ(rows(), QStringList({row("A", "A"), row("C", "C")}));
+  EXPECT_EQ(c().CurrentWebFolderMenu->currentIndex(), 0);
+  EXPECT_EQ(t.state.thisWebFolderPath, web("A"));
+  for (const std::string* list : {&t.state.prefStr, &t.state.pref3Str}) {
+    EXPECT_EQ(list->find(std::string("B") + (list == &t.state.prefStr ? kSettingsFieldSep : kOptionsFieldSep)),
+              std::string::npos);
+    EXPECT_NE(list->find('C'), std::string::npos);
+  }
+  EXPECT_TRUE(t.jobs.started.empty());
+  EXPECT_TRUE(platform::isRegularFile(output + "B/index.html"));
+
+  // With the box checked the duplicate goes, by the job's one-name guard.
+  window->services().actions.action("ConfigureRemoveWebFolder")->trigger();
+  remove = sheet<RemoveWFWindow>();
+  ASSERT_TRUE(remove);
+  remove->WFList->setCurrentIndex(1);  // C
+  QTest::mouseClick(remove->OKRemoveWF, Qt::LeftButton);
+  ASSERT_EQ(t.jobs.started, std::vector<std::string>{"duplicate"});
+  EXPECT_TRUE(t.state.RemoveOldWebFolder);
+  t.jobs.runNext();
+  EXPECT_FALSE(platform::exists(output + "C"));
+  EXPECT_TRUE(platform::isRegularFile(output + "A/index.html"));
+  EXPECT_FALSE(t.state.RemoveOldWebFolder);
+}
+
+TEST_F(WebFolderCommandsTest, CustomLabelRefusesCharactersAndRenamesOnlyTheLabel) {
+  window->services().actions.action("ConfigureApplyCustomLabeltoCurrentWebFolder")->trigger();
+  auto* label = sheet<CustomizeWFNWindow>();
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->StaticText1->text(),
+            "Apply a custom label to your current web folder \"A\" by typing a display name. The "
+            "path will not be changed.");
+  EXPECT_FALSE(label->OKRenameWFN->isEnabled());
+
+  QTest::keyClicks(label->CustomizedName, "My Site (new)");
+  EXPECT_TRUE(label->OKRenameWFN->isEnabled());
+  QTest::mouseClick(label->OKRenameWFN, Qt::LeftButton);
+  EXPECT_EQ(t.dialogs.lastMessage(),
+            "The display name may only contain alphanumeric characters, spaces, periods, "
+            "underscores and hyphens.");
+  EXPECT_EQ(t.dialogs.shown().back().explanation, "Currently the name is \"My Site (new)\".");
+  EXPECT_TRUE(label->CustomizedName->text().isEmpty());
+  EXPECT_FALSE(label->OKRenameWFN->isEnabled());
+  EXPECT_EQ(rows().at(0), row("A", "A"));
+
+  QTest::keyClicks(label->CustomizedName, "C");  // another row's label
+  QTest::mouseClick(label->OKRenameWFN, Qt::LeftButton);
+  EXPECT_EQ(t.dialogs.lastMessage(), "The name \"C\" exists already.");
+  EXPECT_TRUE(label->CustomizedName->text().isEmpty());
+
+  QTest::keyClicks(label->CustomizedName, "Shop Two");
+  QTest::mouseClick(label->OKRenameWFN, Qt::LeftButton);
+  EXPECT_EQ(rows(), QStringList({row("Shop Two", "A"), row("B", "B"), row("C", "C")}));
+  EXPECT_EQ(t.state.thisWebFolderPath, web("A"));
+  EXPECT_EQ(t.state.WebFolderName, "A");
+}
+
+TEST_F(WebFolderCommandsTest, TheOrderWindowPutsTheRowsInThePickedOrder) {
+  window->state().currentLogs.set(web("C"), 0, "C's log");
+  window->services().actions.action("ConfigureMoveWebFoldersinWebFolderMenu")->trigger();
+  auto* move = sheet<MoveWFWindow>();
+  ASSERT_TRUE(move);
+  auto pick = [&](const QString& text) { move->WFList->setCurrentIndex(move->WFList->findText(text)); };
+  pick(row("C", "C"));
+  pick(row("A", "A"));
+  EXPECT_TRUE(move->ResetButton->isEnabled());
+  EXPECT_FALSE(move->OKMoveWF->isEnabled());
+  EXPECT_EQ(move->WFList->currentIndex(), 0);
+  EXPECT_EQ(move->WFList->count(), 3);  // the prompt, the line and B
+  EXPECT_EQ(move->ListField->toPlainText(), row("C", "C") + "\n" + row("A", "A") + "\n");
+  pick(row("B", "B"));
+  ASSERT_TRUE(move->OKMoveWF->isEnabled());
+  QTest::mouseClick(move->OKMoveWF, Qt::LeftButton);
+
+  EXPECT_EQ(rows(), QStringList({row("C", "C"), row("A", "A"), row("B", "B")}));
+  EXPECT_EQ(t.state.thisWebFolderPath, web("C"));
+  EXPECT_EQ(window->state().currentLogs.get(web("C"), 0), "C's log");
+}
+
+TEST_F(WebFolderCommandsTest, TheContextMenuIsBuiltFromTheRowsAtEachClick) {
+  auto captions = [&] {
+    part<WebFolderWindowsPart>().buildContextMenu();
+    QStringList out;
+    for (QAction* a : c().ContextualMenu2->actions()) out << (a->isSeparator() ? "-" : a->text());
+    return out;
+  };
+  EXPECT_EQ(captions(), QStringList({"Add Web Folder...", "Remove Web Folder...", "-",
+                                     "Apply Custom Label to Current Web Folder...", "Move Web Folders...",
+                                     "Sort Web Folders Alphabetically"}));
+  setRows({"A"});
+  EXPECT_EQ(captions(), QStringList({"Add Web Folder...", "-", "Apply Custom Label to Current Web Folder..."}));
+
+  // Its label item opens the label window.
+  c().ContextualMenu2->actions().at(2)->trigger();
+  EXPECT_TRUE(sheet<CustomizeWFNWindow>());
+}
+
+TEST_F(WebFolderCommandsTest, DropsAreJudgedCollectedOffTheUiThreadAndWaitForARunningJob) {
+  DropPart& drops = part<DropPart>();
+  // A folder of another web folder: Folder scope, that web folder current,
+  // its files gathered by a job of their own.
+  drops.Hints_DropObject({web("B") + "part"});
+  EXPECT_TRUE(c().SelectAFolder->isChecked());
+  EXPECT_EQ(t.state.thisWebFolderPath, web("B"));
+  EXPECT_TRUE(t.state.draggingItems);
+  ASSERT_EQ(t.jobs.started, std::vector<std::string>{"collect dropped items"});
+
+  // A drop while that job runs waits for its end.
+  platform::makeDirectories(root + "elsewhere");
+  drops.Hints_DropObject({root + "elsewhere"});
+  EXPECT_EQ(t.jobs.started.size(), 1u);
+  t.jobs.runNext();
+  EXPECT_EQ(t.state.droppedItems, std::vector<std::string>{web("B") + "part/p.html"});
+  EXPECT_TRUE(t.state.FilesDropped);
+  ASSERT_EQ(t.jobs.started, (std::vector<std::string>{"collect dropped items", "processing run"}));
+
+  // The run handles the list; the waiting drop, a folder outside every
+  // web folder, is refused once it has ended.
+  t.jobs.runNext();
+  EXPECT_TRUE(platform::isRegularFile(output + "B/part/p.html"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(t.dialogs.lastMessage().rfind("You can only drag a web folder or subfolders that belong to any", 0), 0u);
+  EXPECT_EQ(t.jobs.started.size(), 2u);
+}
+
+TEST_F(WebFolderCommandsTest, RelocationMovesTheFolderAndTakesItsPathOnlyWhenMoved) {
+  const std::string target = root + "holder/";
+  platform::makeDirectories(target);
+  t.files.answer({web("A") + "part/"});
+  window->services().actions.action("ConfigureChangeLocationofRerozovarOutputFolder")->trigger();
+  EXPECT_EQ(t.dialogs.lastMessage(), "You may not put the Rerozovar Output folder in a subfolder of your web folder.");
+  EXPECT_EQ(t.state.RerozovarOutputPath, output);
+
+  t.files.answer({target});
+  t.dialogs.answer(DialogButton::Action);  // "OK" to the new path
+  window->services().actions.action("ConfigureChangeLocationofRerozovarOutputFolder")->trigger();
+  EXPECT_EQ(t.files.requests.back().prompt, "Choose a folder to hold the Rerozovar Output folder:");
+  EXPECT_EQ(t.state.RerozovarOutputPath, target + "Rerozovar Output/");
+  EXPECT_TRUE(platform::isRegularFile(target + "Rerozovar Output/A/index.html"));
+  EXPECT_EQ(c().OutputPathString->text().toStdString(), target + "Rerozovar Output/");
+}
+
+TEST_F(WebFolderCommandsTest, ThePngAdviceIsDueOnlyOnceAndOnlyForItsKindOfRun) {
+  PngAdvicePart& advice = part<PngAdvicePart>();
+  RunEndReport report;
+  report.offerPngAdvice = true;
+  report.hasPNGs = true;
+  EXPECT_TRUE(advice.adviceDue(report));
+  c().SmartHandlingOn->setChecked(true);
+  EXPECT_FALSE(advice.adviceDue(report));
+  c().SmartHandlingOn->setChecked(false);
+  t.settings.setRadio("CompressLow");
+  EXPECT_FALSE(advice.adviceDue(report));
+  t.settings.setRadio("CompressHigh");
+  t.state.AppPrefs.writeItemString("Starting Up", "LevelMessage", "FALSE");
+  EXPECT_FALSE(advice.adviceDue(report));
+  t.state.AppPrefs.writeItemString("Starting Up", "LevelMessage", "no");
+  EXPECT_TRUE(advice.adviceDue(report));
+}
+
+TEST_F(WebFolderCommandsTest, SynchronizeChecksTheWebFolderAndWritesItsEventLog) {
+  // A lost web folder: explained, its row dropped, no job.
+  platform::removeTree(web("A"));
+  window->services().actions.action("ExtraSynchronizeDuplicateWebFolder")->trigger();
+  EXPECT_TRUE(t.jobs.started.empty());
+  EXPECT_EQ(rows(), QStringList({row("B", "B"), row("C", "C")}));
+  EXPECT_EQ(t.state.thisWebFolderPath, web("B"));
+
+  // A page's code in the field makes way for the event log.
+  window->setCodeFieldText("<p>code</p>", CodeFieldKind::PageCode);
+  platform::writeFileAtomic(web("B") + "new.html", "<p>new</p>");
+  t.dialogs.answer(DialogButton::Cancel);  // not optimized now
+  window->services().actions.action("ExtraSynchronizeDuplicateWebFolder")->trigger();
+  ASSERT_EQ(t.jobs.started, std::vector<std::string>{"duplicate"});
+  EXPECT_TRUE(window->state().isUpdateLog);
+  t.jobs.runNext();
+  EXPECT_TRUE(platform::isRegularFile(output + "B/new.html"));
+  const QString log = c().CodeField->toPlainText();
+  EXPECT_FALSE(log.contains("<p>code</p>"));
+  EXPECT_TRUE(log.contains("SYNCHRONIZE")) << log.toStdString();
+}
+
+}  // namespace
+}  // namespace trimora::ui

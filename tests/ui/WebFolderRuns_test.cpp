@@ -1,0 +1,315 @@
+// Runs from the main window on real widgets: the web-folder menu, the
+// function and scope, Select / Same Again / Stop, the folder checks before
+// a run and Add Web Folder, over scratch folders on disk.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/MainPrefs.h"
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "ui/TestServices.h"
+#include "ui/app/ElidedLabel.h"
+#include "ui/main/LogListPart.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/QuitPart.h"
+#include "ui/main/WebFolderMenuPart.h"
+
+namespace trimora::ui {
+
+namespace {
+
+const char* const kPage = "<html>\n<head>\n<title>t</title>\n</head>\n<body>\n\n<p>  Hello  </p>\n</body>\n</html>\n";
+
+// Sets an environment variable for the test's life.
+class EnvVar {
+ public:
+  EnvVar(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    had_ = std::getenv(name) != nullptr;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~EnvVar() {
+    if (had_) ::setenv(name_, old_.c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+class WebFolderRuns : public ::testing::Test {
+ protected:
+  WebFolderRuns()
+      : root(tmp.path()), home("HOME", root), config("XDG_CONFIG_HOME", root + ".config") {}
+
+  void SetUp() override {
+    for (const char* f : {"Kestrel/index.html", "Kestrel/about.html", "Kestrel/sub/deep.html",
+                          "Pelican/index.html"}) {
+      platform::makeDirectories(platform::parentPath(root + f));
+      platform::writeFileAtomic(root + f, kPage);
+    }
+    output = root + "Rerozovar Output/";
+    platform::makeDirectories(output);
+    AppState& s = t.state;
+    s.preferencesFolder = root + "config/";
+    s.LogPath = s.preferencesFolder + "Trimora Logs/";
+    platform::makeDirectories(s.LogPath);
+    s.RerozovarOutputPath = output;
+    s.thisWebFolderPath = root + "Kestrel/";
+    s.WebFolderName = "Kestrel";
+    s.AppPrefs.writeItemString("General Preferences", "Web Folder Paths",
+                               "Kestrel   |   " + root + "Kestrel/\tPelican   |   " + root +
+                                   "Pelican/\t");
+    s.AppPrefs.writeItemString("General Preferences", "Current Web Folder Index", "0");
+  }
+
+  void open() {
+    window = std::make_unique<MainWindow>(t.services);
+    window->open();
+  }
+  const MainWindowControls& c() const { return window->controls(); }
+  const LogListModel& rows() const { return window->part<LogListPart>()->model(); }
+  std::vector<std::string> loggedFiles() const {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < rows().size(); ++i) out.push_back(rows().cell(i, 0));
+    return out;
+  }
+  QStringList menuRows() const {
+    QStringList out;
+    for (int i = 0; i < c().CurrentWebFolderMenu->count(); ++i)
+      out << c().CurrentWebFolderMenu->itemText(i);
+    return out;
+  }
+  static bool holds(const std::vector<std::string>& v, const std::string& s) {
+    for (const auto& x : v)
+      if (x.find(s) != std::string::npos) return true;
+    return false;
+  }
+
+  platform::TempFolder tmp;
+  std::string root;
+  EnvVar home, config;
+  std::string output;
+  TestServices t;
+  std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace
+
+TEST_F(WebFolderRuns, EntireWebFolderStartWritesTheDuplicateAndLogsEachPage) {
+  open();
+  EXPECT_EQ(menuRows(), QStringList({"Kestrel   |   " + QString::fromStdString(root) + "Kestrel/",
+                                     "Pelican   |   " + QString::fromStdString(root) + "Pelican/"}));
+  ASSERT_TRUE(c().SelectWebFolder->isChecked());
+  EXPECT_EQ(c().SelectButton->text(), "&Start");
+
+  QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+  ASSERT_EQ(t.jobs.started, (std::vector<std::string>{"processing run"}));
+  EXPECT_FALSE(c().SelectButton->isEnabled());
+  EXPECT_FALSE(c().CurrentWebFolderMenu->isEnabled());
+  t.jobs.runNext();
+
+  for (const char* f : {"index.html", "about.html", "sub/deep.html"})
+    EXPECT_TRUE(platform::isRegularFile(output + "Kestrel/" + f)) << f;
+  const auto files = loggedFiles();
+  for (const char* f : {"index.html", "about.html", "deep.html"}) EXPECT_TRUE(holds(files, f)) << f;
+  EXPECT_FALSE(c().StopProcessButton->isEnabled());
+  EXPECT_TRUE(c().SameAgainButton->isEnabled());
+  EXPECT_TRUE(c().SelectButton->isEnabled());
+  EXPECT_TRUE(c().CurrentWebFolderMenu->isEnabled());
+  EXPECT_EQ(t.dialogs.count(), 0u);
+}
+
+TEST_F(WebFolderRuns, SameAgainRepeatsTheLastRunsOwnFileAndTellsWhenItIsGone) {
+  open();
+  c().FunctionButton->setCurrentIndex(1);  // a tag check may log several rows for one file
+  c().SelectAFile->click();
+  EXPECT_EQ(c().SelectButton->text(), "&Select...");
+  t.files.answer({root + "Kestrel/about.html"});
+  QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+  ASSERT_EQ(t.files.requests.size(), 1u);
+  EXPECT_EQ(t.files.requests[0].prompt, "Choose a web page:");
+  EXPECT_EQ(t.files.requests[0].startFolder, root + "Kestrel/");
+  t.jobs.runNext();
+  ASSERT_TRUE(c().SameAgainButton->isEnabled());
+
+  // The repetition needs no chooser, and keeps the file scope even when
+  // the file's check left several rows.
+  window->part<LogListPart>()->appendRows({{{"about.html", "1 unclosed tag"}, ""},
+                                           {{"about.html", "1 image without alt"}, ""}});
+  QTest::mouseClick(c().SameAgainButton, Qt::LeftButton);
+  ASSERT_EQ(t.jobs.started.size(), 2u);
+  EXPECT_TRUE(c().SelectAFile->isChecked());
+  t.jobs.runNext();
+  EXPECT_EQ(t.files.requests.size(), 1u);
+
+  platform::removeTree(root + "Kestrel/about.html");
+  QTest::mouseClick(c().SameAgainButton, Qt::LeftButton);
+  EXPECT_EQ(t.dialogs.lastMessage(), "Could not find the file \"about.html\".");
+  EXPECT_EQ(t.jobs.started.size(), 2u);
+}
+
+TEST_F(WebFolderRuns, ALostWebFolderLeavesTheMenuTheOtherFoldersAndTheirOptionsAlone) {
+  t.state.pref3Str = "Pelican\tsome options\x0b";
+  open();
+  platform::removeTree(root + "Kestrel");
+  QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+  ASSERT_EQ(t.dialogs.count(), 1u);
+  EXPECT_EQ(t.dialogs.shown()[0].icon, 1);
+  EXPECT_EQ(t.dialogs.shown()[0].message,
+            "Trimora cannot find your current web folder. Maybe you have moved it or changed its "
+            "name or path?");
+  EXPECT_TRUE(t.jobs.started.empty());
+  EXPECT_EQ(menuRows(), QStringList({"Pelican   |   " + QString::fromStdString(root) + "Pelican/"}));
+  EXPECT_EQ(t.state.thisWebFolderPath, root + "Pelican/");
+  EXPECT_EQ(t.state.WebFolderName, "Pelican");
+  EXPECT_EQ(t.state.pref3Str, "Pelican\tsome options\x0b");
+  EXPECT_EQ(t.state.RerozovarOutputPath, output);
+  EXPECT_EQ(mainWindowKeys(*window).menuRows,
+            (std::vector<std::string>{"Pelican   |   " + root + "Pelican/"}));
+
+  // The next Start runs on the folder that is left.
+  QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+  EXPECT_EQ(t.jobs.started.size(), 1u);
+}
+
+TEST_F(WebFolderRuns, AMissingOutputFolderAndACancelledChooserMakeOneOnTheDesktop) {
+  t.state.RerozovarOutputPath = root + "gone/Rerozovar Output/";
+  open();
+  t.files.answer({});  // the chooser cancelled
+  QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+  ASSERT_EQ(t.files.requests.size(), 1u);
+  EXPECT_EQ(t.files.requests[0].prompt, "Select the Rerozovar Output folder:");
+  EXPECT_EQ(t.files.requests[0].startFolder, root + "Documents/");
+  const std::string made = root + "Desktop/Rerozovar Output/";
+  EXPECT_TRUE(platform::isDirectory(made));
+  EXPECT_EQ(t.state.RerozovarOutputPath, made);
+  EXPECT_EQ(c().OutputPathString->text().toStdString(), made);
+  EXPECT_EQ(t.jobs.started, (std::vector<std::string>{"processing run"}));
+  t.jobs.runNext();
+  EXPECT_TRUE(platform::isRegularFile(made + "Kestrel/index.html"));
+}
+
+TEST_F(WebFolderRuns, StopOnlyAsksAndASecondRunNeverStartsBesideTheFirst) {
+  open();
+  QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+  ASSERT_EQ(t.jobs.started.size(), 1u);
+  c().StopProcessButton->setEnabled(true);  // the run switches it on as it starts
+  QTest::mouseClick(c().StopProcessButton, Qt::LeftButton);
+  EXPECT_TRUE(t.jobs.stopRequested);
+  EXPECT_FALSE(c().SelectButton->isEnabled()) << "the controls wait for the run's end";
+  c().SelectButton->setEnabled(true);  // even a press that gets through starts nothing
+  QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+  EXPECT_EQ(t.jobs.started.size(), 1u);
+  t.jobs.runNext();
+  EXPECT_TRUE(c().SelectButton->isEnabled());
+  EXPECT_FALSE(c().StopProcessButton->isEnabled());
+}
+
+TEST_F(WebFolderRuns, ChoosersAskWithTheirPromptsAndACancelStartsNothing) {
+  open();
+  c().SelectAFile->click();
+  t.files.answer({});
+  QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+  ASSERT_EQ(t.files.requests.size(), 1u);
+  EXPECT_EQ(t.files.requests[0].prompt, "Choose a web page or a JPEG or PNG image:");
+  ASSERT_EQ(t.files.requests[0].nameFilters.size(), 1u);
+  EXPECT_NE(t.files.requests[0].nameFilters[0].find("*.png"), std::string::npos);
+  c().SelectAFolder->click();
+  t.files.answer({});
+  QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+  ASSERT_EQ(t.files.requests.size(), 2u);
+  EXPECT_EQ(t.files.requests[1].prompt, "Choose a folder:");
+  EXPECT_EQ(t.files.requests[1].actionCaption, "Choose");
+  EXPECT_EQ(t.files.requests[1].mode, PickRequest::Mode::Folder);
+  EXPECT_TRUE(t.jobs.started.empty());
+  EXPECT_EQ(t.state.RerozovarOutputPath, output);
+  EXPECT_EQ(menuRows().size(), 2);
+}
+
+TEST_F(WebFolderRuns, ScopeChoiceSetsTheCaptionsAndWhatRecursiveAndSmartHandlingAllow) {
+  open();
+  c().SelectAFolder->click();
+  EXPECT_EQ(c().SelectButton->text(), "&Select...");
+  EXPECT_TRUE(c().doRecursive->isEnabled());
+  c().doRecursive->setChecked(false);
+  EXPECT_FALSE(t.state.recursiveFolder);
+  c().SelectWebFolder->click();
+  EXPECT_EQ(c().SelectButton->text(), "&Start");
+  EXPECT_FALSE(c().doRecursive->isEnabled());
+  EXPECT_TRUE(t.state.recursiveFolder);
+  c().SelectAFolder->click();
+  EXPECT_FALSE(t.state.recursiveFolder) << "the box is still unchecked";
+
+  c().SmartHandlingOn->setChecked(true);
+  c().SelectAFolder->click();
+  c().SelectAFile->click();
+  EXPECT_FALSE(c().SmartHandlingOn->isEnabled());
+  EXPECT_TRUE(c().SmartHandlingOn->isChecked());
+  EXPECT_FALSE(c().SameAgainButton->isEnabled());
+
+  c().FunctionButton->setCurrentIndex(1);
+  EXPECT_EQ(t.state.FunctionIndex, 1);
+  EXPECT_EQ(c().LogList->model()->columnCount(), 2);
+  EXPECT_EQ(c().LogList->model()->headerData(1, Qt::Horizontal).toString(), "Result");
+}
+
+TEST_F(WebFolderRuns, AddWebFolderAppendsItMakesItCurrentAndDuplicatesIt) {
+  platform::makeDirectories(root + "Sites/Heron");
+  platform::writeFileAtomic(root + "Sites/Heron/index.html", kPage);
+  open();
+  c().FunctionButton->setCurrentIndex(2);
+  t.files.answer({root + "Kestrel/"});         // already in the menu: refused, "OK"
+  t.services.actions.action("ConfigureAddWebFolder")->trigger();
+  EXPECT_EQ(t.dialogs.lastMessage(),
+            "The web folder name \"Kestrel\" exists already - wholly or partially - in your Web "
+            "Folder Menu.");
+  EXPECT_EQ(menuRows().size(), 2);
+
+  t.files.answer({root + "Sites/Heron/"});
+  t.services.actions.action("ConfigureAddWebFolder")->trigger();
+  EXPECT_EQ(t.files.requests.back().prompt,
+            "Choose the folder that holds a local copy of your website:");
+  EXPECT_EQ(t.files.requests.back().startFolder, root + "Sites/");
+  ASSERT_EQ(menuRows().size(), 3);
+  EXPECT_EQ(menuRows()[2], "Heron   |   " + QString::fromStdString(root) + "Sites/Heron/");
+  EXPECT_EQ(c().CurrentWebFolderMenu->currentIndex(), 2);
+  EXPECT_EQ(t.state.thisWebFolderPath, root + "Sites/Heron/");
+  EXPECT_EQ(c().FunctionButton->currentIndex(), 0);
+  EXPECT_TRUE(t.state.newWF);
+  ASSERT_EQ(t.jobs.started, (std::vector<std::string>{"duplicate"}));
+  c().StopProcessButton->setEnabled(true);  // as the job switches it on
+  t.jobs.runNext();
+  EXPECT_TRUE(platform::isRegularFile(output + "Heron/index.html"));
+  EXPECT_FALSE(c().StopProcessButton->isEnabled());
+  EXPECT_EQ(mainWindowKeys(*window).menuRows.size(), 3u);
+}
+
+TEST_F(WebFolderRuns, SortKeepsTheCurrentWebFolder) {
+  t.state.AppPrefs.writeItemString(
+      "General Preferences", "Web Folder Paths",
+      "beta   |   " + root + "Kestrel/\tAlpha   |   " + root + "Pelican/\t");
+  open();
+  ASSERT_EQ(c().CurrentWebFolderMenu->currentIndex(), 0);
+  t.services.actions.action("ConfigureSortWebFoldersinWebFolderMenu")->trigger();
+  EXPECT_EQ(menuRows()[0], "Alpha   |   " + QString::fromStdString(root) + "Pelican/");
+  EXPECT_EQ(c().CurrentWebFolderMenu->currentIndex(), 1);
+  EXPECT_EQ(t.state.thisWebFolderPath, root + "Kestrel/");
+  EXPECT_EQ(mainWindowKeys(*window).menuIndex, 1);
+}
+
+}  // namespace trimora::ui
