@@ -88,6 +88,8 @@ void SmartHandlingPart::SmartModeDisplay_MouseUp() {
   PrefsWindow& prefs = window.part<PreferencesPart>()->prefs();
   if (auto* radio = prefs.findChild<QRadioButton*>(qs(SmartHandling::radioOf(next))))
     radio->setChecked(true);
+  // In the since mode the button to pick the date is there to be pushed.
+  if (next == SmartMode::Since) window.controls().SinceButton->setEnabled(true);
   window.stateChanged();
 }
 
