@@ -17,6 +17,7 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Trash.h"
+#include "support/ScopedEnv.h"
 #include "ui/TestServices.h"
 #include "ui/app/SingleInstance.h"
 #include "ui/main/AppCommandsPart.h"
@@ -31,22 +32,7 @@ namespace trimora::ui {
 
 namespace {
 
-// Sets an environment variable for one test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
 
 class CommandsTest : public ::testing::Test {
  protected:

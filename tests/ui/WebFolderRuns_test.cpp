@@ -19,6 +19,7 @@
 #include "app/MainPrefs.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "support/ScopedEnv.h"
 #include "ui/TestServices.h"
 #include "ui/app/ElidedLabel.h"
 #include "ui/main/LogListPart.h"
@@ -32,24 +33,7 @@ namespace {
 
 const char* const kPage = "<html>\n<head>\n<title>t</title>\n</head>\n<body>\n\n<p>  Hello  </p>\n</body>\n</html>\n";
 
-// Sets an environment variable for the test's life.
-class EnvVar {
- public:
-  EnvVar(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    had_ = std::getenv(name) != nullptr;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~EnvVar() {
-    if (had_) ::setenv(name_, old_.c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
+using EnvVar = testing::ScopedEnv;
 
 class WebFolderRuns : public ::testing::Test {
  protected:
@@ -310,6 +294,28 @@ TEST_F(WebFolderRuns, SortKeepsTheCurrentWebFolder) {
   EXPECT_EQ(c().CurrentWebFolderMenu->currentIndex(), 1);
   EXPECT_EQ(t.state.thisWebFolderPath, root + "Kestrel/");
   EXPECT_EQ(mainWindowKeys(*window).menuIndex, 1);
+}
+
+TEST_F(WebFolderRuns, ChoosingAnotherWebFolderMakesItCurrentWithItsOwnLog) {
+  open();
+  window->state().currentLogs.set(root + "Pelican/", 0, "index.html\t  12\t 3");
+  window->part<LogListPart>()->appendRows({{{"Kestrel/index.html", "1", "1"}, ""}});
+  c().SameAgainButton->setEnabled(true);
+  c().CurrentWebFolderMenu->setCurrentIndex(1);
+  EXPECT_EQ(t.state.thisWebFolderPath, root + "Pelican/");
+  EXPECT_EQ(t.state.WebFolderName, "Pelican");
+  EXPECT_EQ(rows().size(), 0u);
+  EXPECT_FALSE(c().SameAgainButton->isEnabled());
+  EXPECT_EQ(c().HideButton->text(), "S&how Current Log");
+  EXPECT_TRUE(c().HideButton->isEnabled());
+
+  // Back to a folder without a stored log; the status of a preparation stays.
+  c().CurrentProcessString->setText("Preparing...");
+  c().CurrentWebFolderMenu->setCurrentIndex(0);
+  EXPECT_EQ(t.state.thisWebFolderPath, root + "Kestrel/");
+  EXPECT_EQ(c().HideButton->text(), "Hide/Show");
+  EXPECT_FALSE(c().HideButton->isEnabled());
+  EXPECT_EQ(c().CurrentProcessString->text(), "Preparing...");
 }
 
 }  // namespace trimora::ui

@@ -24,6 +24,7 @@
 #include "platform/Files.h"
 #include "settings/SmartHandling.h"
 #include "support/FileModesHold.h"
+#include "support/ScopedEnv.h"
 #include "ui/TestServices.h"
 #include "ui/app/ElidedLabel.h"
 #include "ui/main/LogListPart.h"
@@ -46,8 +47,9 @@ class WelcomeTest : public ::testing::Test {
  protected:
   // As the program starts: the application's start-up on an empty
   // configuration, then the main window's, which hands over to the wizard.
+  WelcomeTest() : root(tempFolder()), home("HOME", root) {}
+
   void SetUp() override {
-    root = tempFolder();
     sites = root + "Sites/";
     shop = sites + "shop/";
     ASSERT_TRUE(platform::makeDirectories(shop + "images"));
@@ -59,8 +61,6 @@ class WelcomeTest : public ::testing::Test {
 
     main = std::make_unique<MainWindow>(t.services);
     main->open();
-    // As the web-folder menu is filled when no web folder is stored.
-    main->controls().CurrentWebFolderMenu->clear();
     firstRun.show = [this] {
       wizard = new Welcome(t.services, *main, [this] { ++quickStarts; });
       QObject::connect(wizard, &Welcome::quitRequested, main.get(),
@@ -113,7 +113,9 @@ class WelcomeTest : public ::testing::Test {
     void showWizard() override { show(); }
   } firstRun;
   TestServices t;
-  std::string root, sites, shop, prefsFile;
+  std::string root;
+  testing::ScopedEnv home;  // the user's Sites and Documents folders are in root
+  std::string sites, shop, prefsFile;
   int exitCode = -1;
   std::unique_ptr<MainWindow> main;
   QPointer<Welcome> wizard;

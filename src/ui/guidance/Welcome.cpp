@@ -23,11 +23,13 @@
 #include "ui/app/Pictures.h"
 #include "ui/app/UiServices.h"
 #include "ui/guidance/GuidanceTexts.h"
-#include "ui/main/LogListPart.h"
+#include "ui/app/FolderChooser.h"
+#include "ui/main/AddWebFolderPart.h"
+#include "ui/main/FunctionScopePart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/StartupPart.h"
+#include "ui/main/WebFolderMenuPart.h"
 #include "webfolders/WebFolderChoice.h"
-#include "webfolders/WebFolderMenu.h"
 
 namespace trimora::ui {
 
@@ -295,20 +297,15 @@ void Welcome::message(std::string_view text, std::string_view explanation) {
 
 void Welcome::NextButton_Action() {
   AppState& app = services_.state;
-  const MainWindowControls& c = main_.controls();
   switch (page()) {
     case 0: {
       const std::string path = chooseWebFolder();
       if (path.empty()) return;
-      app.thisWebFolderPath = path;
-      app.WebFolderName = platform::baseName(path);
-      addedRow_ = app.WebFolderName + "   |   " + path;
-      c.CurrentWebFolderMenu->addItem(qs(addedRow_));
-      c.CurrentWebFolderMenu->setCurrentIndex(c.CurrentWebFolderMenu->count() - 1);
+      // The folder becomes the menu's last row and the current web folder.
+      if (!main_.part<WebFolderMenuPart>()->addWebFolder(path)) return;
+      addedPath_ = path;
       // The log list and the function are set for the optimizer.
-      app.FunctionIndex = 0;
-      c.FunctionButton->setCurrentIndex(0);
-      main_.part<LogListPart>()->DefineColumnWidths();
+      main_.part<FunctionScopePart>()->setFunction(0);
       ChosenWebFolder_->setText(qs(path));
       setPage(wizard::kWebFolderPage);
       main_.stateChanged();
@@ -346,10 +343,12 @@ void Welcome::BackButton_Action() {
     case wizard::kWebFolderPage: {
       app.thisWebFolderPath.clear();
       // Only the row this wizard added goes: nothing else of the menu.
-      QComboBox* menu = main_.controls().CurrentWebFolderMenu;
-      const int row = menu->findText(qs(addedRow_));
-      if (row >= 0) menu->removeItem(row);
-      addedRow_.clear();
+      WebFolderMenuPart& menu = *main_.part<WebFolderMenuPart>();
+      if (const int row = menu.menu().indexOfPath(addedPath_); row >= 0) {
+        menu.editMenu().remove(static_cast<std::size_t>(row));
+        menu.showRows();
+      }
+      addedPath_.clear();
       setPage(0);
       main_.stateChanged();
       return;
@@ -382,34 +381,10 @@ void Welcome::connectionChosen(int id) {
 }
 
 std::string Welcome::chooseWebFolder() {
-  const AppState& app = services_.state;
-  webfolders::ChoiceContext ctx;
-  const QComboBox* menu = main_.controls().CurrentWebFolderMenu;
-  for (int i = 0; i < menu->count(); ++i) {
-    const webfolders::WebFolderMenuRow row = webfolders::parseRow(menu->itemText(i).toStdString());
-    if (!row.isError()) ctx.menuPaths.push_back(row.path);
-  }
-  ctx.outputPath = app.RerozovarOutputPath;
-  ctx.folders = userFolders();
-  ctx.userName = app.theUserName;
-  ctx.wizardShown = true;
-  ctx.fileExtensions = services_.settings.getList("FileExtensions");
-  ctx.caseSensitive = services_.settings.getBool("CaseSensitive");
-  return webfolders::ChooseWebFolder(
-      services_.dialogs,
-      [this](const webfolders::ChooseFolderRequest& r) {
-        const std::vector<std::string> chosen = services_.files.pick({.mode = PickRequest::Mode::Folder,
-                                                                      .title = "Choose a Folder",
-                                                                      .prompt = r.prompt,
-                                                                      .actionCaption = r.actionCaption,
-                                                                      .startFolder = r.startFolder});
-        return chosen.empty() ? std::string() : chosen.front();
-      },
-      ctx);
-}
-
-webfolders::UserFolders Welcome::userFolders() const {
-  return webfolders::userFolders(services_.state.homeFolder);
+  // The choice of Add Web Folder; with the wizard showing it adds its
+  // questions about a missing index file and missing web files.
+  return webfolders::ChooseWebFolder(services_.dialogs, folderChooser(services_.files),
+                                     main_.part<AddWebFolderPart>()->choiceContext());
 }
 
 void Welcome::forgetOutputFolder() {
@@ -446,7 +421,7 @@ std::string Welcome::ChooseOutputFolder() {
         services_.files.pick({.mode = PickRequest::Mode::Folder,
                               .title = "Choose a Folder",
                               .prompt = "Choose a folder to hold the Rerozovar Output folder:",
-                              .startFolder = userFolders().documents});
+                              .startFolder = webfolders::userFolders().documents});
     if (chosen.empty()) return {};
     const wizard::OutputParent verdict = wizard::checkOutputParent(chosen.front(), app.thisWebFolderPath);
     if (verdict == wizard::OutputParent::Usable) return chosen.front();
@@ -495,9 +470,7 @@ void Welcome::Finish() {
   app.WelcomeVisible = false;
   main_.state().DontWritePrefs = false;
 
-  app.FunctionIndex = 0;
-  c.FunctionButton->setCurrentIndex(0);
-  main_.part<LogListPart>()->DefineColumnWidths();
+  main_.part<FunctionScopePart>()->setFunction(0);
   // The next setting-up of the columns keeps the hint below.
   main_.state().initialRun = true;
   c.OutputPathString->setText(qs(app.RerozovarOutputPath));

@@ -19,7 +19,6 @@
 #include <functional>
 #include <string>
 
-#include "webfolders/UserFolders.h"
 #include "wizard/Welcome.h"
 
 class QButtonGroup;
@@ -73,7 +72,6 @@ class Welcome : public QWidget {
   void clearConnectionButtons();
   // Page 0: the web folder, through the same choice as Add Web Folder.
   std::string chooseWebFolder();
-  webfolders::UserFolders userFolders() const;
   // Page 1, Next: the output folder beside the web folder.
   void MakeOutputPath();
   // Browse: "" when the user gave up; else the chosen parent folder.
@@ -91,7 +89,7 @@ class Welcome : public QWidget {
 
   std::string destination1_;  // the Rerozovar Output folder
   std::string connectionMethod_;
-  std::string addedRow_;      // the web-folder menu row this wizard added
+  std::string addedPath_;     // the web folder this wizard added to the menu
 
   QLabel* Attention_ = nullptr;
   QStackedWidget* PagePanel1_ = nullptr;

@@ -16,6 +16,7 @@
 #include "settings/SmartHandling.h"
 #include "settings/WebFolderRecords.h"
 #include "ui/app/ElidedLabel.h"
+#include "ui/app/EventHook.h"
 #include "ui/app/FileTypeFilters.h"
 #include "ui/app/FolderChooser.h"
 #include "ui/app/QtText.h"
@@ -34,6 +35,13 @@ namespace wf = webfolders;
 RunControlPart::RunControlPart(MainWindow& w) : MainWindowPart(w) {
   const MainWindowControls& c = w.controls();
   QObject::connect(c.SelectButton, &QPushButton::clicked, &w, [this] { SelectProcess(); });
+  // The pointer on its way to Select: Smart Handling's value as it is now
+  // is the one the file scope shows later.
+  new EventHook(c.SelectButton, [this](QEvent* e) {
+    if (e->type() == QEvent::Enter)
+      window.services().state.smartHandlingStatus = window.controls().SmartHandlingOn->isChecked();
+    return false;
+  });
   QObject::connect(c.SameAgainButton, &QPushButton::clicked, &w, [this] { SameAgainButton_Action(); });
   QObject::connect(c.StopProcessButton, &QPushButton::clicked, &w, [this] { StopProcess(); });
   // Nothing to stop once a job (a run, a duplicate-folder job) has ended.
