@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QPoint>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -26,7 +27,10 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/OpenDocumentsPart.h"
 #include "ui/main/QuitPart.h"
+#include "ui/main/PreferencesPart.h"
 #include "ui/main/StartupPart.h"
+#include "ui/main/WindowEventsPart.h"
+#include "ui/preferences/PrefsWindow.h"
 
 namespace trimora::ui {
 
@@ -54,6 +58,7 @@ class CommandsTest : public ::testing::Test {
     platform::readFile(t.state.AppPrefs.path(), text);
     return text;
   }
+  const MainWindowControls& c() const { return window->controls(); }
   std::string dialogKey(const char* key) const {
     return t.state.AppPrefs.readItem(MainPrefs::kDialogs, key);
   }
@@ -222,6 +227,37 @@ TEST_F(CommandsTest, OpenedDocumentsWaitForARunningJob) {
   t.jobs.finishNext();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !runs.empty(); }, 3000));
   EXPECT_EQ(runs.front(), std::vector<std::string>{"/t/a.html"});
+}
+
+}  // namespace trimora::ui
+
+namespace trimora::ui {
+
+TEST_F(CommandsTest, WindowEventsAfterTheStartUp) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  PrefsWindow& prefs = window->part<PreferencesPart>()->prefs();
+  window->move(120, 80);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return t.state.AppPrefs.readItem(MainPrefs::kGeneral, "WindowLeft") ==
+           std::to_string(window->geometry().x());
+  }));
+  EXPECT_EQ(t.state.AppPrefs.readItem(MainPrefs::kGeneral, "WindowTop"),
+            std::to_string(window->geometry().y()));
+  EXPECT_EQ(prefs.pos(), QPoint(window->geometry().x(), window->geometry().y() + 23));
+
+  // Activation: a "Hide/Show" button is switched off, an image row's View
+  // Code too; after a reset the window hides.
+  c().HideButton->setText("Hide/Show");
+  c().HideButton->setEnabled(true);
+  c().ViewCodeButton->setEnabled(true);
+  window->state().LogItem = "site/Photo.JPG";
+  window->part<WindowEventsPart>()->activated();
+  EXPECT_FALSE(c().HideButton->isEnabled());
+  EXPECT_FALSE(c().ViewCodeButton->isEnabled());
+  t.state.ResetPrefs = true;
+  window->part<WindowEventsPart>()->activated();
+  EXPECT_FALSE(window->isVisible());
 }
 
 }  // namespace trimora::ui

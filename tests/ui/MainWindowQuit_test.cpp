@@ -22,6 +22,7 @@
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/QuitPart.h"
 #include "ui/main/StartupPart.h"
+#include "ui/main/WebFolderMenuPart.h"
 #include "ui/preferences/PrefsWindow.h"
 
 namespace trimora::ui {
@@ -121,6 +122,17 @@ TEST_F(QuitTest, QuitWithoutAJobAsksNothingAndWritesTheKeys) {
   EXPECT_NE(text.find("WindowWidth="), std::string::npos);
   EXPECT_NE(text.find("ShowAdvancedPrefs=true"), std::string::npos);  // the window's options
   EXPECT_NE(text.find("Cable/ADSL/VDSL/T1/T3=true"), std::string::npos);
+}
+
+TEST_F(QuitTest, AMenuOfUnreadableRowsKeepsTheStoredList) {
+  // A stored row whose folder cannot be located shows as the error row.
+  const std::string stored = "gone   |   no/absolute/path/\t";
+  state.AppPrefs.writeItemString("General Preferences", "Web Folder Paths", stored);
+  window->part<WebFolderMenuPart>()->opened();
+  ASSERT_EQ(window->controls().CurrentWebFolderMenu->count(), 1);
+  actions.action("FileQuit")->trigger();
+  ASSERT_TRUE(exitCode);
+  EXPECT_NE(fileText().find("Web Folder Paths=" + stored + "\n"), std::string::npos);
 }
 
 TEST_F(QuitTest, ChangedOptionsAreOfferedForSaving) {
