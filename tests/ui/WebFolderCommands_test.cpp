@@ -89,6 +89,8 @@ class WebFolderCommandsTest : public ::testing::Test {
 
 TEST_F(WebFolderCommandsTest, ClicksOnTheModeTextCycleTheFourModes) {
   t.settings.set("RealDateField", std::string("12/9/08"));
+  window->DisableControls();  // as after a job: the enabling leaves the Since button off
+  window->EnableControls();
   c().SmartHandlingOn->setChecked(true);
   ASSERT_TRUE(c().SmartModeDisplay->isEnabled());
   EXPECT_EQ(c().SmartModeDisplay->text(), "Date + Time");
@@ -107,7 +109,7 @@ TEST_F(WebFolderCommandsTest, ClicksOnTheModeTextCycleTheFourModes) {
     for (const char* radio : {"DateTime", "DateToday", "DateDefined", "FileSize"}) on += t.settings.getBool(radio);
     EXPECT_EQ(on, 1);
     EXPECT_TRUE(t.settings.getBool(step.radio));
-    EXPECT_EQ(!c().SinceButton->isHidden(), step.since);
+    EXPECT_EQ(!c().SinceButton->isHidden() && c().SinceButton->isEnabled(), step.since);
     EXPECT_TRUE(c().Hints->text().startsWith("You have chosen to only handle modified files."));
   }
 
