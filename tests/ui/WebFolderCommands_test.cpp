@@ -9,6 +9,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
+#include <QDropEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -255,6 +258,31 @@ TEST_F(WebFolderCommandsTest, DropsAreJudgedCollectedOffTheUiThreadAndWaitForARu
   QCoreApplication::processEvents();
   EXPECT_EQ(t.dialogs.lastMessage().rfind("You can only drag a web folder or subfolders that belong to any", 0), 0u);
   EXPECT_EQ(t.jobs.started.size(), 2u);
+}
+
+TEST_F(WebFolderCommandsTest, TheWindowTakesLocalFilesDroppedOnItInTheirOrder) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(web("A") + "index.html")),
+                QUrl("https://example.com/page.html"),
+                QUrl::fromLocalFile(QString::fromStdString(web("A") + "part/p.html"))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window.get(), &drop);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(t.jobs.started, std::vector<std::string>{"collect dropped items"});
+  t.jobs.runNext();
+  EXPECT_TRUE(c().SelectAFile->isChecked());
+  EXPECT_EQ(t.state.droppedItems,
+            (std::vector<std::string>{web("A") + "index.html", web("A") + "part/p.html"}));
+  t.jobs.finishNext();  // the run
+
+  QMimeData text;
+  text.setText("not a file");
+  QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window.get(), &refused);
+  EXPECT_FALSE(refused.isAccepted());
 }
 
 TEST_F(WebFolderCommandsTest, RelocationMovesTheFolderAndTakesItsPathOnlyWhenMoved) {
