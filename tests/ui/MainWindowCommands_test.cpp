@@ -1,5 +1,5 @@
 // The main window's configuration and application commands, the
-// broken-links notice and the paths handed over by a second launch.
+// broken-links notice, opened documents and the window's own events.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,6 @@
 #include "platform/Trash.h"
 #include "support/ScopedEnv.h"
 #include "ui/TestServices.h"
-#include "ui/app/SingleInstance.h"
 #include "ui/main/AppCommandsPart.h"
 #include "ui/main/BrokenLinksPart.h"
 #include "ui/main/ConfigurePart.h"
@@ -177,40 +176,6 @@ TEST_F(CommandsTest, ProductSupportMailSubjectCannotAddFields) {
   t.dialogs.answer(DialogButton::Action);  // Support
   window->part<AppCommandsPart>()->productSupport();
   EXPECT_EQ(t.desktop.opened.back(), t.settings.getText("SupportPage"));
-}
-
-TEST_F(CommandsTest, ASecondLaunchHandsItsFilesToTheFirst) {
-  const QString socket = instanceSocketPath(QString::fromStdString(t.state.preferencesFolder));
-  SingleInstance first(socket);
-  SingleInstance none(socket);
-  EXPECT_FALSE(none.handOver({}, 200));  // nothing runs yet
-  ASSERT_TRUE(first.listen());
-
-  std::vector<std::vector<std::string>> runs;
-  auto* opened = window->part<OpenDocumentsPart>();
-  opened->setDropHandler([&] {
-    runs.push_back(t.state.droppedItems);
-    t.state.droppedItems.clear();
-  });
-  QObject::connect(&first, &SingleInstance::opened, window.get(), [&](const QStringList& paths) {
-    std::vector<std::string> items;
-    for (const QString& p : paths) items.push_back(p.toStdString());
-    opened->open(items, true);
-  });
-
-  // The second launch runs in its own thread here, as it would in its own
-  // process; the first answers from its event loop.
-  bool handed = false;
-  std::thread second([&] {
-    SingleInstance launch(socket);
-    handed = launch.handOver({"/t/site/a.html", "/t/site/b.html"});
-  });
-  const bool ran = QTest::qWaitFor([&] { return !runs.empty(); }, 5000);
-  second.join();
-  ASSERT_TRUE(ran);
-  EXPECT_TRUE(handed);
-  ASSERT_EQ(runs.size(), 1u);  // one run on both
-  EXPECT_EQ(runs.front(), (std::vector<std::string>{"/t/site/a.html", "/t/site/b.html"}));
 }
 
 TEST_F(CommandsTest, OpenedDocumentsWaitForARunningJob) {

@@ -150,6 +150,18 @@ TEST_F(QuitTest, ChangedOptionsAreOfferedForSaving) {
             std::string::npos);
 }
 
+TEST_F(QuitTest, ALetterCaseChangeCountsAndDontSaveRestoresIt) {
+  settings.set("AnalyticsCode", std::string("<script>Track()</script>"));
+  PrefsWindow& prefs = window->part<PreferencesPart>()->prefs();
+  prefs.showPrefs();
+  settings.set("AnalyticsCode", std::string("<script>track()</script>"));
+  dialogs.answer(DialogButton::Cancel);  // Don't Save
+  actions.action("FileQuit")->trigger();
+  EXPECT_EQ(dialogs.lastMessage(), "Do you want to save your settings in Preferences?");
+  EXPECT_EQ(settings.getText("AnalyticsCode"), "<script>Track()</script>");
+  EXPECT_TRUE(exitCode);
+}
+
 TEST_F(QuitTest, UnchangedOptionsAskNothing) {
   PrefsWindow& prefs = window->part<PreferencesPart>()->prefs();
   prefs.showPrefs();
