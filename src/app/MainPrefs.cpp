@@ -114,9 +114,9 @@ void writeMainWindowKeys(PrefFileItem& prefs, const MainWindowKeys& k, bool rese
   } else {
     str("Current Web Folder Path", k.thisWebFolderPath);
     str("Rerozovar Output Path", k.RerozovarOutputPath);
-    str("Web Folder Paths", webFolderPathsValue(k.menuRows));
+    if (k.menuRows) str("Web Folder Paths", webFolderPathsValue(*k.menuRows));
     str("Current Web Folder Name", k.WebFolderName);
-    num("Current Web Folder Index", k.menuIndex);
+    if (k.menuRows) num("Current Web Folder Index", k.menuIndex);
     prefs.writeItemBoolean(kGeneral, "Sm&art Handling", k.smartHandling);
   }
   prefs.writeItemBoolean(kDialogs, "WindowHelpTags", k.helpTags);

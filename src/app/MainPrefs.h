@@ -74,8 +74,11 @@ StoredMainWindow readMainWindowKeys(const PrefFileItem& prefs);
 
 // What the quit writes, taken from the window and the application state.
 struct MainWindowKeys {
-  std::vector<std::string> menuRows;  // the web-folder menu, "label   |   path" each
-  int menuIndex = -1;                 // its selection, -1 for none
+  // The web-folder menu, "label   |   path" each, and its selection (-1
+  // for none). nullopt: the menu holds no row it was able to read, only
+  // the error row, and the stored list stays as it is rather than be lost.
+  std::optional<std::vector<std::string>> menuRows = std::vector<std::string>{};
+  int menuIndex = -1;
   std::string thisWebFolderPath, RerozovarOutputPath, WebFolderName;
   bool smartHandling = false;
   bool helpTags = true;

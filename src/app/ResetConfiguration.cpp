@@ -2,14 +2,14 @@
 
 #include <sys/stat.h>
 
-#include <vector>
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
 namespace trimora {
 
-TrashCheck checkOutputFolderForTrash(const std::string& outputPath, const std::string& home) {
+TrashCheck checkOutputFolderForTrash(const std::string& outputPath,
+                                     const std::vector<std::string>& userFolders) {
   TrashCheck c;
   std::string path = outputPath;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -22,12 +22,11 @@ TrashCheck checkOutputFolderForTrash(const std::string& outputPath, const std::s
   } else if (platform::baseName(path) != "Rerozovar Output") {
     c.refusal = kept + "it is not named \"Rerozovar Output\".";
   } else {
-    std::vector<std::string> own = {"/"};
-    if (!home.empty())
-      own.insert(own.end(), {home, platform::joinPath(home, "Desktop"),
-                             platform::joinPath(home, "Documents")});
+    std::vector<std::string> own = userFolders;
+    own.push_back("/");
     for (const std::string& folder : own)
-      if (platform::isSamePath(path, folder)) c.refusal = kept + "it is one of your own main folders.";
+      if (!folder.empty() && platform::isSamePath(path, folder))
+        c.refusal = kept + "it is one of your own main folders.";
   }
   return c;
 }

@@ -5,6 +5,7 @@
 // one only forgets the web folders (MainPrefs' reset values).
 
 #include <string>
+#include <vector>
 
 namespace trimora {
 
@@ -24,14 +25,15 @@ inline constexpr const char* kOutputNotTrashed =
     "The Rerozovar Output folder could not be moved to the Trash.";
 
 // Whether the reset may move the folder at outputPath to the Trash: only a
-// real folder (no symbolic link) named "Rerozovar Output" that is none of
-// "/", the home folder, its Desktop or Documents folder. "" when it may;
-// otherwise why it stays. A path that names nothing gives "" too, with
-// exists false: there is nothing to move.
+// real folder (no symbolic link) named "Rerozovar Output" that is neither
+// "/" nor one of the user's own folders (home, Desktop, Documents, as the
+// caller found them). refusal "" when it may, else why it stays. A path
+// that names nothing gives exists false: there is nothing to move.
 struct TrashCheck {
   bool exists = false;
   std::string refusal;
 };
-TrashCheck checkOutputFolderForTrash(const std::string& outputPath, const std::string& homeFolder);
+TrashCheck checkOutputFolderForTrash(const std::string& outputPath,
+                                     const std::vector<std::string>& userFolders);
 
 }  // namespace trimora

@@ -86,7 +86,7 @@ TEST(MainPrefs, FolderScopeReadFromEveryOlderKey) {
 
 TEST(MainPrefs, KeysRoundTrip) {
   MainWindowKeys k;
-  k.menuRows = {"A   |   /t/a/", "B   |   /t/b/"};
+  k.menuRows = std::vector<std::string>{"A   |   /t/a/", "B   |   /t/b/"};
   k.menuIndex = 1;
   k.thisWebFolderPath = "/t/[x]/";
   k.WebFolderName = "[x]";
@@ -126,7 +126,7 @@ TEST(MainPrefs, KeysRoundTrip) {
 
 TEST(MainPrefs, ResetEmptiesOnlyTheWebFolderKeys) {
   MainWindowKeys k;
-  k.menuRows = {"A   |   /t/a/"};
+  k.menuRows = std::vector<std::string>{"A   |   /t/a/"};
   k.menuIndex = 0;
   k.thisWebFolderPath = "/t/a/";
   k.RerozovarOutputPath = "/t/Rerozovar Output/";
@@ -146,6 +146,17 @@ TEST(MainPrefs, ResetEmptiesOnlyTheWebFolderKeys) {
   EXPECT_EQ(p.readItem("Pref Settings", "User Settings"), "kept");
   EXPECT_EQ(p.readItem("General Preferences", "WindowHeight"), "700");
   EXPECT_EQ(p.readItem("General Preferences", "TagCheck Log Column Width"), "60%,40%");
+}
+
+TEST(MainPrefs, AnUnreadableMenuLeavesTheStoredListAsItIs) {
+  MainWindowKeys k;
+  k.menuRows.reset();
+  PrefFileItem p;
+  p.writeItemString("General Preferences", "Web Folder Paths", "A   |   /t/a/\t");
+  p.writeItemString("General Preferences", "Current Web Folder Index", "0");
+  writeMainWindowKeys(p, k, false);
+  EXPECT_EQ(p.readItem("General Preferences", "Web Folder Paths"), "A   |   /t/a/\t");
+  EXPECT_EQ(p.readItem("General Preferences", "Current Web Folder Index"), "0");
 }
 
 TEST(MainPrefs, EmptyMenuAndUnrememberedFunction) {

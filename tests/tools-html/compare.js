@@ -1,6 +1,12 @@
 // Compares two HTML pages as a browser sees them: the same elements with
 // the same attributes in the same order, and the same rendered text.
 // Usage: node compare.js original.html optimized.html [--minified|--qualified]
+//        node compare.js --list pairs.txt
+// With --list each line of pairs.txt names one pair and its flag, separated
+// by tabs ("original<TAB>optimized<TAB>flag", the flag may be empty); for
+// each pair, in order, a line "### <line number> <status>" is printed, then
+// that pair's report. The exit status is then 0 when every pair was
+// compared, whatever they found, and 2 on bad use.
 // With --minified the code of scripts and styles may differ (the minifiers
 // have their own tests); the rest must agree. With --qualified a URL
 // attribute that names only a scheme and a host is expected to end in "/".
@@ -47,6 +53,10 @@ const URL_ATTRIBUTES = new Set([
   'href', 'src', 'action', 'formaction', 'background', 'cite', 'codebase', 'data', 'longdesc',
   'usemap', 'poster', 'manifest', 'profile', 'lowsrc', 'dynsrc', 'icon',
 ]);
+
+// The flag of the pair being compared.
+let minified = false;
+let qualified = false;
 
 function attributes(el, isOriginal) {
   return el.attrs
@@ -151,16 +161,12 @@ function firstDifference(a, b) {
   return a.length === b.length ? -1 : n;
 }
 
-const minified = process.argv[4] === '--minified';
-const qualified = process.argv[4] === '--qualified';
-
-function main() {
-  if (process.argv.length < 4 || process.argv.length > 5) {
-    console.error('usage: node compare.js original.html optimized.html [--minified|--qualified]');
-    process.exit(2);
-  }
-  const original = expectedChanges(fs.readFileSync(process.argv[2], 'latin1'), process.argv[2]);
-  const optimized = fs.readFileSync(process.argv[3], 'latin1');
+// Compares one pair; returns its report lines (none when they agree).
+function comparePair(originalPath, optimizedPath, flag) {
+  minified = flag === '--minified';
+  qualified = flag === '--qualified';
+  const original = expectedChanges(fs.readFileSync(originalPath, 'latin1'), originalPath);
+  const optimized = fs.readFileSync(optimizedPath, 'latin1');
   const a = flatten(parse5.parse(original), true);
   const b = flatten(parse5.parse(optimized), false);
   const problems = [];
@@ -177,6 +183,47 @@ function main() {
   if (h >= 0)
     problems.push('script, style or title ' + h + ': ' + JSON.stringify(a.hidden[h]) +
                   ' became ' + JSON.stringify(b.hidden[h]));
+  return problems;
+}
+
+const FLAGS = new Set(['', '--minified', '--qualified']);
+
+// One node start for many pairs; a pair that cannot be read or parsed is
+// reported as failed (status 2) and the others are still compared.
+function compareList(listPath) {
+  const lines = fs.readFileSync(listPath, 'utf8').split('\n').filter(l => l !== '');
+  lines.forEach((line, n) => {
+    const [originalPath, optimizedPath, flag = '', extra] = line.split('\t');
+    let status, report;
+    if (!optimizedPath || extra !== undefined || !FLAGS.has(flag)) {
+      status = 2;
+      report = ['bad line: ' + JSON.stringify(line)];
+    } else {
+      try {
+        report = comparePair(originalPath, optimizedPath, flag);
+        status = report.length ? 1 : 0;
+      } catch (err) {
+        status = 2;
+        report = ['cannot compare: ' + JSON.stringify(String(err && err.message || err))];
+      }
+    }
+    console.log('### ' + (n + 1) + ' ' + status);
+    for (const r of report) console.log(r);
+  });
+}
+
+function main() {
+  const args = process.argv.slice(2);
+  if (args.length === 2 && args[0] === '--list') {
+    compareList(args[1]);
+    return;
+  }
+  if (args.length < 2 || args.length > 3 || !FLAGS.has(args[2] || '')) {
+    console.error('usage: node compare.js original.html optimized.html [--minified|--qualified]\n' +
+                  '       node compare.js --list pairs.txt');
+    process.exit(2);
+  }
+  const problems = comparePair(args[0], args[1], args[2] || '');
   if (problems.length) {
     console.log(problems.join('\n'));
     process.exit(1);

@@ -16,7 +16,12 @@ if [ ! -d "$tools/node_modules/acorn" ] || [ ! -d "$tools/node_modules/css-tree"
 fi
 rm -rf "$work" && mkdir -p "$work" || exit 1
 "$driver" "$corpus" "$work" || exit 1
-status=0
-node "$tools/check_js.mjs" "$corpus" "$work"/* || status=1
-node "$tools/check_css.mjs" "$corpus" "$work"/* || status=1
-exit $status
+# Both checkers at once; each one's report is printed whole after both end.
+node "$tools/check_js.mjs" "$corpus" "$work"/* > "$work.js.txt" 2>&1 &
+js=$!
+node "$tools/check_css.mjs" "$corpus" "$work"/* > "$work.css.txt" 2>&1
+css=$?
+wait $js
+js=$?
+cat "$work.js.txt" "$work.css.txt"
+[ $js -eq 0 ] && [ $css -eq 0 ]

@@ -1,11 +1,12 @@
 // The main window's configuration and application commands, the
-// broken-links notice and the paths handed over by a second launch.
+// broken-links notice, opened documents and the window's own events.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QPoint>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -19,14 +20,16 @@
 #include "platform/Trash.h"
 #include "support/ScopedEnv.h"
 #include "ui/TestServices.h"
-#include "ui/app/SingleInstance.h"
 #include "ui/main/AppCommandsPart.h"
 #include "ui/main/BrokenLinksPart.h"
 #include "ui/main/ConfigurePart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OpenDocumentsPart.h"
 #include "ui/main/QuitPart.h"
+#include "ui/main/PreferencesPart.h"
 #include "ui/main/StartupPart.h"
+#include "ui/main/WindowEventsPart.h"
+#include "ui/preferences/PrefsWindow.h"
 
 namespace trimora::ui {
 
@@ -54,6 +57,7 @@ class CommandsTest : public ::testing::Test {
     platform::readFile(t.state.AppPrefs.path(), text);
     return text;
   }
+  const MainWindowControls& c() const { return window->controls(); }
   std::string dialogKey(const char* key) const {
     return t.state.AppPrefs.readItem(MainPrefs::kDialogs, key);
   }
@@ -174,40 +178,6 @@ TEST_F(CommandsTest, ProductSupportMailSubjectCannotAddFields) {
   EXPECT_EQ(t.desktop.opened.back(), t.settings.getText("SupportPage"));
 }
 
-TEST_F(CommandsTest, ASecondLaunchHandsItsFilesToTheFirst) {
-  const QString socket = instanceSocketPath(QString::fromStdString(t.state.preferencesFolder));
-  SingleInstance first(socket);
-  SingleInstance none(socket);
-  EXPECT_FALSE(none.handOver({}, 200));  // nothing runs yet
-  ASSERT_TRUE(first.listen());
-
-  std::vector<std::vector<std::string>> runs;
-  auto* opened = window->part<OpenDocumentsPart>();
-  opened->setDropHandler([&] {
-    runs.push_back(t.state.droppedItems);
-    t.state.droppedItems.clear();
-  });
-  QObject::connect(&first, &SingleInstance::opened, window.get(), [&](const QStringList& paths) {
-    std::vector<std::string> items;
-    for (const QString& p : paths) items.push_back(p.toStdString());
-    opened->open(items, true);
-  });
-
-  // The second launch runs in its own thread here, as it would in its own
-  // process; the first answers from its event loop.
-  bool handed = false;
-  std::thread second([&] {
-    SingleInstance launch(socket);
-    handed = launch.handOver({"/t/site/a.html", "/t/site/b.html"});
-  });
-  const bool ran = QTest::qWaitFor([&] { return !runs.empty(); }, 5000);
-  second.join();
-  ASSERT_TRUE(ran);
-  EXPECT_TRUE(handed);
-  ASSERT_EQ(runs.size(), 1u);  // one run on both
-  EXPECT_EQ(runs.front(), (std::vector<std::string>{"/t/site/a.html", "/t/site/b.html"}));
-}
-
 TEST_F(CommandsTest, OpenedDocumentsWaitForARunningJob) {
   std::vector<std::vector<std::string>> runs;
   auto* opened = window->part<OpenDocumentsPart>();
@@ -222,6 +192,37 @@ TEST_F(CommandsTest, OpenedDocumentsWaitForARunningJob) {
   t.jobs.finishNext();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !runs.empty(); }, 3000));
   EXPECT_EQ(runs.front(), std::vector<std::string>{"/t/a.html"});
+}
+
+}  // namespace trimora::ui
+
+namespace trimora::ui {
+
+TEST_F(CommandsTest, WindowEventsAfterTheStartUp) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  PrefsWindow& prefs = window->part<PreferencesPart>()->prefs();
+  window->move(120, 80);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return t.state.AppPrefs.readItem(MainPrefs::kGeneral, "WindowLeft") ==
+           std::to_string(window->geometry().x());
+  }));
+  EXPECT_EQ(t.state.AppPrefs.readItem(MainPrefs::kGeneral, "WindowTop"),
+            std::to_string(window->geometry().y()));
+  EXPECT_EQ(prefs.pos(), QPoint(window->geometry().x(), window->geometry().y() + 23));
+
+  // Activation: a "Hide/Show" button is switched off, an image row's View
+  // Code too; after a reset the window hides.
+  c().HideButton->setText("Hide/Show");
+  c().HideButton->setEnabled(true);
+  c().ViewCodeButton->setEnabled(true);
+  window->state().LogItem = "site/Photo.JPG";
+  window->part<WindowEventsPart>()->activated();
+  EXPECT_FALSE(c().HideButton->isEnabled());
+  EXPECT_FALSE(c().ViewCodeButton->isEnabled());
+  t.state.ResetPrefs = true;
+  window->part<WindowEventsPart>()->activated();
+  EXPECT_FALSE(window->isVisible());
 }
 
 }  // namespace trimora::ui

@@ -22,6 +22,7 @@
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/QuitPart.h"
 #include "ui/main/StartupPart.h"
+#include "ui/main/WebFolderMenuPart.h"
 #include "ui/preferences/PrefsWindow.h"
 
 namespace trimora::ui {
@@ -123,6 +124,17 @@ TEST_F(QuitTest, QuitWithoutAJobAsksNothingAndWritesTheKeys) {
   EXPECT_NE(text.find("Cable/ADSL/VDSL/T1/T3=true"), std::string::npos);
 }
 
+TEST_F(QuitTest, AMenuOfUnreadableRowsKeepsTheStoredList) {
+  // A stored row whose folder cannot be located shows as the error row.
+  const std::string stored = "gone   |   no/absolute/path/\t";
+  state.AppPrefs.writeItemString("General Preferences", "Web Folder Paths", stored);
+  window->part<WebFolderMenuPart>()->opened();
+  ASSERT_EQ(window->controls().CurrentWebFolderMenu->count(), 1);
+  actions.action("FileQuit")->trigger();
+  ASSERT_TRUE(exitCode);
+  EXPECT_NE(fileText().find("Web Folder Paths=" + stored + "\n"), std::string::npos);
+}
+
 TEST_F(QuitTest, ChangedOptionsAreOfferedForSaving) {
   PrefsWindow& prefs = window->part<PreferencesPart>()->prefs();
   prefs.showPrefs();
@@ -136,6 +148,18 @@ TEST_F(QuitTest, ChangedOptionsAreOfferedForSaving) {
   EXPECT_FALSE(prefs.isVisible());
   EXPECT_NE(fileText().find(std::string("Live-scroll listings=") + (changed ? "true" : "false")),
             std::string::npos);
+}
+
+TEST_F(QuitTest, ALetterCaseChangeCountsAndDontSaveRestoresIt) {
+  settings.set("AnalyticsCode", std::string("<script>Track()</script>"));
+  PrefsWindow& prefs = window->part<PreferencesPart>()->prefs();
+  prefs.showPrefs();
+  settings.set("AnalyticsCode", std::string("<script>track()</script>"));
+  dialogs.answer(DialogButton::Cancel);  // Don't Save
+  actions.action("FileQuit")->trigger();
+  EXPECT_EQ(dialogs.lastMessage(), "Do you want to save your settings in Preferences?");
+  EXPECT_EQ(settings.getText("AnalyticsCode"), "<script>Track()</script>");
+  EXPECT_TRUE(exitCode);
 }
 
 TEST_F(QuitTest, UnchangedOptionsAskNothing) {

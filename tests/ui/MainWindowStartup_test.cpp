@@ -12,12 +12,17 @@
 #include <QTest>
 
 #include <memory>
+#include <thread>
 
+#include "app/MainPrefs.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "ui/TestServices.h"
 #include "ui/app/ElidedLabel.h"
+#include "ui/app/SingleInstance.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/OpenDocumentsPart.h"
+#include "ui/main/QuitPart.h"
 #include "ui/main/StartupPart.h"
 
 namespace trimora::ui {
@@ -93,6 +98,7 @@ TEST_F(StartupTest, StoredGeometryAndFunctionAreFitted) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_TRUE(screen.contains(window->geometry())) << screen.width() << "x" << screen.height();
   EXPECT_EQ(t.state.ColumnWidths1, "82%,13%,5%");
+  EXPECT_EQ(mainWindowKeys(*window).ColumnWidths1, "82%,13%,5%");  // written back so
   EXPECT_EQ(t.state.FunctionIndex, 0);
   EXPECT_EQ(c().FunctionButton->currentIndex(), 0);
 }
@@ -167,6 +173,47 @@ TEST_F(StartupTest, UpdateCheckArmedOnlyWhenBothOptionsAreOn) {
   EXPECT_EQ(checks, 0);  // not before the duplicate is there
   t.jobs.runNext();
   EXPECT_TRUE(QTest::qWaitFor([&] { return checks == 1; }, 2000));
+}
+
+}  // namespace trimora::ui
+
+namespace trimora::ui {
+
+TEST_F(StartupTest, ASecondLaunchStartsOneRunOnBothItsFiles) {
+  siteFolders();
+  ASSERT_TRUE(platform::writeFileAtomic(site + "about.html", "<p>about</p>\n"));
+  general("Web Folder Paths=site   |   " + site + "\t\nCurrent Web Folder Index=0\n");
+  startUp();
+  t.jobs.runNext();  // the start-up's duplicate
+  ASSERT_TRUE(window->part<StartupPart>()->hasStartedUp());
+
+  const QString socket = instanceSocketPath(QString::fromStdString(t.state.preferencesFolder));
+  SingleInstance first(socket);
+  EXPECT_FALSE(SingleInstance(socket).handOver({}, 200));  // nothing listens yet
+  ASSERT_TRUE(first.listen());
+  auto* opened = window->part<OpenDocumentsPart>();
+  QObject::connect(&first, &SingleInstance::opened, window.get(), [opened](const QStringList& paths) {
+    std::vector<std::string> items;
+    for (const QString& p : paths) items.push_back(p.toStdString());
+    opened->open(items, true);
+  });
+
+  // The second launch, as its own process would, from another thread.
+  bool handed = false;
+  std::thread second([&] {
+    SingleInstance launch(socket);
+    handed = launch.handOver({QString::fromStdString(site + "index.html"),
+                              QString::fromStdString(site + "about.html")});
+  });
+  const bool ran = QTest::qWaitFor([&] { return t.jobs.started.size() == 2; }, 5000);
+  second.join();
+  ASSERT_TRUE(ran);
+  EXPECT_TRUE(handed);
+  EXPECT_EQ(t.jobs.started.back(), "processing run");
+  EXPECT_EQ(t.state.droppedItems,
+            (std::vector<std::string>{site + "index.html", site + "about.html"}));
+  QTest::qWait(OpenDocumentsPart::kDelayMs + 100);
+  EXPECT_EQ(t.jobs.started.size(), 2u);  // one run, not one per file
 }
 
 }  // namespace trimora::ui

@@ -9,6 +9,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
+#include <QDropEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -89,6 +92,8 @@ class WebFolderCommandsTest : public ::testing::Test {
 
 TEST_F(WebFolderCommandsTest, ClicksOnTheModeTextCycleTheFourModes) {
   t.settings.set("RealDateField", std::string("12/9/08"));
+  window->DisableControls();  // as after a job: the enabling leaves the Since button off
+  window->EnableControls();
   c().SmartHandlingOn->setChecked(true);
   ASSERT_TRUE(c().SmartModeDisplay->isEnabled());
   EXPECT_EQ(c().SmartModeDisplay->text(), "Date + Time");
@@ -107,7 +112,7 @@ TEST_F(WebFolderCommandsTest, ClicksOnTheModeTextCycleTheFourModes) {
     for (const char* radio : {"DateTime", "DateToday", "DateDefined", "FileSize"}) on += t.settings.getBool(radio);
     EXPECT_EQ(on, 1);
     EXPECT_TRUE(t.settings.getBool(step.radio));
-    EXPECT_EQ(!c().SinceButton->isHidden(), step.since);
+    EXPECT_EQ(!c().SinceButton->isHidden() && c().SinceButton->isEnabled(), step.since);
     EXPECT_TRUE(c().Hints->text().startsWith("You have chosen to only handle modified files."));
   }
 
@@ -253,6 +258,31 @@ TEST_F(WebFolderCommandsTest, DropsAreJudgedCollectedOffTheUiThreadAndWaitForARu
   QCoreApplication::processEvents();
   EXPECT_EQ(t.dialogs.lastMessage().rfind("You can only drag a web folder or subfolders that belong to any", 0), 0u);
   EXPECT_EQ(t.jobs.started.size(), 2u);
+}
+
+TEST_F(WebFolderCommandsTest, TheWindowTakesLocalFilesDroppedOnItInTheirOrder) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(web("A") + "index.html")),
+                QUrl("https://example.com/page.html"),
+                QUrl::fromLocalFile(QString::fromStdString(web("A") + "part/p.html"))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window.get(), &drop);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(t.jobs.started, std::vector<std::string>{"collect dropped items"});
+  t.jobs.runNext();
+  EXPECT_TRUE(c().SelectAFile->isChecked());
+  EXPECT_EQ(t.state.droppedItems,
+            (std::vector<std::string>{web("A") + "index.html", web("A") + "part/p.html"}));
+  t.jobs.finishNext();  // the run
+
+  QMimeData text;
+  text.setText("not a file");
+  QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window.get(), &refused);
+  EXPECT_FALSE(refused.isAccepted());
 }
 
 TEST_F(WebFolderCommandsTest, RelocationMovesTheFolderAndTakesItsPathOnlyWhenMoved) {

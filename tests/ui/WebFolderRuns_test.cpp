@@ -280,7 +280,9 @@ TEST_F(WebFolderRuns, AddWebFolderAppendsItMakesItCurrentAndDuplicatesIt) {
   t.jobs.runNext();
   EXPECT_TRUE(platform::isRegularFile(output + "Heron/index.html"));
   EXPECT_FALSE(c().StopProcessButton->isEnabled());
-  EXPECT_EQ(mainWindowKeys(*window).menuRows.size(), 3u);
+  const auto keys = mainWindowKeys(*window);
+  ASSERT_TRUE(keys.menuRows);
+  EXPECT_EQ(keys.menuRows->size(), 3u);
 }
 
 TEST_F(WebFolderRuns, SortKeepsTheCurrentWebFolder) {

@@ -310,6 +310,15 @@ TEST_F(WelcomeTest, QuitOrAWindowCloseEndsTheProgramWithNothingStored) {
   EXPECT_EQ(quit.count(), 3);
 }
 
+TEST_F(WelcomeTest, ALogoutWhileTheWizardShowsStoresNothingEither) {
+  const std::string before = storedPreferences();
+  chooseWebFolder(shop);
+  click("NextButton");  // the output folder is made
+  main->part<QuitPart>()->quit(false);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(storedPreferences(), before);
+}
+
 TEST_F(WelcomeTest, ACancelledChoiceOfTheWebFolderStaysOnTheFirstPage) {
   t.files.answer({});
   click("NextButton");

@@ -9,6 +9,7 @@
 #include <array>
 #include <exception>
 #include <map>
+#include <mutex>
 
 #include "checkers/links/Anchors.h"
 #include "checkers/links/BrokenLinkReport.h"
@@ -81,6 +82,23 @@ struct CheckLinksModule::TargetPage {
   const AnchorIndex anchors;
 };
 
+struct CheckLinksModule::SharedDisk {
+  explicit SharedDisk(std::string root) : disk(std::move(root)) {}
+  DiskLookup::Found find(std::string_view relativePath, bool ignoreCase) {
+    std::lock_guard lock(mutex);
+    return disk.find(relativePath, ignoreCase);
+  }
+  std::mutex mutex;
+  DiskLookup disk;
+};
+
+// Anchor targets read so far, kept within a byte budget.
+struct CheckLinksModule::SharedTargets {
+  std::mutex mutex;
+  std::unordered_map<std::string, std::shared_ptr<const TargetPage>> pages;
+  std::size_t bytes = 0;
+};
+
 struct CheckLinksModule::PageWork {
   const Settings& settings;
   std::string_view page;          // the prepared text the passes walk
@@ -108,13 +126,16 @@ struct CheckLinksModule::PageWork {
 CheckLinksModule::CheckLinksModule(LinkCheckRunContext context)
     : context_(std::move(context)),
       allFiles_(std::make_shared<SiteFileList>()),
-      disk_(context_.webFolderPath),
+      disk_(std::make_shared<SharedDisk>(context_.webFolderPath)),
+      targets_(std::make_shared<SharedTargets>()),
       verdicts_(std::make_shared<SharedVerdicts>()) {}
 
 std::unique_ptr<CheckLinksModule> CheckLinksModule::sibling() {
   allFiles_->prepareLookups();
   auto other = std::make_unique<CheckLinksModule>(context_);
   other->allFiles_ = allFiles_;
+  other->disk_ = disk_;
+  other->targets_ = targets_;
   other->verdicts_ = verdicts_;
   other->timeout_ = timeout_;
   other->maxParallel_ = maxParallel_;
@@ -130,17 +151,24 @@ SiteFileList::WalkResult CheckLinksModule::collectAllFiles(const std::string& fo
 
 std::shared_ptr<const CheckLinksModule::TargetPage> CheckLinksModule::targetPage(
     const DiskLookup::Found& target) {
-  const auto it = targets_.find(target.path);
-  if (it != targets_.end()) return it->second;
+  SharedTargets& cache = *targets_;
+  {
+    std::lock_guard lock(cache.mutex);
+    const auto it = cache.pages.find(target.path);
+    if (it != cache.pages.end()) return it->second;
+  }
+  // Read without the lock; a page another sibling read meanwhile is kept once.
   std::string raw;
   if (!readWholeFile(target.path, raw)) return nullptr;
   auto page = std::make_shared<const TargetPage>(std::move(raw));
-  if (targetBytes_ + page->text.size() > kTargetCacheBytes) {
-    targets_.clear();
-    targetBytes_ = 0;
+  std::lock_guard lock(cache.mutex);
+  if (const auto it = cache.pages.find(target.path); it != cache.pages.end()) return it->second;
+  if (cache.bytes + page->text.size() > kTargetCacheBytes) {
+    cache.pages.clear();
+    cache.bytes = 0;
   }
-  targetBytes_ += page->text.size();
-  targets_.emplace(target.path, page);
+  cache.bytes += page->text.size();
+  cache.pages.emplace(target.path, page);
   return page;
 }
 
@@ -183,7 +211,7 @@ void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& l
     work.report(pass, link, true);
     return;
   }
-  const DiskLookup::Found found = disk_.find(*resolved, !work.caseSensitive);
+  const DiskLookup::Found found = disk_->find(*resolved, !work.caseSensitive);
   if (found.kind == DiskLookup::Kind::Missing) {
     work.report(pass, link, true);
     return;

@@ -116,8 +116,13 @@ class CheckLinksModule {
   std::shared_ptr<const TargetPage> targetPage(const DiskLookup::Found& target);
 
   LinkCheckRunContext context_;
+  // What siblings share: the site's files, the answers of the disk, the
+  // anchor targets read so far and the external verdicts.
+  struct SharedDisk;
+  struct SharedTargets;
   std::shared_ptr<SiteFileList> allFiles_;
-  DiskLookup disk_;
+  std::shared_ptr<SharedDisk> disk_;
+  std::shared_ptr<SharedTargets> targets_;
   HttpProber prober_;
   std::shared_ptr<SharedVerdicts> verdicts_;
   std::optional<std::chrono::milliseconds> timeout_;
@@ -128,10 +133,6 @@ class CheckLinksModule {
   bool noHandling_ = false;
   bool useMacCode_ = false;
   DirLevels levels_;
-
-  // Anchor targets read so far, kept within a byte budget.
-  std::unordered_map<std::string, std::shared_ptr<const TargetPage>> targets_;
-  std::size_t targetBytes_ = 0;
 };
 
 }  // namespace trimora::links

@@ -1,6 +1,8 @@
 #include "ui/app/Fonts.h"
 
+#include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QWidget>
 
 namespace trimora::ui {
@@ -10,6 +12,13 @@ void changeFontSize(QWidget* w, double points) {
   if (f.pointSizeF() <= 0) return;
   f.setPointSizeF(qMax<qreal>(6, f.pointSizeF() + points));
   w->setFont(f);
+}
+
+void setTextColour(QWidget* w, const QColor& colour) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, colour);
+  p.setColor(QPalette::Disabled, QPalette::WindowText, colour);
+  w->setPalette(p);
 }
 
 }  // namespace trimora::ui

@@ -6,6 +6,7 @@
 #include "app/MainPrefs.h"
 #include "app/ResetConfiguration.h"
 #include "platform/Trash.h"
+#include "webfolders/UserFolders.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/QuitPart.h"
 
@@ -44,7 +45,9 @@ void ConfigurePart::resetConfiguration(bool full) {
 
 void ConfigurePart::trashOutputFolder() {
   UiServices& s = window.services();
-  const TrashCheck check = checkOutputFolderForTrash(s.state.RerozovarOutputPath, s.state.homeFolder);
+  const webfolders::UserFolders own = webfolders::userFolders(s.state.homeFolder);
+  const TrashCheck check =
+      checkOutputFolderForTrash(s.state.RerozovarOutputPath, {own.home, own.desktop, own.documents});
   if (!check.exists) return;  // nothing to move
   if (!check.refusal.empty()) {
     MessageModule::Message(s.dialogs, kOutputNotTrashed, check.refusal, "", 1);

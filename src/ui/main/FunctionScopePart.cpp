@@ -10,20 +10,13 @@
 #include <QSignalBlocker>
 
 #include "text/Text.h"
+#include "ui/app/Fonts.h"
 #include "ui/app/QtText.h"
 #include "ui/main/LogAreaPart.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
 
 namespace trimora::ui {
-
-namespace {
-void setTextColour(QLabel* label, const QColor& colour) {
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, colour);
-  label->setPalette(p);
-}
-}  // namespace
 
 FunctionScopePart::FunctionScopePart(MainWindow& w) : MainWindowPart(w) {
   const MainWindowControls& c = w.controls();

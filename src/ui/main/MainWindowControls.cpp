@@ -47,14 +47,6 @@ QFrame* line(const char* name, QFrame::Shape shape, QWidget* parent) {
   return f;
 }
 
-// A colour the design gives a text, over the palette's own.
-void textColour(QWidget* w, QColor colour) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, colour);
-  p.setColor(QPalette::Disabled, QPalette::WindowText, colour);
-  w->setPalette(p);
-}
-
 // Keeps the pointer area over the middle of the smart-mode text.
 class PointerArea : public QObject {
  public:
@@ -85,12 +77,12 @@ void MainWindow::createControls() {
   // Above and in the log area.
   c_.VersionNumber = label("VersionNumber", "", central);
   c_.VersionNumber->setText(QString::fromStdString("v " + services_.state.thisVersionNumber));
-  textColour(c_.VersionNumber, QColor(102, 102, 102));
+  setTextColour(c_.VersionNumber, QColor(102, 102, 102));
   changeFontSize(c_.VersionNumber, -2);
 
   c_.LogLineCopied = label("LogLineCopied", "Log Line Copied", central);
   c_.LogLineCopied->setAlignment(Qt::AlignCenter);
-  textColour(c_.LogLineCopied, QColor(0, 147, 0));
+  setTextColour(c_.LogLineCopied, QColor(0, 147, 0));
   c_.LogLineCopied->hide();
 
   c_.LogList = named(new QTableView(central), "LogList");
@@ -191,7 +183,7 @@ void MainWindow::createControls() {
 
   c_.SmartModeDisplay = label("SmartModeDisplay", "Date + Time", low);
   c_.SmartModeDisplay->setAlignment(Qt::AlignCenter);
-  textColour(c_.SmartModeDisplay, QColor(127, 127, 127));
+  setTextColour(c_.SmartModeDisplay, QColor(127, 127, 127));
   {
     QFont f = c_.SmartModeDisplay->font();
     f.setUnderline(true);
@@ -213,7 +205,7 @@ void MainWindow::createControls() {
   c_.Hints->setText(QString::fromUtf8(kDefaultHint.data(), static_cast<qsizetype>(kDefaultHint.size())));
   c_.Hints->setWordWrap(true);
   c_.Hints->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  textColour(c_.Hints, QColor(0, 0, 100));
+  setTextColour(c_.Hints, QColor(0, 0, 100));
   changeFontSize(c_.Hints, -1);
   c_.Hints->hide();
 

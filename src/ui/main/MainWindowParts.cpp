@@ -31,6 +31,7 @@
 #include "ui/main/UpdatePart.h"
 #include "ui/main/WebFolderMenuPart.h"
 #include "ui/main/WebFolderWindowsPart.h"
+#include "ui/main/WindowEventsPart.h"
 
 namespace trimora::ui {
 
@@ -54,6 +55,7 @@ void MainWindow::installParts() {
   addPart<AppCommandsPart>();
   addPart<UpdatePart>();
   addPart<OpenDocumentsPart>();
+  addPart<WindowEventsPart>();
   addPart<WebFolderMenuPart>();
   addPart<FunctionScopePart>();
   addPart<RunControlPart>();

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "settings/PreferencesSession.h"
+#include "ui/app/ElidedLabel.h"
 #include "ui/main/MainWindow.h"
 #include "ui/preferences/PrefsWindow.h"
 
@@ -11,8 +12,10 @@ namespace trimora::ui {
 PreferencesPart::PreferencesPart(MainWindow& w) : MainWindowPart(w) {
   const MainWindowControls& c = w.controls();
   QObject::connect(c.PrefButton, &QPushButton::clicked, &w, [this] { prefs().showPrefs(); });
-  QObject::connect(c.SinceButton, &QPushButton::clicked, &w,
-                   [this] { prefs().showPrefs(SmartHandlingTab); });
+  QObject::connect(c.SinceButton, &QPushButton::clicked, &w, [this] {
+    window.controls().CurrentProcessString->setText(QString());
+    prefs().showPrefs(SmartHandlingTab);
+  });
   // Options (hidden in the menu) is the same command.
   for (const char* item : {"EditPreferences", "ExtraOptions"})
     w.services().actions.setHandler(item, [this] { prefs().showPrefs(); }, &w);

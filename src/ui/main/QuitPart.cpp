@@ -10,7 +10,9 @@
 #include "app/GlobalThings.h"
 #include "app/MainPrefs.h"
 #include "app/Startup.h"
+#include "webfolders/WebFolderMenu.h"
 #include "ui/app/EventHook.h"
+#include "ui/main/EditorPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/StartupPart.h"
@@ -26,8 +28,16 @@ MainWindowKeys mainWindowKeys(const MainWindow& window) {
   const AppState& app = window.services().state;
   const MainWindowControls& c = window.controls();
   MainWindowKeys k;
-  for (int i = 0; i < c.CurrentWebFolderMenu->count(); ++i)
-    k.menuRows.push_back(c.CurrentWebFolderMenu->itemText(i).toStdString());
+  // The rows as the menu shows them; the error row stands for stored rows
+  // that could not be read, and a menu of nothing else keeps what is stored.
+  std::vector<std::string> rows;
+  bool readable = c.CurrentWebFolderMenu->count() == 0;
+  for (int i = 0; i < c.CurrentWebFolderMenu->count(); ++i) {
+    rows.push_back(c.CurrentWebFolderMenu->itemText(i).toStdString());
+    if (!webfolders::parseRow(rows.back()).isError()) readable = true;
+  }
+  if (readable) k.menuRows = std::move(rows);
+  else k.menuRows.reset();
   k.menuIndex = c.CurrentWebFolderMenu->currentIndex();
   k.thisWebFolderPath = app.thisWebFolderPath;
   k.RerozovarOutputPath = app.RerozovarOutputPath;
@@ -86,6 +96,11 @@ void QuitPart::quit(bool interactive) {
   if (ended_ || waitingForJob_) return;
   UiServices& s = window.services();
   AppState& app = s.state;
+
+  // A changed page in the code editor is offered for saving; keeping the
+  // editor open keeps the program.
+  if (auto* editor = window.part<EditorPart>(); editor && interactive && !editor->closeEditor())
+    return;
 
   // Changed options of an open preferences window.
   if (auto* part = window.part<PreferencesPart>(); part && part->hasPrefs()) {

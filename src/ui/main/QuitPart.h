@@ -1,7 +1,9 @@
 #pragma once
 // Closing the main window and quitting the program.
 //
-// Quit (the menu item, the last window closed, a logout): changed options
+// Quit (the menu item, the last window closed, a logout): a changed page
+// in the code editor is offered for saving (keeping it keeps the program),
+// changed options
 // of an open preferences window are offered for saving ("Do you want to
 // save your settings in Preferences?"); while a job runs the user is asked
 // "Do you really want to quit while the program is busy?". "Quit" asks the

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 
 #include "settings/SmartHandling.h"
+#include "ui/app/Fonts.h"
 #include "ui/app/QtText.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
@@ -16,13 +17,6 @@
 namespace trimora::ui {
 
 namespace {
-
-void modeColour(QLabel* display, QColor colour) {
-  QPalette p = display->palette();
-  p.setColor(QPalette::WindowText, colour);
-  p.setColor(QPalette::Disabled, QPalette::WindowText, colour);
-  display->setPalette(p);
-}
 
 // The text the mode text shows for a mode.
 std::string displayText(SmartMode mode, const Settings& s) {
@@ -65,7 +59,7 @@ void SmartHandlingPart::SmartHandlingOn_Action() {
                         display + "' you may go to the Smart Handling tab in Preferences or click "
                         "on '" + display + "' at left."));
     c.SmartModeDisplay->setEnabled(true);
-    modeColour(c.SmartModeDisplay, QColor(0, 0, 255));
+    setTextColour(c.SmartModeDisplay, QColor(0, 0, 255));
     if (s.settings.getBool("DateDefined")) {
       c.SinceButton->setVisible(true);
       c.SinceButton->setEnabled(true);
@@ -75,7 +69,7 @@ void SmartHandlingPart::SmartHandlingOn_Action() {
     if (!c.Hints->text().contains(QLatin1String("log"), Qt::CaseInsensitive) && !saved.empty())
       c.Hints->setText(qs(saved));
     c.SmartModeDisplay->setEnabled(false);
-    modeColour(c.SmartModeDisplay, QColor(120, 120, 120));
+    setTextColour(c.SmartModeDisplay, QColor(120, 120, 120));
     c.SinceButton->hide();
   }
   window.stateChanged();
@@ -88,11 +82,18 @@ void SmartHandlingPart::SmartModeDisplay_MouseUp() {
   PrefsWindow& prefs = window.part<PreferencesPart>()->prefs();
   if (auto* radio = prefs.findChild<QRadioButton*>(qs(SmartHandling::radioOf(next))))
     radio->setChecked(true);
+  // In the since mode the button to pick the date is there to be pushed.
+  if (next == SmartMode::Since) window.controls().SinceButton->setEnabled(true);
   window.stateChanged();
 }
 
-bool SmartHandlingPart::eventFilter(QObject*, QEvent* event) {
+bool SmartHandlingPart::eventFilter(QObject* watched, QEvent* event) {
   const MainWindowControls& c = window.controls();
+  if (event->type() == QEvent::EnabledChange && watched == c.SmartModeDisplay) {
+    // The pointing hand only while the mode text takes clicks.
+    c.cursorMac->setCursor(c.SmartModeDisplay->isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    return false;
+  }
   if (event->type() == QEvent::MouseButtonPress) {
     // Only while smart handling is on does the text take clicks.
     pressed_ = c.SmartHandlingOn->isChecked() && c.SmartModeDisplay->isEnabled();

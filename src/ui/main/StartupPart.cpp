@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QLabel>
 #include <QRadioButton>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include "settings/SmartHandling.h"
 #include "ui/app/ElidedLabel.h"
 #include "ui/main/DuplicateJobs.h"
+#include "ui/main/FunctionScopePart.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
@@ -176,11 +178,10 @@ void StartupPart::applyStoredKeys(const StoredMainWindow& k) {
   c.doRecursive->setChecked(k.recursive);
   c.SmartHandlingOn->setChecked(k.smartHandling);
 
+  // As the user's choice would: the function part follows.
   app.FunctionIndex = k.functionIndex;
-  {
-    const QSignalBlocker quiet(c.FunctionButton);
-    c.FunctionButton->setCurrentIndex(k.functionIndex);
-  }
+  if (auto* chooser = window.part<FunctionScopePart>()) chooser->setFunction(k.functionIndex);
+  else c.FunctionButton->setCurrentIndex(k.functionIndex);
 }
 
 void StartupPart::finish() {

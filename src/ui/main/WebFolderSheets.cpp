@@ -177,11 +177,16 @@ MoveWFWindow::MoveWFWindow(std::vector<std::string> rows, QWidget* parent)
   ListField->setReadOnly(true);
   ListField->setLineWrapMode(QPlainTextEdit::NoWrap);
   ListField->viewport()->setCursor(Qt::ArrowCursor);
-  ListField->setMinimumSize(155, 195);
+  ListField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  ListField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  ListField->setFixedWidth(190);
+  ListField->setMinimumHeight(195);
+  StaticText1->setFixedWidth(230);
   WFList = named(new QComboBox(this), "WFList");
   WFList->setAccessibleName("Web folder to move");
   WFList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   WFList->setMinimumContentsLength(16);
+  WFList->setFixedWidth(230);
   ResetButton = button("ResetButton", "Reset", this);
   CancelMoveWF = button("CancelMoveWF", "Cancel", this);
   OKMoveWF = button("OKMoveWF", "Done", this);
@@ -202,8 +207,6 @@ MoveWFWindow::MoveWFWindow(std::vector<std::string> rows, QWidget* parent)
   right->addStretch(1);
   right->addWidget(OKMoveWF);
   grid->addLayout(right, 2, 1);
-  grid->setColumnStretch(0, 1);
-  grid->setColumnStretch(1, 1);
   grid->setRowStretch(0, 1);
 
   connect(WFList, &QComboBox::currentIndexChanged, this, &MoveWFWindow::WFList_Change);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cctype>
 #include <functional>
 
 #include "rerozovar/images/ImageTestSupport.h"
@@ -138,32 +139,42 @@ std::vector<Fixture> fixtures() {
   return f;
 }
 
-// The promise of the lossless pass, for every variant, level and size rule.
-TEST(PngOptimizer, EveryVariantKeepsEverySampleAndNeverGrows) {
-  for (const Fixture& fx : fixtures()) {
-    const std::string source = testing::writePng(fx.pic);
-    auto expected = testing::referenceDecode(source);
-    ASSERT_TRUE(expected) << fx.name;
-    for (int level = 0; level <= 2; ++level)
-      for (bool noReduction : {false, true}) {
-        SCOPED_TRACE(std::string(fx.name) + " level " + std::to_string(level) + (noReduction ? " kept type" : ""));
-        PngResult r = optimizePng(source, PngOptions{level, noReduction});
-        ASSERT_TRUE(r.status == PngResult::Status::Optimized || r.status == PngResult::Status::NotSmaller)
-            << static_cast<int>(r.status) << " " << r.error;
-        EXPECT_TRUE(r.error.empty()) << r.error;
-        if (r.status != PngResult::Status::Optimized) continue;
-        EXPECT_LT(r.data.size(), source.size());
-        auto got = testing::referenceDecode(r.data);
-        ASSERT_TRUE(got);
-        EXPECT_EQ(got->width, expected->width);
-        EXPECT_EQ(got->height, expected->height);
-        EXPECT_TRUE(got->samples == expected->samples);
-        if (noReduction) {
-          EXPECT_EQ(testing::pngHeader(r.data).colorType, fx.pic.colorType);
-        }
+// The promise of the lossless pass, for every variant, level and size rule;
+// one test per variant, so that the variants' slow top level runs side by side.
+class EveryVariant : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(EveryVariant, KeepsEverySampleAndNeverGrows) {
+  const Fixture fx = fixtures().at(GetParam());
+  const std::string source = testing::writePng(fx.pic);
+  auto expected = testing::referenceDecode(source);
+  ASSERT_TRUE(expected) << fx.name;
+  for (int level = 0; level <= 2; ++level)
+    for (bool noReduction : {false, true}) {
+      SCOPED_TRACE(std::string(fx.name) + " level " + std::to_string(level) + (noReduction ? " kept type" : ""));
+      PngResult r = optimizePng(source, PngOptions{level, noReduction});
+      ASSERT_TRUE(r.status == PngResult::Status::Optimized || r.status == PngResult::Status::NotSmaller)
+          << static_cast<int>(r.status) << " " << r.error;
+      EXPECT_TRUE(r.error.empty()) << r.error;
+      if (r.status != PngResult::Status::Optimized) continue;
+      EXPECT_LT(r.data.size(), source.size());
+      auto got = testing::referenceDecode(r.data);
+      ASSERT_TRUE(got);
+      EXPECT_EQ(got->width, expected->width);
+      EXPECT_EQ(got->height, expected->height);
+      EXPECT_TRUE(got->samples == expected->samples);
+      if (noReduction) {
+        EXPECT_EQ(testing::pngHeader(r.data).colorType, fx.pic.colorType);
       }
-  }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(PngOptimizer, EveryVariant, ::testing::Range(std::size_t{0}, fixtures().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           std::string name;
+                           for (char c : std::string(fixtures().at(info.param).name))
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           return name;
+                         });
 
 TEST(PngOptimizer, ReducesColourTypeBitDepthAndPalette) {
   struct Case {

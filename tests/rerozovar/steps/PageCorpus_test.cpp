@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -41,15 +42,53 @@ void spit(const fs::path& p, const std::string& s) {
   std::fclose(f);
 }
 
-// Runs the comparison; returns its report, or "" when the pages agree. The
-// report is written beside a. flag: "", "--minified" (code may differ) or
+// One pair for the comparison. flag: "", "--minified" (code may differ) or
 // "--qualified" (bare hosts of URL attributes gain their "/").
-std::string compare(const fs::path& a, const fs::path& b, int& status, const char* flag = "") {
-  const fs::path report = a.parent_path() / "compare.txt";
-  const std::string cmd = "node '" + (kTool / "compare.js").string() + "' '" + a.string() +
-                          "' '" + b.string() + "' " + flag + " > '" + report.string() + "' 2>&1";
-  status = std::system(cmd.c_str());
-  return slurp(report);
+struct Pair {
+  fs::path a, b;
+  std::string flag;
+};
+
+// What the comparison found for one pair: status 0 when the pages agree,
+// 1 when they differ, 2 when they could not be compared, -1 when no report
+// came back at all (the report then holds the tool's whole output).
+struct Verdict {
+  int status = -1;
+  std::string report;
+};
+
+// Compares every pair with one start of the tool; the list and the output
+// are written into work.
+std::vector<Verdict> compareAll(const std::vector<Pair>& pairs, const fs::path& work) {
+  const fs::path list = work / "compare-list.txt", output = work / "compare.txt";
+  std::string lines;
+  for (const Pair& p : pairs) lines += p.a.string() + '\t' + p.b.string() + '\t' + p.flag + '\n';
+  spit(list, lines);
+  const std::string cmd = "node '" + (kTool / "compare.js").string() + "' --list '" +
+                          list.string() + "' > '" + output.string() + "' 2>&1";
+  const int exit = std::system(cmd.c_str());
+  const std::string out = slurp(output);
+  std::vector<Verdict> verdicts(pairs.size());
+  Verdict* current = nullptr;
+  std::size_t pos = 0;
+  while (pos < out.size()) {
+    std::size_t end = out.find('\n', pos);
+    if (end == std::string::npos) end = out.size();
+    const std::string line = out.substr(pos, end - pos);
+    pos = end + 1;
+    std::size_t n = 0;
+    int status = -1;
+    if (exit == 0 && std::sscanf(line.c_str(), "### %zu %d", &n, &status) == 2 && n >= 1 &&
+        n <= pairs.size()) {
+      current = &verdicts[n - 1];
+      current->status = status;
+    } else if (current) {
+      current->report += line + '\n';
+    }
+  }
+  for (Verdict& v : verdicts)
+    if (v.status == -1) v.report = "no report; compare.js exit " + std::to_string(exit) + ":\n" + out;
+  return verdicts;
 }
 
 bool parserAvailable() {
@@ -63,7 +102,7 @@ TEST(PageCorpus, OptimizedPagesMeanWhatTheOriginalsMeant) {
   const platform::TempFolder temp;
   const fs::path work = temp.path();
   const Settings settings = testing::allMarkupOptions();
-  int pages = 0;
+  std::vector<Pair> pairs;
   for (const auto& entry : fs::directory_iterator(kPages)) {
     const std::string name = entry.path().filename().string();
     const std::string page = slurp(entry.path());
@@ -72,12 +111,12 @@ TEST(PageCorpus, OptimizedPagesMeanWhatTheOriginalsMeant) {
     const fs::path a = work / ("orig-" + name), b = work / ("opt-" + name);
     spit(a, text::normalizeLineEnds(page, "\n"));
     spit(b, out);
-    int status = 0;
-    const std::string report = compare(a, b, status);
-    EXPECT_EQ(status, 0) << name << ":\n" << report;
-    ++pages;
+    pairs.push_back({a, b, ""});
   }
-  EXPECT_GE(pages, 7);
+  const std::vector<Verdict> verdicts = compareAll(pairs, work);
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    EXPECT_EQ(verdicts[i].status, 0) << pairs[i].a.filename() << ":\n" << verdicts[i].report;
+  EXPECT_GE(pairs.size(), 7u);
 }
 
 // The whole optimizer with its own code minifiers and every option on: the
@@ -87,6 +126,7 @@ TEST(PageCorpus, WholeOptimizerKeepsTheMarkupsMeaning) {
   if (!parserAvailable()) GTEST_SKIP() << "no HTML parser";
   const platform::TempFolder temp;
   const fs::path work = temp.path();
+  std::vector<Pair> pairs;
   for (const auto& entry : fs::directory_iterator(kPages)) {
     const std::string name = entry.path().filename().string();
     if (name.find(".php") != std::string::npos) continue;
@@ -104,10 +144,11 @@ TEST(PageCorpus, WholeOptimizerKeepsTheMarkupsMeaning) {
     const fs::path a = work / ("orig-" + name), b = work / ("opt-" + name);
     spit(a, text::normalizeLineEnds(page, "\n"));
     spit(b, text::normalizeLineEnds(out, "\n"));
-    int status = 0;
-    const std::string report = compare(a, b, status, "--minified");
-    EXPECT_EQ(status, 0) << name << ":\n" << report;
+    pairs.push_back({a, b, "--minified"});
   }
+  const std::vector<Verdict> verdicts = compareAll(pairs, work);
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    EXPECT_EQ(verdicts[i].status, 0) << pairs[i].a.filename() << ":\n" << verdicts[i].report;
 }
 
 // Random well-formed pages with every kind of white space between and inside
@@ -125,14 +166,16 @@ TEST(PageCorpus, RandomPagesMeanWhatTheyMeant) {
   testing::Site site;
   site.settings = testing::allMarkupOptions();
   site.settings.set("QualifyURLs", true);
+  std::vector<Pair> pairs;
   for (int i = 0; i < 40; ++i) {
     const fs::path a = work / ("page-" + std::to_string(i) + ".html");
     const fs::path b = work / ("opt-" + std::to_string(i) + ".html");
     spit(b, site.optimize("page.html", slurp(a)));
-    int status = 0;
-    const std::string report = compare(a, b, status, "--qualified");
-    EXPECT_EQ(status, 0) << a << ":\n" << report;
+    pairs.push_back({a, b, "--qualified"});
   }
+  const std::vector<Verdict> verdicts = compareAll(pairs, fs::path(temp.path()));
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    EXPECT_EQ(verdicts[i].status, 0) << pairs[i].a << ":\n" << verdicts[i].report;
 }
 
 // The comparison itself must see the faults the steps guard against.
@@ -151,13 +194,17 @@ TEST(PageCorpus, ComparisonSeesJoinedWordsAndChangedValues) {
       {"<p>one\ftwo</p>", "<p>onetwo</p>"},
       {"<span>a</span><span>b</span>", "<span>a</span>\n<span>b</span>"},
   };
+  std::vector<Pair> pairs;
   for (const auto& c : broken) {
-    spit(work / "a.html", c.a);
-    spit(work / "b.html", c.b);
-    int status = 0;
-    compare(work / "a.html", work / "b.html", status);
-    EXPECT_NE(status, 0) << c.a;
+    const std::string n = std::to_string(pairs.size());
+    pairs.push_back({work / ("a" + n + ".html"), work / ("b" + n + ".html"), ""});
+    spit(pairs.back().a, c.a);
+    spit(pairs.back().b, c.b);
   }
+  const std::vector<Verdict> verdicts = compareAll(pairs, work);
+  // Each seen as a difference (1), not as a pair the tool could not read.
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    EXPECT_EQ(verdicts[i].status, 1) << broken[i].a << ":\n" << verdicts[i].report;
 }
 
 }  // namespace
