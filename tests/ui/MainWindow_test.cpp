@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -177,6 +178,25 @@ TEST_F(MainWindowTest, BasicSettingsCaptionTheFolderScopeAndHideRecursive) {
   window->setAdvancedControls(true);
   EXPECT_EQ(c().SelectAFolder->text(), "Fo&lder -");
   EXPECT_TRUE(c().doRecursive->isVisibleTo(window.get()));
+}
+
+TEST_F(MainWindowTest, TheAdvancedScopeControlsPushNothingOutOfTheWindow) {
+  open();
+  c().Hints->show();  // as the start-up does
+  showWindow();
+  for (bool advanced : {false, true}) {
+    SCOPED_TRACE(advanced);
+    window->setAdvancedControls(advanced);
+    settle();
+    // The hint keeps the window's right margin.
+    const int right = window->centralWidget()->width() - window->centralWidget()->layout()->contentsMargins().right();
+    for (const char* n : {"Hints", "ViewCodeButton", "ViewButton", "SameAgainButton", "doRecursive"}) {
+      SCOPED_TRACE(n);
+      if (!named(n)->isVisibleTo(window.get())) continue;
+      EXPECT_LT(inCentral(named(n)).right(), right);
+    }
+    if (advanced) EXPECT_GE(inCentral(c().doRecursive).left(), inCentral(c().SelectAFolder).left() + 20);
+  }
 }
 
 TEST_F(MainWindowTest, OpensAtTheDesignSizeAndGrowsAsItsControlsAreAnchored) {

@@ -3,9 +3,11 @@
 // does it; the basic and advanced scope controls; the code field's text.
 
 #include <QCheckBox>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include "ui/main/MainWindow.h"
@@ -29,6 +31,16 @@ bool MainWindow::lowerPartHidden() const { return c_.lowerPart->isHidden(); }
 void MainWindow::setAdvancedControls(bool shown) {
   c_.SelectAFolder->setText(shown ? "Fo&lder -" : "Fo&lder");
   c_.doRecursive->setVisible(shown);
+  // "Recursive" beside "Folder -" needs more width than the basic scope
+  // column: the window grows rather than push the hint and the view
+  // buttons past its right edge. Measured once the start-up's own showing
+  // and hiding of controls is done.
+  QTimer::singleShot(0, this, [this] {
+    QWidget* central = centralWidget();
+    c_.lowerPart->layout()->invalidate();
+    central->layout()->invalidate();
+    central->setMinimumSize(QSize(kDesignWidth, kDesignHeight).expandedTo(central->layout()->minimumSize()));
+  });
 }
 
 void MainWindow::triangleToggled(bool expanded) {
