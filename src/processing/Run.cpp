@@ -94,6 +94,11 @@ struct Run::Impl {
   std::deque<std::shared_ptr<FileTask>> inFlight;
   std::size_t window = 0;
   bool discarding = false;  // a file stopped or failed: the results after it are dropped
+  // Files of the walk handed on so far, and the last of them a worker has
+  // begun; a stop skips only files after that one.
+  std::size_t handedOn = 0;
+  std::size_t lastBegun = 0;
+  std::mutex beginMutex;
 
   Impl(Run& r, RunContext& c, std::stop_token s)
       : run(r), ctx(c), in(r.input_), stop(std::move(s)) {}
@@ -679,6 +684,8 @@ struct Run::Impl {
     // the oldest: a long page does not hold up the workers.
     window = static_cast<std::size_t>(n) * 64;
     discarding = false;
+    handedOn = 0;
+    lastBegun = 0;
   }
 
   // One file handled on a worker: what perFile does on the run's thread,
@@ -686,6 +693,7 @@ struct Run::Impl {
   struct FileTask : WorkerPool::Job {
     Impl& impl;
     FileItem item;
+    std::size_t index;      // its place in the walk, from 1
     bool skipped = false;   // the run was stopped before the file was begun
     bool ignored = false;   // a checker reads no images
     std::string readError;  // the file could not be read
@@ -698,7 +706,7 @@ struct Run::Impl {
     // handles files one after another would have begun no later file.
     bool stopAfter = false;
 
-    FileTask(Impl& i, FileItem f) : impl(i), item(std::move(f)) {}
+    FileTask(Impl& i, FileItem f, std::size_t at) : impl(i), item(std::move(f)), index(at) {}
 
     void work() override {
       handle();
@@ -706,9 +714,18 @@ struct Run::Impl {
     }
 
     void handle() {
-      if (impl.stop.stop_requested()) {
-        skipped = true;
-        return;
+      // A file before one that is already begun is done even after a stop,
+      // as a run handling files one after another would have done it: the
+      // files kept are always the first ones of the walk.
+      {
+        std::lock_guard lock(impl.beginMutex);
+        if (index > impl.lastBegun) {
+          if (impl.stop.stop_requested()) {
+            skipped = true;
+            return;
+          }
+          impl.lastBegun = index;
+        }
       }
       if (!impl.optimizing() && item.isImage) {
         ignored = true;
@@ -746,7 +763,7 @@ struct Run::Impl {
   void handOn(const std::string& path, const std::string& name, const std::string& relPath,
               std::uint64_t size) {
     auto task = std::make_shared<FileTask>(
-        *this, FileItem{path, name, relPath, RunPaths::isImageName(name), size});
+        *this, FileItem{path, name, relPath, RunPaths::isImageName(name), size}, ++handedOn);
     inFlight.push_back(task);
     pool->submit(std::move(task));
     while (inFlight.size() >= window) joinOldest();
