@@ -19,18 +19,13 @@
 #include "settings/SmartHandling.h"
 #include "ui/app/ElidedLabel.h"
 #include "ui/app/Fonts.h"
+#include "ui/app/Named.h"
 #include "ui/app/ProgressWheel.h"
 #include "ui/main/MainWindow.h"
 
 namespace trimora::ui {
 
 namespace {
-
-template <typename Widget>
-Widget* named(Widget* w, const char* name) {
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
 
 QLabel* label(const char* name, const char* text, QWidget* parent) {
   return named(new QLabel(QString::fromUtf8(text), parent), name);

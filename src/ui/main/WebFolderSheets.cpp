@@ -11,18 +11,13 @@
 #include <QVBoxLayout>
 
 #include "app/Dialogs.h"
+#include "ui/app/Named.h"
 #include "ui/app/QtText.h"
 #include "webfolders/WebFolderLabels.h"
 
 namespace trimora::ui {
 
 namespace {
-
-template <typename Widget>
-Widget* named(Widget* w, const char* name) {
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
 
 QPushButton* button(const char* name, const char* caption, QWidget* parent) {
   auto* b = named(new QPushButton(QString::fromUtf8(caption), parent), name);

@@ -24,22 +24,14 @@
 
 #include "settings/SettingsTable.h"
 #include "ui/app/Actions.h"
+#include "ui/app/Named.h"
+#include "ui/app/QtText.h"
 #include "ui/app/UiServices.h"
 #include "ui/preferences/PrefsWindow.h"
 
 namespace trimora::ui {
 
 namespace {
-
-QString qs(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-template <typename Widget>
-Widget* named(Widget* w, const char* name) {
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
 
 // The caption the settings table gives an option.
 QString captionOf(const char* name) {
