@@ -4,6 +4,8 @@
 // in the head, or next to a block-level or unseen element.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "rerozovar/steps/MarkupSteps.h"
 #include "text/Text.h"
@@ -14,27 +16,50 @@ namespace {
 
 using text::npos;
 
-// The text of a step and its scan, kept while passes change nothing.
+// The text of a step and its scan, kept while passes change nothing. A
+// step whose passes only join or split lines between tags (see
+// MarkupScan::applyEdits) moves its scan along with the text instead of
+// lexing every changed text again.
 class Work {
  public:
-  explicit Work(std::string_view t) : s_(t) {}
+  explicit Work(std::string_view t, bool movesScan = false) : s_(t), movesScan_(movesScan) {}
   std::string& text() { return s_; }
   const MarkupScan& scan() {
     if (!scan_) scan_ = std::make_unique<MarkupScan>(s_, ScanOptions{});
     return *scan_;
   }
-  void replace(std::string next) {
-    if (next.size() == s_.size() && next == s_) return;
-    scan_.reset();
-    s_ = std::move(next);
+  // The buffer for a pass's new text; its bytes are the pass's to write.
+  std::string& next() {
+    next_.clear();
+    next_.reserve(s_.size() + 64);
+    return next_;
+  }
+  // The edit list of a pass, emptied.
+  std::vector<TextEdit>& edits() {
+    edits_.clear();
+    return edits_;
+  }
+  // Takes next() as the text; `edits` made it of the text before.
+  void take(const std::vector<TextEdit>& edits) {
+    if (edits.empty()) return;
+    std::swap(s_, next_);
+    if (!scan_) return;
+    if (movesScan_)
+      scan_->applyEdits(edits);
+    else
+      scan_.reset();
   }
 
  private:
   std::string s_;
+  std::string next_;
   std::unique_ptr<MarkupScan> scan_;
+  std::vector<TextEdit> edits_;
+  bool movesScan_;
 };
 
 // One replace-all pass outside raw spans; `accept(scan, hit)` may refuse.
+// `repl` is `find` with a run of bytes taken out or put in.
 template <class Accept>
 void pass(Work& w, std::string_view find, std::string_view repl, Accept accept,
           bool ignoreCase = false) {
@@ -42,8 +67,30 @@ void pass(Work& w, std::string_view find, std::string_view repl, Accept accept,
   const bool any = ignoreCase ? text::contains(s, find) : text::containsBytes(s, find);
   if (!any) return;
   const MarkupScan& scan = w.scan();
-  w.replace(replaceWhere(s, find, repl, scan, ignoreCase,
-                         [&](std::size_t hit) { return accept(scan, hit); }));
+  std::size_t same = 0;
+  while (same < find.size() && same < repl.size() && find[same] == repl[same]) ++same;
+  const auto delta =
+      static_cast<std::ptrdiff_t>(repl.size()) - static_cast<std::ptrdiff_t>(find.size());
+  std::vector<TextEdit>& edits = w.edits();
+  std::string& out = w.next();
+  std::size_t from = 0;
+  std::size_t copied = 0;
+  while (true) {
+    const std::size_t hit = ignoreCase ? text::find(s, find, from) : text::findBytes(s, find, from);
+    if (hit == npos) break;
+    if (scan.editable(hit, hit + find.size()) && accept(scan, hit)) {
+      out.append(s, copied, hit - copied);
+      out.append(repl);
+      edits.push_back({hit + same, delta});
+      copied = hit + find.size();
+      from = copied;
+    } else {
+      from = hit + 1;
+    }
+  }
+  if (edits.empty()) return;
+  out.append(s, copied);
+  w.take(edits);
 }
 
 void pass(Work& w, std::string_view find, std::string_view repl) {
@@ -82,24 +129,25 @@ void halveReturnRuns(Work& w, int times) {
   const std::string& s = w.text();
   if (!text::containsBytes(s, "\r\r")) return;
   const MarkupScan& scan = w.scan();
-  std::string out;
-  out.reserve(s.size());
   const std::size_t unit = std::size_t{1} << times;
+  std::vector<TextEdit>& edits = w.edits();
+  std::string& out = w.next();
   std::size_t i = 0;
-  while (i < s.size()) {
-    if (s[i] != '\r') {
-      out += s[i++];
-      continue;
-    }
-    std::size_t e = i;
+  std::size_t copied = 0;
+  while ((i = s.find("\r\r", i)) != npos) {
+    std::size_t e = i + 2;
     while (e < s.size() && s[e] == '\r') ++e;
-    if (e - i >= 2 && scan.editable(i, e))
-      out.append((e - i + unit - 1) / unit, '\r');
-    else
-      out.append(s, i, e - i);
+    if (scan.editable(i, e)) {
+      const std::size_t keep = (e - i + unit - 1) / unit;
+      out.append(s, copied, i + keep - copied);
+      edits.push_back({i + keep, -static_cast<std::ptrdiff_t>(e - i - keep)});
+      copied = e;
+    }
     i = e;
   }
-  w.replace(std::move(out));
+  if (edits.empty()) return;
+  out.append(s, copied);
+  w.take(edits);
 }
 
 void spacePasses(Work& w) {
@@ -107,8 +155,8 @@ void spacePasses(Work& w) {
   const std::string& s = w.text();
   if (!text::containsBytes(s, "  ")) return;
   const MarkupScan& scan = w.scan();
-  std::string out;
-  out.reserve(s.size());
+  std::vector<TextEdit>& edits = w.edits();
+  std::string& out = w.next();
   std::size_t i = 0;
   while (i < s.size()) {
     if (s[i] != ' ') {
@@ -117,20 +165,24 @@ void spacePasses(Work& w) {
     }
     std::size_t e = i;
     while (e < s.size() && s[e] == ' ') ++e;
-    if (e - i >= 2 && scan.editable(i, i + 1))
+    if (e - i >= 2 && scan.editable(i, i + 1)) {
       out += ' ';
-    else
+      edits.push_back({i + 1, -static_cast<std::ptrdiff_t>(e - i - 1)});
+    } else {
       out.append(s, i, e - i);
+    }
     i = e;
   }
-  w.replace(std::move(out));
+  w.take(edits);
 }
 
 }  // namespace
 
 std::string removeLineBreaks(std::string_view t, std::string_view pageName, bool allReturns,
                              bool removeSpace) {
-  Work s(t);
+  // Every pass here adds or takes out white space between tags or in
+  // editable text, which leaves the scan of the page as it was but moved.
+  Work s(t, true);
   const bool templatePage = text::contains(pageName, ".tpl");
   // Blanks around line-break tags never show.
   for (std::string_view br : {"<BR>", "<br>", "<BR />", "<br />"}) {

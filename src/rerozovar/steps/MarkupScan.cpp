@@ -268,6 +268,36 @@ bool MarkupScan::whiteSpaceIsSilent(std::size_t begin, std::size_t end) const {
   return after && after->boundary;
 }
 
+void MarkupScan::applyEdits(const std::vector<TextEdit>& edits) {
+  if (edits.empty()) return;
+  std::vector<std::ptrdiff_t> shift(edits.size());
+  std::ptrdiff_t sum = 0;
+  for (std::size_t k = 0; k < edits.size(); ++k) shift[k] = sum += edits[k].delta;
+  // Where the byte at `pos` (one that stays) now stands.
+  auto byteAt = [&](std::size_t pos) {
+    const auto it = std::upper_bound(edits.begin(), edits.end(), pos,
+                                     [](std::size_t v, const TextEdit& e) { return v < e.pos; });
+    if (it == edits.begin()) return pos;
+    return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(pos) +
+                                    shift[static_cast<std::size_t>(it - edits.begin()) - 1]);
+  };
+  // An end is one past its last byte.
+  auto endAt = [&](std::size_t end) { return end == 0 ? 0 : byteAt(end - 1) + 1; };
+  for (Tag& tag : tags_) {
+    tag.begin = byteAt(tag.begin);
+    tag.end = endAt(tag.end);
+  }
+  for (Span& span : raw_) {
+    span.begin = byteAt(span.begin);
+    span.end = endAt(span.end);
+  }
+  if (headBegin_ != npos) {
+    headBegin_ = endAt(headBegin_);
+    headEnd_ = byteAt(headEnd_);
+  }
+  cursor_ = 0;
+}
+
 std::string replaceOutsideRaw(std::string_view text, std::string_view find,
                               std::string_view repl, const ScanOptions& options,
                               bool ignoreCase) {
