@@ -270,30 +270,34 @@ bool MarkupScan::whiteSpaceIsSilent(std::size_t begin, std::size_t end) const {
 
 void MarkupScan::applyEdits(const std::vector<TextEdit>& edits) {
   if (edits.empty()) return;
-  std::vector<std::ptrdiff_t> shift(edits.size());
-  std::ptrdiff_t sum = 0;
-  for (std::size_t k = 0; k < edits.size(); ++k) shift[k] = sum += edits[k].delta;
-  // Where the byte at `pos` (one that stays) now stands.
-  auto byteAt = [&](std::size_t pos) {
-    const auto it = std::upper_bound(edits.begin(), edits.end(), pos,
-                                     [](std::size_t v, const TextEdit& e) { return v < e.pos; });
-    if (it == edits.begin()) return pos;
-    return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(pos) +
-                                    shift[static_cast<std::size_t>(it - edits.begin()) - 1]);
+  // Positions are asked for in ascending order within tags and within raw
+  // spans, so one cursor through the edits serves each of them.
+  struct Mover {
+    const std::vector<TextEdit>& edits;
+    std::size_t next = 0;
+    std::ptrdiff_t shift = 0;
+    // Where the byte at `pos` (one that stays) now stands.
+    std::size_t byteAt(std::size_t pos) {
+      while (next < edits.size() && edits[next].pos <= pos) shift += edits[next++].delta;
+      return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(pos) + shift);
+    }
+    // An end is one past its last byte.
+    std::size_t endAt(std::size_t end) { return end == 0 ? 0 : byteAt(end - 1) + 1; }
   };
-  // An end is one past its last byte.
-  auto endAt = [&](std::size_t end) { return end == 0 ? 0 : byteAt(end - 1) + 1; };
+  Mover tags{edits};
   for (Tag& tag : tags_) {
-    tag.begin = byteAt(tag.begin);
-    tag.end = endAt(tag.end);
+    tag.begin = tags.byteAt(tag.begin);
+    tag.end = tags.endAt(tag.end);
   }
+  Mover raw{edits};
   for (Span& span : raw_) {
-    span.begin = byteAt(span.begin);
-    span.end = endAt(span.end);
+    span.begin = raw.byteAt(span.begin);
+    span.end = raw.endAt(span.end);
   }
   if (headBegin_ != npos) {
-    headBegin_ = endAt(headBegin_);
-    headEnd_ = byteAt(headEnd_);
+    Mover head{edits};
+    headBegin_ = head.endAt(headBegin_);
+    headEnd_ = head.byteAt(headEnd_);
   }
   cursor_ = 0;
 }
