@@ -2,6 +2,7 @@
 // blank between two pieces of inline content renders as a space, so the
 // passes that join lines do so only where the white space shows nothing:
 // in the head, or next to a block-level or unseen element.
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -58,14 +59,59 @@ class Work {
   bool movesScan_;
 };
 
+// Finds `needle` from `from` by its least common byte: most needles here
+// begin with a blank, a return or a ">", which a page is full of.
+class Finder {
+ public:
+  explicit Finder(std::string_view needle) : needle_(needle) {
+    int best = -1;
+    for (std::size_t k = 0; k < needle.size(); ++k) {
+      const int r = rarity(needle[k]);
+      if (r > best) best = r, anchor_ = k;
+    }
+  }
+  std::size_t operator()(std::string_view hay, std::size_t from) const {
+    const std::size_t n = needle_.size();
+    if (hay.size() < n) return npos;
+    const std::size_t last = hay.size() - n;
+    const char a = needle_[anchor_];
+    for (std::size_t p = from; p <= last;) {
+      const void* q = std::memchr(hay.data() + p + anchor_, a, last - p + 1);
+      if (!q) return npos;
+      p = static_cast<std::size_t>(static_cast<const char*>(q) - hay.data()) - anchor_;
+      if (hay.compare(p, n, needle_) == 0) return p;
+      ++p;
+    }
+    return npos;
+  }
+
+ private:
+  static int rarity(char c) {
+    switch (c) {
+      case ' ': return 0;
+      case '>': return 1;
+      case '<': return 2;
+      case '\r': return 3;
+      case '\t': return 4;
+      default: return isAsciiLetter(c) ? 6 : 5;
+    }
+  }
+  std::string_view needle_;
+  std::size_t anchor_ = 0;
+};
+
 // One replace-all pass outside raw spans; `accept(scan, hit)` may refuse.
 // `repl` is `find` with a run of bytes taken out or put in.
 template <class Accept>
 void pass(Work& w, std::string_view find, std::string_view repl, Accept accept,
           bool ignoreCase = false) {
   const std::string& s = w.text();
-  const bool any = ignoreCase ? text::contains(s, find) : text::containsBytes(s, find);
-  if (!any) return;
+  const Finder finder(find);
+  auto next = [&](std::size_t from) {
+    return ignoreCase ? text::find(s, find, from) : finder(s, from);
+  };
+  std::size_t hit = next(0);
+  if (hit == npos) return;
   const MarkupScan& scan = w.scan();
   std::size_t same = 0;
   while (same < find.size() && same < repl.size() && find[same] == repl[same]) ++same;
@@ -73,25 +119,22 @@ void pass(Work& w, std::string_view find, std::string_view repl, Accept accept,
       static_cast<std::ptrdiff_t>(repl.size()) - static_cast<std::ptrdiff_t>(find.size());
   std::vector<TextEdit>& edits = w.edits();
   std::string& out = w.next();
-  std::size_t from = 0;
   std::size_t copied = 0;
-  while (true) {
-    const std::size_t hit = ignoreCase ? text::find(s, find, from) : text::findBytes(s, find, from);
-    if (hit == npos) break;
+  while (hit != npos) {
+    std::size_t from = hit + 1;
     if (scan.editable(hit, hit + find.size()) && accept(scan, hit)) {
       out.append(s, copied, hit - copied);
       out.append(repl);
       edits.push_back({hit + same, delta});
-      copied = hit + find.size();
-      from = copied;
-    } else {
-      from = hit + 1;
+      copied = from = hit + find.size();
     }
+    hit = next(from);
   }
   if (edits.empty()) return;
   out.append(s, copied);
   w.take(edits);
 }
+
 
 void pass(Work& w, std::string_view find, std::string_view repl) {
   pass(w, find, repl, [](const MarkupScan&, std::size_t) { return true; });
