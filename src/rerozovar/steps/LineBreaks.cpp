@@ -135,7 +135,6 @@ void pass(Work& w, std::string_view find, std::string_view repl, Accept accept,
   w.take(edits);
 }
 
-
 void pass(Work& w, std::string_view find, std::string_view repl) {
   pass(w, find, repl, [](const MarkupScan&, std::size_t) { return true; });
 }
@@ -223,8 +222,11 @@ void spacePasses(Work& w) {
 
 std::string removeLineBreaks(std::string_view t, std::string_view pageName, bool allReturns,
                              bool removeSpace) {
-  // Every pass here adds or takes out white space between tags or in
-  // editable text, which leaves the scan of the page as it was but moved.
+  // Every pass here takes white space out of editable text (never so that
+  // a "<" of text comes to start a tag) or puts a return before a tag: each
+  // new text lexes as the one before with its tags and raw spans moved, so
+  // the scan moves with it instead of being made again. The last pass also
+  // writes the doctype's name in capitals, which lexes the same.
   Work s(t, true);
   const bool templatePage = text::contains(pageName, ".tpl");
   // Blanks around line-break tags never show.
