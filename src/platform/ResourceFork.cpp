@@ -37,9 +37,11 @@ std::string appleDoublePath(const std::string& path) {
   return folder.empty() ? name : joinPath(folder, name);
 }
 
-std::uint64_t resourceForkSize(const std::string& path) {
+std::uint64_t resourceForkSize(const std::string& path) { return resourceForkSize(path, true); }
+
+std::uint64_t resourceForkSize(const std::string& path, bool companionListed) {
   std::uint64_t companion = 0;
-  if (!isAppleDouble(appleDoublePath(path), companion)) companion = 0;
+  if (!companionListed || !isAppleDouble(appleDoublePath(path), companion)) companion = 0;
   return companion + attributeSize(path);
 }
 

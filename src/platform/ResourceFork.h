@@ -19,6 +19,10 @@ std::string appleDoublePath(const std::string& path);
 // attribute's size; 0 when neither exists. Only a real AppleDouble file
 // (one that starts with the format's magic number) counts as companion.
 std::uint64_t resourceForkSize(const std::string& path);
+// The same for a file whose folder's listing told whether an item of the
+// companion's name stands beside it: without one only the attribute is
+// asked for.
+std::uint64_t resourceForkSize(const std::string& path, bool companionListed);
 
 // Removes the companion and the attribute. bytesRemoved gets what
 // resourceForkSize gave before. A companion that is not AppleDouble data is

@@ -38,7 +38,7 @@ std::string childFolder(const std::string& dest, const std::string& name, bool c
   if (platform::isDirectory(exact)) return exact + "/";
   std::set<std::string> siblings;
   bool siblingsKnown = false;
-  for (const platform::FolderEntry& e : platform::listFolder(dest).entries) {
+  for (const platform::FolderEntry& e : platform::listFolder(dest, platform::ListDetail::Kinds).entries) {
     if (!e.isFolder() || !text::equalsCI(e.name, name)) continue;
     if (!siblingsKnown) {
       siblings = folderNames(sourceSiblings);
@@ -78,6 +78,7 @@ std::string UpdateDupWebFolderDirectory(const std::string& webFolder,
   // Each folder of the web folder carries its counterpart in the duplicate;
   // one whose name another item has there gets none.
   platform::TreeWalk walk;
+  walk.detail = platform::ListDetail::Kinds;  // only folders are made
   RunPaths::WalkDuplicateNames names;
   walk.visit = [&](const WalkItem& item, std::string& counterpart) {
     if (!item.canEnter) return WalkStep::Next;

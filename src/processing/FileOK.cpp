@@ -27,26 +27,34 @@ int sinceDateNumber(const std::string& field) {
   return 20041115;
 }
 
-bool OptimizeModule::FileOK(const std::string& path, const std::string& relPath,
-                            const Eligibility& rules) {
+namespace {
+
+std::string counterpartOf(const std::string& relPath, const Eligibility& rules) {
+  return rules.duplicatePath.empty() ? std::string() : rules.duplicatePath + relPath;
+}
+
+// The decision on what is known of the file: whether its counterpart's
+// folder exists, whether it is a plain file (links are never followed) and
+// when it was last modified.
+bool decide(const std::string& path, const std::string& relPath, const Eligibility& rules,
+            bool located, const platform::FolderEntry* entry) {
   static const Settings kNone;
   const Settings& s = rules.settings ? *rules.settings : kNone;
   // The name tests take the name the file bears in the duplicate.
   const std::string name = RunPaths::duplicateName(platform::baseName(path));
 
   if (text::equalsCI(name, "Trimora Preferences")) return false;
-
-  const std::string counterpart = rules.duplicatePath.empty() ? std::string()
-                                                              : rules.duplicatePath + relPath;
-  const bool located =
-      !counterpart.empty() && platform::isDirectory(platform::parentPath(counterpart));
   if (!rules.selectAFile && !located && (rules.smartHandlingOn || rules.isDupSmartHandling))
     return false;
 
   // Links are never followed, hidden names never handled; anything that is
   // not a plain file (a fifo, a device) could hang or harm a read.
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  platform::FolderEntry examined;
+  if (!entry) {
+    if (!platform::statEntry(path, examined)) return false;
+    entry = &examined;
+  }
+  if (!entry->isFile()) return false;
   if (!RunPaths::passesNameRules(name, rules.notOptimizeFiles)) return false;
 
   const bool extensionOK = GlobalThings::ThisFileNameOK(name, s.getList("FileExtensions"));
@@ -61,19 +69,53 @@ bool OptimizeModule::FileOK(const std::string& path, const std::string& relPath,
   if (dateTime) {
     if (!((rules.smartHandlingOn || rules.isDupSmartHandling) && !rules.selectAFile)) return true;
     struct stat other {};
+    const std::string counterpart = counterpartOf(relPath, rules);
     if (stat(counterpart.c_str(), &other) != 0 || !S_ISREG(other.st_mode)) return false;
     // Whole seconds: a difference below one second does not count.
-    return st.st_mtim.tv_sec != other.st_mtim.tv_sec;
+    return entry->modified != other.st_mtim.tv_sec;
   }
   if (!(rules.smartHandlingOn && !rules.selectAFile)) return true;
   std::tm modified{};
-  if (!localDate(st.st_mtim.tv_sec, modified)) return false;
+  if (!localDate(entry->modified, modified)) return false;
   if (today) {
     std::tm now{};
     if (!localDate(rules.now ? rules.now : std::time(nullptr), now)) return false;
     return dateNumber(modified) == dateNumber(now);
   }
   return dateNumber(modified) >= rules.dateCheck;
+}
+
+bool counterpartFolderExists(const std::string& counterpart) {
+  return !counterpart.empty() && platform::isDirectory(platform::parentPath(counterpart));
+}
+
+}  // namespace
+
+bool OptimizeModule::FileOK(const std::string& path, const std::string& relPath,
+                            const Eligibility& rules) {
+  return decide(path, relPath, rules, counterpartFolderExists(counterpartOf(relPath, rules)),
+                nullptr);
+}
+
+bool OptimizeModule::FileOK(const std::string& path, const std::string& relPath,
+                            const Eligibility& rules, const ListedFile& listed) {
+  return decide(path, relPath, rules, listed.counterpartFolderExists, &listed.entry);
+}
+
+bool needsModified(const Eligibility& rules) {
+  if (rules.selectAFile || !(rules.smartHandlingOn || rules.isDupSmartHandling)) return false;
+  return !(rules.settings && rules.settings->getBool("FileSize"));
+}
+
+bool CounterpartFolders::exist(const Eligibility& rules, const std::string& relPath) {
+  const std::string counterpart = counterpartOf(relPath, rules);
+  if (counterpart.empty()) return false;
+  const std::string folder = platform::parentPath(counterpart);
+  if (folder != folder_ || folder_.empty()) {
+    folder_ = folder;
+    exists_ = platform::isDirectory(folder);
+  }
+  return exists_;
 }
 
 }  // namespace trimora

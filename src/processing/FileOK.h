@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/FolderListing.h"
 #include "settings/Settings.h"
 
 namespace trimora {
@@ -28,7 +29,35 @@ namespace OptimizeModule {
 // duplicate relative to the web folder (for the counterpart). The name
 // tests take the file's name in the duplicate (RunPaths::duplicateName).
 bool FileOK(const std::string& path, const std::string& relPath, const Eligibility& rules);
+
+// What a folder walk knows of a file already, so that it is not asked for
+// again: its folder's entry of it, and whether the folder its counterpart
+// would lie in exists in the duplicate (the same for every file of a
+// folder; CounterpartFolders answers it once per folder).
+struct ListedFile {
+  const platform::FolderEntry& entry;  // examined without following a link
+  bool counterpartFolderExists;
+};
+bool FileOK(const std::string& path, const std::string& relPath, const Eligibility& rules,
+            const ListedFile& listed);
 }  // namespace OptimizeModule
+
+// Whether FileOK reads the file's modification date under these rules: a
+// walk that lists its folders by kind alone must then examine them fully.
+bool needsModified(const Eligibility& rules);
+
+// Whether the counterpart folder of a file of relPath exists in the
+// duplicate, remembered for the folder last asked about: a walk asks for
+// the files of one folder after another, and the duplicate's folders are
+// made before it.
+class CounterpartFolders {
+ public:
+  bool exist(const Eligibility& rules, const std::string& relPath);
+
+ private:
+  std::string folder_;
+  bool exists_ = false;
+};
 
 // The Since date of the preferences ("YYYY-MM-DD") as YYYYMMDD; 20041115
 // when it cannot be read.

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -591,8 +592,21 @@ struct Run::Impl {
                   relOf(item) + ")");
   }
 
+  // Whether the folder holding item lists a file of the AppleDouble
+  // companion's name beside it.
+  static bool companionListed(const platform::WalkItem& item) {
+    const std::string companion = "._" + item.entry.name;
+    const auto it = std::lower_bound(
+        item.siblings.begin(), item.siblings.end(), companion,
+        [](const platform::FolderEntry& e, const std::string& name) { return e.name < name; });
+    return it != item.siblings.end() && it->name == companion && it->isFile();
+  }
+
   void countFiles(const std::string& folder, const std::string& rel) {
     platform::TreeWalk walk;
+    // Files need no more than their kind unless their dates are compared.
+    walk.detail = needsModified(rules) ? platform::ListDetail::Full : platform::ListDetail::Kinds;
+    CounterpartFolders counterparts;
     walk.visit = [&](const platform::WalkItem& item, std::string& childRel) {
       if (halted()) return platform::WalkStep::Stop;
       const platform::FolderEntry& e = item.entry;
@@ -609,7 +623,9 @@ struct Run::Impl {
       if (!RunPaths::passesNameRules(RunPaths::duplicateName(e.name), rules.notOptimizeFiles))
         return platform::WalkStep::Next;
       const std::string relPath = relOf(item);
-      if (!OptimizeModule::FileOK(item.path(), relPath, rules)) return platform::WalkStep::Next;
+      if (!OptimizeModule::FileOK(item.path(), relPath, rules,
+                                  {e, counterparts.exist(rules, relPath)}))
+        return platform::WalkStep::Next;
       if (countSeen.insert(relPath).second) ++ctx.totalWebFiles;  // else the walk reports it
       return platform::WalkStep::Next;
     };
@@ -618,6 +634,7 @@ struct Run::Impl {
 
   void handleFiles(const std::string& folder, const std::string& rel) {
     platform::TreeWalk walk;
+    CounterpartFolders counterparts;
     walk.unreadable = [&](const std::string& where, const std::string& along,
                           const std::string& why) {
       addRunRow(along.empty() ? where : along,
@@ -640,7 +657,8 @@ struct Run::Impl {
         return platform::WalkStep::Next;
       const std::string path = item.path();
       const std::string relPath = relOf(item);
-      if (!OptimizeModule::FileOK(path, relPath, rules)) return platform::WalkStep::Next;
+      if (!OptimizeModule::FileOK(path, relPath, rules, {e, counterparts.exist(rules, relPath)}))
+        return platform::WalkStep::Next;
       // Two names that differ only in blanks at their ends meet in the
       // duplicate: the one written as it is keeps its place; of two that
       // both lose blanks, the first.
@@ -648,13 +666,14 @@ struct Run::Impl {
         nameTakenRow(item);
         return platform::WalkStep::Next;
       }
-      const std::uint64_t size = e.size + platform::resourceForkSize(path);
+      const bool companion = companionListed(item);
       if (pool) {
-        handOn(path, e.name, relPath, size);
+        // The worker adds the resource fork's bytes.
+        handOn(path, e.name, relPath, e.size, companion);
         return platform::WalkStep::Next;
       }
       countHandedOn();
-      perFile(path, e.name, relPath, size);
+      perFile(path, e.name, relPath, e.size + platform::resourceForkSize(path, companion));
       return platform::WalkStep::Next;
     };
     startWorkers();
@@ -706,7 +725,10 @@ struct Run::Impl {
     // handles files one after another would have begun no later file.
     bool stopAfter = false;
 
-    FileTask(Impl& i, FileItem f, std::size_t at) : impl(i), item(std::move(f)), index(at) {}
+    bool companionListed;   // an AppleDouble companion may stand beside it
+
+    FileTask(Impl& i, FileItem f, std::size_t at, bool companion)
+        : impl(i), item(std::move(f)), index(at), companionListed(companion) {}
 
     void work() override {
       handle();
@@ -731,6 +753,7 @@ struct Run::Impl {
         ignored = true;
         return;
       }
+      item.size += platform::resourceForkSize(item.path, companionListed);
       std::string text;
       if (!item.isImage) {
         platform::FileResult r = platform::readFile(item.path, text);
@@ -760,10 +783,12 @@ struct Run::Impl {
     }
   };
 
+  // size: the file's data; the worker adds its resource fork's bytes.
   void handOn(const std::string& path, const std::string& name, const std::string& relPath,
-              std::uint64_t size) {
+              std::uint64_t size, bool companionListed) {
     auto task = std::make_shared<FileTask>(
-        *this, FileItem{path, name, relPath, RunPaths::isImageName(name), size}, ++handedOn);
+        *this, FileItem{path, name, relPath, RunPaths::isImageName(name), size}, ++handedOn,
+        companionListed);
     inFlight.push_back(task);
     pool->submit(std::move(task));
     while (inFlight.size() >= window) joinOldest();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/Files.h"
 #include "processing/RunTestSupport.h"
 
 namespace trimora {
@@ -34,9 +35,22 @@ struct EligibilityTest : ::testing::Test {
     rules.notOptimizeFiles = true;
     rules.duplicatePath = dup;
   }
-  bool ok(const std::string& name) {
-    return OptimizeModule::FileOK(site.file("Sites/Shop/" + name), name, rules);
+  // The decision on the file's path; a walk decides on the entry its
+  // folder listed and must come to the same.
+  bool decided(const std::string& path, const std::string& relPath) {
+    const bool onPath = OptimizeModule::FileOK(path, relPath, rules);
+    const platform::FolderListing listing = platform::listFolder(platform::parentPath(path));
+    const std::string name = platform::baseName(path);
+    for (const platform::FolderEntry& e : listing.entries) {
+      if (e.name != name) continue;
+      CounterpartFolders counterparts;
+      EXPECT_EQ(OptimizeModule::FileOK(path, relPath, rules, {e, counterparts.exist(rules, relPath)}),
+                onPath)
+          << relPath << " as listed";
+    }
+    return onPath;
   }
+  bool ok(const std::string& name) { return decided(site.file("Sites/Shop/" + name), name); }
 };
 
 TEST_F(EligibilityTest, NameRulesAndExtensionList) {
@@ -71,11 +85,11 @@ TEST_F(EligibilityTest, LinksAndOtherNonFilesAreRefused) {
   const std::string target = site.file("Sites/Shop/real.html");
   const std::string link = site.web + "link.html";
   ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
-  EXPECT_FALSE(OptimizeModule::FileOK(link, "link.html", rules));
+  EXPECT_FALSE(decided(link, "link.html"));
   const std::string fifo = site.web + "pipe.html";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_FALSE(OptimizeModule::FileOK(fifo, "pipe.html", rules));
-  EXPECT_TRUE(OptimizeModule::FileOK(target, "real.html", rules));
+  EXPECT_FALSE(decided(fifo, "pipe.html"));
+  EXPECT_TRUE(decided(target, "real.html"));
 }
 
 TEST_F(EligibilityTest, DateTimeComparesWholeSecondsWithTheCounterpart) {
@@ -86,21 +100,21 @@ TEST_F(EligibilityTest, DateTimeComparesWholeSecondsWithTheCounterpart) {
   const std::string copy = site.file("Rerozovar Output/Shop/page.html");
   Site::setTime(page, t);
   Site::setTime(copy, t);
-  EXPECT_FALSE(OptimizeModule::FileOK(page, "page.html", rules)) << "same second";
+  EXPECT_FALSE(decided(page, "page.html")) << "same second";
   Site::setTime(copy, t - 1);
-  EXPECT_TRUE(OptimizeModule::FileOK(page, "page.html", rules)) << "copy a second older";
+  EXPECT_TRUE(decided(page, "page.html")) << "copy a second older";
   Site::setTime(copy, t + 1);
-  EXPECT_TRUE(OptimizeModule::FileOK(page, "page.html", rules)) << "copy a second newer";
+  EXPECT_TRUE(decided(page, "page.html")) << "copy a second newer";
   // Below one second does not count.
   struct timespec times[2] = {{t, 900000000}, {t, 900000000}};
   ::utimensat(AT_FDCWD, page.c_str(), times, 0);
   Site::setTime(copy, t);
-  EXPECT_FALSE(OptimizeModule::FileOK(page, "page.html", rules));
+  EXPECT_FALSE(decided(page, "page.html"));
   ::unlink(copy.c_str());
-  EXPECT_FALSE(OptimizeModule::FileOK(page, "page.html", rules)) << "no counterpart file";
+  EXPECT_FALSE(decided(page, "page.html")) << "no counterpart file";
   // Judged by name and extension alone for a single chosen file.
   rules.selectAFile = true;
-  EXPECT_TRUE(OptimizeModule::FileOK(page, "page.html", rules));
+  EXPECT_TRUE(decided(page, "page.html"));
 }
 
 TEST_F(EligibilityTest, CounterpartFolderMissingRefusesInEveryMode) {
@@ -108,15 +122,15 @@ TEST_F(EligibilityTest, CounterpartFolderMissingRefusesInEveryMode) {
   rules.smartHandlingOn = true;
   for (const char* mode : {"FileSize", "DateTime", "DateToday", "DateDefined"}) {
     settings.setRadio(mode);
-    EXPECT_FALSE(OptimizeModule::FileOK(page, "sub/page.html", rules)) << mode;
+    EXPECT_FALSE(decided(page, "sub/page.html")) << mode;
   }
   // A duplicate-folder follow-up applies it too, with Smart Handling off.
   rules.smartHandlingOn = false;
   rules.isDupSmartHandling = true;
   settings.setRadio("DateToday");
-  EXPECT_FALSE(OptimizeModule::FileOK(page, "sub/page.html", rules));
+  EXPECT_FALSE(decided(page, "sub/page.html"));
   site.folder("Rerozovar Output/Shop/sub");
-  EXPECT_TRUE(OptimizeModule::FileOK(page, "sub/page.html", rules))
+  EXPECT_TRUE(decided(page, "sub/page.html"))
       << "Today's rule needs the Smart Handling box";
 }
 
@@ -126,16 +140,16 @@ TEST_F(EligibilityTest, SinceAndTodayModes) {
   rules.dateCheck = 20041115;
   const std::string page = site.file("Sites/Shop/page.html");
   Site::setTime(page, localTime(2004, 11, 15, 0, 0, 1));
-  EXPECT_TRUE(OptimizeModule::FileOK(page, "page.html", rules));
+  EXPECT_TRUE(decided(page, "page.html"));
   Site::setTime(page, localTime(2004, 11, 14, 23, 59, 59));
-  EXPECT_FALSE(OptimizeModule::FileOK(page, "page.html", rules));
+  EXPECT_FALSE(decided(page, "page.html"));
 
   settings.setRadio("DateToday");
   rules.now = localTime(2024, 3, 10, 9, 0, 0);
   Site::setTime(page, localTime(2024, 3, 9, 23, 59, 0));
-  EXPECT_FALSE(OptimizeModule::FileOK(page, "page.html", rules));
+  EXPECT_FALSE(decided(page, "page.html"));
   Site::setTime(page, localTime(2024, 3, 10, 0, 0, 0));
-  EXPECT_TRUE(OptimizeModule::FileOK(page, "page.html", rules));
+  EXPECT_TRUE(decided(page, "page.html"));
 }
 
 TEST(SinceDate, ReadsTheDateField) {

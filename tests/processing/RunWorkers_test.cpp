@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -23,6 +24,7 @@ struct SideBySide : PerFileCall {
   std::function<FileOutcome(const std::string& relPath, RunContext&)> onFile;
   std::mutex m;
   std::set<std::thread::id> threads;
+  std::map<std::string, std::uint64_t> sizes;  // what each file arrived with
 
   bool concurrent() const override { return true; }
   FileOutcome handle(const FileItem& file, std::string, std::string relPath,
@@ -30,6 +32,7 @@ struct SideBySide : PerFileCall {
     {
       std::lock_guard l(m);
       threads.insert(std::this_thread::get_id());
+      sizes[relPath] = file.size;
     }
     LogListRow row;
     row.itemPath = file.path;
@@ -102,6 +105,22 @@ TEST_F(RunWorkers, RowsJoinInTheWalksOrderOnSeveralThreads) {
   EXPECT_EQ(one.rows.front().cells[0], "f00.html");
   EXPECT_EQ(one.bold, (std::vector<std::pair<std::size_t, int>>{{3, 1}}));
   expectSame(one, many);
+}
+
+TEST_F(RunWorkers, AFileArrivesWithItsResourceForkBytesOnEveryThreadCount) {
+  // An AppleDouble companion counts; a "._" file of other data is someone's own.
+  site.file("Sites/Shop/._f05.html", std::string("\x00\x05\x16\x07", 4) + "sixteen bytes...");
+  site.file("Sites/Shop/._f06.html", "not AppleDouble data");
+  const std::uint64_t page = std::string("<html></html>").size();
+  for (int workers : {1, 8}) {
+    SCOPED_TRACE(workers);
+    call.sizes.clear();
+    run(workers);
+    ASSERT_EQ(call.sizes.size(), 40u) << "the companions themselves are not handled";
+    EXPECT_EQ(call.sizes["f05.html"], page + 20);
+    EXPECT_EQ(call.sizes["f06.html"], page);
+    EXPECT_EQ(call.sizes["f07.html"], page);
+  }
 }
 
 TEST_F(RunWorkers, AFailedFileEndsTheRunWhereASequentialRunEnds) {
