@@ -2,8 +2,11 @@
 // blank between two pieces of inline content renders as a space, so the
 // passes that join lines do so only where the white space shows nothing:
 // in the head, or next to a block-level or unseen element.
+#include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "rerozovar/steps/MarkupSteps.h"
 #include "text/Text.h"
@@ -14,36 +17,122 @@ namespace {
 
 using text::npos;
 
-// The text of a step and its scan, kept while passes change nothing.
+// The text of a step and its scan, kept while passes change nothing. A
+// step whose passes only join or split lines between tags (see
+// MarkupScan::applyEdits) moves its scan along with the text instead of
+// lexing every changed text again.
 class Work {
  public:
-  explicit Work(std::string_view t) : s_(t) {}
+  explicit Work(std::string_view t, bool movesScan = false) : s_(t), movesScan_(movesScan) {}
   std::string& text() { return s_; }
   const MarkupScan& scan() {
     if (!scan_) scan_ = std::make_unique<MarkupScan>(s_, ScanOptions{});
     return *scan_;
   }
-  void replace(std::string next) {
-    if (next.size() == s_.size() && next == s_) return;
-    scan_.reset();
-    s_ = std::move(next);
+  // The buffer for a pass's new text; its bytes are the pass's to write.
+  std::string& next() {
+    next_.clear();
+    next_.reserve(s_.size() + 64);
+    return next_;
+  }
+  // The edit list of a pass, emptied.
+  std::vector<TextEdit>& edits() {
+    edits_.clear();
+    return edits_;
+  }
+  // Takes next() as the text; `edits` made it of the text before.
+  void take(const std::vector<TextEdit>& edits) {
+    if (edits.empty()) return;
+    std::swap(s_, next_);
+    if (!scan_) return;
+    if (movesScan_)
+      scan_->applyEdits(edits);
+    else
+      scan_.reset();
   }
 
  private:
   std::string s_;
+  std::string next_;
   std::unique_ptr<MarkupScan> scan_;
+  std::vector<TextEdit> edits_;
+  bool movesScan_;
+};
+
+// Finds `needle` from `from` by its least common byte: most needles here
+// begin with a blank, a return or a ">", which a page is full of.
+class Finder {
+ public:
+  explicit Finder(std::string_view needle) : needle_(needle) {
+    int best = -1;
+    for (std::size_t k = 0; k < needle.size(); ++k) {
+      const int r = rarity(needle[k]);
+      if (r > best) best = r, anchor_ = k;
+    }
+  }
+  std::size_t operator()(std::string_view hay, std::size_t from) const {
+    const std::size_t n = needle_.size();
+    if (hay.size() < n) return npos;
+    const std::size_t last = hay.size() - n;
+    const char a = needle_[anchor_];
+    for (std::size_t p = from; p <= last;) {
+      const void* q = std::memchr(hay.data() + p + anchor_, a, last - p + 1);
+      if (!q) return npos;
+      p = static_cast<std::size_t>(static_cast<const char*>(q) - hay.data()) - anchor_;
+      if (hay.compare(p, n, needle_) == 0) return p;
+      ++p;
+    }
+    return npos;
+  }
+
+ private:
+  static int rarity(char c) {
+    switch (c) {
+      case ' ': return 0;
+      case '>': return 1;
+      case '<': return 2;
+      case '\r': return 3;
+      case '\t': return 4;
+      default: return isAsciiLetter(c) ? 6 : 5;
+    }
+  }
+  std::string_view needle_;
+  std::size_t anchor_ = 0;
 };
 
 // One replace-all pass outside raw spans; `accept(scan, hit)` may refuse.
+// `repl` is `find` with a run of bytes taken out or put in.
 template <class Accept>
 void pass(Work& w, std::string_view find, std::string_view repl, Accept accept,
           bool ignoreCase = false) {
   const std::string& s = w.text();
-  const bool any = ignoreCase ? text::contains(s, find) : text::containsBytes(s, find);
-  if (!any) return;
+  const Finder finder(find);
+  auto next = [&](std::size_t from) {
+    return ignoreCase ? text::find(s, find, from) : finder(s, from);
+  };
+  std::size_t hit = next(0);
+  if (hit == npos) return;
   const MarkupScan& scan = w.scan();
-  w.replace(replaceWhere(s, find, repl, scan, ignoreCase,
-                         [&](std::size_t hit) { return accept(scan, hit); }));
+  std::size_t same = 0;
+  while (same < find.size() && same < repl.size() && find[same] == repl[same]) ++same;
+  const auto delta =
+      static_cast<std::ptrdiff_t>(repl.size()) - static_cast<std::ptrdiff_t>(find.size());
+  std::vector<TextEdit>& edits = w.edits();
+  std::string& out = w.next();
+  std::size_t copied = 0;
+  while (hit != npos) {
+    std::size_t from = hit + 1;
+    if (scan.editable(hit, hit + find.size()) && accept(scan, hit)) {
+      out.append(s, copied, hit - copied);
+      out.append(repl);
+      edits.push_back({hit + same, delta});
+      copied = from = hit + find.size();
+    }
+    hit = next(from);
+  }
+  if (edits.empty()) return;
+  out.append(s, copied);
+  w.take(edits);
 }
 
 void pass(Work& w, std::string_view find, std::string_view repl) {
@@ -82,24 +171,25 @@ void halveReturnRuns(Work& w, int times) {
   const std::string& s = w.text();
   if (!text::containsBytes(s, "\r\r")) return;
   const MarkupScan& scan = w.scan();
-  std::string out;
-  out.reserve(s.size());
   const std::size_t unit = std::size_t{1} << times;
+  std::vector<TextEdit>& edits = w.edits();
+  std::string& out = w.next();
   std::size_t i = 0;
-  while (i < s.size()) {
-    if (s[i] != '\r') {
-      out += s[i++];
-      continue;
-    }
-    std::size_t e = i;
+  std::size_t copied = 0;
+  while ((i = s.find("\r\r", i)) != npos) {
+    std::size_t e = i + 2;
     while (e < s.size() && s[e] == '\r') ++e;
-    if (e - i >= 2 && scan.editable(i, e))
-      out.append((e - i + unit - 1) / unit, '\r');
-    else
-      out.append(s, i, e - i);
+    if (scan.editable(i, e)) {
+      const std::size_t keep = (e - i + unit - 1) / unit;
+      out.append(s, copied, i + keep - copied);
+      edits.push_back({i + keep, -static_cast<std::ptrdiff_t>(e - i - keep)});
+      copied = e;
+    }
     i = e;
   }
-  w.replace(std::move(out));
+  if (edits.empty()) return;
+  out.append(s, copied);
+  w.take(edits);
 }
 
 void spacePasses(Work& w) {
@@ -107,8 +197,8 @@ void spacePasses(Work& w) {
   const std::string& s = w.text();
   if (!text::containsBytes(s, "  ")) return;
   const MarkupScan& scan = w.scan();
-  std::string out;
-  out.reserve(s.size());
+  std::vector<TextEdit>& edits = w.edits();
+  std::string& out = w.next();
   std::size_t i = 0;
   while (i < s.size()) {
     if (s[i] != ' ') {
@@ -117,20 +207,27 @@ void spacePasses(Work& w) {
     }
     std::size_t e = i;
     while (e < s.size() && s[e] == ' ') ++e;
-    if (e - i >= 2 && scan.editable(i, i + 1))
+    if (e - i >= 2 && scan.editable(i, i + 1)) {
       out += ' ';
-    else
+      edits.push_back({i + 1, -static_cast<std::ptrdiff_t>(e - i - 1)});
+    } else {
       out.append(s, i, e - i);
+    }
     i = e;
   }
-  w.replace(std::move(out));
+  w.take(edits);
 }
 
 }  // namespace
 
 std::string removeLineBreaks(std::string_view t, std::string_view pageName, bool allReturns,
                              bool removeSpace) {
-  Work s(t);
+  // Every pass here takes white space out of editable text (never so that
+  // a "<" of text comes to start a tag) or puts a return before a tag: each
+  // new text lexes as the one before with its tags and raw spans moved, so
+  // the scan moves with it instead of being made again. The last pass also
+  // writes the doctype's name in capitals, which lexes the same.
+  Work s(t, true);
   const bool templatePage = text::contains(pageName, ".tpl");
   // Blanks around line-break tags never show.
   for (std::string_view br : {"<BR>", "<br>", "<BR />", "<br />"}) {

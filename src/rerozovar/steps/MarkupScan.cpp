@@ -268,6 +268,40 @@ bool MarkupScan::whiteSpaceIsSilent(std::size_t begin, std::size_t end) const {
   return after && after->boundary;
 }
 
+void MarkupScan::applyEdits(const std::vector<TextEdit>& edits) {
+  if (edits.empty()) return;
+  // Positions are asked for in ascending order within tags and within raw
+  // spans, so one cursor through the edits serves each of them.
+  struct Mover {
+    const std::vector<TextEdit>& edits;
+    std::size_t next = 0;
+    std::ptrdiff_t shift = 0;
+    // Where the byte at `pos` (one that stays) now stands.
+    std::size_t byteAt(std::size_t pos) {
+      while (next < edits.size() && edits[next].pos <= pos) shift += edits[next++].delta;
+      return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(pos) + shift);
+    }
+    // An end is one past its last byte.
+    std::size_t endAt(std::size_t end) { return end == 0 ? 0 : byteAt(end - 1) + 1; }
+  };
+  Mover tags{edits};
+  for (Tag& tag : tags_) {
+    tag.begin = tags.byteAt(tag.begin);
+    tag.end = tags.endAt(tag.end);
+  }
+  Mover raw{edits};
+  for (Span& span : raw_) {
+    span.begin = raw.byteAt(span.begin);
+    span.end = raw.endAt(span.end);
+  }
+  if (headBegin_ != npos) {
+    Mover head{edits};
+    headBegin_ = head.endAt(headBegin_);
+    headEnd_ = head.byteAt(headEnd_);
+  }
+  cursor_ = 0;
+}
+
 std::string replaceOutsideRaw(std::string_view text, std::string_view find,
                               std::string_view repl, const ScanOptions& options,
                               bool ignoreCase) {

@@ -31,6 +31,13 @@ struct Tag {
   bool boundary = false;  // white space next to it does not render
 };
 
+// An edit of a scanned text: `delta` bytes come in (or go, when negative)
+// just before the byte at `pos` of the scanned text.
+struct TextEdit {
+  std::size_t pos = 0;
+  std::ptrdiff_t delta = 0;
+};
+
 struct ScanOptions {
   // The page was not separated: server code, scripts, styles and
   // preformatted elements are still in the text and are raw.
@@ -62,6 +69,14 @@ class MarkupScan {
   // White space at [begin, end) renders nothing: it stands in the head, or
   // next to a boundary tag on either side.
   bool whiteSpaceIsSilent(std::size_t begin, std::size_t end) const;
+
+  // Moves the scan onto the text that `edits` (ascending by position) made
+  // of the scanned one, without lexing it again. The result is the scan of
+  // the new text only when the edits leave every tag, raw span and "<" of
+  // text lexed as before: white space added before a tag, or taken out of
+  // editable white space so that a "<" of text is still followed by a byte
+  // that starts no tag.
+  void applyEdits(const std::vector<TextEdit>& edits);
 
  private:
   std::vector<Span> raw_;

@@ -1,0 +1,99 @@
+// The line-break pass writes the same bytes as the old pass-by-pass way
+// (OldLineBreaks_support.cpp), on generated pages and the fixture pages.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rerozovar/steps/MarkupSteps.h"
+#include "rerozovar/steps/OldLineBreaks.h"
+
+namespace trimora::markup {
+namespace {
+
+constexpr std::array<std::string_view, 5> kNames = {"a.html", "a.tpl", "a.xml", "b.plist",
+                                                    "c.tpl.php"};
+
+// Pieces the passes look for, and what changes how they judge a match:
+// raw spans, boundary and inline tags, the head, comments, markers.
+constexpr std::string_view kPieces[] = {
+    "\r", "\r", "\r", " \r", "\r ", ">\r<", ">\r\t<", "> \r <", ">\r <", "\r\t", "\t",
+    " ", " ", "  ", "   ", "<br>", "<BR>", "<br />", "<BR />", " <br> ", "  <BR />  ",
+    "}\r", "}", "{", ">\r{", "&nbsp;\r{", "&nbsp;", "\r\r", "\r\r\r", "\r\r\r\r\r",
+    "\r  \r", "\r \r", "><meta", "><META", "}<meta", "}<input", "}<TABLE", "}<INPUT",
+    "\r<!DOCTYPE html>", "\r<!doctype html>", "\r<!DocType x>", "<script>", "</script>",
+    "<style>", "</style>", "<pre>", "</pre>", "<textarea>", "</textarea>", "<title>",
+    "</title>", "<!--", "-->", "<?php ", " ?>", "<% ", " %>", "<head>", "</head>", "<body>",
+    "<p>", "</p>", "</P>", "<P>", "<div>", "</div>", "<a href=\"x\r \">", "<a href=y>", "</a>",
+    "</A>", "<A>", "<span>", "</span>", "<SPAN>", "<nobr>", "</nobr>", "<img src=a>",
+    "<IMG>", "<input>", "<table>", "<TABLE>", "<td>", "<b>", "</b>", "<meta a>", "<META>",
+    "x", "text", "<", ">", "</", "=", "=\"", "\"", "'", "<csp:x>",
+    "<^7@q3cderst3/script\x07>", "<^7@q3cderst5/pre\x07>", "<a title='a >\r\r b'>",
+};
+
+void expectSame(const std::string& page, std::string_view name, bool allReturns,
+                bool removeSpace) {
+  const std::string before = old::removeLineBreaks(page, name, allReturns, removeSpace);
+  const std::string now = removeLineBreaks(page, name, allReturns, removeSpace);
+  ASSERT_EQ(now, before) << "page " << name << " all=" << allReturns << " space=" << removeSpace
+                         << ":\n"
+                         << page;
+}
+
+void expectSameAllWays(const std::string& page, std::string_view name) {
+  for (int flags = 0; flags < 4; ++flags) {
+    expectSame(page, name, flags & 1, flags & 2);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
+TEST(LineBreaksSameAsBefore, GeneratedPages) {
+  std::mt19937 rng(22);
+  constexpr std::size_t kPieceCount = sizeof kPieces / sizeof kPieces[0];
+  std::uniform_int_distribution<std::size_t> piece(0, kPieceCount - 1);
+  std::uniform_int_distribution<int> length(1, 60);
+  std::uniform_int_distribution<std::size_t> nameOf(0, kNames.size() - 1);
+  for (int n = 0; n < 6000; ++n) {
+    std::string page;
+    // A narrow alphabet now and then, so that the patterns meet each other.
+    const std::size_t alphabet = n % 3 == 0 ? 12 : kPieceCount;
+    const std::size_t offset = piece(rng) % (kPieceCount - alphabet + 1);
+    for (int k = length(rng); k > 0; --k) page += kPieces[offset + piece(rng) % alphabet];
+    expectSameAllWays(page, kNames[nameOf(rng)]);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(LineBreaksSameAsBefore, FixturePages) {
+  int pages = 0;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(std::string(TRIMORA_FIXTURES))) {
+    if (!entry.is_regular_file() || entry.file_size() > 2'000'000) continue;
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".html" && ext != ".htm" && ext != ".php" && ext != ".tpl" && ext != ".cfm" &&
+        ext != ".xml" && ext != ".asp")
+      continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string page = buffer.str();
+    const std::string name = entry.path().filename().string();
+    expectSameAllWays(page, name);
+    // Pages reach this pass with their line breaks as returns.
+    for (char& c : page)
+      if (c == '\n') c = '\r';
+    expectSameAllWays(page, name);
+    expectSameAllWays(page, "page.tpl");
+    if (HasFatalFailure()) return;
+    ++pages;
+  }
+  EXPECT_GT(pages, 10);
+}
+
+}  // namespace
+}  // namespace trimora::markup
