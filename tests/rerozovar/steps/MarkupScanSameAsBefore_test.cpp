@@ -68,7 +68,8 @@ void expectSameAllOptions(MarkupScan& scan, std::string_view page) {
 }
 
 TEST(MarkupScanSameAsBefore, GeneratedPages) {
-  std::mt19937 rng(7);
+  // Runs by hand with --gtest_shuffle --gtest_repeat=N try new pages each time.
+  std::mt19937 rng(7 + testing::UnitTest::GetInstance()->random_seed());
   constexpr std::size_t kCount = sizeof kPieces / sizeof kPieces[0];
   std::uniform_int_distribution<std::size_t> piece(0, kCount - 1);
   std::uniform_int_distribution<int> length(0, 40);
