@@ -3,7 +3,9 @@
 // passes that join lines do so only where the white space shows nothing:
 // in the head, or next to a block-level or unseen element.
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,10 +137,6 @@ void pass(Work& w, std::string_view find, std::string_view repl, Accept accept,
   w.take(edits);
 }
 
-void pass(Work& w, std::string_view find, std::string_view repl) {
-  pass(w, find, repl, [](const MarkupScan&, std::size_t) { return true; });
-}
-
 // The white space [b, e) of a match renders nothing.
 auto silentAt(std::size_t offB, std::size_t offE) {
   return [=](const MarkupScan& scan, std::size_t hit) {
@@ -165,33 +163,221 @@ bool returnIsKept(std::string_view s, std::size_t gt, std::size_t lt) {
   return startsWithAny(s, lt, {"<img", "<IMG", "<input", "<INPUT", "<table", "<TABLE"});
 }
 
-// `times` passes of CR CR -> CR at once: a run of n CRs outside raw spans
-// keeps ceil(n / 2^times).
-void halveReturnRuns(Work& w, int times) {
+// The passes that take white space out, as they ran one after the other
+// over the whole page. Each match holds white space of one run (a maximal
+// stretch of blanks, returns and tabs) and at most the bytes of the tokens
+// on either side, which no pass changes; no match of a pass can keep
+// another of the same pass from being found, and a match's scan questions
+// (raw bytes, the head, the tags at the run's ends) have the same answer
+// on every text of the sequence. So each run is worked on alone, with its
+// neighbouring bytes, by the same passes in the same order.
+enum class Ask { Always, Silent, NotKept, Halve };
+struct RunPass {
+  std::string_view find, repl;
+  Ask ask = Ask::Always;
+  std::size_t offB = 0, offE = 0;  // the white space of a match, for Silent
+};
+
+inline bool isRunByte(char c) { return c == ' ' || c == '\r' || c == '\t'; }
+
+// The blank of "<br />" and "<BR />" belongs to its tag: the passes look
+// for the tag as a whole and never change that blank.
+inline bool isBreakTagBlank(std::string_view t, std::size_t p) {
+  return p >= 3 && p + 2 < t.size() && t[p + 1] == '/' && t[p + 2] == '>' &&
+         (t.compare(p - 3, 3, "<br") == 0 || t.compare(p - 3, 3, "<BR") == 0);
+}
+
+// One run of white space with up to kContext bytes of the tokens around it.
+class RunWork {
+ public:
+  static constexpr std::size_t kContext = 8;
+  RunWork(std::string_view page, const MarkupScan& scan) : t_(page), scan_(scan) {}
+
+  // Loads the run [b, e); its tokens begin at `leftFrom` and end at `rightTo`.
+  void load(std::size_t b, std::size_t e, std::size_t leftFrom, std::size_t rightTo) {
+    buf_.clear();
+    at_.clear();
+    const std::size_t l = std::max(leftFrom, b >= kContext ? b - kContext : 0);
+    for (std::size_t k = l; k < rightTo; ++k) {
+      buf_ += t_[k];
+      at_.push_back(k);
+    }
+    runB_ = b - l;
+    runE_ = e - l;
+    head_ = scan_.inHead(b);
+    const Tag* before = scan_.tagEndingAt(b);
+    leftBoundary_ = before && before->boundary;
+    const Tag* after = scan_.tagStartingAt(e);
+    rightBoundary_ = after && after->boundary;
+  }
+
+  void run(const RunPass& p) {
+    if (p.ask == Ask::Halve) return halve();
+    const std::size_t f = p.find.size();
+    std::size_t same = 0;
+    while (same < f && same < p.repl.size() && p.find[same] == p.repl[same]) ++same;
+    const std::size_t gone = f - p.repl.size();
+    std::size_t k = runB_ + 1 >= f ? runB_ + 1 - f : 0;
+    while (k < runE_ && k + f <= buf_.size()) {
+      if (buf_[k] != p.find[0] || buf_.compare(k, f, p.find) != 0 ||
+          !scan_.editable(at_[k], at_[k + f - 1] + 1) || !accepts(p, k)) {
+        ++k;
+        continue;
+      }
+      buf_.erase(k + same, gone);
+      at_.erase(at_.begin() + static_cast<std::ptrdiff_t>(k + same),
+                at_.begin() + static_cast<std::ptrdiff_t>(k + same + gone));
+      runE_ -= gone;
+      k += p.repl.size();
+    }
+  }
+
+  // The run's bytes now, with the page positions they came from.
+  std::string_view bytes() const { return std::string_view(buf_).substr(runB_, runE_ - runB_); }
+  std::size_t from(std::size_t k) const { return at_[runB_ + k]; }
+
+ private:
+  bool silent(std::size_t b, std::size_t e) const {
+    return head_ || (b == runB_ && leftBoundary_) || (e == runE_ && rightBoundary_);
+  }
+  bool accepts(const RunPass& p, std::size_t k) const {
+    switch (p.ask) {
+      case Ask::Always: return true;
+      case Ask::Silent: return silent(k + p.offB, k + p.offE);
+      case Ask::NotKept: return !returnIsKept(buf_, k, k + p.offE) && silent(k + 1, k + p.offE);
+      case Ask::Halve: return false;
+    }
+    return false;
+  }
+  // Seven passes of CR CR -> CR: a run of n CRs outside raw spans keeps
+  // ceil(n / 128).
+  void halve() {
+    for (std::size_t i = runB_; i + 1 < runE_;) {
+      if (buf_[i] != '\r' || buf_[i + 1] != '\r') {
+        ++i;
+        continue;
+      }
+      std::size_t e = i + 2;
+      while (e < runE_ && buf_[e] == '\r') ++e;
+      if (scan_.editable(at_[i], at_[e - 1] + 1)) {
+        const std::size_t keep = (e - i + 127) / 128;
+        const std::size_t gone = e - i - keep;
+        buf_.erase(i + keep, gone);
+        at_.erase(at_.begin() + static_cast<std::ptrdiff_t>(i + keep),
+                  at_.begin() + static_cast<std::ptrdiff_t>(e));
+        runE_ -= gone;
+        e -= gone;
+      }
+      i = e;
+    }
+  }
+
+  std::string_view t_;
+  const MarkupScan& scan_;
+  std::string buf_;
+  std::vector<std::size_t> at_;
+  std::size_t runB_ = 0, runE_ = 0;
+  bool head_ = false, leftBoundary_ = false, rightBoundary_ = false;
+};
+
+// The white-space passes of the line-break step, in their order.
+std::vector<RunPass> runPasses(bool allMode, bool templatePage, bool collapseBlanks) {
+  std::vector<RunPass> l;
+  // Blanks around line-break tags never show.
+  l.push_back({" <BR>", "<BR>"});
+  l.push_back({"<BR> ", "<BR>"});
+  l.push_back({" <br>", "<br>"});
+  l.push_back({"<br> ", "<br>"});
+  l.push_back({" <BR />", "<BR />"});
+  l.push_back({"<BR /> ", "<BR />"});
+  l.push_back({" <br />", "<br />"});
+  l.push_back({"<br /> ", "<br />"});
+  if (allMode) {
+    if (templatePage) {
+      l.push_back({"}\r", "}", Ask::Silent, 1, 2});
+      l.push_back({"}\r", "}", Ask::Silent, 1, 2});
+      l.push_back({">\r{", ">{", Ask::Silent, 1, 2});
+      l.push_back({">\r{", ">{", Ask::Silent, 1, 2});
+      l.push_back({"&nbsp;\r{", "&nbsp;{", Ask::Silent, 6, 7});
+    }
+    // Returns between tags.
+    l.push_back({">\r<", "><", Ask::NotKept, 1, 2});
+    l.push_back({">\r\t<", "><", Ask::NotKept, 1, 3});
+    l.push_back({">\r <", "><", Ask::Silent, 1, 3});
+    l.push_back({"> \r <", "><", Ask::Silent, 1, 4});
+    l.push_back({" \r", " "});
+    l.push_back({"\r ", " "});
+    l.push_back({"\r</", "</", Ask::Silent, 0, 1});
+    l.push_back({"<br />\r", "<br />"});
+    l.push_back({"<BR />\r", "<BR />"});
+    l.push_back({"<br>\r", "<br>"});
+    l.push_back({"<BR>\r", "<BR>"});
+    l.push_back({"</p>\r", "</p>"});
+    l.push_back({"</P>\r", "</P>"});
+  }
+  l.push_back({"\r\r", "\r"});
+  l.push_back({"\r \r", "\r"});
+  l.push_back({"\r\r", "\r"});
+  if (collapseBlanks) l.push_back({"  ", " "});
+  l.push_back({"", "", Ask::Halve});
+  l.push_back({"\r  \r", "\r"});
+  l.push_back({"\r \r", "\r"});
+  return l;
+}
+
+// Runs the white-space passes over the text of `w`, run by run.
+void whiteSpacePasses(Work& w, const std::vector<RunPass>& passes) {
   const std::string& s = w.text();
-  if (!text::containsBytes(s, "\r\r")) return;
-  const MarkupScan& scan = w.scan();
-  const std::size_t unit = std::size_t{1} << times;
+  const std::size_t n = s.size();
+  const char* d = s.data();
   std::vector<TextEdit>& edits = w.edits();
   std::string& out = w.next();
-  std::size_t i = 0;
+  std::optional<RunWork> work;
   std::size_t copied = 0;
-  while ((i = s.find("\r\r", i)) != npos) {
-    std::size_t e = i + 2;
-    while (e < s.size() && s[e] == '\r') ++e;
-    if (scan.editable(i, e)) {
-      const std::size_t keep = (e - i + unit - 1) / unit;
-      out.append(s, copied, i + keep - copied);
-      edits.push_back({i + keep, -static_cast<std::ptrdiff_t>(e - i - keep)});
-      copied = e;
+  std::size_t tokenFrom = 0;  // where the token before the next run begins
+  std::size_t i = 0;
+  while (i < n) {
+    if (!isRunByte(d[i]) || (d[i] == ' ' && isBreakTagBlank(s, i))) {
+      ++i;
+      continue;
     }
+    std::size_t e = i + 1;
+    while (e < n && isRunByte(d[e])) ++e;
+    // A lone blank changes only next to a line-break tag; tabs alone never.
+    bool maybe = true;
+    if (e == i + 1 && d[i] == ' ')
+      maybe = (i > 0 && d[i - 1] == '>') || (e < n && d[e] == '<');
+    else if (s.find_first_not_of('\t', i) >= e)
+      maybe = false;
+    if (maybe) {
+      std::size_t r = e;
+      while (r < n && r < e + RunWork::kContext &&
+             (!isRunByte(d[r]) || (d[r] == ' ' && isBreakTagBlank(s, r))))
+        ++r;
+      if (!work) work.emplace(s, w.scan());
+      work->load(i, e, tokenFrom, r);
+      for (const RunPass& p : passes) work->run(p);
+      const std::string_view kept = work->bytes();
+      if (kept.size() != e - i) {
+        out.append(d + copied, i - copied);
+        out.append(kept);
+        // The bytes that went, as edits in ascending order.
+        std::size_t next = i;
+        for (std::size_t k = 0; k <= kept.size(); ++k) {
+          const std::size_t stay = k < kept.size() ? work->from(k) : e;
+          if (stay > next) edits.push_back({next, -static_cast<std::ptrdiff_t>(stay - next)});
+          next = stay + 1;
+        }
+        copied = e;
+      }
+    }
+    tokenFrom = e;
     i = e;
   }
   if (edits.empty()) return;
-  out.append(s, copied);
+  out.append(d + copied, n - copied);
   w.take(edits);
 }
-
 }  // namespace
 
 std::string removeLineBreaks(std::string_view t, std::string_view pageName, bool allReturns,
@@ -203,43 +389,10 @@ std::string removeLineBreaks(std::string_view t, std::string_view pageName, bool
   // writes the doctype's name in capitals, which lexes the same.
   Work s(t, true);
   const bool templatePage = text::contains(pageName, ".tpl");
-  // Blanks around line-break tags never show.
-  for (std::string_view br : {"<BR>", "<br>", "<BR />", "<br />"}) {
-    pass(s, " " + std::string(br), br);
-    pass(s, std::string(br) + " ", br);
-  }
   const bool allMode =
       allReturns && !text::contains(pageName, ".xml") && !text::contains(pageName, ".plist");
-  if (allMode) {
-    if (templatePage) {
-      pass(s, "}\r", "}", silentAt(1, 2));
-      pass(s, "}\r", "}", silentAt(1, 2));
-      pass(s, ">\r{", ">{", silentAt(1, 2));
-      pass(s, ">\r{", ">{", silentAt(1, 2));
-      pass(s, "&nbsp;\r{", "&nbsp;{", silentAt(6, 7));
-    }
-    // Returns between tags.
-    pass(s, ">\r<", "><", [&](const MarkupScan& scan, std::size_t hit) {
-      return !returnIsKept(s.text(), hit, hit + 2) && scan.whiteSpaceIsSilent(hit + 1, hit + 2);
-    });
-    pass(s, ">\r\t<", "><", [&](const MarkupScan& scan, std::size_t hit) {
-      return !returnIsKept(s.text(), hit, hit + 3) && scan.whiteSpaceIsSilent(hit + 1, hit + 3);
-    });
-    pass(s, ">\r <", "><", silentAt(1, 3));
-    pass(s, "> \r <", "><", silentAt(1, 4));
-    pass(s, " \r", " ");
-    pass(s, "\r ", " ");
-    pass(s, "\r</", "</", silentAt(0, 1));
-    for (std::string_view tag : {"<br />", "<BR />", "<br>", "<BR>", "</p>", "</P>"})
-      pass(s, std::string(tag) + "\r", tag);
-  }
-  pass(s, "\r\r", "\r");
-  pass(s, "\r \r", "\r");
-  pass(s, "\r\r", "\r");
-  if (removeSpace && !text::contains(s.text(), "<csp:")) pass(s, "  ", " ");
-  halveReturnRuns(s, 7);
-  pass(s, "\r  \r", "\r");
-  pass(s, "\r \r", "\r");
+  whiteSpacePasses(s, runPasses(allMode, templatePage,
+                                removeSpace && !text::contains(s.text(), "<csp:")));
   auto tagStart = [](std::size_t off) {
     return [=](const MarkupScan& scan, std::size_t hit) {
       return scan.tagStartingAt(hit + off) != nullptr;
