@@ -152,11 +152,11 @@ bool startsWithAny(std::string_view s, std::size_t at, std::initializer_list<std
 
 // Returns the all-returns passes keep after inline elements and before
 // anchors, images, inputs and tables, as the page was always written.
-bool returnIsKept(std::string_view s, std::size_t gt, std::size_t lt) {
+bool returnIsKept(std::string_view s, std::size_t gt, std::size_t lt, bool oneReturn) {
   auto endsWith = [&](std::string_view e) {
     return gt + 1 >= e.size() && s.compare(gt + 1 - e.size(), e.size(), e) == 0;
   };
-  if (lt == gt + 2 &&
+  if (oneReturn &&
       (endsWith("a>") || endsWith("span>") || endsWith("nobr>") || endsWith("A>") ||
        endsWith("SPAN>") || endsWith("NOBR>") || startsWithAny(s, lt, {"<a", "<A"})))
     return true;
@@ -172,13 +172,9 @@ bool returnIsKept(std::string_view s, std::size_t gt, std::size_t lt) {
 // on every text of the sequence. So each run is worked on alone, with its
 // neighbouring bytes, by the same passes in the same order.
 enum class Ask { Always, Silent, NotKept, Halve };
-struct RunPass {
-  std::string_view find, repl;
-  Ask ask = Ask::Always;
-  std::size_t offB = 0, offE = 0;  // the white space of a match, for Silent
-};
 
 inline bool isRunByte(char c) { return c == ' ' || c == '\r' || c == '\t'; }
+inline unsigned runClass(char c) { return c == ' ' ? 1u : c == '\r' ? 2u : c == '\t' ? 4u : 0u; }
 
 // The blank of "<br />" and "<BR />" belongs to its tag: the passes look
 // for the tag as a whole and never change that blank.
@@ -187,64 +183,109 @@ inline bool isBreakTagBlank(std::string_view t, std::size_t p) {
          (t.compare(p - 3, 3, "<br") == 0 || t.compare(p - 3, 3, "<BR") == 0);
 }
 
-// One run of white space with up to kContext bytes of the tokens around it.
+struct RunPass {
+  RunPass(std::string_view f, std::string_view r, Ask a = Ask::Always, std::size_t b = 0,
+          std::size_t e = 0)
+      : find(f), repl(r), ask(a), offB(b), offE(e) {
+    while (same < f.size() && same < r.size() && f[same] == r[same]) ++same;
+    gone = f.size() - r.size();
+    // The pattern's white space (the blank of a "<br />" is the tag's).
+    std::size_t w = 0;
+    while (w < f.size() && !(isRunByte(f[w]) && !isBreakTagBlank(f, w))) ++w;
+    std::size_t x = w;
+    while (x < f.size() && isRunByte(f[x])) need |= runClass(f[x++]);
+    left = f.substr(0, w);
+    space = f.substr(w, x - w);
+    right = f.substr(x);
+  }
+  std::string_view find, repl;
+  Ask ask = Ask::Always;
+  std::size_t offB = 0, offE = 0;  // the white space of a match, for Silent
+  std::size_t same = 0, gone = 0;  // repl is find without [same, same + gone)
+  std::string_view left, space, right;
+  unsigned need = 0;  // the kinds of white space the pattern holds
+};
+
+// One run of white space [b, e) of the page; the bytes around it are read
+// from the page, which these passes never change outside runs.
 class RunWork {
  public:
-  static constexpr std::size_t kContext = 8;
   RunWork(std::string_view page, const MarkupScan& scan) : t_(page), scan_(scan) {}
 
-  // Loads the run [b, e); its tokens begin at `leftFrom` and end at `rightTo`.
-  void load(std::size_t b, std::size_t e, std::size_t leftFrom, std::size_t rightTo) {
-    buf_.clear();
+  void load(std::size_t b, std::size_t e) {
+    b_ = b;
+    e_ = e;
+    run_.assign(t_.data() + b, e - b);
     at_.clear();
-    const std::size_t l = std::max(leftFrom, b >= kContext ? b - kContext : 0);
-    for (std::size_t k = l; k < rightTo; ++k) {
-      buf_ += t_[k];
+    kinds_ = 0;
+    for (std::size_t k = b; k < e; ++k) {
       at_.push_back(k);
+      kinds_ |= runClass(t_[k]);
     }
-    runB_ = b - l;
-    runE_ = e - l;
-    head_ = scan_.inHead(b);
-    const Tag* before = scan_.tagEndingAt(b);
-    leftBoundary_ = before && before->boundary;
-    const Tag* after = scan_.tagStartingAt(e);
-    rightBoundary_ = after && after->boundary;
+    asked_ = false;
   }
 
   void run(const RunPass& p) {
+    if ((p.need & kinds_) != p.need) return;
     if (p.ask == Ask::Halve) return halve();
-    const std::size_t f = p.find.size();
-    std::size_t same = 0;
-    while (same < f && same < p.repl.size() && p.find[same] == p.repl[same]) ++same;
-    const std::size_t gone = f - p.repl.size();
-    std::size_t k = runB_ + 1 >= f ? runB_ + 1 - f : 0;
-    while (k < runE_ && k + f <= buf_.size()) {
-      if (buf_[k] != p.find[0] || buf_.compare(k, f, p.find) != 0 ||
-          !scan_.editable(at_[k], at_[k + f - 1] + 1) || !accepts(p, k)) {
+    const std::size_t L = p.left.size(), W = p.space.size();
+    if (L || !p.right.empty()) {
+      // Bytes of the tokens on either side: the white space is the start
+      // of the run, or its end, or all of it.
+      if (run_.size() < W || (L && !p.right.empty() && run_.size() != W)) return;
+      const std::size_t k = L ? 0 : run_.size() - W;  // where the white space starts in the run
+      if (run_.compare(k, W, p.space) != 0) return;
+      if (L && (b_ < L || t_.compare(b_ - L, L, p.left) != 0)) return;
+      if (!p.right.empty() && t_.compare(e_, p.right.size(), p.right) != 0) return;
+      const std::size_t first = L ? b_ - L : at_[k];
+      const std::size_t last = p.right.empty() ? at_[k + W - 1] + 1 : e_ + p.right.size();
+      if (!scan_.editable(first, last) || !accepts(p, k, k + W)) return;
+      erase(k + p.same - L, p.gone);
+      return;
+    }
+    // White space alone: every match in the run, left to right.
+    for (std::size_t k = 0; k + W <= run_.size();) {
+      if (run_.compare(k, W, p.space) != 0 || !scan_.editable(at_[k], at_[k + W - 1] + 1)) {
         ++k;
         continue;
       }
-      buf_.erase(k + same, gone);
-      at_.erase(at_.begin() + static_cast<std::ptrdiff_t>(k + same),
-                at_.begin() + static_cast<std::ptrdiff_t>(k + same + gone));
-      runE_ -= gone;
+      erase(k + p.same, p.gone);
       k += p.repl.size();
     }
   }
 
   // The run's bytes now, with the page positions they came from.
-  std::string_view bytes() const { return std::string_view(buf_).substr(runB_, runE_ - runB_); }
-  std::size_t from(std::size_t k) const { return at_[runB_ + k]; }
+  std::string_view bytes() const { return run_; }
+  std::size_t from(std::size_t k) const { return at_[k]; }
 
  private:
-  bool silent(std::size_t b, std::size_t e) const {
-    return head_ || (b == runB_ && leftBoundary_) || (e == runE_ && rightBoundary_);
+  void erase(std::size_t k, std::size_t count) {
+    run_.erase(k, count);
+    at_.erase(at_.begin() + static_cast<std::ptrdiff_t>(k),
+              at_.begin() + static_cast<std::ptrdiff_t>(k + count));
   }
-  bool accepts(const RunPass& p, std::size_t k) const {
+  void ask() {
+    if (asked_) return;
+    asked_ = true;
+    head_ = scan_.inHead(b_);
+    const Tag* before = scan_.tagEndingAt(b_);
+    leftBoundary_ = before && before->boundary;
+    const Tag* after = scan_.tagStartingAt(e_);
+    rightBoundary_ = after && after->boundary;
+  }
+  // White space from run byte b to before run byte e renders nothing.
+  bool silent(std::size_t b, std::size_t e) {
+    ask();
+    return head_ || (b == 0 && leftBoundary_) || (e == run_.size() && rightBoundary_);
+  }
+  // [k, e) of the run is the white space of a match.
+  bool accepts(const RunPass& p, std::size_t k, std::size_t e) {
     switch (p.ask) {
       case Ask::Always: return true;
-      case Ask::Silent: return silent(k + p.offB, k + p.offE);
-      case Ask::NotKept: return !returnIsKept(buf_, k, k + p.offE) && silent(k + 1, k + p.offE);
+      case Ask::Silent: return silent(k, e);
+      case Ask::NotKept:
+        // ">" ends the token before the run, "<" starts the one after.
+        return !returnIsKept(t_, b_ - 1, e_, p.offE == 2) && silent(k, e);
       case Ask::Halve: return false;
     }
     return false;
@@ -252,21 +293,17 @@ class RunWork {
   // Seven passes of CR CR -> CR: a run of n CRs outside raw spans keeps
   // ceil(n / 128).
   void halve() {
-    for (std::size_t i = runB_; i + 1 < runE_;) {
-      if (buf_[i] != '\r' || buf_[i + 1] != '\r') {
+    for (std::size_t i = 0; i + 1 < run_.size();) {
+      if (run_[i] != '\r' || run_[i + 1] != '\r') {
         ++i;
         continue;
       }
       std::size_t e = i + 2;
-      while (e < runE_ && buf_[e] == '\r') ++e;
+      while (e < run_.size() && run_[e] == '\r') ++e;
       if (scan_.editable(at_[i], at_[e - 1] + 1)) {
         const std::size_t keep = (e - i + 127) / 128;
-        const std::size_t gone = e - i - keep;
-        buf_.erase(i + keep, gone);
-        at_.erase(at_.begin() + static_cast<std::ptrdiff_t>(i + keep),
-                  at_.begin() + static_cast<std::ptrdiff_t>(e));
-        runE_ -= gone;
-        e -= gone;
+        erase(i + keep, e - i - keep);
+        e = i + keep;
       }
       i = e;
     }
@@ -274,10 +311,11 @@ class RunWork {
 
   std::string_view t_;
   const MarkupScan& scan_;
-  std::string buf_;
+  std::string run_;
   std::vector<std::size_t> at_;
-  std::size_t runB_ = 0, runE_ = 0;
-  bool head_ = false, leftBoundary_ = false, rightBoundary_ = false;
+  std::size_t b_ = 0, e_ = 0;
+  unsigned kinds_ = 0;
+  bool asked_ = false, head_ = false, leftBoundary_ = false, rightBoundary_ = false;
 };
 
 // The white-space passes of the line-break step, in their order.
@@ -334,7 +372,6 @@ void whiteSpacePasses(Work& w, const std::vector<RunPass>& passes) {
   std::string& out = w.next();
   std::optional<RunWork> work;
   std::size_t copied = 0;
-  std::size_t tokenFrom = 0;  // where the token before the next run begins
   std::size_t i = 0;
   while (i < n) {
     if (!isRunByte(d[i]) || (d[i] == ' ' && isBreakTagBlank(s, i))) {
@@ -350,12 +387,8 @@ void whiteSpacePasses(Work& w, const std::vector<RunPass>& passes) {
     else if (s.find_first_not_of('\t', i) >= e)
       maybe = false;
     if (maybe) {
-      std::size_t r = e;
-      while (r < n && r < e + RunWork::kContext &&
-             (!isRunByte(d[r]) || (d[r] == ' ' && isBreakTagBlank(s, r))))
-        ++r;
       if (!work) work.emplace(s, w.scan());
-      work->load(i, e, tokenFrom, r);
+      work->load(i, e);
       for (const RunPass& p : passes) work->run(p);
       const std::string_view kept = work->bytes();
       if (kept.size() != e - i) {
@@ -371,7 +404,6 @@ void whiteSpacePasses(Work& w, const std::vector<RunPass>& passes) {
         copied = e;
       }
     }
-    tokenFrom = e;
     i = e;
   }
   if (edits.empty()) return;
