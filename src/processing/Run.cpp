@@ -148,6 +148,7 @@ struct Run::Impl {
     places().scope = in.scope;
     places().smartHandlingOn = in.smartHandlingOn;
     places().outputPath = RunPaths::asFolder(in.outputPath);
+    places().foldersWithin = std::make_shared<platform::FoldersWithin>();
     preferencesFolder =
         in.preferencesFolder.empty() ? std::string() : RunPaths::asFolder(in.preferencesFolder);
     setWebFolder(in.webFolderPath);
