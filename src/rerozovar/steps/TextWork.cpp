@@ -37,20 +37,22 @@ bool sameScan(const MarkupScan& a, const MarkupScan& b, std::size_t size) {
 }  // namespace
 
 bool TextWork::kept(std::string_view text, const ScanOptions& options) const {
-  return scan_ && sameOptions(options, options_) && text.size() == scanned_.size() &&
+  return haveScan_ && sameOptions(options, options_) && text.size() == scanned_.size() &&
          std::memcmp(text.data(), scanned_.data(), text.size()) == 0;
 }
 
 const MarkupScan& TextWork::scan(std::string_view text, const ScanOptions& options) {
   if (kept(text, options)) {
-    if (checkKeptScans && !sameScan(*scan_, MarkupScan(text, options), text.size()))
+    if (checkKeptScans && !sameScan(scan_, MarkupScan(text, options), text.size()))
       throw std::logic_error("a kept markup scan differs from a new scan of its text");
-    return *scan_;
+    return scan_;
   }
-  scan_.emplace(text, options);
+  // Into the storage of the last scan: no new room for a page like the last.
+  scan_.rebuild(text, options);
+  haveScan_ = true;
   options_ = options;
   scanned_.assign(text);
-  return *scan_;
+  return scan_;
 }
 
 std::string& TextWork::buffer() {
@@ -60,7 +62,7 @@ std::string& TextWork::buffer() {
 
 void TextWork::commit(std::string& text, bool movesScan) {
   const bool follow = movesScan && kept(text, options_);
-  if (follow) scan_->applyEdits(edits_);
+  if (follow) scan_.applyEdits(edits_);
   std::swap(text, buffer_);
   if (follow) scanned_.assign(text);
   edits_.clear();

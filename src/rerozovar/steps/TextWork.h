@@ -12,7 +12,6 @@
 // MarkupScan::applyEdits).
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +44,8 @@ class TextWork {
  private:
   bool kept(std::string_view text, const ScanOptions& options) const;
 
-  std::optional<MarkupScan> scan_;
+  MarkupScan scan_;
+  bool haveScan_ = false;
   ScanOptions options_;
   std::string scanned_;  // the bytes scan_ is the scan of
   std::string buffer_;
