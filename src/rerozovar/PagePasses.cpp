@@ -82,9 +82,11 @@ bool replaceEveryByte(std::string& t, std::string_view from, std::string_view to
 
 // ---------------------------------------------------------------- analytics
 
-std::string InsertAnalyticsCode(std::string_view text, std::string_view code, bool bodyTag,
-                                bool headTag) {
-  if (code.empty() || (!bodyTag && !headTag)) return std::string(text);
+namespace {
+
+// Where the analytics code goes: before the first body (or head) end tag
+// outside comments, server code, scripts and styles; npos when nowhere.
+std::size_t analyticsPlace(std::string_view text, bool bodyTag) {
   const std::string_view tag = bodyTag ? "</body>" : "</head>";
   std::size_t pos = 0;
   while ((pos = text.find('<', pos)) != std::string_view::npos) {
@@ -93,19 +95,31 @@ std::string InsertAnalyticsCode(std::string_view text, std::string_view code, bo
       pos = end;
       continue;
     }
-    if (text.size() - pos >= tag.size() && text::equalsCI(text.substr(pos, tag.size()), tag)) {
-      std::string out;
-      out.reserve(text.size() + code.size() + 2);
-      out.append(text.substr(0, pos));
-      out.push_back(CR);
-      out.append(code);
-      out.push_back(CR);
-      out.append(text.substr(pos));
-      return out;
-    }
+    if (text.size() - pos >= tag.size() && text::equalsCI(text.substr(pos, tag.size()), tag))
+      return pos;
     ++pos;
   }
-  return std::string(text);
+  return text::npos;
+}
+
+std::string withAnalytics(std::string_view text, std::string_view code, std::size_t pos) {
+  std::string out;
+  out.reserve(text.size() + code.size() + 2);
+  out.append(text.substr(0, pos));
+  out.push_back(CR);
+  out.append(code);
+  out.push_back(CR);
+  out.append(text.substr(pos));
+  return out;
+}
+
+}  // namespace
+
+std::string InsertAnalyticsCode(std::string_view text, std::string_view code, bool bodyTag,
+                                bool headTag) {
+  if (code.empty() || (!bodyTag && !headTag)) return std::string(text);
+  const std::size_t pos = analyticsPlace(text, bodyTag);
+  return pos == text::npos ? std::string(text) : withAnalytics(text, code, pos);
 }
 
 void InsertAnalyticsCode(PageJob& job) {
@@ -116,8 +130,10 @@ void InsertAnalyticsCode(PageJob& job) {
     return;
   const std::string& code = job.settings.getText("AnalyticsCode");
   if (code.empty()) return;
-  job.text = InsertAnalyticsCode(job.text, code, job.settings.getBool("BodyTag"),
-                                 job.settings.getBool("HeadTag"));
+  const bool bodyTag = job.settings.getBool("BodyTag");
+  if (!bodyTag && !job.settings.getBool("HeadTag")) return;
+  const std::size_t pos = analyticsPlace(job.text, bodyTag);
+  if (pos != text::npos) job.text = withAnalytics(job.text, code, pos);
 }
 
 // ---------------------------------------------------------------- exclusion
@@ -246,12 +262,15 @@ bool isBareHost(std::string_view v, char quote) {
 
 }  // namespace
 
-std::string QualifyHostURLs(std::string_view text, std::string_view pageName) {
+namespace {
+
+// The text with the "/" put in, or empty when no value takes one.
+std::string qualified(std::string_view text, std::string_view pageName) {
   using PageKinds::nameHas;
   // A script or style sheet holds no markup, only code.
   if ((nameHas(pageName, ".js") || nameHas(pageName, ".vbs") || nameHas(pageName, ".css")) &&
       !NeedsSeparation(pageName, text))
-    return std::string(text);
+    return {};
   std::string out;
   std::size_t copied = 0;
   attributes::forEachMarkupTag(text, [&](const attributes::MarkupTag& m) {
@@ -263,15 +282,21 @@ std::string QualifyHostURLs(std::string_view text, std::string_view pageName) {
       copied = a.valueEnd;
     }
   });
-  if (copied == 0) return std::string(text);
-  out.append(text.substr(copied));
+  if (copied != 0) out.append(text.substr(copied));
   return out;
+}
+
+}  // namespace
+
+std::string QualifyHostURLs(std::string_view text, std::string_view pageName) {
+  std::string out = qualified(text, pageName);
+  return out.empty() ? std::string(text) : out;
 }
 
 void QualifyHostURLs(PageJob& job) {
   if (!job.settings.getBool("QualifyURLs") || text::contains(job.text, "google")) return;
   job.status("Qualifying URLs");
-  job.text = QualifyHostURLs(job.text, job.PageName);
+  if (std::string out = qualified(job.text, job.PageName); !out.empty()) job.text = std::move(out);
 }
 
 // ---------------------------------------------------------------- separation
