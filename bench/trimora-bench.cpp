@@ -47,6 +47,7 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
+#include "platform/System.h"
 #include "checkers/links/LinkCheckCall.h"
 #include "checkers/tags/TagCheckCall.h"
 #include "checkers/links/ConnectionTest.h"
@@ -333,6 +334,8 @@ int generate(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program sets it up.
+  platform::tuneAllocatorForRuns();
   if (argc < 2) return usage();
   const std::string command = argv[1];
   if (command == "optimize") return runFunction(0, argc, argv);

@@ -6,9 +6,14 @@
 //
 // Paths are absolute with "/" separators; folder paths end with "/".
 
+#include <memory>
 #include <string>
 
 namespace trimora {
+
+namespace platform {
+class FoldersWithin;
+}
 
 // The function a run applies to its files, in the order of the main
 // window's pop-up menu (its index there).
@@ -34,6 +39,10 @@ struct RunPlaces {
   // Folder levels the run's count met: reference copies are kept for files
   // at most one level deeper.
   int totalLevels = 1;
+  // The folders of the output and backup folders the run's files have
+  // been found to be written inside (shared by the run's workers); none:
+  // every write resolves its folder.
+  std::shared_ptr<platform::FoldersWithin> foldersWithin;
 };
 
 }  // namespace trimora

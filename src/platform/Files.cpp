@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <random>
 #include <thread>
 
 #include "platform/Paths.h"
@@ -61,21 +62,39 @@ FileResult readFile(const std::string& path, std::string& out) {
   return success();
 }
 
+namespace {
+
+// Opens a new file named tmpl with its last six characters replaced by
+// random letters, with mode less the umask (as open(2) applies it).
+int openNewTemporary(std::string& tmpl, mode_t mode) {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::uint64_t bits = random();
+    for (std::size_t i = tmpl.size() - 6; i < tmpl.size(); ++i) {
+      tmpl[i] = kLetters[bits % 62];
+      bits /= 62;
+    }
+    const int fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
 FileResult writeFileAtomic(const std::string& path, std::string_view data,
                            Durability durability) {
   std::string folder = parentPath(path);
   std::string tmpl = joinPath(folder.empty() ? "." : folder, "." + baseName(path) + ".XXXXXX");
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return fail(errno);
+  // An existing file keeps its mode; a new one gets 0644 less the umask,
+  // which the system applies as the file is made.
   struct stat st;
-  mode_t mode = 0;
-  if (::stat(path.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0644 & ~mask;
-  }
+  const bool replacing = ::stat(path.c_str(), &st) == 0;
+  int fd = openNewTemporary(tmpl, replacing ? 0600 : 0644);
+  if (fd < 0) return fail(errno);
   const char* p = data.data();
   std::size_t left = data.size();
   while (left > 0) {
@@ -90,7 +109,8 @@ FileResult writeFileAtomic(const std::string& path, std::string_view data,
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (::fchmod(fd, mode) != 0 || (durability == Durability::Synced && ::fsync(fd) != 0)) {
+  if ((replacing && ::fchmod(fd, st.st_mode & 07777) != 0) ||
+      (durability == Durability::Synced && ::fsync(fd) != 0)) {
     int err = errno;
     ::close(fd);
     ::unlink(tmpl.c_str());
@@ -152,18 +172,49 @@ FileResult renameNoReplace(const std::string& from, const std::string& to) {
   return err == 0 ? success() : fail(err);
 }
 
-FileResult makeFolderWithin(const std::string& root, const std::string& path) {
+namespace {
+
+std::string foundKey(const std::string& root, const std::string& folder) {
+  std::string key = root;
+  key.push_back('\0');
+  key += folder;
+  return key;
+}
+
+}  // namespace
+
+bool FoldersWithin::known(const std::string& root, const std::string& folder) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  std::lock_guard lock(mutex_);
+  const auto it = found_.find(foundKey(root, folder));
+  return it != found_.end() && it->second.device == static_cast<std::uint64_t>(st.st_dev) &&
+         it->second.inode == static_cast<std::uint64_t>(st.st_ino);
+}
+
+void FoldersWithin::add(const std::string& root, const std::string& folder) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  std::lock_guard lock(mutex_);
+  found_[foundKey(root, folder)] = {static_cast<std::uint64_t>(st.st_dev),
+                                    static_cast<std::uint64_t>(st.st_ino)};
+}
+
+FileResult makeFolderWithin(const std::string& root, const std::string& path,
+                            FoldersWithin* found) {
   // The folders that exist on the way are taken with their links resolved;
   // the rest is made here, as written.
   const std::string parent = parentPath(path);
+  if (found && found->known(root, parent)) return success();
   if (!isSameOrInside(parent, root)) return FileResult{false, "the folder lies outside " + root};
   if (!isDirectory(parent)) return makeDirectories(parent);
+  if (found) found->add(root, parent);
   return success();
 }
 
 FileResult writeFileWithin(const std::string& root, const std::string& path,
-                           std::string_view data) {
-  FileResult r = makeFolderWithin(root, path);
+                           std::string_view data, FoldersWithin* found) {
+  FileResult r = makeFolderWithin(root, path, found);
   if (!r) return r;
   r = writeFileAtomic(path, data, Durability::Unsynced);
   if (r || r.diskFull()) return r;  // a full disk has no more room a moment later

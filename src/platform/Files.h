@@ -3,8 +3,11 @@
 // temporary file in the same folder and renamed into place, so a failed
 // write leaves the old file as it was.
 
+#include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace trimora::platform {
@@ -37,15 +40,37 @@ FileResult writeFileAtomic(const std::string& path, std::string_view data,
 // A rename that changes only the letter case on a file system that ignores
 // it (both names are the same entry) goes through a temporary name.
 FileResult renameNoReplace(const std::string& from, const std::string& to);
+// The folders a run has found to lie inside the folder it writes in, so
+// that each of its many files costs one look at its folder rather than the
+// resolution of every part of the folder's path: a folder counts as found
+// while its path still leads to that same folder (device and inode). For
+// use from several threads at once.
+class FoldersWithin {
+ public:
+  // Whether folder (as written) is the one found inside root before.
+  bool known(const std::string& root, const std::string& folder);
+  // Notes that folder lies inside root, as it is now.
+  void add(const std::string& root, const std::string& folder);
+
+ private:
+  struct Identity {
+    std::uint64_t device = 0, inode = 0;
+  };
+  std::mutex mutex_;
+  std::unordered_map<std::string, Identity> found_;  // root "\0" folder
+};
+
 // The one writer of the duplicate web folder and the backup folder: writes
 // data to path like writeFileAtomic (unsynced), making the folders on the
 // way when they are missing, with one more try after a short pause.
 // Nothing is written where path, with its links resolved, would lie
-// outside root.
+// outside root. With found, a folder found inside root before is not
+// resolved again.
 FileResult writeFileWithin(const std::string& root, const std::string& path,
-                           std::string_view data);
+                           std::string_view data, FoldersWithin* found = nullptr);
 // Makes the folder that is to hold path, refused as writeFileWithin refuses.
-FileResult makeFolderWithin(const std::string& root, const std::string& path);
+FileResult makeFolderWithin(const std::string& root, const std::string& path,
+                            FoldersWithin* found = nullptr);
 
 // Names in a folder, without "." and "..", in the order the system gives.
 FileResult listDirectory(const std::string& path, std::vector<std::string>& names);

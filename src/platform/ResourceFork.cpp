@@ -46,6 +46,11 @@ std::uint64_t resourceForkSize(const std::string& path, bool companionListed) {
 }
 
 FileResult stripResourceFork(const std::string& path, std::uint64_t* bytesRemoved) {
+  return stripResourceFork(path, bytesRemoved, true);
+}
+
+FileResult stripResourceFork(const std::string& path, std::uint64_t* bytesRemoved,
+                             bool pathExists) {
   std::uint64_t removed = 0;
   FileResult result{true, {}};
   const std::string companion = appleDoublePath(path);
@@ -56,7 +61,7 @@ FileResult stripResourceFork(const std::string& path, std::uint64_t* bytesRemove
     else
       result = FileResult{false, std::strerror(errno)};
   }
-  if (std::uint64_t attr = attributeSize(path); attr > 0) {
+  if (std::uint64_t attr = pathExists ? attributeSize(path) : 0; attr > 0) {
     if (::lremovexattr(path.c_str(), kResourceForkAttribute) == 0)
       removed += attr;
     else if (result)

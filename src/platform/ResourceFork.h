@@ -28,5 +28,9 @@ std::uint64_t resourceForkSize(const std::string& path, bool companionListed);
 // resourceForkSize gave before. A companion that is not AppleDouble data is
 // someone's own file and stays.
 FileResult stripResourceFork(const std::string& path, std::uint64_t* bytesRemoved = nullptr);
+// The same where the caller knows whether anything stands at path: with
+// nothing there only the companion is looked for.
+FileResult stripResourceFork(const std::string& path, std::uint64_t* bytesRemoved,
+                             bool pathExists);
 
 }  // namespace trimora::platform

@@ -1,6 +1,9 @@
 #include "platform/System.h"
 
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -39,6 +42,24 @@ std::string systemVersion() {
   struct utsname u;
   if (::uname(&u) != 0) return {};
   return std::string(u.sysname) + " " + u.release;
+}
+
+// Blocks above the mapping threshold are mapped and unmapped on every
+// allocation; the threshold the allocator sets itself stops at 32 MB and
+// moves only as blocks are freed, so the strings of pages of a few MB were
+// mapped afresh each time. Above it, free memory at the top of the heap
+// is given back: at 512 MB a run keeps what it used.
+void tuneAllocatorForRuns() {
+#if defined(__GLIBC__)
+  ::mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+  ::mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+#endif
+}
+
+void releaseFreeMemory() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
 }
 
 }  // namespace trimora::platform

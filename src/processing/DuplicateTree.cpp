@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <set>
+#include <unordered_map>
+#include <vector>
 
 #include "app/Dialogs.h"
 #include "platform/Files.h"
@@ -27,29 +29,65 @@ std::set<std::string> folderNames(const std::vector<platform::FolderEntry>& sibl
   return names;
 }
 
+// What one mirroring walk knows of the folders it looks into: the folders
+// each folder of the duplicate holds, by their names in lower case (listed
+// once, then kept as the walk renames and makes them; a folder made by the
+// walk holds none), and the names each source folder's folders get. So a
+// folder of many folders is listed once, not once for every folder made in
+// it.
+class Known {
+ public:
+  // The names of dest's folders that differ from name in letter case at
+  // most, in the order of the listing and then of their making.
+  std::vector<std::string>& variantsIn(const std::string& dest, const std::string& name) {
+    return foldersIn(dest)[text::toLowerAscii(name)];
+  }
+  void made(const std::string& dest, const std::string& name) {
+    variantsIn(dest, name).push_back(name);
+    inDuplicate_.try_emplace(dest + name + "/");
+  }
+  const std::set<std::string>& sourceNames(const platform::WalkItem& source) {
+    auto [it, added] = inSource_.try_emplace(source.folder);
+    if (added) it->second = folderNames(source.siblings);
+    return it->second;
+  }
+
+ private:
+  using Variants = std::unordered_map<std::string, std::vector<std::string>>;
+  Variants& foldersIn(const std::string& dest) {
+    auto [it, added] = inDuplicate_.try_emplace(dest);
+    if (added)
+      for (const platform::FolderEntry& e :
+           platform::listFolder(dest, platform::ListDetail::Kinds).entries)
+        if (e.isFolder()) it->second[text::toLowerAscii(e.name)].push_back(e.name);
+    return it->second;
+  }
+  std::unordered_map<std::string, Variants> inDuplicate_;
+  std::unordered_map<std::string, std::set<std::string>> inSource_;
+};
+
 // The child folder of dest for a source folder named name: the one of that
 // name, or one differing in letter case only (renamed with considerCase),
 // or a new one. "" when none could be made.
 // Folders named like a sibling of the source (Linux tells "img" from "IMG")
 // are never taken for another's case variant.
 std::string childFolder(const std::string& dest, const std::string& name, bool considerCase,
-                        const std::vector<platform::FolderEntry>& sourceSiblings) {
+                        const platform::WalkItem& source, Known& known) {
   const std::string exact = dest + name;
   if (platform::isDirectory(exact)) return exact + "/";
-  std::set<std::string> siblings;
-  bool siblingsKnown = false;
-  for (const platform::FolderEntry& e : platform::listFolder(dest, platform::ListDetail::Kinds).entries) {
-    if (!e.isFolder() || !text::equalsCI(e.name, name)) continue;
-    if (!siblingsKnown) {
-      siblings = folderNames(sourceSiblings);
-      siblingsKnown = true;
+  for (std::string& other : known.variantsIn(dest, name)) {
+    if (known.sourceNames(source).count(other)) continue;
+    if (!considerCase) return dest + other + "/";
+    if (std::rename((dest + other).c_str(), exact.c_str()) == 0) {
+      other = name;
+      return exact + "/";
     }
-    if (siblings.count(e.name)) continue;
-    if (!considerCase) return dest + e.name + "/";
-    if (std::rename((dest + e.name).c_str(), exact.c_str()) == 0) return exact + "/";
-    return dest + e.name + "/";
+    return dest + other + "/";
   }
-  if (::mkdir(exact.c_str(), 0755) == 0 || platform::isDirectory(exact)) return exact + "/";
+  if (::mkdir(exact.c_str(), 0755) == 0 || platform::isDirectory(exact)) {
+    known.made(dest, name);
+    return exact + "/";
+  }
   return {};
 }
 
@@ -80,11 +118,12 @@ std::string UpdateDupWebFolderDirectory(const std::string& webFolder,
   platform::TreeWalk walk;
   walk.detail = platform::ListDetail::Kinds;  // only folders are made
   RunPaths::WalkDuplicateNames names;
+  Known known;
   walk.visit = [&](const WalkItem& item, std::string& counterpart) {
     if (!item.canEnter) return WalkStep::Next;
     const std::string name = names.of(item);
     if (name.empty()) return WalkStep::Next;
-    counterpart = childFolder(item.along, name, options.considerCase, item.siblings);
+    counterpart = childFolder(item.along, name, options.considerCase, item, known);
     // A folder that cannot be made: the function writing there reports it.
     return counterpart.empty() ? WalkStep::Next : WalkStep::Enter;
   };

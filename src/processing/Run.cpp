@@ -15,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/ResourceFork.h"
+#include "platform/System.h"
 #include "platform/TreeWalk.h"
 #include "processing/DuplicateTree.h"
 #include "processing/FileOK.h"
@@ -147,6 +148,7 @@ struct Run::Impl {
     places().scope = in.scope;
     places().smartHandlingOn = in.smartHandlingOn;
     places().outputPath = RunPaths::asFolder(in.outputPath);
+    places().foldersWithin = std::make_shared<platform::FoldersWithin>();
     preferencesFolder =
         in.preferencesFolder.empty() ? std::string() : RunPaths::asFolder(in.preferencesFolder);
     setWebFolder(in.webFolderPath);
@@ -1062,6 +1064,8 @@ void Run::runBody(std::stop_token stop) {
     }
   }
   impl.recordTheEnd();
+  // What the pages used is not kept while the program waits for the next run.
+  platform::releaseFreeMemory();
   RunEndReport& report = context_->report;
   decideEndDisplay(report);
   if (!report.hint.empty()) observer_.hint(report.hint);

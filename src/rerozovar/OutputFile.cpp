@@ -61,10 +61,22 @@ bool isInsideWebFolder(const PageJob& job) {
 // writes thousands of them, and FinishRun flushes the output folder's file
 // system once at the end.
 platform::FileResult copyFile(const std::string& from, const std::string& to,
-                              const std::string& root) {
+                              const std::string& root, platform::FoldersWithin* found) {
   std::string data;
   if (platform::FileResult r = platform::readFile(from, data); !r) return r;
-  return platform::writeFileWithin(root, to, data);
+  return platform::writeFileWithin(root, to, data, found);
+}
+
+// What stands at the output file's place now.
+enum class AtOutput { Nothing, File, InTheWay };
+AtOutput whatIsAt(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return AtOutput::Nothing;
+  if (S_ISREG(st.st_mode)) return AtOutput::File;
+  // A link to a file is replaced by the output file.
+  return S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+             ? AtOutput::File
+             : AtOutput::InTheWay;
 }
 
 long long fileSize(const std::string& path) {
@@ -91,7 +103,10 @@ void markFailed(PageJob& job, const platform::FileResult& r) {
 }
 
 void copyUnchanged(PageJob& job, const std::string& root) {
-  if (platform::FileResult r = copyFile(job.sourceFile, job.OptFile, root); !r) markFailed(job, r);
+  if (platform::FileResult r = copyFile(job.sourceFile, job.OptFile, root,
+                                        job.run.where().foldersWithin.get());
+      !r)
+    markFailed(job, r);
 }
 
 // Nothing more can be written: the run stops before its next file, with a
@@ -185,7 +200,8 @@ bool CheckReferenceCopy(PageJob& job) {
 void RefreshReferenceCopy(PageJob& job) {
   if (job.referenceCopy.empty()) return;
   // A failed copy is compared again next run.
-  copyFile(job.sourceFile, job.referenceCopy, job.run.where().backupRoot);
+  const RunPlaces& at = job.run.where();
+  copyFile(job.sourceFile, job.referenceCopy, at.backupRoot, at.foldersWithin.get());
 }
 
 // ---------------------------------------------------------------- output
@@ -211,23 +227,30 @@ void WriteOutputFile(PageJob& job) {
     job.OptFile = folder + rel;
     if (!job.isImage) job.UseMacCode = DeclaresMacCode(job.text);
     job.observer.fileLabel(job.PageName);
-    if (platform::exists(job.OptFile) && !platform::isRegularFile(job.OptFile)) {
+    platform::FoldersWithin* found = at.foldersWithin.get();
+    const AtOutput before = whatIsAt(job.OptFile);
+    if (before == AtOutput::InTheWay) {
       markFailed(job, "a folder or other item of that name is in the way");
     } else {
-      platform::stripResourceFork(job.OptFile);
+      // Where no output file stands yet, it has no extended attributes.
+      platform::stripResourceFork(job.OptFile, nullptr, before != AtOutput::Nothing);
+      bool written = false;  // a file is known to be at OptFile
       if (!job.isImage) {
-        if (platform::FileResult r = platform::writeFileWithin(out, job.OptFile, job.text); !r) {
+        if (platform::FileResult r = platform::writeFileWithin(out, job.OptFile, job.text, found);
+            !r) {
           markFailed(job, r);
           // Keep the duplicate complete: try the file as it was read.
           if (job.text != job.untouchedText)
-            platform::writeFileWithin(out, job.OptFile, job.untouchedText);
+            platform::writeFileWithin(out, job.OptFile, job.untouchedText, found);
+        } else {
+          written = true;
         }
-      } else if (platform::FileResult f = platform::makeFolderWithin(out, job.OptFile); !f) {
+      } else if (platform::FileResult f = platform::makeFolderWithin(out, job.OptFile, found); !f) {
         markFailed(job, f);
       } else {
         imageBranch(job, out);
       }
-      if (platform::isRegularFile(job.OptFile)) {
+      if (written || platform::isRegularFile(job.OptFile)) {
         setDates(job.OptFile, job.sourceModificationDate);
         // Creator codes do not exist here; the setting is kept for its file.
         if (job.settings.getBool("LabelColor")) {

@@ -3,7 +3,9 @@
 // decision and the final fix-ups. Every pass is one or a fixed number of
 // left-to-right scans of the page.
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -50,7 +52,7 @@ std::size_t regionEnd(std::string_view text, std::size_t lt, bool comments,
   if (next == '%') return until("%>", false);
   if (comments && text.substr(lt, 4) == "<!--") return until("-->", false);
   for (std::string_view el : elements) {
-    if (tagAt(text, lt, el)) {
+    if (text::lowerAscii(next) == el[1] && tagAt(text, lt, el)) {
       std::string close = "</";
       close.append(el.substr(1));
       return until(close, true);
@@ -126,25 +128,81 @@ void TestExclusion(PageJob& job) {
 
 // ---------------------------------------------------------------- pre-pass
 
-std::string PrepareCode(std::string_view in, std::string_view pageName) {
+namespace {
+
+// The white space at server-code delimiters, evened out in one left-to-right
+// pass in place: "<?php" + tab -> "<?php" + return, "<?php" + blank + return
+// -> "<?php" + return ("<?php" in any letter case), "?> " + return -> "?>" +
+// return, "%> " + return -> "%>" + return. No two of these can overlap and
+// none writes text another looks for, so one pass makes what the four
+// replace-all passes make one after another.
+void evenOutDelimiters(std::string& t) {
+  const std::size_t n = t.size();
+  char* d = t.data();
+  auto next = [&](char c, std::size_t from) {
+    const void* p = from < n ? std::memchr(d + from, c, n - from) : nullptr;
+    return p ? static_cast<std::size_t>(static_cast<const char*>(p) - d) : n;
+  };
+  auto at = [&](std::size_t i, std::string_view s) {
+    return n - i >= s.size() && std::memcmp(d + i, s.data(), s.size()) == 0;
+  };
+  std::size_t question = next('?', 0);
+  std::size_t percent = next('%', 0);
+  std::size_t r = 0;  // read position
+  std::size_t w = 0;  // write position, never past r
+  while (question < n || percent < n) {
+    const std::size_t q = std::min(question, percent);
+    std::size_t taken = 0;        // bytes read from q on
+    std::string_view put;         // what stands there instead
+    // Bytes from r on are as read; the one before r ended a match, a tab or
+    // a return, so no "<" is lost to the writes behind r.
+    if (d[q] == '?' && q > r && d[q - 1] == '<' && n - q >= 5 &&
+        text::equalsCI(std::string_view(d + q + 1, 3), "php") &&
+        (d[q + 4] == '\t' || at(q + 4, " \r"))) {
+      taken = d[q + 4] == '\t' ? 5 : 6;
+      put = "?php\r";
+    } else if (at(q + 1, "> \r")) {
+      taken = 4;
+      put = d[q] == '?' ? "?>\r" : "%>\r";
+    }
+    if (taken != 0) {
+      if (w != r) std::memmove(d + w, d + r, q - r);
+      w += q - r;
+      std::memcpy(d + w, put.data(), put.size());
+      w += put.size();
+      r = q + taken;
+    }
+    const std::size_t from = taken != 0 ? q + taken : q + 1;
+    if (question < from) question = next('?', from);
+    if (percent < from) percent = next('%', from);
+  }
+  if (r == 0) return;  // nothing changed
+  if (w != r) std::memmove(d + w, d + r, n - r);
+  t.resize(w + (n - r));
+}
+
+void prepareCode(std::string& t, std::string_view pageName) {
   // Only the white space at server-code delimiters is evened out: that is
   // code whatever stands around it. Nothing else of a page changes here, so
   // no byte of its text, its preformatted parts or its strings is lost or
   // added (a line break put before a script would render as a space).
-  std::string t(in);
-  replaceEvery(t, "<?php\t", "<?php\r");
-  replaceEvery(t, "<?php \r", "<?php\r");
-  replaceEveryByte(t, "?> \r", "?>\r");
-  replaceEveryByte(t, "%> \r", "%>\r");
+  evenOutDelimiters(t);
   if (PageKinds::nameHas(pageName, ".js") && text::containsBytes(t, "var\t")) {
     minify::MaskedText code = minify::makeMasked(t, minify::Role::Script, pageName);
     minify::replaceAll(code, "var\t", "var ");
     t = std::move(code.s);
   }
+}
+
+}  // namespace
+
+std::string PrepareCode(std::string_view in, std::string_view pageName) {
+  std::string t(in);
+  prepareCode(t, pageName);
   return t;
 }
 
-void PrepareCode(PageJob& job) { job.text = PrepareCode(job.text, job.PageName); }
+void PrepareCode(PageJob& job) { prepareCode(job.text, job.PageName); }
 
 // ---------------------------------------------------------------- URLs
 
@@ -245,20 +303,36 @@ void RecombinePage(PageJob& job) { job.text = job.blocks.Recombination(job.text)
 
 namespace {
 
+// Appends seg with "\r \r" -> "\r" and then "\r\r" -> "\r" done as two
+// one-pass replacements would do them: the first is read ahead in seg, and
+// each return it leaves feeds the second, which holds one back to pair it
+// with the next.
+void appendCollapsed(std::string& out, std::string_view seg) {
+  const std::size_t n = seg.size();
+  bool held = false;  // a return of the first pass not yet written
+  std::size_t i = 0;
+  while (i < n) {
+    const void* p = std::memchr(seg.data() + i, CR, n - i);
+    const std::size_t r = p ? static_cast<std::size_t>(static_cast<const char*>(p) - seg.data()) : n;
+    if (r > i) {
+      if (held) out.push_back(CR);
+      held = false;
+      out.append(seg.substr(i, r - i));
+    }
+    if (r == n) break;
+    i = (r + 2 < n && seg[r + 1] == ' ' && seg[r + 2] == CR) ? r + 3 : r + 1;
+    if (held) out.push_back(CR);  // two returns in a row make one
+    held = !held;
+  }
+  if (held) out.push_back(CR);
+}
+
 // Blank lines (CR blank CR, CR CR) collapse in the page's own text only:
 // preformatted text, text areas, scripts and server code keep theirs.
-std::string collapseBlankLines(std::string_view t, bool wholeTextIsCode) {
-  if (wholeTextIsCode) return std::string(t);
-  auto collapse = [](std::string_view seg, std::string& out) {
-    if (seg.find("\r\r") == std::string_view::npos && seg.find("\r \r") == std::string_view::npos) {
-      out.append(seg);
-      return;
-    }
-    std::string s(seg);
-    replaceEveryByte(s, "\r \r", "\r");
-    replaceEveryByte(s, "\r\r", "\r");
-    out.append(s);
-  };
+std::string collapseBlankLines(std::string t, bool wholeTextIsCode) {
+  if (wholeTextIsCode || (t.find("\r\r") == std::string::npos &&
+                          text::findBytes(t, "\r \r") == text::npos))
+    return t;
   std::string out;
   out.reserve(t.size());
   std::size_t start = 0;  // start of the page text not yet copied
@@ -269,28 +343,25 @@ std::string collapseBlankLines(std::string_view t, bool wholeTextIsCode) {
       ++pos;
       continue;
     }
-    collapse(t.substr(start, pos - start), out);
-    out.append(t.substr(pos, end - pos));
+    appendCollapsed(out, std::string_view(t).substr(start, pos - start));
+    out.append(t, pos, end - pos);
     start = pos = end;
   }
-  collapse(t.substr(start), out);
+  appendCollapsed(out, std::string_view(t).substr(start));
   return out;
 }
 
 }  // namespace
 
-void ApplyFinalFixups(PageJob& job) {
+std::string FinalFixups(std::string t, std::string_view name, const FinalFixupOptions& o) {
   using PageKinds::nameHas;
-  const std::string& name = job.PageName;
-  std::string t = std::move(job.text);
   if (text::containsBytes(t, "<?php echo implode")) replaceEveryByte(t, " \r?>", " ?>");
   replaceEvery(t, "<NOOP>", "");
   replaceEvery(t, "</NOOP>", "");
-  const bool scriptPage = !job.isSeparated && (nameHas(name, ".js") || nameHas(name, ".vbs"));
-  t = collapseBlankLines(t, scriptPage);
+  const bool scriptPage = !o.separated && (nameHas(name, ".js") || nameHas(name, ".vbs"));
+  t = collapseBlankLines(std::move(t), scriptPage);
   if (!t.empty() && t.front() == CR) t.erase(0, 1);
-  if (nameHas(name, ".php") && job.settings.getBool("RemoveCommentsJS"))
-    replaceEveryByte(t, "#\r#\r", "");
+  if (nameHas(name, ".php") && o.removeCommentsJS) replaceEveryByte(t, "#\r#\r", "");
   if (!nameHas(name, ".js") && !nameHas(name, ".vbs") && !nameHas(name, ".asp") &&
       !nameHas(name, ".php")) {
     static constexpr std::array<std::string_view, 8> kJoined = {
@@ -307,14 +378,20 @@ void ApplyFinalFixups(PageJob& job) {
     t.insert(at + 23, 1, ' ');
   if (const std::size_t at = text::findBytes(t, "id=\"nav_layer\"><div style"); at != text::npos)
     t.insert(at + 15, 1, ' ');
-  if (job.windowsLineEnds)
+  if (o.windowsLineEnds)
     t = text::normalizeLineEnds(t, "\r\n");
-  else if (job.unixLineEnds)
-    t = text::normalizeLineEnds(t, "\n");
+  else if (o.unixLineEnds)
+    text::normalizeLineEndsInPlace(t, '\n');
   replaceEvery(t, "8?php", "<?php");
   replaceEvery(t, "TT<?list", "TT8?list");
-  job.lengthAfter = static_cast<long long>(t.size());
-  job.text = std::move(t);
+  return t;
+}
+
+void ApplyFinalFixups(PageJob& job) {
+  const FinalFixupOptions o{job.isSeparated, job.windowsLineEnds, job.unixLineEnds,
+                            job.settings.getBool("RemoveCommentsJS")};
+  job.text = FinalFixups(std::move(job.text), job.PageName, o);
+  job.lengthAfter = static_cast<long long>(job.text.size());
 }
 
 // ---------------------------------------------------------------- character set

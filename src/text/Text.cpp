@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace trimora::text {
 
@@ -32,36 +35,87 @@ bool endsWithCI(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && equalsCI(s.substr(s.size() - suffix.size()), suffix);
 }
 
-std::size_t find(std::string_view hay, std::string_view needle, std::size_t from) {
+namespace {
+
+bool isAsciiLetter(char c) { return (static_cast<unsigned char>(c) | 0x20u) - 'a' < 26u; }
+
+// One needle byte as the candidate filter tests it: a letter, when case does
+// not count, in either case (its byte with bit 0x20 set), anything else as it is.
+struct Probe {
+  char value;
+  char fold;  // 0x20 for a case-free letter, else 0
+};
+
+Probe probeFor(char c, bool caseFree) {
+  if (caseFree && isAsciiLetter(c)) return {static_cast<char>(c | 0x20), 0x20};
+  return {c, 0};
+}
+
+bool probeHolds(Probe p, char c) { return static_cast<char>(c | p.fold) == p.value; }
+
+// Bytes [1, m-1) of the needle at hay[at]; the filter has tested the ends.
+bool middleMatches(const char* at, std::string_view needle, bool caseFree) {
+  const std::size_t m = needle.size();
+  if (m <= 2) return true;
+  if (!caseFree) return std::memcmp(at + 1, needle.data() + 1, m - 2) == 0;
+  for (std::size_t k = 1; k + 1 < m; ++k)
+    if (lowerAscii(at[k]) != lowerAscii(needle[k])) return false;
+  return true;
+}
+
+// The first position at or after `from` where the needle starts. Candidates
+// are the positions whose first and last bytes fit the needle's (16 at a time
+// where the processor allows), each then checked whole; for a fixed needle
+// the work is linear in the haystack.
+std::size_t search(std::string_view hay, std::string_view needle, std::size_t from,
+                   bool caseFree) {
   if (from > hay.size()) return npos;
-  if (needle.empty()) return from;
-  if (needle.size() > hay.size()) return npos;
-  const char first = lowerAscii(needle[0]);
-  const char firstUpper = upperAscii(needle[0]);
-  const std::size_t last = hay.size() - needle.size();
-  const bool hasCase = first != firstUpper;
-  for (std::size_t i = from; i <= last;) {
-    // Jump to the next byte that can start a match.
-    const char* base = hay.data() + i;
-    const std::size_t span = last - i + 1;
-    const void* p1 = std::memchr(base, first, span);
-    std::size_t next = p1 ? static_cast<std::size_t>(static_cast<const char*>(p1) - hay.data()) : npos;
-    if (hasCase) {
-      const void* p2 = std::memchr(base, firstUpper, p1 ? next - i : span);
-      if (p2) next = static_cast<std::size_t>(static_cast<const char*>(p2) - hay.data());
-    }
-    if (next == npos) return npos;
-    std::size_t k = 1;
-    while (k < needle.size() && lowerAscii(hay[next + k]) == lowerAscii(needle[k])) ++k;
-    if (k == needle.size()) return next;
-    i = next + 1;
+  const std::size_t m = needle.size();
+  if (m == 0) return from;
+  if (m > hay.size() - from) return npos;
+  const char* h = hay.data();
+  const Probe first = probeFor(needle[0], caseFree);
+  if (m == 1 && first.fold == 0) {
+    const void* p = std::memchr(h + from, first.value, hay.size() - from);
+    return p ? static_cast<std::size_t>(static_cast<const char*>(p) - h) : npos;
   }
+  const Probe last = probeFor(needle[m - 1], caseFree);
+  const std::size_t lastStart = hay.size() - m;  // the last position a match can start at
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i firstValue = _mm_set1_epi8(first.value);
+  const __m128i firstFold = _mm_set1_epi8(first.fold);
+  const __m128i lastValue = _mm_set1_epi8(last.value);
+  const __m128i lastFold = _mm_set1_epi8(last.fold);
+  while (i + 16 <= lastStart + 1) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1));
+    const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstFold), firstValue),
+                                      _mm_cmpeq_epi8(_mm_or_si128(b, lastFold), lastValue));
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    while (bits != 0) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(bits));
+      if (middleMatches(h + at, needle, caseFree)) return at;
+      bits &= bits - 1;
+    }
+    i += 16;
+  }
+#endif
+  for (; i <= lastStart; ++i)
+    if (probeHolds(first, h[i]) && probeHolds(last, h[i + m - 1]) &&
+        middleMatches(h + i, needle, caseFree))
+      return i;
   return npos;
 }
 
+}  // namespace
+
+std::size_t find(std::string_view hay, std::string_view needle, std::size_t from) {
+  return search(hay, needle, from, true);
+}
+
 std::size_t findBytes(std::string_view hay, std::string_view needle, std::size_t from) {
-  if (from > hay.size()) return npos;
-  return hay.find(needle, from);
+  return search(hay, needle, from, false);
 }
 
 std::size_t rfind(std::string_view hay, std::string_view needle, std::size_t before) {
@@ -76,7 +130,7 @@ std::size_t rfind(std::string_view hay, std::string_view needle, std::size_t bef
 
 bool contains(std::string_view hay, std::string_view needle) { return find(hay, needle) != npos; }
 bool containsBytes(std::string_view hay, std::string_view needle) {
-  return hay.find(needle) != npos;
+  return findBytes(hay, needle) != npos;
 }
 
 namespace {
@@ -179,20 +233,58 @@ std::string_view rtrim(std::string_view s) {
 }
 std::string_view trim(std::string_view s) { return rtrim(ltrim(s)); }
 
+namespace {
+
+// The first CR or LF at or after i, or n.
+std::size_t nextLineEnd(const char* s, std::size_t i, std::size_t n) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const unsigned bits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+    if (bits != 0) return i + static_cast<std::size_t>(__builtin_ctz(bits));
+  }
+#endif
+  while (i < n && s[i] != '\r' && s[i] != '\n') ++i;
+  return i;
+}
+
+}  // namespace
+
 std::string normalizeLineEnds(std::string_view s, std::string_view eol) {
   std::string out;
   out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\r') {
-      out.append(eol);
-      if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
-    } else if (s[i] == '\n') {
-      out.append(eol);
-    } else {
-      out.push_back(s[i]);
-    }
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t e = nextLineEnd(s.data(), i, n);
+    out.append(s.data() + i, e - i);
+    if (e == n) break;
+    out.append(eol);
+    i = e + 1;
+    if (s[e] == '\r' && i < n && s[i] == '\n') ++i;
   }
   return out;
+}
+
+void normalizeLineEndsInPlace(std::string& s, char eol) {
+  const std::size_t n = s.size();
+  char* d = s.data();
+  std::size_t w = 0;  // never past the read position: each line end shrinks or keeps its size
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t e = nextLineEnd(d, i, n);
+    if (w != i) std::memmove(d + w, d + i, e - i);
+    w += e - i;
+    if (e == n) break;
+    const bool cr = d[e] == '\r';  // read before the write below, which may land on it
+    d[w++] = eol;
+    i = e + 1;
+    if (cr && i < n && d[i] == '\n') ++i;
+  }
+  s.resize(w);
 }
 
 int findWholeWord(std::string_view text, std::string_view word, bool caseSensitive) {

@@ -63,6 +63,8 @@ std::string_view rtrim(std::string_view s);
 
 // Every CR LF, lone CR and lone LF becomes `eol`.
 std::string normalizeLineEnds(std::string_view s, std::string_view eol = "\n");
+// The same with a one-byte eol, in place.
+void normalizeLineEndsInPlace(std::string& s, char eol);
 
 // Word characters of the whole-word search: ASCII letters, digits, '_', and
 // every byte of a non-ASCII (UTF-8) character.

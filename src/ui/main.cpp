@@ -21,6 +21,7 @@
 #include "app/AppState.h"
 #include "app/Startup.h"
 #include "platform/Folders.h"
+#include "platform/System.h"
 #include "settings/Settings.h"
 #include "settings/WebFolderRecords.h"
 #include "ui/app/Actions.h"
@@ -55,6 +56,7 @@ class FirstRun final : public trimora::ui::FirstRunWizard {
 }  // namespace
 
 int main(int argc, char** argv) {
+  trimora::platform::tuneAllocatorForRuns();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Trimora"));
   QApplication::setOrganizationName(QStringLiteral("Velmark Software"));

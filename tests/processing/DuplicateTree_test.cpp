@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "app/ScriptedDialogs.h"
 #include "processing/RunTestSupport.h"
 
@@ -55,6 +57,23 @@ TEST(DuplicateTree, LetterCaseAndCapitals) {
   EXPECT_EQ(top, site.output + "SHOP/");
   EXPECT_TRUE(platform::isDirectory(site.output + "SHOP/Images"));
   EXPECT_FALSE(platform::exists(site.output + "Shop"));
+}
+
+TEST(DuplicateTree, OneFolderRenamedAndOthersMadeBesideIt) {
+  // The duplicate's folder is looked into once; what the walk renames and
+  // makes there counts for the folders after.
+  Site site;
+  site.folder("Sites/Shop/IMG/a");
+  site.folder("Sites/Shop/img/b");
+  site.folder("Sites/Shop/new");
+  site.folder("Rerozovar Output/Shop/Img");
+  DuplicateTree::UpdateDupWebFolderDirectory(site.web, site.output, "Shop", {});
+  std::vector<std::string> names;
+  platform::listDirectory(site.output + "Shop", names);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"IMG", "img", "new"}));
+  EXPECT_TRUE(platform::isDirectory(site.output + "Shop/IMG/a"));
+  EXPECT_TRUE(platform::isDirectory(site.output + "Shop/img/b"));
 }
 
 TEST(DuplicateTree, BackupTreeStopsOnRequest) {

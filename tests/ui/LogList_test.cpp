@@ -119,7 +119,12 @@ TEST_F(LogListTest, DoubleClickCopiesTheRowOrTheLink) {
   doubleClick(0);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://x.test/a");
   EXPECT_EQ(c().LogLineCopied->text(), "URL Copied");
-  // The label hides on a timer of its own, which nothing else shares.
+  // The label hides on a timer of its own, three seconds after the copy
+  // (shortened here so the test need not wait them out).
+  QTimer& hide = window->part<LogListPart>()->copiedLabelTimer();
+  EXPECT_TRUE(hide.isActive());
+  EXPECT_EQ(hide.interval(), 3000);
+  hide.start(20);
   QTest::qWaitFor([&] { return !c().LogLineCopied->isVisible(); }, 4000);
   EXPECT_FALSE(c().LogLineCopied->isVisible());
 }

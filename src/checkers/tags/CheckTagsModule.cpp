@@ -137,7 +137,7 @@ bool CheckTagsModule::unchangedBySize(const std::string& filePath, std::string_v
   if (::stat(reference.c_str(), &ref) == 0 && S_ISREG(ref.st_mode) && ref.st_size == page.st_size)
     return true;
   // A copy that cannot be made is no reason to skip the page; the next run compares again.
-  platform::writeFileWithin(at.backupRoot, reference, content);
+  platform::writeFileWithin(at.backupRoot, reference, content, at.foldersWithin.get());
   return false;
 }
 
@@ -328,7 +328,7 @@ std::string CheckTagsModule::writeBack(std::string pageText, LineEnds ends,
 
   const std::string folder = platform::parentPath(out);
   if (!platform::isDirectory(folder)) observer.status("Updating your duplicate web folder directory");
-  const platform::FileResult written = platform::writeFileWithin(at.outputPath, out, pageText);
+  const platform::FileResult written = platform::writeFileWithin(at.outputPath, out, pageText, at.foldersWithin.get());
   if (!written) return " Could not write the checked page: " + written.error;
   result.written = true;
 

@@ -192,32 +192,6 @@ void halveReturnRuns(Work& w, int times) {
   w.take(edits);
 }
 
-void spacePasses(Work& w) {
-  // Runs of blanks become one blank outside raw spans.
-  const std::string& s = w.text();
-  if (!text::containsBytes(s, "  ")) return;
-  const MarkupScan& scan = w.scan();
-  std::vector<TextEdit>& edits = w.edits();
-  std::string& out = w.next();
-  std::size_t i = 0;
-  while (i < s.size()) {
-    if (s[i] != ' ') {
-      out += s[i++];
-      continue;
-    }
-    std::size_t e = i;
-    while (e < s.size() && s[e] == ' ') ++e;
-    if (e - i >= 2 && scan.editable(i, i + 1)) {
-      out += ' ';
-      edits.push_back({i + 1, -static_cast<std::ptrdiff_t>(e - i - 1)});
-    } else {
-      out.append(s, i, e - i);
-    }
-    i = e;
-  }
-  w.take(edits);
-}
-
 }  // namespace
 
 std::string removeLineBreaks(std::string_view t, std::string_view pageName, bool allReturns,
@@ -282,20 +256,95 @@ std::string removeLineBreaks(std::string_view t, std::string_view pageName, bool
 }
 
 std::string removeMarkupSpace(std::string_view t) {
-  Work s(t);
-  if (!text::contains(s.text(), "<csp:")) {
-    spacePasses(s);
-    pass(s, ">\r <", "><", silentAt(1, 3));
-    pass(s, "> \r <", "><", silentAt(1, 4));
-  } else {
-    for (int n = 50; n >= 1; --n) {
-      const std::string find = ">" + std::string(n, ' ') + "<";
-      pass(s, find, "><", silentAt(1, 1 + n));
+  // One pass that writes what these passes, one after the other, wrote:
+  //  1. runs of blanks outside raw spans become one blank (not on pages
+  //     with "<csp:" tags);
+  //  2. ">\r <" and then "> \r <" become "><" where the white space renders
+  //     nothing (on "<csp:" pages: ">", 1 to 50 blanks, "<");
+  //  3. "/div> <div" and then "/DIV> <DIV" lose their blank.
+  // None of the later patterns can be made or broken by another's change
+  // (each change joins a ">" to a "<", and no pattern holds "><"), so they
+  // are all found on what the first pass writes. Its changes only shorten
+  // blank runs, which leaves every tag and raw span as it was: a match is
+  // judged on the scan of the page as it came, at the match's own bytes.
+  const bool csp = text::contains(t, "<csp:");
+  const char* d = t.data();
+  const std::size_t n = t.size();
+  MarkupScan scan;
+  bool scanned = false;
+  auto sc = [&]() -> const MarkupScan& {
+    if (!scanned) scan.rebuild(t, ScanOptions{}), scanned = true;
+    return scan;
+  };
+  auto blankRunEnd = [&](std::size_t p) {
+    while (p < n && d[p] == ' ') ++p;
+    return p;
+  };
+  // The blanks [b, e) are one blank once the first pass is done, if they
+  // are outside raw spans (which every match asks for as a whole).
+  auto oneBlank = [&](std::size_t b, std::size_t e) { return csp ? e == b + 1 : e > b; };
+  auto at = [&](std::size_t p, std::string_view s) { return t.compare(p, s.size(), s) == 0; };
+  // The text after the ">" at `g` goes up to the "<" this returns, or 0.
+  auto joinAt = [&](std::size_t g) -> std::size_t {
+    const std::size_t b = g + 1;
+    if (b >= n) return 0;
+    if (csp) {
+      const std::size_t r = blankRunEnd(b);
+      if (r > b && r - b <= 50 && r < n && d[r] == '<' && sc().editable(g, r + 1) &&
+          scan.whiteSpaceIsSilent(b, r))
+        return r;
+    } else if (d[b] == '\r') {
+      const std::size_t r = blankRunEnd(b + 1);
+      if (r > b + 1 && r < n && d[r] == '<' && sc().editable(g, r + 1) &&
+          scan.whiteSpaceIsSilent(b, r))
+        return r;
+      return 0;
+    } else if (d[b] == ' ') {
+      const std::size_t r1 = blankRunEnd(b);
+      if (r1 < n && d[r1] == '\r') {
+        const std::size_t r2 = blankRunEnd(r1 + 1);
+        if (r2 > r1 + 1 && r2 < n && d[r2] == '<' && sc().editable(g, r2 + 1) &&
+            scan.whiteSpaceIsSilent(b, r2))
+          return r2;
+        return 0;
+      }
+    }
+    if (d[b] != ' ' || g < 4) return 0;
+    const std::size_t r = blankRunEnd(b);
+    const bool lower = at(g - 4, "/div") && at(r, "<div");
+    if ((lower || (at(g - 4, "/DIV") && at(r, "<DIV"))) && oneBlank(b, r) &&
+        sc().editable(g - 4, r + 4))
+      return r;
+    return 0;
+  };
+  std::string out;
+  std::size_t copied = 0;
+  auto cut = [&](std::size_t keepTo, std::size_t resume) {
+    if (out.empty()) out.reserve(n);
+    out.append(d + copied, keepTo - copied);
+    copied = resume;
+  };
+  std::size_t i = 0;
+  while (i < n) {
+    const char c = d[i];
+    if (c == ' ') {
+      const std::size_t e = blankRunEnd(i);
+      if (!csp && e - i >= 2 && sc().editable(i, i + 1)) cut(i + 1, e);
+      i = e;
+    } else if (c == '>') {
+      if (const std::size_t r = joinAt(i)) {
+        cut(i + 1, r);
+        i = r;
+      } else {
+        ++i;
+      }
+    } else {
+      ++i;
     }
   }
-  pass(s, "/div> <div", "/div><div");
-  pass(s, "/DIV> <DIV", "/DIV><DIV");
-  return std::move(s.text());
+  if (copied == 0) return std::string(t);
+  out.append(d + copied, n - copied);
+  return out;
 }
 
 std::string removeEmptyElements(std::string_view t) {

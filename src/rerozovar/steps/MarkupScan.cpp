@@ -1,6 +1,8 @@
 #include "rerozovar/steps/MarkupScan.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "rerozovar/BlockProtection.h"
 #include "text/Text.h"
@@ -10,24 +12,6 @@ namespace trimora::markup {
 namespace {
 
 using text::npos;
-
-bool isNameByte(char c) {
-  return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':' ||
-         c == '.';
-}
-
-// Elements whose content is not markup (or whose white space shows) while
-// they stand in the text. Scripts, styles and preformatted blocks are cut
-// out of a separated page; the others never are.
-bool isRawTextElement(std::string_view name, bool inlineCode) {
-  // A title's text is not markup either: "<!--" there is part of the title.
-  if (name == "textarea" || name == "title" || name == "xmp" || name == "plaintext" ||
-      name == "listing")
-    return true;
-  if (!inlineCode) return false;
-  return name == "script" || name == "style" || name == "pre" || name == "server" ||
-         name == "cfscript";
-}
 
 }  // namespace
 
@@ -89,128 +73,231 @@ ScanOptions scanOptionsFor(bool isSeparated, std::string_view pageName) {
   return o;
 }
 
-MarkupScan::MarkupScan(std::string_view t, const ScanOptions& options) {
+MarkupScan::MarkupScan(std::string_view text, const ScanOptions& options) {
+  rebuild(text, options);
+}
+
+namespace {
+
+// Byte classes of the scan, one table lookup per byte.
+enum : unsigned char {
+  kLetter = 1,
+  kNameByte = 2,  // letters, digits, "-", "_", ":", "."
+  kSpace = 4,
+  kTagByte = 8,  // a byte the attribute loop stops at: > = " ' < and blanks
+};
+
+constexpr std::array<unsigned char, 256> makeByteClasses() {
+  std::array<unsigned char, 256> c{};
+  for (int b = 0; b < 256; ++b) {
+    const char ch = static_cast<char>(b);
+    if (isAsciiLetter(ch)) c[b] |= kLetter | kNameByte;
+    if ((ch >= '0' && ch <= '9') || ch == '-' || ch == '_' || ch == ':' || ch == '.')
+      c[b] |= kNameByte;
+    if (isSpaceByte(ch)) c[b] |= kSpace | kTagByte;
+    if (ch == '>' || ch == '=' || ch == '"' || ch == '\'' || ch == '<') c[b] |= kTagByte;
+  }
+  return c;
+}
+constexpr std::array<unsigned char, 256> kByteClass = makeByteClasses();
+
+inline unsigned char classOf(char c) { return kByteClass[static_cast<unsigned char>(c)]; }
+
+// Raw-text elements (see isRawTextElement) by length and first byte.
+bool isRawTextName(std::string_view n, bool inlineCode) {
+  switch (n.size()) {
+    case 3: return n == "xmp" || (inlineCode && n == "pre");
+    case 5: return n == "title" || (inlineCode && n == "style");
+    case 6: return inlineCode && (n == "script" || n == "server");
+    case 7: return n == "listing";
+    case 8: return n == "textarea" || (inlineCode && n == "cfscript");
+    case 9: return n == "plaintext";
+    default: return false;
+  }
+}
+
+// The first "</name" (letters in any case; `name` is lower case) at or
+// after `from`, or npos.
+std::size_t findEndTag(std::string_view t, std::string_view name, std::size_t from) {
+  const std::size_t n = t.size();
+  const std::size_t need = name.size() + 2;
+  const char* d = t.data();
+  while (from + need <= n) {
+    const void* q = std::memchr(d + from, '<', n - need + 1 - from);
+    if (!q) return npos;
+    const std::size_t k = static_cast<std::size_t>(static_cast<const char*>(q) - d);
+    if (d[k + 1] == '/') {
+      std::size_t m = 0;
+      while (m < name.size() && text::lowerAscii(d[k + 2 + m]) == name[m]) ++m;
+      if (m == name.size()) return k;
+    }
+    from = k + 1;
+  }
+  return npos;
+}
+
+}  // namespace
+
+void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
+  raw_.clear();
+  tags_.clear();
+  headBegin_ = headEnd_ = npos;
+  cursor_ = 0;
   const std::size_t n = t.size();
   if (options.wholeCode) {
     if (n) raw_.push_back({0, n});
     return;
   }
+  const char* d = t.data();
+  bool sorted = true;
   auto addRaw = [&](std::size_t b, std::size_t e) {
-    if (e > b) raw_.push_back({b, e});
+    if (e <= b) return;
+    if (!raw_.empty() && b < raw_.back().begin) sorted = false;
+    raw_.push_back({b, e});
   };
-  // At most one tag per "<": room for all of them at once.
-  tags_.reserve(static_cast<std::size_t>(std::count(t.begin(), t.end(), '<')));
+  // Server code "<?" or "<%" at `at` of a page that was not separated: its
+  // raw span; returns where it ends.
+  auto serverCode = [&](std::size_t at) {
+    const std::string_view close = d[at + 1] == '?' ? "?>" : "%>";
+    std::size_t e = t.find(close, at + 2);
+    e = e == npos ? n : e + 2;
+    addRaw(at, e);
+    return e;
+  };
+  // The head: from the end of its start tag to the head end tag or the
+  // body start tag, whichever comes first.
+  std::size_t hb = npos, he = npos;
+  bool headDone = false;
+  const std::string_view preMarker = blockKind(BlockKind::Pre).pageCode;
   std::size_t i = 0;
-  while (i < n) {
-    const std::size_t lt = t.find('<', i);
-    if (lt == npos) break;
-    i = lt;
-    if (i + 1 >= n) break;
-    const char c1 = t[i + 1];
-    // Server code standing in the text of a page that was not separated.
-    if (options.inlineCode && (c1 == '?' || c1 == '%')) {
-      const std::string_view close = c1 == '?' ? "?>" : "%>";
-      std::size_t e = t.find(close, i + 2);
-      e = e == npos ? n : e + 2;
-      addRaw(i, e);
-      i = e;
+  while (i + 1 < n) {
+    const void* q = std::memchr(d + i, '<', n - i - 1);
+    if (!q) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(q) - d);
+    const char c1 = d[i + 1];
+    const unsigned char k1 = classOf(c1);
+    std::size_t j;  // where the attributes begin
+    bool isEnd = false;
+    bool marker = false;
+    if (k1 & kLetter) {
+      j = i + 1;
+    } else if (c1 == '/') {
+      if (i + 2 >= n || !(classOf(d[i + 2]) & kLetter)) {
+        ++i;  // a "<" of text
+        continue;
+      }
+      isEnd = true;
+      j = i + 2;
+    } else if (c1 == '!') {
+      if (i + 3 < n && d[i + 2] == '-' && d[i + 3] == '-') {
+        std::size_t e = t.find("-->", i + 2);
+        e = e == npos ? n : e + 3;
+        Tag& tag = tags_.emplace_back();
+        tag.begin = i;
+        tag.end = e;
+        tag.name = "!--";
+        if (options.rawComments) addRaw(i + 4, e >= i + 7 ? e - 3 : e);
+        i = e;
+        continue;
+      }
+      j = i + 1;
+    } else if (c1 == '?' || c1 == '%') {
+      if (options.inlineCode) {
+        i = serverCode(i);
+        continue;
+      }
+      if (c1 == '%') {
+        ++i;
+        continue;
+      }
+      j = i + 1;
+    } else if (c1 == BlockMarker::prefix[1] && t.compare(i, BlockMarker::prefix.size(), BlockMarker::prefix) == 0) {
+      marker = true;
+      j = i + BlockMarker::prefix.size();
+    } else {
+      ++i;  // a "<" of text
       continue;
     }
-    if (c1 == '!' && t.compare(i, 4, "<!--") == 0) {
-      std::size_t e = t.find("-->", i + 2);
-      e = e == npos ? n : e + 3;
-      Tag tag;
-      tag.begin = i;
-      tag.end = e;
-      tag.name = "!--";
-      tags_.push_back(std::move(tag));
-      if (options.rawComments) addRaw(i + 4, e >= i + 7 ? e - 3 : e);
-      i = e;
-      continue;
-    }
-    const bool isEnd = c1 == '/';
-    const std::size_t nameAt = i + (isEnd ? 2 : 1);
-    const bool marker = c1 == BlockMarker::prefix[1] &&
-                        t.compare(i, BlockMarker::prefix.size(), BlockMarker::prefix) == 0;
-    if (!marker && (nameAt >= n || !(isAsciiLetter(t[nameAt]) || (!isEnd && (t[nameAt] == '!' || t[nameAt] == '?'))))) {
-      i = i + 1;  // a "<" of text
-      continue;
-    }
-    Tag tag;
+    Tag& tag = tags_.emplace_back();
     tag.begin = i;
     tag.isEnd = isEnd;
     tag.isMarker = marker;
-    std::size_t j = nameAt;
     if (!marker) {
-      std::size_t k = j;
-      if (k < n && (t[k] == '!' || t[k] == '?')) ++k;
-      while (k < n && isNameByte(t[k])) ++k;
-      tag.name.assign(t.data() + j, k - j);
+      const std::size_t nameAt = j;
+      if (d[j] == '!' || d[j] == '?') ++j;
+      while (j < n && (classOf(d[j]) & kNameByte)) ++j;
+      tag.name.assign(d + nameAt, j - nameAt);
       for (char& c : tag.name) c = text::lowerAscii(c);
-      j = k;
     } else {
-      j = i + BlockMarker::prefix.size();
       // A preformatted block is block-level; the other blocks (scripts,
       // styles, server code) show nothing of their own.
-      tag.boundary = t.compare(i, 12, blockKind(BlockKind::Pre).pageCode) == 0;
+      tag.boundary = t.compare(i, preMarker.size(), preMarker) == 0;
     }
     // Attributes: quoted values are raw and may hold ">".
     bool afterEquals = false;
     std::size_t end = n;
     while (j < n) {
-      const char c = t[j];
+      // Bytes that are none of > = " ' < or a blank.
+      if (!(classOf(d[j]) & kTagByte)) {
+        afterEquals = false;
+        do ++j;
+        while (j < n && !(classOf(d[j]) & kTagByte));
+        continue;
+      }
+      const char c = d[j];
       if (c == '>') {
         end = j + 1;
         break;
       }
-      if (options.inlineCode && c == '<' && j + 1 < n && (t[j + 1] == '?' || t[j + 1] == '%')) {
-        const std::string_view close = t[j + 1] == '?' ? "?>" : "%>";
-        std::size_t e = t.find(close, j + 2);
-        e = e == npos ? n : e + 2;
-        addRaw(j, e);
-        j = e;
-        continue;
-      }
-      if ((c == '"' || c == '\'') && afterEquals) {
-        const std::size_t q = t.find(c, j + 1);
-        if (q == npos) {
-          addRaw(j + 1, n);
-          j = n;
-          break;
+      if (c == '<') {
+        if (options.inlineCode && j + 1 < n && (d[j + 1] == '?' || d[j + 1] == '%')) {
+          j = serverCode(j);
+          continue;
         }
-        addRaw(j + 1, q);
-        j = q + 1;
         afterEquals = false;
-        continue;
-      }
-      if (c == '=') {
+      } else if (c == '"' || c == '\'') {
+        if (afterEquals) {
+          const void* qe = std::memchr(d + j + 1, c, n - j - 1);
+          if (!qe) {
+            addRaw(j + 1, n);
+            j = n;
+            break;
+          }
+          const std::size_t qp = static_cast<std::size_t>(static_cast<const char*>(qe) - d);
+          addRaw(j + 1, qp);
+          j = qp + 1;
+          afterEquals = false;
+          continue;
+        }
+      } else if (c == '=') {
         afterEquals = true;
-      } else if (!isSpaceByte(c)) {
-        afterEquals = false;
       }
       ++j;
     }
     tag.end = end;
-    if (!marker) tag.boundary = isBoundaryElement(tag.name);
-    tags_.push_back(std::move(tag));
     i = end;
-    if (!isEnd && !marker && isRawTextElement(tags_.back().name, options.inlineCode)) {
+    if (marker) continue;
+    const std::string_view name = tag.name;
+    tag.boundary = isBoundaryElement(name);
+    if (!headDone && name.size() == 4) {
+      if (name == "head") {
+        if (!isEnd) {
+          if (hb == npos) hb = end;
+        } else {
+          if (hb != npos) he = tag.begin;
+          headDone = true;
+        }
+      } else if (name == "body" && !isEnd) {
+        if (hb != npos) he = tag.begin;
+        headDone = true;
+      }
+    }
+    if (!isEnd && isRawTextName(name, options.inlineCode)) {
       // Content up to the matching end tag is not markup.
-      const std::string close = "</" + tags_.back().name;
-      std::size_t e = text::find(t, close, i);
+      std::size_t e = findEndTag(t, name, i);
       if (e == npos) e = n;
       addRaw(i, e);
       i = e;
-    }
-  }
-  // The head: from its start tag (or the text's start when the page has a
-  // head end tag) to the head end tag or the body start tag.
-  std::size_t hb = npos, he = npos;
-  for (const Tag& tag : tags_) {
-    if (tag.name == "head" && !tag.isEnd && hb == npos) hb = tag.end;
-    if ((tag.name == "head" && tag.isEnd) || (tag.name == "body" && !tag.isEnd)) {
-      if (hb != npos) he = tag.begin;
-      break;
     }
   }
   if (hb != npos && he != npos) {
@@ -219,8 +306,7 @@ MarkupScan::MarkupScan(std::string_view t, const ScanOptions& options) {
   }
   // Spans come in text order, except that one found inside a tag may start
   // before the tag's own raw content ends; keep them sorted.
-  if (!std::is_sorted(raw_.begin(), raw_.end(),
-                      [](const Span& a, const Span& b) { return a.begin < b.begin; }))
+  if (!sorted)
     std::sort(raw_.begin(), raw_.end(),
               [](const Span& a, const Span& b) { return a.begin < b.begin; });
 }

@@ -9,6 +9,9 @@
 //    white space next to it renders (block-level and non-rendered elements
 //    are "boundaries": a line break next to one shows nothing).
 // One scan is linear in the text; steps rescan after they change the text.
+// A scan looks at every byte once: "<" is found with memchr, its next byte
+// decides what follows, tag names are lower-cased in place (they fit the
+// string's own buffer) and quoted values are skipped with memchr.
 
 #include <cstddef>
 #include <string>
@@ -50,7 +53,11 @@ struct ScanOptions {
 
 class MarkupScan {
  public:
+  MarkupScan() = default;  // the scan of an empty text
   MarkupScan(std::string_view text, const ScanOptions& options);
+  // Scans `text` afresh, keeping the storage of the last scan: a step that
+  // scans one text after another allocates only when a text has more tags.
+  void rebuild(std::string_view text, const ScanOptions& options);
 
   const std::vector<Span>& raw() const { return raw_; }
   const std::vector<Tag>& tags() const { return tags_; }
@@ -65,6 +72,9 @@ class MarkupScan {
   const Tag* tagContaining(std::size_t pos) const;
   // Inside <head> (before <body>): white space there never renders.
   bool inHead(std::size_t pos) const { return pos >= headBegin_ && pos < headEnd_; }
+  // The head's bounds (npos when the text has none).
+  std::size_t headBegin() const { return headBegin_; }
+  std::size_t headEnd() const { return headEnd_; }
 
   // White space at [begin, end) renders nothing: it stands in the head, or
   // next to a boundary tag on either side.
@@ -108,10 +118,10 @@ std::string replaceOutsideRaw(std::string_view text, std::string_view find,
                               bool ignoreCase = false);
 
 // Byte classes used by several steps.
-inline bool isSpaceByte(char c) {
+constexpr bool isSpaceByte(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
 }
-inline bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace trimora::markup
 

@@ -68,6 +68,7 @@ LogListPart::LogListPart(MainWindow& w) : MainWindowPart(w), model_(new LogListM
   feedTimer_.setInterval(0);
   QObject::connect(&feedTimer_, &QTimer::timeout, list, [this] { feedBatch(); });
   copiedLabel_.setSingleShot(true);
+  copiedLabel_.setInterval(3000);
   QObject::connect(&copiedLabel_, &QTimer::timeout, w.controls().LogLineCopied, &QWidget::hide);
 
   applyTextSize();
@@ -206,7 +207,7 @@ void LogListPart::copyRow(int row) {
   QLabel* label = window.controls().LogLineCopied;
   label->setText(qs(copy.label));
   label->show();
-  copiedLabel_.start(3000);
+  copiedLabel_.start();
 }
 
 }  // namespace trimora::ui

@@ -25,6 +25,8 @@ class LogListPart : public MainWindowPart {
   explicit LogListPart(MainWindow& window);
 
   LogListModel& model() { return *model_; }
+  // Hides "Log Line Copied" some seconds after a copy.
+  QTimer& copiedLabelTimer() { return copiedLabel_; }
 
   // The columns, widths and headings 1 and 2 of the chosen function, and
   // its hint (kept after the first-run wizard). Rows and heading 0 stay.

@@ -1,5 +1,6 @@
-// The line-break pass writes the same bytes as the old pass-by-pass way
-// (OldLineBreaks_support.cpp), on generated pages and the fixture pages.
+// The line-break and markup-space passes write the same bytes as the old
+// pass-by-pass way (OldLineBreaks_support.cpp), on generated pages and the
+// fixture pages.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -34,6 +35,10 @@ constexpr std::string_view kPieces[] = {
     "<IMG>", "<input>", "<table>", "<TABLE>", "<td>", "<b>", "</b>", "<meta a>", "<META>",
     "x", "text", "<", ">", "</", "=", "=\"", "\"", "'", "<csp:x>",
     "<^7@q3cderst3/script\x07>", "<^7@q3cderst5/pre\x07>", "<a title='a >\r\r b'>",
+    "</DIV>", "<DIV>", "<div class=x>", "/div> <div", "/DIV>  <DIV", "> <", ">  <", "> \r  <",
+    ">\r  <", "<a title=\"/div\"> <div>", "<a x='  '>", "<CSP:y>",
+    ">                                                  <",
+    ">                                                   <",
 };
 
 void expectSame(const std::string& page, std::string_view name, bool allReturns,
@@ -50,10 +55,12 @@ void expectSameAllWays(const std::string& page, std::string_view name) {
     expectSame(page, name, flags & 1, flags & 2);
     if (testing::Test::HasFatalFailure()) return;
   }
+  ASSERT_EQ(removeMarkupSpace(page), old::removeMarkupSpace(page)) << "markup space:\n" << page;
 }
 
 TEST(LineBreaksSameAsBefore, GeneratedPages) {
-  std::mt19937 rng(22);
+  // Runs by hand with --gtest_shuffle --gtest_repeat=N try new pages each time.
+  std::mt19937 rng(22 + testing::UnitTest::GetInstance()->random_seed());
   constexpr std::size_t kPieceCount = sizeof kPieces / sizeof kPieces[0];
   std::uniform_int_distribution<std::size_t> piece(0, kPieceCount - 1);
   std::uniform_int_distribution<int> length(1, 60);

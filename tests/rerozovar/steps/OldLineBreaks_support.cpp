@@ -1,6 +1,7 @@
-// The line-break pass as it was first written: one replace-all pass after
-// another, each change followed by a fresh scan. Kept to check that the
-// faster pass writes the same bytes; remove once that is settled.
+// The line-break and markup-space passes as they were first written: one
+// replace-all pass after another, each change followed by a fresh scan.
+// Kept to check that the faster passes write the same bytes; remove once
+// that is settled.
 #include "rerozovar/steps/OldLineBreaks.h"
 
 #include <memory>
@@ -102,6 +103,30 @@ void halveReturnRuns(Work& w, int times) {
   w.replace(std::move(out));
 }
 
+void spacePasses(Work& w) {
+  // Runs of blanks become one blank outside raw spans.
+  const std::string& s = w.text();
+  if (!text::containsBytes(s, "  ")) return;
+  const MarkupScan& scan = w.scan();
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] != ' ') {
+      out += s[i++];
+      continue;
+    }
+    std::size_t e = i;
+    while (e < s.size() && s[e] == ' ') ++e;
+    if (e - i >= 2 && scan.editable(i, i + 1))
+      out += ' ';
+    else
+      out.append(s, i, e - i);
+    i = e;
+  }
+  w.replace(std::move(out));
+}
+
 }  // namespace
 
 std::string removeLineBreaks(std::string_view t, std::string_view pageName, bool allReturns,
@@ -157,6 +182,23 @@ std::string removeLineBreaks(std::string_view t, std::string_view pageName, bool
       pass(s, "}" + std::string(tag), "}\r" + std::string(tag), tagStart(1));
   }
   pass(s, "\r<!DOCTYPE", "<!DOCTYPE", [](const MarkupScan&, std::size_t) { return true; }, true);
+  return std::move(s.text());
+}
+
+std::string removeMarkupSpace(std::string_view t) {
+  Work s(t);
+  if (!text::contains(s.text(), "<csp:")) {
+    spacePasses(s);
+    pass(s, ">\r <", "><", silentAt(1, 3));
+    pass(s, "> \r <", "><", silentAt(1, 4));
+  } else {
+    for (int n = 50; n >= 1; --n) {
+      const std::string find = ">" + std::string(n, ' ') + "<";
+      pass(s, find, "><", silentAt(1, 1 + n));
+    }
+  }
+  pass(s, "/div> <div", "/div><div");
+  pass(s, "/DIV> <DIV", "/DIV><DIV");
   return std::move(s.text());
 }
 
