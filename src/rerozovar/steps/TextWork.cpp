@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "text/Text.h"
+
 namespace trimora::markup {
 
 namespace {
@@ -98,8 +100,9 @@ namespace trimora::markup {
 bool replaceOutsideRawIn(std::string& text, std::string_view find, std::string_view repl,
                          const ScanOptions& options, TextWork& work, bool movesScan) {
   const std::string_view t = text;
-  std::size_t hit = t.find(find);
-  if (hit == std::string_view::npos || find.empty()) return false;
+  if (find.empty()) return false;
+  std::size_t hit = text::findBytes(t, find);
+  if (hit == std::string_view::npos) return false;
   const MarkupScan& scan = work.scan(t, options);
   Rewrite w(t, work);
   while (hit != std::string_view::npos) {
@@ -108,7 +111,7 @@ bool replaceOutsideRawIn(std::string& text, std::string_view find, std::string_v
       w.replace(hit, find.size(), repl);
       from = hit + find.size();
     }
-    hit = t.find(find, from);
+    hit = text::findBytes(t, find, from);
   }
   return w.finish(text, movesScan);
 }
