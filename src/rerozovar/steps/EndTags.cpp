@@ -161,6 +161,7 @@ void removeEndTags(std::string& text, bool removeOptional, TextWork& work) {
   const std::string_view t = text;
   const MarkupScan& scan = work.scan(t, ScanOptions{});
   Rewrite w(t, work);
+  bool follows = true;
   for (const Tag& tag : scan.tags()) {
     if (!tag.isEnd) continue;
     const std::size_t n = tag.end - tag.begin;
@@ -171,9 +172,9 @@ void removeEndTags(std::string& text, bool removeOptional, TextWork& work) {
                          [&](std::string_view e) { return text::equalsCI(whole, e); });
     };
     if (!listed(kVoidEndTags) && !(removeOptional && listed(kOptionalEndTags))) continue;
-    w.erase(tag.begin, n);
+    follows &= w.eraseTag(tag, scan);
   }
-  w.finish(text, false);
+  w.finish(text, follows);
 }
 
 std::string tidyTagSpacing(std::string_view t) {
