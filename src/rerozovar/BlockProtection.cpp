@@ -1,5 +1,6 @@
 #include "rerozovar/BlockProtection.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/RunObserver.h"
@@ -75,56 +76,161 @@ bool votesForCapitals(std::string_view page) {
   return t != npos && page[t + 4] == 'L';
 }
 
-// The cut of one kind, shared by all kinds. A block k runs from
-// open[k] + openLen to close[k]; the closing's first closeLen bytes are
-// replaced by the closing mark.
+// How the blocks of one kind are cut. A block k runs from open[k] + openLen
+// to close[k]; the closing's first closeLen bytes are replaced by the
+// closing mark.
 struct CutShape {
-  std::string_view word;        // opening word as written back
-  std::size_t openLen;          // bytes of the opening taken ("<" + word)
-  std::size_t closeLen;         // bytes of the closing replaced by closeMark
-  std::string closeMark;        // what the page keeps after the marker
-  char firstMark;               // written after block 1's opening word
-  bool numberMark;              // ASP: byte 6 before every number
+  std::string_view word;  // opening word as written back
+  std::size_t openLen;    // bytes of the opening taken ("<" + word)
+  std::size_t closeLen;   // bytes of the closing replaced by closeMark
+  std::string closeMark;  // what the page keeps after the marker
+  char firstMark;         // written after block 1's opening word
+  bool numberMark;        // ASP: byte 6 before every number
 };
 
-void cut(std::string_view page, const BlockKindInfo& info, const CutShape& shape,
-         const std::vector<std::size_t>& open, const std::vector<std::size_t>& close,
-         std::string& newPage, BlockStore& store) {
-  newPage.clear();
-  newPage.reserve(page.size());
-  std::string& s = store.text;
-  s.clear();
-  std::size_t pos = 0;
-  for (std::size_t k = 0; k < open.size(); ++k) {
-    newPage.append(page.substr(pos, open[k] - pos));
-    newPage.append(info.pageCode);
-    if (shape.numberMark) newPage.push_back(kMark6);
-    newPage.append(std::to_string(2 * (k + 1) + 1));
-    newPage.append(shape.closeMark);
+// A cut block in the text handed to Separation: [start, end) leaves the page
+// (or the block of a later kind around it) for a marker.
+struct Cut {
+  std::size_t start;  // the opening's "<"
+  std::size_t close;  // the closing's first byte
+  std::size_t end;    // close + closeLen
+  std::size_t kind;
+  std::size_t index;  // 0-based block number within its kind
+};
 
-    if (k > 0) {
-      s.append(info.storeCode);
-      if (shape.numberMark) s.push_back(kMark6);
-      s.append(std::to_string(2 * (k + 1)));
+// A tag word of an unbalanced kind respelled in the voted case (same length).
+struct Respell {
+  std::size_t at;
+  std::string_view word;
+};
+
+// The kinds are cut one after another, each from the page the kinds before
+// it left. That page is never built: a kind's openings and closings are
+// searched in the text handed to Separation, and those that lie inside a
+// block already cut are passed over. This finds exactly what a search of the
+// intermediate page finds: a marker shares no byte with any opening or
+// closing searched for, nor can one run across a marker's first or last
+// byte, and every byte the checks look at beside a hit reads the same either
+// way ("<" at the start of a block and of its marker, a letter or "?" at the
+// end of a block against a mark byte at the end of its marker).
+class CutPlan {
+ public:
+  explicit CutPlan(std::string_view in) : in_(in) {}
+
+  // Each hit of needle (which cannot overlap itself) outside the blocks cut
+  // so far for which accept(pos) holds, in page order.
+  template <class Accept>
+  void hits(std::string_view needle, bool caseFree, std::vector<std::size_t>& out,
+            Accept accept) const {
+    out.clear();
+    std::size_t idx = 0;
+    for (std::size_t p = search(needle, 0, caseFree); p != npos;
+         p = search(needle, p + needle.size(), caseFree)) {
+      while (idx < top_.size() && top_[idx].end <= p) ++idx;
+      if (idx < top_.size() && top_[idx].start < p + needle.size()) continue;
+      if (accept(p)) out.push_back(p);
     }
-    s.append(shape.word);
-    if (k == 0) s.push_back(shape.firstMark);
-    const std::size_t from = open[k] + shape.openLen;
-    s.append(page.substr(from, close[k] - from));
-    pos = close[k] + shape.closeLen;
   }
-  newPage.append(page.substr(pos));
-  store.count = 2 * open.size() + 1;
-  store.balanced = true;
-}
 
-// Unbalanced tag kind: the page keeps its tags, spelled with the tag word
-// (same length, so in place).
-void respell(std::string& page, std::string_view word, const std::vector<std::size_t>& open,
-             const std::vector<std::size_t>& close) {
-  for (std::size_t p : open) page.replace(p + 1, word.size(), word);
-  for (std::size_t p : close) page.replace(p + 2, word.size(), word);
-}
+  bool anyHit(std::string_view needle, bool caseFree) const {
+    std::size_t idx = 0;
+    for (std::size_t p = search(needle, 0, caseFree); p != npos;
+         p = search(needle, p + needle.size(), caseFree)) {
+      while (idx < top_.size() && top_[idx].end <= p) ++idx;
+      if (idx == top_.size() || top_[idx].start >= p + needle.size()) return true;
+    }
+    return false;
+  }
+
+  // The blocks of one kind, open[k] .. close[k] + closeLen. Blocks cut before
+  // lie wholly inside one of them or wholly outside all.
+  void cutKind(std::size_t kind, const std::vector<std::size_t>& open,
+               const std::vector<std::size_t>& close, std::size_t closeLen) {
+    merged_.clear();
+    std::size_t j = 0;
+    for (std::size_t k = 0; k < open.size(); ++k) {
+      const Cut c{open[k], close[k], close[k] + closeLen, kind, k};
+      while (j < top_.size() && top_[j].start < c.start) merged_.push_back(top_[j++]);
+      while (j < top_.size() && top_[j].start < c.end) ++j;  // now inside c
+      merged_.push_back(c);
+      all_.push_back(c);
+    }
+    while (j < top_.size()) merged_.push_back(top_[j++]);
+    top_.swap(merged_);
+  }
+
+  void respell(std::size_t at, std::string_view word) { respells_.push_back({at, word}); }
+
+  // The marked page; every block goes to its kind's store.
+  std::string write(const std::array<CutShape, kBlockKindCount>& shapes,
+                    std::array<BlockStore, kBlockKindCount>& stores) {
+    std::sort(all_.begin(), all_.end(),
+              [](const Cut& x, const Cut& y) { return x.start < y.start; });
+    std::sort(respells_.begin(), respells_.end(),
+              [](const Respell& x, const Respell& y) { return x.at < y.at; });
+    shapes_ = &shapes;
+    stores_ = &stores;
+    nextCut_ = 0;
+    nextRespell_ = 0;
+    std::string page;
+    page.reserve(in_.size() + 32 * all_.size());
+    emit(page, 0, in_.size());
+    return page;
+  }
+
+ private:
+  std::size_t search(std::string_view needle, std::size_t from, bool caseFree) const {
+    return caseFree ? text::find(in_, needle, from) : text::findBytes(in_, needle, from);
+  }
+
+  // Text [a, b) with its respelled tag words. Cuts visit the text in
+  // ascending order, each byte once, so one cursor serves the whole page.
+  void copy(std::string& out, std::size_t a, std::size_t b) {
+    while (nextRespell_ < respells_.size() && respells_[nextRespell_].at < b) {
+      const Respell& r = respells_[nextRespell_++];
+      out.append(in_.substr(a, r.at - a));
+      out.append(r.word);
+      a = r.at + r.word.size();
+    }
+    out.append(in_.substr(a, b - a));
+  }
+
+  // Text [a, b) with each cut block that starts in it replaced by its marker.
+  void emit(std::string& out, std::size_t a, std::size_t b) {
+    while (nextCut_ < all_.size() && all_[nextCut_].start < b) {
+      const Cut c = all_[nextCut_++];
+      const CutShape& shape = (*shapes_)[c.kind];
+      const BlockKindInfo& info = kKinds[c.kind];
+      copy(out, a, c.start);
+      out.append(info.pageCode);
+      if (shape.numberMark) out.push_back(kMark6);
+      out.append(std::to_string(2 * (c.index + 1) + 1));
+      out.append(shape.closeMark);
+
+      std::string& s = (*stores_)[c.kind].text;
+      if (c.index > 0) {
+        s.append(info.storeCode);
+        if (shape.numberMark) s.push_back(kMark6);
+        s.append(std::to_string(2 * (c.index + 1)));
+      }
+      s.append(shape.word);
+      if (c.index == 0) s.push_back(shape.firstMark);
+      emit(s, c.start + shape.openLen, c.close);
+      a = c.end;
+    }
+    copy(out, a, b);
+  }
+
+  std::string_view in_;
+  std::vector<Cut> top_;     // the outermost cuts so far, in page order
+  std::vector<Cut> merged_;  // scratch for cutKind
+  std::vector<Cut> all_;
+  std::vector<Respell> respells_;
+  const std::array<CutShape, kBlockKindCount>* shapes_ = nullptr;
+  std::array<BlockStore, kBlockKindCount>* stores_ = nullptr;
+  std::size_t nextCut_ = 0;
+  std::size_t nextRespell_ = 0;
+};
 
 std::string unpairedMessage(std::string_view opening, std::string_view closing) {
   return "Blocks not protected: the " + std::string(opening) + " and " + std::string(closing) +
@@ -200,37 +306,37 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
   // The bytes 5, 6, 7 and 11 of the page stay where they are: every later
   // step finds the markers by their codes and positions, never by a search
   // for a mark byte, so the page's own bytes cannot be taken for marks.
-  std::string page(input);
-  std::string next;
+  CutPlan plan(input);
+  std::array<CutShape, kBlockKindCount> shapes{};
   std::vector<std::size_t> open;
   std::vector<std::size_t> close;
 
   for (const BlockKindInfo& info : kKinds) {
-    BlockStore& store = stores[static_cast<std::size_t>(info.kind)];
-    open.clear();
-    close.clear();
+    const std::size_t kind = static_cast<std::size_t>(info.kind);
+    BlockStore& store = stores[kind];
 
     if (isTagKind(info.kind)) {
       const std::string_view w = tagWord(info.kind);
       const std::string openText = "<" + std::string(w);
       const std::string closeText = "</" + std::string(w);
-      if (!text::contains(page, closeText + ">")) continue;
+      if (!plan.anyHit(closeText + ">", true)) continue;
       if (info.kind == BlockKind::Noop && !fileNameHas(fileName, ".htm")) continue;
-      for (std::size_t p = text::find(page, openText); p != npos;
-           p = text::find(page, openText, p + openText.size()))
-        if (endsTagName(page, p + openText.size())) open.push_back(p);
-      for (std::size_t p = text::find(page, closeText); p != npos;
-           p = text::find(page, closeText, p + closeText.size()))
-        if (endsTagName(page, p + closeText.size())) close.push_back(p);
+      plan.hits(openText, true, open,
+                [&](std::size_t p) { return endsTagName(input, p + openText.size()); });
+      plan.hits(closeText, true, close,
+                [&](std::size_t p) { return endsTagName(input, p + closeText.size()); });
       if (pairsUp(open, close)) {
-        const CutShape shape{w, openText.size(), closeText.size(),
-                             "/" + std::string(w) + kMark7, kMark6, false};
-        cut(page, info, shape, open, close, next, store);
-        page.swap(next);
+        shapes[kind] = {w, openText.size(), closeText.size(), "/" + std::string(w) + kMark7,
+                        kMark6, false};
+        plan.cutKind(kind, open, close, closeText.size());
+        store.count = 2 * open.size() + 1;
+        store.balanced = true;
       } else {
         markCorrupt(unpairedMessage("<" + std::string(info.lowerWord) + ">",
                                     "</" + std::string(info.lowerWord) + ">"));
-        respell(page, w, open, close);
+        // The page keeps its tags, spelled with the tag word.
+        for (std::size_t p : open) plan.respell(p + 1, w);
+        for (std::size_t p : close) plan.respell(p + 2, w);
       }
       continue;
     }
@@ -238,73 +344,162 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
     const bool php = info.kind == BlockKind::Php;
     const std::string_view openText = php ? "<?" : "<%";
     const std::string_view closeText = php ? "?>" : "%>";
-    if (!text::containsBytes(page, closeText)) continue;
+    if (!plan.anyHit(closeText, false)) continue;
     if (!php && !fileNameHas(fileName, ".asp") && !fileNameHas(fileName, ".jsp")) continue;
 
-    for (std::size_t p = text::findBytes(page, openText); p != npos;
-         p = text::findBytes(page, openText, p + 2)) {
-      // A "<?" right after a single quote is quoted text, not an opening.
-      if (php && p > 0 && page[p - 1] == '\'') continue;
-      open.push_back(p);
-    }
-    for (std::size_t p = text::findBytes(page, closeText); p != npos;
-         p = text::findBytes(page, closeText, p + 2)) {
+    // A "<?" right after a single quote is quoted text, not an opening.
+    plan.hits(openText, false, open,
+              [&](std::size_t p) { return !(php && p > 0 && input[p - 1] == '\''); });
+    plan.hits(closeText, false, close, [&](std::size_t p) {
       // "<?>" and "<%>" open a block; their "?" or "%" does not close one too.
-      if (p > 0 && page[p - 1] == '<') continue;
+      if (p > 0 && input[p - 1] == '<') return false;
       // A "?>" right before a single quote is quoted text, unless that quote
       // itself starts a quoted "'<?".
-      if (php && p + 2 < page.size() && page[p + 2] == '\'' &&
-          page.compare(p + 2, 3, "'<?") != 0)
-        continue;
-      close.push_back(p);
-    }
+      if (php && p + 2 < input.size() && input[p + 2] == '\'' &&
+          input.compare(p + 2, 3, "'<?") != 0)
+        return false;
+      return true;
+    });
     if (!pairsUp(open, close) && !open.empty()) {
       // Second try: a closing inside a string of the code does not end its
       // line, the real ones usually do.
       std::vector<std::size_t> atLineEnd;
       for (std::size_t p : close)
-        if (p + 2 < page.size() && page[p + 2] == '\r') atLineEnd.push_back(p);
+        if (p + 2 < input.size() && input[p + 2] == '\r') atLineEnd.push_back(p);
       close.swap(atLineEnd);
     }
     if (pairsUp(open, close)) {
       // PHP: "?" + byte 6 opens block 1, byte 6 + ">" closes; ASP the same
       // with byte 5, and byte 6 before every number.
       const char mark = php ? kMark6 : kMark5;
-      const CutShape shape{php ? "?" : "%", 2, 1, std::string(1, mark), mark, !php};
-      cut(page, info, shape, open, close, next, store);
-      page.swap(next);
+      shapes[kind] = {php ? "?" : "%", 2, 1, std::string(1, mark), mark, !php};
+      plan.cutKind(kind, open, close, 1);
+      store.count = 2 * open.size() + 1;
+      store.balanced = true;
     } else {
       markCorrupt(unpairedMessage(openText, closeText));
     }
   }
-  return page;
+  return plan.write(shapes, stores);
 }
 
+namespace {
+
+// Puts the blocks back in one pass. Kinds cut later may hold the markers of
+// kinds cut earlier, never the other way round, so a block is written out
+// with the markers inside it expanded in turn, and the page comes out in one
+// buffer. Each kind's markers must come in ascending order (in the order of
+// the page with every block in place), each exactly once, and no text that
+// looks like a marker may be left anywhere: the same conditions under which a
+// kind-by-kind put-back succeeds, from the last kind cut to the first.
+class Restorer {
+ public:
+  Restorer(const PrepareHandling& h, const std::array<std::vector<std::string_view>,
+                                                      kBlockKindCount>& bodies)
+      : h_(h), bodies_(bodies) {}
+
+  // Writes text with its markers expanded; only kinds below `limit` may
+  // appear in it. False when a marker is damaged, misplaced or unknown.
+  bool expand(std::string& out, std::string_view t, std::size_t limit) {
+    std::size_t pos = 0;
+    for (std::size_t hit = text::find(t, BlockMarker::prefix); hit != npos;
+         hit = text::find(t, BlockMarker::prefix, pos)) {
+      const std::size_t r = kindAt(t, hit);
+      if (r >= limit || !h_.stores[r].balanced) return false;
+      const BlockKindInfo& info = kKinds[r];
+      const bool tag = isTagKind(info.kind);
+      const bool asp = info.kind == BlockKind::Asp;
+      const std::string_view word = h_.tagWord(info.kind);
+      const std::size_t k = ++used_[r];
+      if (k > bodies_[r].size()) return false;
+
+      std::string_view rest = t.substr(hit + info.pageCode.size());
+      std::string number = std::to_string(2 * k + 1);
+      if (asp) number.insert(number.begin(), kMark6);
+      if (rest.substr(0, number.size()) != number) return false;
+      rest.remove_prefix(number.size());
+      std::size_t markLen;
+      if (tag) {
+        markLen = word.size() + 2;
+        if (rest.size() < markLen || rest[0] != '/' ||
+            !text::equalsCI(rest.substr(1, word.size()), word) || rest[word.size() + 1] != kMark7)
+          return false;
+      } else {
+        markLen = 2;
+        if (rest.size() < 2 || rest[0] != (asp ? kMark5 : kMark6) || rest[1] != '>') return false;
+      }
+
+      out.append(t.substr(pos, hit - pos));
+      out.push_back('<');
+      out.append(word);
+      if (!expand(out, bodies_[r][k - 1], r)) return false;
+      if (tag) {
+        out.append("</");
+        out.append(word);
+      } else {
+        out.append(word);
+        out.push_back('>');
+      }
+      pos = hit + info.pageCode.size() + number.size() + markLen;
+    }
+    out.append(t.substr(pos));
+    return true;
+  }
+
+  // Every block of every cut kind was put back.
+  bool complete() const {
+    for (std::size_t r = 0; r < kBlockKindCount; ++r)
+      if (used_[r] != bodies_[r].size()) return false;
+    return true;
+  }
+
+ private:
+  // The kind whose page code stands at t[at] (tag kinds in any letter case,
+  // PHP and ASP exactly), or kBlockKindCount.
+  static std::size_t kindAt(std::string_view t, std::size_t at) {
+    const std::string_view code = t.substr(at, kKinds[0].pageCode.size());
+    for (std::size_t r = 0; r < kBlockKindCount; ++r) {
+      const BlockKindInfo& info = kKinds[r];
+      if (isTagKind(info.kind) ? text::equalsCI(code, info.pageCode) : code == info.pageCode)
+        return r;
+    }
+    return kBlockKindCount;
+  }
+
+  const PrepareHandling& h_;
+  const std::array<std::vector<std::string_view>, kBlockKindCount>& bodies_;
+  std::array<std::size_t, kBlockKindCount> used_{};
+};
+
+}  // namespace
+
 std::string PrepareHandling::Recombination(std::string_view input) {
-  std::string page(input);
   const bool wasPending = pending_;
   pending_ = false;
   if (!wasPending || !anyBalanced()) {
     for (BlockStore& s : stores) s.text.clear();
     original_.clear();
-    return page;
+    return std::string(input);
   }
 
+  // Each cut kind's blocks, without the opening word (and the first-opening
+  // mark on block 1, the number on the others) that must stand in front.
   bool ok = true;
-  std::string out;
-  std::vector<std::string_view> fields;
-  for (std::size_t r = kBlockKindCount; r-- > 0 && ok;) {
+  std::array<std::vector<std::string_view>, kBlockKindCount> bodies;
+  std::size_t stored = 0;
+  for (std::size_t r = 0; r < kBlockKindCount && ok; ++r) {
     const BlockKindInfo& info = kKinds[r];
-    BlockStore& store = stores[r];
+    const BlockStore& store = stores[r];
     if (!store.balanced) continue;
     const bool tag = isTagKind(info.kind);
     const bool asp = info.kind == BlockKind::Asp;
     const std::string_view word = tagWord(info.kind);
-    const std::size_t blocks = store.blocks();
-
-    // The store's fields: block 1, then number + block for the others.
-    fields.clear();
-    std::string_view st = store.text;
+    auto startsWithWord = [&](std::string_view f) {
+      return tag ? text::startsWithCI(f, word) : f.substr(0, word.size()) == word;
+    };
+    std::vector<std::string_view>& fields = bodies[r];
+    const std::string_view st = store.text;
+    stored += st.size();
     std::size_t from = 0;
     for (std::size_t p = text::find(st, info.storeCode); p != npos;
          p = text::find(st, info.storeCode, from)) {
@@ -312,25 +507,12 @@ std::string PrepareHandling::Recombination(std::string_view input) {
       from = p + info.storeCode.size();
     }
     fields.push_back(st.substr(from));
-    if (fields.size() != blocks) {
+    if (fields.size() != store.blocks()) {
       ok = false;
       break;
     }
-
-    auto findCode = [&](std::size_t at) {
-      return tag ? text::find(page, info.pageCode, at) : text::findBytes(page, info.pageCode, at);
-    };
-    auto startsWithWord = [&](std::string_view s) {
-      return tag ? text::startsWithCI(s, word) : s.substr(0, word.size()) == word;
-    };
-
-    out.clear();
-    out.reserve(page.size() + st.size() + 16 * blocks);
-    std::size_t pos = 0;
-    for (std::size_t k = 1; k <= blocks && ok; ++k) {
-      // The block: its opening word (with the first-opening mark on block 1,
-      // its number on the others) must be where it was written.
-      std::string_view f = fields[k - 1];
+    for (std::size_t k = 1; k <= fields.size() && ok; ++k) {
+      std::string_view& f = fields[k - 1];
       if (k == 1) {
         const char firstMark = asp ? kMark5 : kMark6;
         if (!startsWithWord(f) || f.size() <= word.size() || f[word.size()] != firstMark) {
@@ -352,56 +534,15 @@ std::string PrepareHandling::Recombination(std::string_view input) {
         }
         f.remove_prefix(word.size());
       }
-
-      // Its marker, in ascending order, with the closing mark after it.
-      const std::size_t hit = findCode(pos);
-      if (hit == npos) {
-        ok = false;
-        break;
-      }
-      std::string_view rest = std::string_view(page).substr(hit + info.pageCode.size());
-      std::string number = std::to_string(2 * k + 1);
-      if (asp) number.insert(number.begin(), kMark6);
-      if (rest.substr(0, number.size()) != number) {
-        ok = false;
-        break;
-      }
-      rest.remove_prefix(number.size());
-      std::size_t markLen;
-      if (tag) {
-        markLen = word.size() + 2;
-        if (rest.size() < markLen || rest[0] != '/' ||
-            !text::equalsCI(rest.substr(1, word.size()), word) || rest[word.size() + 1] != kMark7)
-          ok = false;
-      } else {
-        markLen = 2;
-        if (rest.size() < 2 || rest[0] != (asp ? kMark5 : kMark6) || rest[1] != '>') ok = false;
-      }
-      if (!ok) break;
-
-      out.append(page, pos, hit - pos);
-      out.push_back('<');
-      out.append(word);
-      out.append(f);
-      if (tag) {
-        out.append("</");
-        out.append(word);
-      } else {
-        out.append(word);
-        out.push_back('>');
-      }
-      pos = hit + info.pageCode.size() + number.size() + markLen;
     }
-    if (!ok) break;
-    // A marker beyond the store's blocks would be a block without code.
-    if (findCode(pos) != npos) {
-      ok = false;
-      break;
-    }
-    out.append(page, pos, npos);
-    page.swap(out);
   }
-  if (ok && text::contains(page, BlockMarker::prefix)) ok = false;
+
+  std::string page;
+  if (ok) {
+    page.reserve(input.size() + stored + 64);
+    Restorer restorer(*this, bodies);
+    ok = restorer.expand(page, input, kBlockKindCount) && restorer.complete();
+  }
 
   for (BlockStore& s : stores) s.text.clear();
   if (!ok) {

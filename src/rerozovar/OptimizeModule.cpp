@@ -5,7 +5,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <array>
 #include <exception>
 
@@ -112,10 +111,8 @@ void runPage(PageJob& job, const std::string& sourceFile, std::string content,
   job.observer.fileLabel(job.settings.getBool("ShowFilePaths")
                              ? job.run.where().webFolderName + "/" + job.relPath
                              : job.PageName);
-  if (job.doText) {
-    job.text = text::replaceAllBytes(job.text, "\r\n", "\r");
-    std::replace(job.text.begin(), job.text.end(), '\n', '\r');
-  }
+  // Every line end becomes a return (CR LF counts as one).
+  if (job.doText) text::normalizeLineEndsInPlace(job.text, '\r');
   TestExclusion(job);
 
   // Gate A (not handled) and gate B (page code not optimized).

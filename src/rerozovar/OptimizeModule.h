@@ -82,6 +82,14 @@ void SeparatePage(PageJob& job);
 
 void RecombinePage(PageJob& job);
 void ApplyFinalFixups(PageJob& job);
+// The text of ApplyFinalFixups: what it reads of the page job besides the text.
+struct FinalFixupOptions {
+  bool separated = false;
+  bool windowsLineEnds = false;
+  bool unixLineEnds = false;
+  bool removeCommentsJS = false;
+};
+std::string FinalFixups(std::string text, std::string_view pageName, const FinalFixupOptions& o);
 
 // The output file: location, write, image branch, dates, label, log row.
 void WriteOutputFile(PageJob& job);

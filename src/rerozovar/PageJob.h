@@ -27,6 +27,7 @@
 #include "app/RunObserver.h"
 #include "app/RunPlaces.h"
 #include "rerozovar/BlockProtection.h"
+#include "rerozovar/steps/TextWork.h"
 #include "settings/Settings.h"
 
 namespace trimora {
@@ -170,6 +171,10 @@ struct PageJob {
   std::string imageNote;  // why the image was copied as it is, for its row
   bool keepJPEG = false;
   bool keepPNG = false;
+
+  // The markup steps' buffer and the markup scan of `text` they hand on
+  // from step to step (it checks itself against the text it is asked for).
+  markup::TextWork textWork;
 
   // The page's protected blocks (their stores are the code steps' work).
   PrepareHandling blocks;

@@ -3,9 +3,14 @@
 // decision and the final fix-ups. Every pass is one or a fixed number of
 // left-to-right scans of the page.
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "app/GlobalThings.h"
 #include "rerozovar/OptimizeModule.h"
@@ -50,7 +55,7 @@ std::size_t regionEnd(std::string_view text, std::size_t lt, bool comments,
   if (next == '%') return until("%>", false);
   if (comments && text.substr(lt, 4) == "<!--") return until("-->", false);
   for (std::string_view el : elements) {
-    if (tagAt(text, lt, el)) {
+    if (text::lowerAscii(next) == el[1] && tagAt(text, lt, el)) {
       std::string close = "</";
       close.append(el.substr(1));
       return until(close, true);
@@ -61,20 +66,27 @@ std::size_t regionEnd(std::string_view text, std::size_t lt, bool comments,
 
 // Replace-all passes that leave the text alone (no copy) when the needle
 // does not occur, which is what most of the fixed passes meet on most pages.
-void replaceEvery(std::string& t, std::string_view from, std::string_view to) {
-  if (text::find(t, from) != text::npos) t = text::replaceAll(t, from, to);
+// True when the text changed.
+bool replaceEvery(std::string& t, std::string_view from, std::string_view to) {
+  if (text::find(t, from) == text::npos) return false;
+  t = text::replaceAll(t, from, to);
+  return true;
 }
-void replaceEveryByte(std::string& t, std::string_view from, std::string_view to) {
-  if (text::findBytes(t, from) != text::npos) t = text::replaceAllBytes(t, from, to);
+bool replaceEveryByte(std::string& t, std::string_view from, std::string_view to) {
+  if (text::findBytes(t, from) == text::npos) return false;
+  t = text::replaceAllBytes(t, from, to);
+  return true;
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- analytics
 
-std::string InsertAnalyticsCode(std::string_view text, std::string_view code, bool bodyTag,
-                                bool headTag) {
-  if (code.empty() || (!bodyTag && !headTag)) return std::string(text);
+namespace {
+
+// Where the analytics code goes: before the first body (or head) end tag
+// outside comments, server code, scripts and styles; npos when nowhere.
+std::size_t analyticsPlace(std::string_view text, bool bodyTag) {
   const std::string_view tag = bodyTag ? "</body>" : "</head>";
   std::size_t pos = 0;
   while ((pos = text.find('<', pos)) != std::string_view::npos) {
@@ -83,19 +95,31 @@ std::string InsertAnalyticsCode(std::string_view text, std::string_view code, bo
       pos = end;
       continue;
     }
-    if (text.size() - pos >= tag.size() && text::equalsCI(text.substr(pos, tag.size()), tag)) {
-      std::string out;
-      out.reserve(text.size() + code.size() + 2);
-      out.append(text.substr(0, pos));
-      out.push_back(CR);
-      out.append(code);
-      out.push_back(CR);
-      out.append(text.substr(pos));
-      return out;
-    }
+    if (text.size() - pos >= tag.size() && text::equalsCI(text.substr(pos, tag.size()), tag))
+      return pos;
     ++pos;
   }
-  return std::string(text);
+  return text::npos;
+}
+
+std::string withAnalytics(std::string_view text, std::string_view code, std::size_t pos) {
+  std::string out;
+  out.reserve(text.size() + code.size() + 2);
+  out.append(text.substr(0, pos));
+  out.push_back(CR);
+  out.append(code);
+  out.push_back(CR);
+  out.append(text.substr(pos));
+  return out;
+}
+
+}  // namespace
+
+std::string InsertAnalyticsCode(std::string_view text, std::string_view code, bool bodyTag,
+                                bool headTag) {
+  if (code.empty() || (!bodyTag && !headTag)) return std::string(text);
+  const std::size_t pos = analyticsPlace(text, bodyTag);
+  return pos == text::npos ? std::string(text) : withAnalytics(text, code, pos);
 }
 
 void InsertAnalyticsCode(PageJob& job) {
@@ -106,8 +130,10 @@ void InsertAnalyticsCode(PageJob& job) {
     return;
   const std::string& code = job.settings.getText("AnalyticsCode");
   if (code.empty()) return;
-  job.text = InsertAnalyticsCode(job.text, code, job.settings.getBool("BodyTag"),
-                                 job.settings.getBool("HeadTag"));
+  const bool bodyTag = job.settings.getBool("BodyTag");
+  if (!bodyTag && !job.settings.getBool("HeadTag")) return;
+  const std::size_t pos = analyticsPlace(job.text, bodyTag);
+  if (pos != text::npos) job.text = withAnalytics(job.text, code, pos);
 }
 
 // ---------------------------------------------------------------- exclusion
@@ -126,25 +152,81 @@ void TestExclusion(PageJob& job) {
 
 // ---------------------------------------------------------------- pre-pass
 
-std::string PrepareCode(std::string_view in, std::string_view pageName) {
+namespace {
+
+// The white space at server-code delimiters, evened out in one left-to-right
+// pass in place: "<?php" + tab -> "<?php" + return, "<?php" + blank + return
+// -> "<?php" + return ("<?php" in any letter case), "?> " + return -> "?>" +
+// return, "%> " + return -> "%>" + return. No two of these can overlap and
+// none writes text another looks for, so one pass makes what the four
+// replace-all passes make one after another.
+void evenOutDelimiters(std::string& t) {
+  const std::size_t n = t.size();
+  char* d = t.data();
+  auto next = [&](char c, std::size_t from) {
+    const void* p = from < n ? std::memchr(d + from, c, n - from) : nullptr;
+    return p ? static_cast<std::size_t>(static_cast<const char*>(p) - d) : n;
+  };
+  auto at = [&](std::size_t i, std::string_view s) {
+    return n - i >= s.size() && std::memcmp(d + i, s.data(), s.size()) == 0;
+  };
+  std::size_t question = next('?', 0);
+  std::size_t percent = next('%', 0);
+  std::size_t r = 0;  // read position
+  std::size_t w = 0;  // write position, never past r
+  while (question < n || percent < n) {
+    const std::size_t q = std::min(question, percent);
+    std::size_t taken = 0;        // bytes read from q on
+    std::string_view put;         // what stands there instead
+    // Bytes from r on are as read; the one before r ended a match, a tab or
+    // a return, so no "<" is lost to the writes behind r.
+    if (d[q] == '?' && q > r && d[q - 1] == '<' && n - q >= 5 &&
+        text::equalsCI(std::string_view(d + q + 1, 3), "php") &&
+        (d[q + 4] == '\t' || at(q + 4, " \r"))) {
+      taken = d[q + 4] == '\t' ? 5 : 6;
+      put = "?php\r";
+    } else if (at(q + 1, "> \r")) {
+      taken = 4;
+      put = d[q] == '?' ? "?>\r" : "%>\r";
+    }
+    if (taken != 0) {
+      if (w != r) std::memmove(d + w, d + r, q - r);
+      w += q - r;
+      std::memcpy(d + w, put.data(), put.size());
+      w += put.size();
+      r = q + taken;
+    }
+    const std::size_t from = taken != 0 ? q + taken : q + 1;
+    if (question < from) question = next('?', from);
+    if (percent < from) percent = next('%', from);
+  }
+  if (r == 0) return;  // nothing changed
+  if (w != r) std::memmove(d + w, d + r, n - r);
+  t.resize(w + (n - r));
+}
+
+void prepareCode(std::string& t, std::string_view pageName) {
   // Only the white space at server-code delimiters is evened out: that is
   // code whatever stands around it. Nothing else of a page changes here, so
   // no byte of its text, its preformatted parts or its strings is lost or
   // added (a line break put before a script would render as a space).
-  std::string t(in);
-  replaceEvery(t, "<?php\t", "<?php\r");
-  replaceEvery(t, "<?php \r", "<?php\r");
-  replaceEveryByte(t, "?> \r", "?>\r");
-  replaceEveryByte(t, "%> \r", "%>\r");
+  evenOutDelimiters(t);
   if (PageKinds::nameHas(pageName, ".js") && text::containsBytes(t, "var\t")) {
     minify::MaskedText code = minify::makeMasked(t, minify::Role::Script, pageName);
     minify::replaceAll(code, "var\t", "var ");
     t = std::move(code.s);
   }
+}
+
+}  // namespace
+
+std::string PrepareCode(std::string_view in, std::string_view pageName) {
+  std::string t(in);
+  prepareCode(t, pageName);
   return t;
 }
 
-void PrepareCode(PageJob& job) { job.text = PrepareCode(job.text, job.PageName); }
+void PrepareCode(PageJob& job) { prepareCode(job.text, job.PageName); }
 
 // ---------------------------------------------------------------- URLs
 
@@ -180,12 +262,15 @@ bool isBareHost(std::string_view v, char quote) {
 
 }  // namespace
 
-std::string QualifyHostURLs(std::string_view text, std::string_view pageName) {
+namespace {
+
+// The text with the "/" put in, or empty when no value takes one.
+std::string qualified(std::string_view text, std::string_view pageName) {
   using PageKinds::nameHas;
   // A script or style sheet holds no markup, only code.
   if ((nameHas(pageName, ".js") || nameHas(pageName, ".vbs") || nameHas(pageName, ".css")) &&
       !NeedsSeparation(pageName, text))
-    return std::string(text);
+    return {};
   std::string out;
   std::size_t copied = 0;
   attributes::forEachMarkupTag(text, [&](const attributes::MarkupTag& m) {
@@ -197,15 +282,21 @@ std::string QualifyHostURLs(std::string_view text, std::string_view pageName) {
       copied = a.valueEnd;
     }
   });
-  if (copied == 0) return std::string(text);
-  out.append(text.substr(copied));
+  if (copied != 0) out.append(text.substr(copied));
   return out;
+}
+
+}  // namespace
+
+std::string QualifyHostURLs(std::string_view text, std::string_view pageName) {
+  std::string out = qualified(text, pageName);
+  return out.empty() ? std::string(text) : out;
 }
 
 void QualifyHostURLs(PageJob& job) {
   if (!job.settings.getBool("QualifyURLs") || text::contains(job.text, "google")) return;
   job.status("Qualifying URLs");
-  job.text = QualifyHostURLs(job.text, job.PageName);
+  if (std::string out = qualified(job.text, job.PageName); !out.empty()) job.text = std::move(out);
 }
 
 // ---------------------------------------------------------------- separation
@@ -245,20 +336,34 @@ void RecombinePage(PageJob& job) { job.text = job.blocks.Recombination(job.text)
 
 namespace {
 
+// Appends seg with "\r \r" -> "\r" and then "\r\r" -> "\r" done as two
+// one-pass replacements would do them: the first is read ahead in seg, and
+// each return it leaves feeds the second, which holds one back to pair it
+// with the next.
+void appendCollapsed(std::string& out, std::string_view seg) {
+  const std::size_t n = seg.size();
+  bool held = false;  // a return of the first pass not yet written
+  std::size_t i = 0;
+  while (i < n) {
+    const void* p = std::memchr(seg.data() + i, CR, n - i);
+    const std::size_t r = p ? static_cast<std::size_t>(static_cast<const char*>(p) - seg.data()) : n;
+    if (r > i) {
+      if (held) out.push_back(CR);
+      held = false;
+      out.append(seg.substr(i, r - i));
+    }
+    if (r == n) break;
+    i = (r + 2 < n && seg[r + 1] == ' ' && seg[r + 2] == CR) ? r + 3 : r + 1;
+    if (held) out.push_back(CR);  // two returns in a row make one
+    held = !held;
+  }
+  if (held) out.push_back(CR);
+}
+
 // Blank lines (CR blank CR, CR CR) collapse in the page's own text only:
 // preformatted text, text areas, scripts and server code keep theirs.
-std::string collapseBlankLines(std::string_view t, bool wholeTextIsCode) {
-  if (wholeTextIsCode) return std::string(t);
-  auto collapse = [](std::string_view seg, std::string& out) {
-    if (seg.find("\r\r") == std::string_view::npos && seg.find("\r \r") == std::string_view::npos) {
-      out.append(seg);
-      return;
-    }
-    std::string s(seg);
-    replaceEveryByte(s, "\r \r", "\r");
-    replaceEveryByte(s, "\r\r", "\r");
-    out.append(s);
-  };
+std::string collapseBlankLines(std::string t, bool wholeTextIsCode) {
+  if (wholeTextIsCode) return t;
   std::string out;
   out.reserve(t.size());
   std::size_t start = 0;  // start of the page text not yet copied
@@ -269,52 +374,135 @@ std::string collapseBlankLines(std::string_view t, bool wholeTextIsCode) {
       ++pos;
       continue;
     }
-    collapse(t.substr(start, pos - start), out);
-    out.append(t.substr(pos, end - pos));
+    appendCollapsed(out, std::string_view(t).substr(start, pos - start));
+    out.append(t, pos, end - pos);
     start = pos = end;
   }
-  collapse(t.substr(start), out);
+  appendCollapsed(out, std::string_view(t).substr(start));
   return out;
 }
 
 }  // namespace
 
-void ApplyFinalFixups(PageJob& job) {
+namespace {
+
+constexpr std::string_view kImplode = "<?php echo implode";
+constexpr std::string_view kBumper = "class=\"bumper\">\xC2\xA0</div><div";
+constexpr std::string_view kNavLayer = "id=\"nav_layer\"><div style";
+constexpr std::array<std::string_view, 8> kJoined = {
+    "><OBJECT", "><object", "><PARAM", "><param",
+    "></OBJECT>", "></object>", "></PARAM>", "></param>"};
+
+// Which texts the fix-ups look for stand in a page, found in one scan of its
+// ">", "?" and return bytes (every such text holds one of them).
+struct FixupScreen {
+  bool implode = false, noop = false, blankLines = false, joined = false, bumper = false,
+       navLayer = false, php8 = false, list = false;
+};
+
+bool holdsAt(std::string_view t, std::size_t at, std::size_t back, std::string_view s) {
+  return at >= back && t.size() - (at - back) >= s.size() &&
+         std::memcmp(t.data() + at - back, s.data(), s.size()) == 0;
+}
+bool holdsAtCI(std::string_view t, std::size_t at, std::size_t back, std::string_view s) {
+  return at >= back && text::startsWithCI(t.substr(at - back), s);
+}
+
+void screenAt(std::string_view t, std::size_t i, FixupScreen& f) {
+  switch (t[i]) {
+    case '>':
+      f.noop = f.noop || holdsAtCI(t, i, 5, "<noop>") || holdsAtCI(t, i, 6, "</noop>");
+      if (i + 1 < t.size() && t[i + 1] == '<')
+        for (std::string_view p : kJoined) f.joined = f.joined || holdsAt(t, i, 0, p);
+      f.bumper = f.bumper || holdsAt(t, i, 14, kBumper);
+      f.navLayer = f.navLayer || holdsAt(t, i, 14, kNavLayer);
+      break;
+    case '?':
+      f.implode = f.implode || holdsAt(t, i, 1, kImplode);
+      f.php8 = f.php8 || holdsAtCI(t, i, 1, "8?php");
+      f.list = f.list || holdsAtCI(t, i, 3, "TT<?list");
+      break;
+    default:  // a return
+      f.blankLines = f.blankLines || holdsAt(t, i, 0, "\r\r") || holdsAt(t, i, 0, "\r \r");
+  }
+}
+
+FixupScreen screenFixups(std::string_view t) {
+  FixupScreen f;
+  const char* d = t.data();
+  const std::size_t n = t.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i gt = _mm_set1_epi8('>');
+  const __m128i qm = _mm_set1_epi8('?');
+  const __m128i cr = _mm_set1_epi8(CR);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, qm)), _mm_cmpeq_epi8(v, cr))));
+    while (bits != 0) {
+      screenAt(t, i + static_cast<std::size_t>(__builtin_ctz(bits)), f);
+      bits &= bits - 1;
+    }
+  }
+#endif
+  for (; i < n; ++i)
+    if (d[i] == '>' || d[i] == '?' || d[i] == CR) screenAt(t, i, f);
+  return f;
+}
+
+}  // namespace
+
+// The passes one after another, each skipped when the screen says its text is
+// absent. The screen is taken again after a pass that could make one of the
+// texts (the implode fix, the NOOP tags, PHP comment lines); the others cannot
+// make or break any text a later pass looks for: blank-line collapsing, the
+// leading return and the line-end change only take returns, blanks between
+// returns, and line feeds, which none of those texts holds; the joined-tag
+// returns and the two blanks go where no later text can begin or end.
+std::string FinalFixups(std::string t, std::string_view name, const FinalFixupOptions& o) {
   using PageKinds::nameHas;
-  const std::string& name = job.PageName;
-  std::string t = std::move(job.text);
-  if (text::containsBytes(t, "<?php echo implode")) replaceEveryByte(t, " \r?>", " ?>");
-  replaceEvery(t, "<NOOP>", "");
-  replaceEvery(t, "</NOOP>", "");
-  const bool scriptPage = !job.isSeparated && (nameHas(name, ".js") || nameHas(name, ".vbs"));
-  t = collapseBlankLines(t, scriptPage);
+  FixupScreen f = screenFixups(t);
+  if (f.implode && replaceEveryByte(t, " \r?>", " ?>"))
+    f = screenFixups(t);
+  if (f.noop) {
+    replaceEvery(t, "<NOOP>", "");
+    replaceEvery(t, "</NOOP>", "");
+    f = screenFixups(t);
+  }
+  const bool scriptPage = !o.separated && (nameHas(name, ".js") || nameHas(name, ".vbs"));
+  if (f.blankLines) t = collapseBlankLines(std::move(t), scriptPage);
   if (!t.empty() && t.front() == CR) t.erase(0, 1);
-  if (nameHas(name, ".php") && job.settings.getBool("RemoveCommentsJS"))
-    replaceEveryByte(t, "#\r#\r", "");
-  if (!nameHas(name, ".js") && !nameHas(name, ".vbs") && !nameHas(name, ".asp") &&
+  if (nameHas(name, ".php") && o.removeCommentsJS && replaceEveryByte(t, "#\r#\r", ""))
+    f = screenFixups(t);
+  if (f.joined && !nameHas(name, ".js") && !nameHas(name, ".vbs") && !nameHas(name, ".asp") &&
       !nameHas(name, ".php")) {
-    static constexpr std::array<std::string_view, 8> kJoined = {
-        "><OBJECT", "><object", "><PARAM", "><param",
-        "></OBJECT>", "></object>", "></PARAM>", "></param>"};
     for (std::string_view p : kJoined) {
       std::string to = ">\r";
       to.append(p.substr(1));
       replaceEveryByte(t, p, to);
     }
   }
-  if (const std::size_t at = text::findBytes(t, "class=\"bumper\">\xC2\xA0</div><div");
-      at != text::npos)
-    t.insert(at + 23, 1, ' ');
-  if (const std::size_t at = text::findBytes(t, "id=\"nav_layer\"><div style"); at != text::npos)
-    t.insert(at + 15, 1, ' ');
-  if (job.windowsLineEnds)
+  if (f.bumper)
+    if (const std::size_t at = text::findBytes(t, kBumper); at != text::npos)
+      t.insert(at + 23, 1, ' ');
+  if (f.navLayer)
+    if (const std::size_t at = text::findBytes(t, kNavLayer); at != text::npos)
+      t.insert(at + 15, 1, ' ');
+  if (o.windowsLineEnds)
     t = text::normalizeLineEnds(t, "\r\n");
-  else if (job.unixLineEnds)
-    t = text::normalizeLineEnds(t, "\n");
-  replaceEvery(t, "8?php", "<?php");
-  replaceEvery(t, "TT<?list", "TT8?list");
-  job.lengthAfter = static_cast<long long>(t.size());
-  job.text = std::move(t);
+  else if (o.unixLineEnds)
+    text::normalizeLineEndsInPlace(t, '\n');
+  if (f.php8) replaceEvery(t, "8?php", "<?php");
+  if (f.list) replaceEvery(t, "TT<?list", "TT8?list");
+  return t;
+}
+
+void ApplyFinalFixups(PageJob& job) {
+  const FinalFixupOptions o{job.isSeparated, job.windowsLineEnds, job.unixLineEnds,
+                            job.settings.getBool("RemoveCommentsJS")};
+  job.text = FinalFixups(std::move(job.text), job.PageName, o);
+  job.lengthAfter = static_cast<long long>(job.text.size());
 }
 
 // ---------------------------------------------------------------- character set

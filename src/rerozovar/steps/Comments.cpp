@@ -19,55 +19,53 @@ bool holdsProtectingText(std::string_view c) {
          text::containsBytes(c, "VALIDATIONERROR");
 }
 
+// The comment goes.
+bool removable(std::string_view t, const Tag& tag, bool templatePage, bool hashMayGo) {
+  const std::string_view c = t.substr(tag.begin, tag.end - tag.begin);
+  // Unterminated, or the empty comment "<!-->", stays.
+  if (c.size() < 5 || !c.ends_with("-->") || c == "<!-->") return false;
+  if (templatePage) return true;
+  const bool hasBracket = c.find('[') != npos;
+  const bool hasHash = c.find('#') != npos;
+  if ((hasBracket || hasHash) && !(hasHash && hashMayGo)) return false;
+  if (holdsProtectingText(c)) return false;
+  // A comment that begins the text counts as standing at a line start.
+  const char before = tag.begin == 0 ? '\r' : t[tag.begin - 1];
+  return before == ' ' || before == '\t' || before == '\r' || before == '<' || before == '>';
+}
+
 // Halves runs of CRs outside raw spans (two become one, three two).
-std::string halveReturns(std::string_view t, const ScanOptions& options) {
-  if (!text::containsBytes(t, "\r\r")) return std::string(t);
-  const MarkupScan scan(t, options);
-  return replaceWhere(t, "\r\r", "\r", scan, false, [](std::size_t) { return true; });
+void halveReturns(std::string& text, const ScanOptions& options, TextWork& work) {
+  if (options.wholeCode) return;  // nothing of it is markup
+  replaceOutsideRawIn(text, "\r\r", "\r", options, work, true);
 }
 
 }  // namespace
 
-std::string removeHTMLComments(std::string_view t, std::string_view pageName,
-                               bool removeHashComments, const ScanOptions& options) {
+void removeHTMLComments(std::string& text, std::string_view pageName, bool removeHashComments,
+                        const ScanOptions& options, TextWork& work) {
   const bool templatePage = text::contains(pageName, ".tpl");
   const bool hashMayGo = removeHashComments && !text::contains(pageName, ".spm");
-  std::string out;
-  if (text::containsBytes(t, "<!--") && !options.wholeCode) {
-    const MarkupScan scan(t, options);
-    out.reserve(t.size());
-    std::size_t copied = 0;
+  const std::string_view t = text;
+  // With a scan in hand its tags tell where the comments are.
+  if (!options.wholeCode && (work.has(t, options) || text::containsBytes(t, "<!--"))) {
+    const MarkupScan& scan = work.scan(t, options);
+    Rewrite w(t, work);
     for (const Tag& tag : scan.tags()) {
-      if (tag.name != "!--") continue;
-      const std::string_view c = t.substr(tag.begin, tag.end - tag.begin);
-      // Unterminated, or the empty comment "<!-->", stays.
-      if (c.size() < 5 || !c.ends_with("-->") || c == "<!-->") continue;
-      bool remove;
-      if (templatePage) {
-        remove = true;
-      } else {
-        const bool hasBracket = c.find('[') != npos;
-        const bool hasHash = c.find('#') != npos;
-        if ((hasBracket || hasHash) && !(hasHash && hashMayGo)) {
-          remove = false;
-        } else if (holdsProtectingText(c)) {
-          remove = false;
-        } else {
-          // A comment that begins the text counts as standing at a line start.
-          const char before = tag.begin == 0 ? '\r' : t[tag.begin - 1];
-          remove = before == ' ' || before == '\t' || before == '\r' || before == '<' ||
-                   before == '>';
-        }
-      }
-      if (!remove) continue;
-      out.append(t.substr(copied, tag.begin - copied));
-      copied = tag.end;
+      if (tag.name == "!--" && removable(t, tag, templatePage, hashMayGo))
+        w.erase(tag.begin, tag.end - tag.begin);
     }
-    out.append(t.substr(copied));
-  } else {
-    out.assign(t);
+    w.finish(text, false);
   }
-  return halveReturns(out, options);
+  halveReturns(text, options, work);
+}
+
+std::string removeHTMLComments(std::string_view t, std::string_view pageName,
+                               bool removeHashComments, const ScanOptions& options) {
+  std::string s(t);
+  TextWork work;
+  removeHTMLComments(s, pageName, removeHashComments, options, work);
+  return s;
 }
 
 }  // namespace trimora::markup

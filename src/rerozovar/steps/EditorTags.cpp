@@ -2,7 +2,9 @@
 // behind. Everything happens inside markup: attributes are removed only
 // from tags, editor elements only where they are tags, and the text of the
 // page, its scripts and its server code are never searched.
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "rerozovar/BlockProtection.h"
 #include "rerozovar/steps/MarkupSteps.h"
@@ -45,10 +47,11 @@ struct Attr {
   bool hasValue;
 };
 
-// Attributes of one start tag (positions inside `tag`); `withName`: the
-// text begins with "<" and the tag name, else directly with attributes.
-std::vector<Attr> parseAttributes(std::string_view tag, bool withName) {
-  std::vector<Attr> attrs;
+// Attributes of one start tag (positions inside `tag`) into `attrs`;
+// `withName`: the text begins with "<" and the tag name, else directly
+// with attributes.
+void parseAttributes(std::string_view tag, bool withName, std::vector<Attr>& attrs) {
+  attrs.clear();
   std::size_t i = 0;
   if (withName) {
     i = 1;
@@ -78,7 +81,6 @@ std::vector<Attr> parseAttributes(std::string_view tag, bool withName) {
     a.end = i;
     attrs.push_back(a);
   }
-  return attrs;
 }
 
 bool nameIs(std::string_view tag, const Attr& a, std::string_view name, bool exact) {
@@ -86,19 +88,26 @@ bool nameIs(std::string_view tag, const Attr& a, std::string_view name, bool exa
   return exact ? n == name : text::equalsCI(n, name);
 }
 
-// The editor attributes of one start tag removed, exactly the attribute
-// (the white space in front of it stays, as it would in hand-edited code).
-std::string editStartTag(std::string_view tag) {
+// The editor attributes of the start tag at `at` removed, exactly the
+// attribute (the white space in front of it stays, as it would in
+// hand-edited code). True when anything went.
+bool editStartTag(Rewrite& w, std::size_t at, std::string_view tag, std::vector<Attr>& attrs) {
   // "<table cool": the editor's table flag, right after the tag name.
   const bool cool =
       text::startsWithCI(tag, "<table cool") && tag.size() > 11 && isAttrEnd(tag[11]);
+  const std::size_t base = cool ? at + 11 : at;
   const std::string_view t = cool ? tag.substr(11) : tag;
-  const std::vector<Attr> attrs = parseAttributes(t, !cool);
-  std::string out = cool ? "<table" : "";
+  parseAttributes(t, !cool, attrs);
+  bool changed = false;
+  if (cool) {
+    w.replace(at, 11, "<table");
+    changed = true;
+  }
   std::size_t copied = 0;
   auto drop = [&](std::size_t b, std::size_t e) {
-    out.append(t.substr(copied, b - copied));
+    w.erase(base + b, e - b);
     copied = e;
+    changed = true;
   };
   for (std::size_t k = 0; k < attrs.size(); ++k) {
     const Attr& a = attrs[k];
@@ -127,29 +136,33 @@ std::string editStartTag(std::string_view tag) {
       drop(a.nameBegin, a.nameEnd);
     }
   }
-  out.append(t.substr(copied));
-  return out;
+  return changed;
 }
 
-// Consecutive CRs halved (two become one), outside raw spans.
-void appendHalvingReturns(std::string& out, std::string_view t, std::size_t b, std::size_t e,
-                          const MarkupScan& scan) {
+// Consecutive CRs of [b, e) halved (two become one), outside raw spans.
+void halveReturns(Rewrite& w, std::string_view t, std::size_t b, std::size_t e,
+                  const MarkupScan& scan) {
+  const char* const base = t.data();
   std::size_t i = b;
-  while (i < e) {
-    if (t[i] == '\r' && i + 1 < e && t[i + 1] == '\r' && scan.editable(i, i + 2)) {
-      out += '\r';
+  while (i + 1 < e) {
+    const void* q = std::memchr(base + i, '\r', e - 1 - i);
+    if (!q) return;
+    i = static_cast<std::size_t>(static_cast<const char*>(q) - base);
+    if (t[i + 1] == '\r' && scan.editable(i, i + 2)) {
+      w.erase(i + 1, 1);
       i += 2;
     } else {
-      out += t[i++];
+      ++i;
     }
   }
 }
 
 }  // namespace
 
-std::string removeEditorTags(std::string_view t, const ScanOptions& options) {
-  if (options.wholeCode) return std::string(t);
-  const MarkupScan scan(t, options);
+void removeEditorTags(std::string& text, const ScanOptions& options, TextWork& work) {
+  if (options.wholeCode) return;
+  const std::string_view t = text;
+  const MarkupScan& scan = work.scan(t, options);
   const auto& tags = scan.tags();
   NextFinder script(t, "script ", false);
   NextFinder marker(t, BlockMarker::prefix, false);
@@ -163,19 +176,22 @@ std::string removeEditorTags(std::string_view t, const ScanOptions& options) {
            (options.inlineCode && (serverQ.within(b, e) || serverP.within(b, e)));
   };
 
-  std::string out;
-  out.reserve(t.size());
+  Rewrite w(t, work);
+  // Halving returns keeps the text lexed as before; taking out tags or
+  // attributes does not.
+  bool onlyReturns = true;
+  std::vector<Attr> attrs;
   std::size_t pos = 0;  // bytes of t before pos are handled
   int pendingDictEnds = 0;
   for (std::size_t k = 0; k < tags.size(); ++k) {
     const Tag& tag = tags[k];
     if (tag.begin < pos) continue;  // inside a removed piece
-    appendHalvingReturns(out, t, pos, tag.begin, scan);
+    halveReturns(w, t, pos, tag.begin, scan);
     pos = tag.begin;
     const std::string_view whole = t.substr(tag.begin, tag.end - tag.begin);
     std::size_t removeTo = npos;  // end of a piece to delete
     if (tag.isMarker) {
-      // copied below
+      // stays
     } else if (tag.name == "!--") {
       if (whole.starts_with("<!-- Instance") && whole.size() >= 16 && whole.ends_with("-->") &&
           !keepsPiece(tag.begin, tag.end))
@@ -208,17 +224,25 @@ std::string removeEditorTags(std::string_view t, const ScanOptions& options) {
         removeTo = tag.end;
     }
     if (removeTo != npos) {
+      w.erase(pos, removeTo - pos);
+      onlyReturns = false;
       pos = removeTo;
       continue;
     }
-    if (!tag.isMarker && !tag.isEnd && tag.name != "!--" && whole.ends_with(">"))
-      out += editStartTag(whole);
-    else
-      out.append(whole);
+    if (!tag.isMarker && !tag.isEnd && tag.name != "!--" && whole.ends_with(">") &&
+        editStartTag(w, tag.begin, whole, attrs))
+      onlyReturns = false;
     pos = tag.end;
   }
-  appendHalvingReturns(out, t, pos, t.size(), scan);
-  return out;
+  halveReturns(w, t, pos, t.size(), scan);
+  w.finish(text, onlyReturns);
+}
+
+std::string removeEditorTags(std::string_view t, const ScanOptions& options) {
+  std::string s(t);
+  TextWork work;
+  removeEditorTags(s, options, work);
+  return s;
 }
 
 }  // namespace trimora::markup

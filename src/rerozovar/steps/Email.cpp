@@ -2,7 +2,6 @@
 // pattern [A-Z0-9._%-]+@[A-Z0-9.-]+\.[A-Z]{2,4} (letter case ignored,
 // leftmost and greedy): one left-to-right pass, each address encoded where
 // it stands.
-#include <memory>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -23,21 +22,27 @@ bool isDomainByte(char c) { return isAsciiLetter(c) || isDigit(c) || c == '.' ||
 
 constexpr std::size_t kLongestEncoded = 47;
 
-}  // namespace
-
-std::string encodeAddress(std::string_view address) {
-  std::string out;
-  out.reserve(address.size() * 5);
+void appendEncodedAddress(std::string& out, std::string_view address) {
   for (char c : address) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u >= 64 && u <= 122) {
       out += "&#";
-      out += std::to_string(u);
+      if (u >= 100) out += '1';
+      out += static_cast<char>('0' + u / 10 % 10);
+      out += static_cast<char>('0' + u % 10);
       out += ';';
     } else {
       out += c;
     }
   }
+}
+
+}  // namespace
+
+std::string encodeAddress(std::string_view address) {
+  std::string out;
+  out.reserve(address.size() * 6);
+  appendEncodedAddress(out, address);
   return out;
 }
 
@@ -56,16 +61,22 @@ std::vector<std::pair<std::size_t, std::size_t>> literalSpans(std::string_view t
   return spans;
 }
 
-std::string encodeEmailAddresses(std::string_view t) {
-  const auto literal = literalSpans(t);
+void encodeEmailAddresses(std::string& text, TextWork& work) {
+  const std::string_view t = text;
+  std::vector<std::pair<std::size_t, std::size_t>> literal;  // found with the first address
+  bool literalFound = false;
   std::size_t nextLiteral = 0;  // positions asked for only ascend
   auto isLiteral = [&](std::size_t at) {
+    if (!literalFound) {
+      literal = literalSpans(t);
+      literalFound = true;
+    }
     while (nextLiteral < literal.size() && literal[nextLiteral].second <= at) ++nextLiteral;
     return nextLiteral < literal.size() && at >= literal[nextLiteral].first;
   };
-  std::string out;
-  std::size_t copied = 0;  // bytes of t already in out
-  std::size_t floor = 0;   // no match reaches back before this
+  Rewrite w(t, work);
+  std::string encoded;
+  std::size_t floor = 0;  // no match reaches back before this
   std::unordered_set<std::string> keep;  // long addresses, lower case
   std::size_t at = t.find('@');
   while (at != std::string_view::npos) {
@@ -95,26 +106,33 @@ std::string encodeEmailAddresses(std::string_view t) {
     const std::string_view match = t.substr(s, end - s);
     const std::string lower = text::toLowerAscii(match);
     if (match.size() <= kLongestEncoded && !keep.count(lower) && !isLiteral(at)) {
-      out.append(t.substr(copied, s - copied));
-      out += encodeAddress(match);
-      copied = end;
+      encoded.clear();
+      appendEncodedAddress(encoded, match);
+      w.replace(s, match.size(), encoded);
     } else {
       keep.insert(lower);
     }
     floor = end;
     at = t.find('@', end);
   }
-  if (copied == 0) return std::string(t);
-  out.append(t.substr(copied));
-  return out;
+  // References where letters stood may change what reads as a tag.
+  w.finish(text, false);
+}
+
+std::string encodeEmailAddresses(std::string_view t) {
+  std::string s(t);
+  TextWork work;
+  encodeEmailAddresses(s, work);
+  return s;
 }
 
 }  // namespace trimora::markup
 
 namespace trimora::markup {
 
-std::string replaceFixedEntities(std::string_view t, const ScanOptions& options) {
-  if (t.find('&') == std::string_view::npos || options.wholeCode) return std::string(t);
+void replaceFixedEntities(std::string& text, const ScanOptions& options, TextWork& work) {
+  const std::string_view t = text;
+  if (t.find('&') == std::string_view::npos || options.wholeCode) return;
   // Only pages written by the Claris editor use this name for that character.
   const bool claris = text::contains(t, "<X-CLARIS");
   struct Entity {
@@ -122,25 +140,28 @@ std::string replaceFixedEntities(std::string_view t, const ScanOptions& options)
   };
   const Entity entities[] = {
       {"&endash;", "&#8211;"}, {"&emdash;", "&#8212;"}, {"&Yacute;", "&#134;"}};
-  std::unique_ptr<MarkupScan> scan;  // made when the first entity is found
-  std::string out;
-  std::size_t copied = 0;
+  const MarkupScan* scan = nullptr;  // made when the first entity is found
+  Rewrite w(t, work);
   for (std::size_t p = t.find('&'); p != std::string_view::npos; p = t.find('&', p + 1)) {
     for (const Entity& e : entities) {
       if (&e == &entities[2] && !claris) break;
       if (!text::startsWithCI(t.substr(p), e.name)) continue;
-      if (!scan) scan = std::make_unique<MarkupScan>(t, options);
+      if (!scan) scan = &work.scan(t, options);
       if (!scan->editable(p, p + e.name.size())) break;
-      out.append(t.substr(copied, p - copied));
-      out.append(e.reference);
-      copied = p + e.name.size();
-      p = copied - 1;
+      w.replace(p, e.name.size(), e.reference);
+      p += e.name.size() - 1;
       break;
     }
   }
-  if (copied == 0) return std::string(t);
-  out.append(t.substr(copied));
-  return out;
+  // A reference of digits where a named one stood: lexed as before.
+  w.finish(text, true);
+}
+
+std::string replaceFixedEntities(std::string_view t, const ScanOptions& options) {
+  std::string s(t);
+  TextWork work;
+  replaceFixedEntities(s, options, work);
+  return s;
 }
 
 }  // namespace trimora::markup

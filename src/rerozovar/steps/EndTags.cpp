@@ -1,6 +1,7 @@
 // Tag spacing and end tags that HTML does not need.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "rerozovar/steps/MarkupSteps.h"
@@ -59,64 +60,134 @@ constexpr std::array<std::string_view, 6> kOptionalEndTags{"</DD>",    "</DT>", 
 
 }  // namespace
 
-std::string tidyTagSpacing(std::string_view t) {
-  std::string s(t);
-  // A loosely written tag first, so that its blank before ">" goes too.
-  if (s.find("< ") != npos) {
-    const MarkupScan scan(s, ScanOptions{});
-    std::string out;
-    out.reserve(s.size());
-    std::size_t copied = 0;
-    for (std::size_t p = s.find("< "); p != npos; p = s.find("< ", p + 1)) {
-      if (!scan.editable(p, p + 2) || scan.tagContaining(p) || !opensLooseTag(s, p)) continue;
-      // The blanks after "<" go; blanks before the ">" go with the next pass.
-      std::size_t j = p + 1;
-      while (j < s.size() && s[j] == ' ') ++j;
-      out.append(s, copied, p + 1 - copied);
-      copied = j;
-    }
-    if (copied) {
-      out.append(s, copied, npos);
-      s = std::move(out);
-    }
-  }
-  if (s.find(" >") != npos) {
-    const MarkupScan scan(s, ScanOptions{});
-    s = replaceWhere(s, " >", ">", scan, false,
-                     [&](std::size_t hit) { return scan.tagEndingAt(hit + 2) != nullptr; });
-  }
-  for (std::string_view find : kAttributeSpacing) {
-    if (s.find(find) == npos) continue;
-    const MarkupScan scan(s, ScanOptions{});
-    std::string repl(find);
-    repl.erase(repl.find(' '), 1);
-    s = replaceWhere(s, find, repl, scan, false, [&](std::size_t hit) {
-      const Tag* tag = scan.tagContaining(hit);
-      return tag && !tag->isEnd && !tag->isMarker && tag->name != "!--" && hit > tag->begin + 1;
-    });
-  }
-  return s;
+namespace {
+
+bool isAttributeTag(const Tag& tag) {
+  return !tag.isEnd && !tag.isMarker && tag.name != "!--";
 }
 
-std::string removeEndTags(std::string_view t, bool removeOptional) {
-  if (t.find("</") == npos) return std::string(t);
-  const MarkupScan scan(t, ScanOptions{});
-  std::string out;
-  out.reserve(t.size());
-  std::size_t copied = 0;
+// An "=" with a blank on either side within the tag: without one no
+// attribute spacing applies to it.
+bool hasSpacedEquals(std::string_view t, const Tag& tag) {
+  const char* const base = t.data();
+  std::size_t p = tag.begin;
+  while (p < tag.end) {
+    const void* q = std::memchr(base + p, '=', tag.end - p);
+    if (!q) return false;
+    p = static_cast<std::size_t>(static_cast<const char*>(q) - base);
+    if (t[p - 1] == ' ' || (p + 1 < tag.end && t[p + 1] == ' ')) return true;
+    ++p;
+  }
+  return false;
+}
+
+// The attribute spacing passes on one start tag standing alone (it lexes
+// alone as it does in its page: a tag reads no byte before its "<").
+void tidyAttributeSpacing(std::string& tag) {
+  for (std::string_view find : kAttributeSpacing) {
+    if (tag.find(find) == npos) continue;
+    const MarkupScan scan(tag, ScanOptions{});
+    std::string repl(find);
+    repl.erase(repl.find(' '), 1);
+    tag = replaceWhere(tag, find, repl, scan, false, [&](std::size_t hit) {
+      const Tag* t = scan.tagContaining(hit);
+      return t && !t->isEnd && !t->isMarker && t->name != "!--" && hit > t->begin + 1;
+    });
+  }
+}
+
+// The bytes of `before` that `after` (made of it by taking bytes out) no
+// longer has, taken out of the text at `at`.
+void eraseDropped(Rewrite& w, std::size_t at, std::string_view before, std::string_view after) {
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < before.size();) {
+    if (j < after.size() && before[i] == after[j]) {
+      ++i, ++j;
+      continue;
+    }
+    std::size_t e = i + 1;
+    while (e < before.size() && !(j < after.size() && before[e] == after[j])) ++e;
+    w.erase(at + i, e - i);
+    i = e;
+  }
+}
+
+}  // namespace
+
+void tidyTagSpacing(std::string& text, TextWork& work) {
+  // A loosely written tag first, so that its blank before ">" goes too.
+  if (text.find("< ") != npos) {
+    const std::string_view t = text;
+    const MarkupScan& scan = work.scan(t, ScanOptions{});
+    Rewrite w(t, work);
+    for (std::size_t p = t.find("< "); p != npos; p = t.find("< ", p + 1)) {
+      if (!scan.editable(p, p + 2) || scan.tagContaining(p) || !opensLooseTag(t, p)) continue;
+      // The blanks after "<" go; blanks before the ">" go with the next pass.
+      std::size_t j = p + 1;
+      while (j < t.size() && t[j] == ' ') ++j;
+      w.erase(p + 1, j - p - 1);
+    }
+    w.finish(text, false);
+  }
+  // Then, tag by tag, a blank before the closing ">" and blanks around the
+  // "=" of HREF, SRC and DATA: every match of those lies inside one tag.
+  const std::string_view t = text;
+  // Without a scan in hand, a page with none of the blanks is left as it is.
+  if (!work.has(t, ScanOptions{}) && t.find(" >") == npos && t.find(" =") == npos &&
+      t.find("= ") == npos)
+    return;
+  const MarkupScan& scan = work.scan(t, ScanOptions{});
+  Rewrite w(t, work);
+  std::string edited;
+  for (const Tag& tag : scan.tags()) {
+    const bool blankBeforeClose = tag.end - tag.begin >= 2 && t[tag.end - 1] == '>' &&
+                                  t[tag.end - 2] == ' ' && scan.editable(tag.end - 2, tag.end);
+    const bool spacing = isAttributeTag(tag) && hasSpacedEquals(t, tag);
+    if (spacing) {
+      const std::string_view whole = t.substr(tag.begin, tag.end - tag.begin);
+      edited.assign(whole);
+      if (blankBeforeClose) edited.erase(edited.size() - 2, 1);
+      tidyAttributeSpacing(edited);
+      eraseDropped(w, tag.begin, whole, edited);
+    } else if (blankBeforeClose) {
+      w.erase(tag.end - 2, 1);
+    }
+  }
+  w.finish(text, true);
+}
+
+void removeEndTags(std::string& text, bool removeOptional, TextWork& work) {
+  if (text.find("</") == npos) return;
+  const std::string_view t = text;
+  const MarkupScan& scan = work.scan(t, ScanOptions{});
+  Rewrite w(t, work);
   for (const Tag& tag : scan.tags()) {
     if (!tag.isEnd) continue;
-    const std::string_view whole = t.substr(tag.begin, tag.end - tag.begin);
+    const std::size_t n = tag.end - tag.begin;
+    if (n < 5 || n > 11) continue;  // the lengths of the listed tags
+    const std::string_view whole = t.substr(tag.begin, n);
     auto listed = [&](auto& list) {
       return std::any_of(list.begin(), list.end(),
                          [&](std::string_view e) { return text::equalsCI(whole, e); });
     };
     if (!listed(kVoidEndTags) && !(removeOptional && listed(kOptionalEndTags))) continue;
-    out.append(t.substr(copied, tag.begin - copied));
-    copied = tag.end;
+    w.erase(tag.begin, n);
   }
-  out.append(t.substr(copied));
-  return out;
+  w.finish(text, false);
+}
+
+std::string tidyTagSpacing(std::string_view t) {
+  std::string s(t);
+  TextWork work;
+  tidyTagSpacing(s, work);
+  return s;
+}
+
+std::string removeEndTags(std::string_view t, bool removeOptional) {
+  std::string s(t);
+  TextWork work;
+  removeEndTags(s, removeOptional, work);
+  return s;
 }
 
 }  // namespace trimora::markup

@@ -3,6 +3,10 @@
 // explicit options, so each can be tried on a text alone. The PageJob steps
 // of Steps.h read the settings, report the status and call these.
 //
+// Most steps come twice: on a text in place, writing into the buffer of a
+// TextWork and taking the markup scan it keeps (the page steps' form), and
+// on a text alone, returning the new one.
+//
 // Every function here is linear in the size of the text (a fixed number of
 // passes, each continuing from where the last match ended) and never
 // changes bytes of a raw span (see MarkupScan.h): quoted attribute values,
@@ -13,6 +17,7 @@
 #include <string_view>
 
 #include "rerozovar/steps/MarkupScan.h"
+#include "rerozovar/steps/TextWork.h"
 
 namespace trimora::markup {
 
@@ -20,23 +25,29 @@ namespace trimora::markup {
 // ("Ab_1@x.de" -> "&#65;&#98;&#95;1&#64;&#120;.&#100;&#101;"). Addresses of
 // 48 bytes or more, and every other occurrence of such a text, stay.
 std::string encodeEmailAddresses(std::string_view text);
+void encodeEmailAddresses(std::string& text, TextWork& work);
 // The encoded form of one address.
 std::string encodeAddress(std::string_view address);
 
 // "&endash;" and "&emdash;" as the references of the dashes; "&Yacute;" as
 // "&#134;" on a page holding "<X-CLARIS".
 std::string replaceFixedEntities(std::string_view text, const ScanOptions& options);
+void replaceFixedEntities(std::string& text, const ScanOptions& options, TextWork& work);
 
 // Editor debris inside markup tags: editor elements, attributes and
 // "<!-- Instance" comments.
 std::string removeEditorTags(std::string_view text, const ScanOptions& options);
+void removeEditorTags(std::string& text, const ScanOptions& options, TextWork& work);
 
 // HTML comments, with the rules for comments that stay; then blank lines.
 std::string removeHTMLComments(std::string_view text, std::string_view pageName,
                                bool removeHashComments, const ScanOptions& options);
+void removeHTMLComments(std::string& text, std::string_view pageName, bool removeHashComments,
+                        const ScanOptions& options, TextWork& work);
 
 // Blanks after ":" and ";" in the style value that opens a div or span tag.
 std::string compactStyleAttributes(std::string_view text);
+void compactStyleAttributes(std::string& text, TextWork& work);
 
 // The page counts as XHTML (its quotes and end tags stay).
 bool pageIsXHTML(std::string_view text, std::string_view pageName, bool allCodeXHTML);
@@ -44,25 +55,32 @@ bool pageIsXHTML(std::string_view text, std::string_view pageName, bool allCodeX
 // Double quotes around link targets, image sources and image sizes that
 // read the same without them.
 std::string removeQuotationMarks(std::string_view text);
+void removeQuotationMarks(std::string& text, TextWork& work);
 // The value between quotes may stand without them.
 bool valueSafeUnquoted(std::string_view value);
 
 // Template pages: "{* *}" comments (when removeComments), then "{ " and " }".
 std::string removeTemplateComments(std::string_view text, bool removeComments);
+void removeTemplateComments(std::string& text, bool removeComments, TextWork& work);
 
 // Runs of blanks as one blank; on ".cf" pages blanks around "=" before a quote.
 std::string collapseSpaceRuns(std::string_view text, std::string_view pageName);
+void collapseSpaceRuns(std::string& text, std::string_view pageName, TextWork& work);
 
 // Tabs: in all-tabs mode a tab between two non-blank bytes becomes one blank
 // and every other tab goes; otherwise runs of tabs are shortened.
 std::string removeTabs(std::string_view text, bool allTabs, const ScanOptions& options);
+void removeTabs(std::string& text, bool allTabs, const ScanOptions& options, TextWork& work);
 // The same for code in a block store: string literals are left alone.
 std::string removeTabsInCode(std::string_view code, bool allTabs);
+void removeTabsInCode(std::string& code, bool allTabs, TextWork& work);
 
 // Blanks next to tag brackets and around "=" of HREF, SRC and DATA.
 std::string tidyTagSpacing(std::string_view text);
+void tidyTagSpacing(std::string& text, TextWork& work);
 // Void end tags; optional end tags when removeOptional.
 std::string removeEndTags(std::string_view text, bool removeOptional);
+void removeEndTags(std::string& text, bool removeOptional, TextWork& work);
 
 // Line breaks: runs always; in all-returns mode also those that render nothing.
 std::string removeLineBreaks(std::string_view text, std::string_view pageName, bool allReturns,

@@ -1,4 +1,6 @@
 // Style compaction, the XHTML test and quotation mark removal.
+#include <iterator>
+#include <utility>
 #include <string>
 
 #include "rerozovar/steps/MarkupSteps.h"
@@ -10,21 +12,16 @@ namespace {
 
 using text::npos;
 
-// ": " -> ":" and then "; " -> ";" (one pass each) outside '...' strings.
-std::string compactDeclarations(std::string_view v) {
-  auto pass = [](std::string_view s, char mark) {
-    std::string out;
-    out.reserve(s.size());
-    bool inString = false;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      const char c = s[i];
-      if (c == '\'') inString = !inString;
-      out += c;
-      if (!inString && c == mark && i + 1 < s.size() && s[i + 1] == ' ') ++i;
-    }
-    return out;
-  };
-  return pass(pass(v, ':'), ';');
+// ": " -> ":" and then "; " -> ";" (one pass each) outside '...' strings,
+// of the value [b, e) of t. The two passes take out the same blanks as one:
+// a blank the first takes out follows a ":", never a ";".
+void compactDeclarations(Rewrite& w, std::string_view t, std::size_t b, std::size_t e) {
+  bool inString = false;
+  for (std::size_t i = b; i < e; ++i) {
+    const char c = t[i];
+    if (c == '\'') inString = !inString;
+    if (!inString && (c == ':' || c == ';') && i + 1 < e && t[i + 1] == ' ') w.erase(++i, 1);
+  }
 }
 
 bool anyOf(std::string_view v, std::string_view chars) {
@@ -54,10 +51,19 @@ bool linkOrSourceKeepsQuotes(std::string_view value, std::size_t candidateLength
 
 const std::string_view kDimensions[] = {"height", "width", "border", "vspace", "hspace"};
 
-std::string editImageTag(std::string_view tag) {
-  std::string t(tag);
-  t.replace(0, 9, "<img src=");
-  std::vector<std::pair<std::size_t, std::size_t>> drops;  // quote pairs to remove
+// Writes the start of the tag at `at` as `lower` (its own letters in small
+// letters), unless it is written so already.
+void lowerStart(Rewrite& w, std::size_t at, std::string_view tag, std::string_view lower) {
+  if (tag.substr(0, lower.size()) != lower) w.replace(at, lower.size(), lower);
+}
+
+// An image tag beginning "<img src=" (any case) and ending with ">": the
+// quotes that the source and the sizes do not need go. True when a quote
+// went.
+bool editImageTag(Rewrite& w, std::size_t at, std::string_view t) {
+  lowerStart(w, at, t, "<img src=");
+  std::size_t drops[2 * (std::size(kDimensions) + 1)];  // quote positions to remove
+  std::size_t nDrops = 0;
   // Image sizes: the first attribute of each name.
   for (std::string_view name : kDimensions) {
     std::size_t i = 4;
@@ -67,7 +73,7 @@ std::string editImageTag(std::string_view tag) {
       if (i >= t.size() || t[i] == '>') break;
       const std::size_t nb = i;
       while (i < t.size() && !isSpaceByte(t[i]) && t[i] != '=' && t[i] != '>') ++i;
-      const std::string_view n = std::string_view(t).substr(nb, i - nb);
+      const std::string_view n = t.substr(nb, i - nb);
       std::size_t vb = npos;
       if (i < t.size() && t[i] == '=') {
         ++i;
@@ -82,8 +88,11 @@ std::string editImageTag(std::string_view tag) {
       if (text::equalsCI(n, name)) {
         if (vb != npos && t[vb] == '"') {
           const std::size_t q = closingQuote(t, vb);
-          const std::string_view v = std::string_view(t).substr(vb + 1, q == npos ? 0 : q - vb - 1);
-          if (q != npos && !anyOf(v, "%#") && valueSafeUnquoted(v)) drops.push_back({vb, q});
+          const std::string_view v = t.substr(vb + 1, q == npos ? 0 : q - vb - 1);
+          if (q != npos && !anyOf(v, "%#") && valueSafeUnquoted(v)) {
+            drops[nDrops++] = vb;
+            drops[nDrops++] = q;
+          }
         }
         break;  // only the first attribute of that name
       }
@@ -92,28 +101,29 @@ std::string editImageTag(std::string_view tag) {
   // The source, quoted directly after "=".
   const std::size_t q = closingQuote(t, 9);
   if (q != npos) {
-    const std::string_view v = std::string_view(t).substr(10, q - 10);
-    if (!linkOrSourceKeepsQuotes(v, q + 1, false)) drops.push_back({9, q});
+    const std::string_view v = t.substr(10, q - 10);
+    if (!linkOrSourceKeepsQuotes(v, q + 1, false)) {
+      drops[nDrops++] = 9;
+      drops[nDrops++] = q;
+    }
   }
-  std::string out;
-  out.reserve(t.size());
-  std::vector<bool> gone(t.size(), false);
-  for (auto [a, b] : drops) gone[a] = gone[b] = true;
-  for (std::size_t i = 0; i < t.size(); ++i)
-    if (!gone[i]) out += t[i];
-  return out;
+  for (std::size_t k = 1; k < nDrops; ++k)  // a few positions: in order by insertion
+    for (std::size_t j = k; j > 0 && drops[j - 1] > drops[j]; --j) std::swap(drops[j - 1], drops[j]);
+  for (std::size_t k = 0; k < nDrops; ++k)
+    if (k == 0 || drops[k] != drops[k - 1]) w.erase(at + drops[k], 1);
+  return nDrops > 0;
 }
 
-std::string editLinkTag(std::string_view tag) {
-  std::string t(tag);
-  t.replace(0, 8, "<a href=");
+// A link tag beginning "<a href=" (any case). True when its quotes went.
+bool editLinkTag(Rewrite& w, std::size_t at, std::string_view t) {
+  lowerStart(w, at, t, "<a href=");
   const std::size_t q = closingQuote(t, 8);
-  if (q == npos) return t;
-  const std::string_view v = std::string_view(t).substr(9, q - 9);
-  if (linkOrSourceKeepsQuotes(v, q + 1, true)) return t;
-  t.erase(q, 1);
-  t.erase(8, 1);
-  return t;
+  if (q == npos) return false;
+  const std::string_view v = t.substr(9, q - 9);
+  if (linkOrSourceKeepsQuotes(v, q + 1, true)) return false;
+  w.erase(at + 8, 1);
+  w.erase(at + q, 1);
+  return true;
 }
 
 }  // namespace
@@ -127,34 +137,29 @@ bool valueSafeUnquoted(std::string_view v) {
   return true;
 }
 
-std::string compactStyleAttributes(std::string_view t) {
-  if (!text::contains(t, "<div style=") && !text::contains(t, "<span style=")) return std::string(t);
-  const MarkupScan scan(t, ScanOptions{});
-  std::string out;
-  out.reserve(t.size());
-  std::size_t copied = 0;
+void compactStyleAttributes(std::string& text, TextWork& work) {
+  const std::string_view t = text;
+  // With a scan in hand its tags are looked at directly.
+  if (!work.has(t, ScanOptions{}) && !text::contains(t, "<div style=") &&
+      !text::contains(t, "<span style="))
+    return;
+  const MarkupScan& scan = work.scan(t, ScanOptions{});
+  Rewrite w(t, work);
   for (const Tag& tag : scan.tags()) {
     if (tag.isEnd || (tag.name != "div" && tag.name != "span")) continue;
     const std::string_view whole = t.substr(tag.begin, tag.end - tag.begin);
     const std::string_view prefix = tag.name == "div" ? "<div style=" : "<span style=";
     if (!text::startsWithCI(whole, prefix)) continue;
-    std::string edited(prefix);
-    std::string_view rest = whole.substr(prefix.size());
+    lowerStart(w, tag.begin, whole, prefix);
+    const std::string_view rest = whole.substr(prefix.size());
     if (whole.ends_with(">") && whole.size() < 300 && rest.starts_with("\"")) {
       const std::size_t q = rest.find('"', 1);
-      if (q != npos) {
-        edited += '"';
-        edited += compactDeclarations(rest.substr(1, q - 1));
-        rest = rest.substr(q);
-      }
+      const std::size_t value = tag.begin + prefix.size() + 1;
+      if (q != npos) compactDeclarations(w, t, value, value + q - 1);
     }
-    edited.append(rest);
-    out.append(t.substr(copied, tag.begin - copied));
-    out += edited;
-    copied = tag.end;
   }
-  out.append(t.substr(copied));
-  return out;
+  // Letter case and blanks inside a quoted value: lexed as before.
+  w.finish(text, true);
 }
 
 bool pageIsXHTML(std::string_view t, std::string_view pageName, bool allCodeXHTML) {
@@ -164,35 +169,44 @@ bool pageIsXHTML(std::string_view t, std::string_view pageName, bool allCodeXHTM
   return text::contains(window, "XHTML") || text::contains(t, "xmlns");
 }
 
-std::string removeQuotationMarks(std::string_view t) {
-  if (!text::contains(t, "<a href=") && !text::contains(t, "<img src=")) return std::string(t);
-  const MarkupScan scan(t, ScanOptions{});
-  std::string out;
-  out.reserve(t.size());
-  std::size_t copied = 0;
+void removeQuotationMarks(std::string& text, TextWork& work) {
+  const std::string_view t = text;
+  if (!work.has(t, ScanOptions{}) && !text::contains(t, "<a href=") &&
+      !text::contains(t, "<img src="))
+    return;
+  const MarkupScan& scan = work.scan(t, ScanOptions{});
+  Rewrite w(t, work);
+  bool quotesWent = false;
   for (const Tag& tag : scan.tags()) {
     if (tag.isEnd || (tag.name != "a" && tag.name != "img")) continue;
     const std::string_view whole = t.substr(tag.begin, tag.end - tag.begin);
-    std::string edited;
     if (tag.name == "a" && text::startsWithCI(whole, "<a href=")) {
-      edited = editLinkTag(whole);
+      quotesWent |= editLinkTag(w, tag.begin, whole);
     } else if (tag.name == "img" && text::startsWithCI(whole, "<img src=")) {
       // Without its ">" the tag is passed over; only its start is written
       // in small letters.
-      if (whole.ends_with(">")) {
-        edited = editImageTag(whole);
-      } else {
-        edited = "<img src=" + std::string(whole.substr(9));
-      }
-    } else {
-      continue;
+      if (whole.ends_with(">"))
+        quotesWent |= editImageTag(w, tag.begin, whole);
+      else
+        lowerStart(w, tag.begin, whole, "<img src=");
     }
-    out.append(t.substr(copied, tag.begin - copied));
-    out += edited;
-    copied = tag.end;
   }
-  out.append(t.substr(copied));
-  return out;
+  // A value that loses its quotes is no raw span any more.
+  w.finish(text, !quotesWent);
+}
+
+std::string compactStyleAttributes(std::string_view t) {
+  std::string s(t);
+  TextWork work;
+  compactStyleAttributes(s, work);
+  return s;
+}
+
+std::string removeQuotationMarks(std::string_view t) {
+  std::string s(t);
+  TextWork work;
+  removeQuotationMarks(s, work);
+  return s;
 }
 
 }  // namespace trimora::markup

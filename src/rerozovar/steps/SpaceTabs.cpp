@@ -15,106 +15,33 @@ bool isBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n
 // A run of n tabs shortened as ten halvings would: ceil(n / 1024).
 std::size_t wasteTabsLeft(std::size_t n) { return (n + 1023) / 1024; }
 
-// Tabs of [b, e) of t appended to out; `prev` / `next` are the bytes on
-// either side of each run, judged in the original text.
-void appendTabRun(std::string& out, std::string_view t, std::size_t b, std::size_t e,
-                  bool allTabs) {
+// The tab run [b, e) of t, judged by the bytes on either side of it in t.
+void rewriteTabRun(Rewrite& w, std::string_view t, std::size_t b, std::size_t e, bool allTabs) {
   if (!allTabs) {
-    out.append(wasteTabsLeft(e - b), '\t');
+    const std::size_t left = wasteTabsLeft(e - b);
+    if (e - b > left) w.erase(b + left, e - b - left);
     return;
   }
   const bool betweenWords = b > 0 && e < t.size() && !isBlankByte(t[b - 1]) && !isBlankByte(t[e]);
-  if (betweenWords) out += ' ';
+  if (betweenWords)
+    w.replace(b, e - b, " ");
+  else
+    w.erase(b, e - b);
 }
 
-}  // namespace
-
-std::string removeTemplateComments(std::string_view t, bool removeComments) {
-  std::string s(t);
-  if (removeComments) {
-    std::string out;
-    out.reserve(s.size());
-    std::size_t copied = 0;
-    std::size_t p = s.find("{*");
-    while (p != npos) {
-      // The star of "{*" may close it too: "{*}" is a whole comment.
-      const std::size_t q = s.find("*}", p + 1);
-      if (q == npos) break;  // no later "{*" has an end either
-      out.append(s, copied, p - copied);
-      copied = q + 2;
-      p = s.find("{*", copied);
-    }
-    out.append(s, copied, npos);
-    s = text::replaceAllBytes(out, "\r\r", "\r");
-  }
-  s = replaceOutsideRaw(s, "{ ", "{", ScanOptions{});
-  return replaceOutsideRaw(s, " }", "}", ScanOptions{});
+std::size_t runEnd(std::string_view t, std::size_t i, char c) {
+  while (i < t.size() && t[i] == c) ++i;
+  return i;
 }
 
-std::string collapseSpaceRuns(std::string_view t, std::string_view pageName) {
-  std::string out;
-  if (text::containsBytes(t, "  ")) {
-    const MarkupScan scan(t, ScanOptions{});
-    out.reserve(t.size());
-    std::size_t i = 0;
-    while (i < t.size()) {
-      if (t[i] != ' ') {
-        out += t[i++];
-        continue;
-      }
-      std::size_t e = i;
-      while (e < t.size() && t[e] == ' ') ++e;
-      if (e - i >= 2 && scan.editable(i, i + 1))
-        out += ' ';
-      else
-        out.append(t.substr(i, e - i));
-      i = e;
-    }
-  } else {
-    out.assign(t);
-  }
-  if (text::contains(pageName, ".cf")) {
-    out = replaceOutsideRaw(out, " = \"", "=\"", ScanOptions{});
-    out = replaceOutsideRaw(out, "= \"", "=\"", ScanOptions{});
-  }
-  return out;
-}
-
-std::string removeTabs(std::string_view t, bool allTabs, const ScanOptions& options) {
-  if (t.find('\t') == npos) return std::string(t);
-  if (options.wholeCode) return removeTabsInCode(t, allTabs);
-  const MarkupScan scan(t, options);
-  std::string out;
-  out.reserve(t.size());
-  std::size_t i = 0;
-  while (i < t.size()) {
-    if (t[i] != '\t') {
-      out += t[i++];
-      continue;
-    }
-    std::size_t e = i;
-    while (e < t.size() && t[e] == '\t') ++e;
-    if (scan.editable(i, i + 1))
-      appendTabRun(out, t, i, e, allTabs);
-    else
-      out.append(t.substr(i, e - i));
-    i = e;
-  }
-  return out;
-}
-
-std::string removeTabsInCode(std::string_view t, bool allTabs) {
-  if (t.find('\t') == npos) return std::string(t);
-  std::string out;
-  out.reserve(t.size());
+// Code of a store or a code page: tabs outside string literals.
+void rewriteTabsInCode(Rewrite& w, std::string_view t, bool allTabs) {
   char quote = 0;  // inside a string literal opened by this byte
   std::size_t i = 0;
   while (i < t.size()) {
     const char c = t[i];
     if (quote) {
-      out += c;
       if (c == '\\' && i + 1 < t.size()) {
-        out += t[i + 1];
         i += 2;
         continue;
       }
@@ -124,21 +51,118 @@ std::string removeTabsInCode(std::string_view t, bool allTabs) {
     }
     if (c == '"' || c == '\'' || c == '`') {
       quote = c;
-      out += c;
       ++i;
       continue;
     }
     if (c != '\t') {
-      out += c;
       ++i;
       continue;
     }
-    std::size_t e = i;
-    while (e < t.size() && t[e] == '\t') ++e;
-    appendTabRun(out, t, i, e, allTabs);
+    const std::size_t e = runEnd(t, i, '\t');
+    rewriteTabRun(w, t, i, e, allTabs);
     i = e;
   }
-  return out;
+}
+
+}  // namespace
+
+void removeTemplateComments(std::string& text, bool removeComments, TextWork& work) {
+  if (removeComments) {
+    const std::string_view t = text;
+    Rewrite w(t, work);
+    std::size_t p = t.find("{*");
+    while (p != npos) {
+      // The star of "{*" may close it too: "{*}" is a whole comment.
+      const std::size_t q = t.find("*}", p + 1);
+      if (q == npos) break;  // no later "{*" has an end either
+      w.erase(p, q + 2 - p);
+      p = t.find("{*", q + 2);
+    }
+    w.finish(text, false);
+    // Every pair of returns halved, wherever it stands.
+    const std::string_view h = text;
+    Rewrite halve(h, work);
+    for (std::size_t r = h.find("\r\r"); r != npos; r = h.find("\r\r", r + 2)) halve.erase(r + 1, 1);
+    halve.finish(text, false);
+  }
+  replaceOutsideRawIn(text, "{ ", "{", ScanOptions{}, work, true);
+  replaceOutsideRawIn(text, " }", "}", ScanOptions{}, work, true);
+}
+
+void collapseSpaceRuns(std::string& text, std::string_view pageName, TextWork& work) {
+  const std::string_view t = text;
+  std::size_t i = t.find("  ");
+  if (i != npos) {
+    const MarkupScan& scan = work.scan(t, ScanOptions{});
+    Rewrite w(t, work);
+    // Each find lands on the first blank of a run: the byte before it is
+    // no blank, or the find would have landed there.
+    while (i != npos) {
+      const std::size_t e = runEnd(t, i, ' ');
+      if (scan.editable(i, i + 1)) w.replace(i, e - i, " ");
+      i = t.find("  ", e);
+    }
+    w.finish(text, true);
+  }
+  if (text::contains(pageName, ".cf")) {
+    replaceOutsideRawIn(text, " = \"", "=\"", ScanOptions{}, work, true);
+    replaceOutsideRawIn(text, "= \"", "=\"", ScanOptions{}, work, true);
+  }
+}
+
+void removeTabs(std::string& text, bool allTabs, const ScanOptions& options, TextWork& work) {
+  const std::string_view t = text;
+  std::size_t i = t.find('\t');
+  if (i == npos) return;
+  Rewrite w(t, work);
+  if (options.wholeCode) {
+    rewriteTabsInCode(w, t, allTabs);
+    w.finish(text, false);
+    return;
+  }
+  const MarkupScan& scan = work.scan(t, options);
+  while (i != npos) {
+    const std::size_t e = runEnd(t, i, '\t');
+    if (scan.editable(i, i + 1)) rewriteTabRun(w, t, i, e, allTabs);
+    i = t.find('\t', e);
+  }
+  w.finish(text, true);
+}
+
+void removeTabsInCode(std::string& code, bool allTabs, TextWork& work) {
+  if (code.find('\t') == npos) return;
+  const std::string_view t = code;
+  Rewrite w(t, work);
+  rewriteTabsInCode(w, t, allTabs);
+  w.finish(code, false);
+}
+
+std::string removeTemplateComments(std::string_view t, bool removeComments) {
+  std::string s(t);
+  TextWork work;
+  removeTemplateComments(s, removeComments, work);
+  return s;
+}
+
+std::string collapseSpaceRuns(std::string_view t, std::string_view pageName) {
+  std::string s(t);
+  TextWork work;
+  collapseSpaceRuns(s, pageName, work);
+  return s;
+}
+
+std::string removeTabs(std::string_view t, bool allTabs, const ScanOptions& options) {
+  std::string s(t);
+  TextWork work;
+  removeTabs(s, allTabs, options, work);
+  return s;
+}
+
+std::string removeTabsInCode(std::string_view t, bool allTabs) {
+  std::string s(t);
+  TextWork work;
+  removeTabsInCode(s, allTabs, work);
+  return s;
 }
 
 }  // namespace trimora::markup

@@ -22,7 +22,7 @@ markup::ScanOptions scanOptions(const PageJob& job) {
 void EncodeEmailAddresses(PageJob& job) {
   if (!job.isSeparated || !job.settings.getBool("EncodeEmail")) return;
   job.status("Encoding email addresses");
-  job.text = markup::encodeEmailAddresses(job.text);
+  markup::encodeEmailAddresses(job.text, job.textWork);
 }
 
 void RemoveCodeComments(PageJob& job) {
@@ -66,13 +66,13 @@ void OptimizeCode(PageJob& job) {
 }
 
 void ReplaceFixedEntities(PageJob& job) {
-  job.text = markup::replaceFixedEntities(job.text, scanOptions(job));
+  markup::replaceFixedEntities(job.text, scanOptions(job), job.textWork);
 }
 
 void RemoveEditorTags(PageJob& job) {
   if (!job.settings.getBool("RemoveRedundantTags")) return;
   job.status("Removing redundant editor tags");
-  job.text = markup::removeEditorTags(job.text, scanOptions(job));
+  markup::removeEditorTags(job.text, scanOptions(job), job.textWork);
 }
 
 void CompleteImageAttributes(PageJob& job) {
@@ -93,15 +93,15 @@ void RemoveHTMLComments(PageJob& job) {
   if (nameHas(job, ".js") || nameHas(job, ".vbs") || nameHas(job, ".css")) return;
   if (!job.settings.getBool("RemoveCommentsHTML")) return;
   job.status("Removing HTML comments", "Removing HTML comments -please wait");
-  job.text = markup::removeHTMLComments(job.text, job.PageName,
-                                        job.settings.getBool("RemoveMacromediaComments"),
-                                        scanOptions(job));
+  markup::removeHTMLComments(job.text, job.PageName,
+                             job.settings.getBool("RemoveMacromediaComments"), scanOptions(job),
+                             job.textWork);
 }
 
 void CompactStyleAttributes(PageJob& job) {
   if (!job.isSeparated || !job.settings.getBool("RemoveSpace")) return;
   job.status("Removing waste white space", "Removing waste white space - please wait");
-  job.text = markup::compactStyleAttributes(job.text);
+  markup::compactStyleAttributes(job.text, job.textWork);
 }
 
 void PageIsXHTML(PageJob& job) {
@@ -114,21 +114,21 @@ void RemoveQuotationMarks(PageJob& job) {
   if (!job.isSeparated || job.isXHTML || !job.settings.getBool("RemoveQuotes")) return;
   job.status("Removing unneeded quotation marks",
              "Removing unneeded quotation marks - please wait");
-  job.text = markup::removeQuotationMarks(job.text);
+  markup::removeQuotationMarks(job.text, job.textWork);
 }
 
 void RemoveTemplateComments(PageJob& job) {
   if (!nameHas(job, ".tpl")) return;
   const bool comments = job.settings.getBool("RemoveCommentsJS");
   if (comments) job.status("Removing template comments");
-  job.text = markup::removeTemplateComments(job.text, comments);
+  markup::removeTemplateComments(job.text, comments, job.textWork);
 }
 
 void CollapseSpaceRuns(PageJob& job) {
   if (!job.isSeparated || !job.settings.getBool("RemoveSpace")) return;
   if (text::contains(job.text, "<csp:")) return;
   job.status("Removing waste white space", "Removing waste white space please wait");
-  job.text = markup::collapseSpaceRuns(job.text, job.PageName);
+  markup::collapseSpaceRuns(job.text, job.PageName, job.textWork);
 }
 
 void RemoveTabs(PageJob& job) {
@@ -138,22 +138,24 @@ void RemoveTabs(PageJob& job) {
     job.status("Removing all tabs", "Removing all tabs - please wait");
   else
     job.status("Removing waste tabs");
-  job.text = markup::removeTabs(job.text, all, scanOptions(job));
+  markup::removeTabs(job.text, all, scanOptions(job), job.textWork);
+  // The stores with a buffer of their own: the page's keeps a page's room.
+  markup::TextWork codeWork;
   PrepareHandling& b = job.blocks;
   for (std::string* store : {&b.appStr(), &b.styStr(), &b.serStr()})
-    *store = markup::removeTabsInCode(*store, all);
+    markup::removeTabsInCode(*store, all, codeWork);
 }
 
 void TidyTagSpacing(PageJob& job) {
   if (!job.isSeparated) return;
-  job.text = markup::tidyTagSpacing(job.text);
+  markup::tidyTagSpacing(job.text, job.textWork);
 }
 
 void RemoveEndTags(PageJob& job) {
   if (!job.isSeparated || job.isXHTML) return;
   const bool optional = job.settings.getBool("RemoveOptionalEndTags");
   if (optional) job.status("Removing optional end tags");
-  job.text = markup::removeEndTags(job.text, optional);
+  markup::removeEndTags(job.text, optional, job.textWork);
 }
 
 void RemoveLineBreaks(PageJob& job) {

@@ -1,0 +1,116 @@
+#include "rerozovar/steps/TextWork.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+namespace trimora::markup {
+
+namespace {
+
+bool sameOptions(const ScanOptions& a, const ScanOptions& b) {
+  return a.inlineCode == b.inlineCode && a.wholeCode == b.wholeCode &&
+         a.rawComments == b.rawComments;
+}
+
+bool sameScan(const MarkupScan& a, const MarkupScan& b, std::size_t size) {
+  const auto& ra = a.raw();
+  const auto& rb = b.raw();
+  if (ra.size() != rb.size()) return false;
+  for (std::size_t k = 0; k < ra.size(); ++k)
+    if (ra[k].begin != rb[k].begin || ra[k].end != rb[k].end) return false;
+  const auto& ta = a.tags();
+  const auto& tb = b.tags();
+  if (ta.size() != tb.size()) return false;
+  for (std::size_t k = 0; k < ta.size(); ++k) {
+    const Tag& x = ta[k];
+    const Tag& y = tb[k];
+    if (x.begin != y.begin || x.end != y.end || x.name != y.name || x.isEnd != y.isEnd ||
+        x.isMarker != y.isMarker || x.boundary != y.boundary)
+      return false;
+  }
+  for (std::size_t p = 0; p <= size; ++p)
+    if (a.inHead(p) != b.inHead(p)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool TextWork::kept(std::string_view text, const ScanOptions& options) const {
+  return haveScan_ && sameOptions(options, options_) && text.size() == scanned_.size() &&
+         std::memcmp(text.data(), scanned_.data(), text.size()) == 0;
+}
+
+const MarkupScan& TextWork::scan(std::string_view text, const ScanOptions& options) {
+  if (kept(text, options)) {
+    if (checkKeptScans && !sameScan(scan_, MarkupScan(text, options), text.size()))
+      throw std::logic_error("a kept markup scan differs from a new scan of its text");
+    return scan_;
+  }
+  // Into the storage of the last scan: no new room for a page like the last.
+  scan_.rebuild(text, options);
+  haveScan_ = true;
+  options_ = options;
+  scanned_.assign(text);
+  return scan_;
+}
+
+std::string& TextWork::buffer() {
+  buffer_.clear();
+  return buffer_;
+}
+
+void TextWork::commit(std::string& text, bool movesScan) {
+  const bool follow = movesScan && kept(text, options_);
+  if (follow) scan_.applyEdits(edits_);
+  std::swap(text, buffer_);
+  if (follow) scanned_.assign(text);
+  edits_.clear();
+}
+
+void Rewrite::replace(std::size_t pos, std::size_t n, std::string_view with) {
+  if (!started_) {
+    started_ = true;
+    out_ = &work_.buffer();
+    out_->reserve(old_.size() + 64);
+    work_.edits().clear();
+  }
+  out_->append(old_.data() + copied_, pos - copied_);
+  out_->append(with);
+  copied_ = pos + n;
+  const auto m = static_cast<std::ptrdiff_t>(with.size());
+  const auto d = static_cast<std::ptrdiff_t>(n);
+  if (m < d) work_.edits().push_back({pos + with.size(), m - d});
+  if (m > d) work_.edits().push_back({pos + n, m - d});
+}
+
+bool Rewrite::finish(std::string& text, bool movesScan) {
+  if (!started_) return false;
+  out_->append(old_.data() + copied_, old_.size() - copied_);
+  work_.commit(text, movesScan);
+  return true;
+}
+
+}  // namespace trimora::markup
+
+namespace trimora::markup {
+
+bool replaceOutsideRawIn(std::string& text, std::string_view find, std::string_view repl,
+                         const ScanOptions& options, TextWork& work, bool movesScan) {
+  const std::string_view t = text;
+  std::size_t hit = t.find(find);
+  if (hit == std::string_view::npos || find.empty()) return false;
+  const MarkupScan& scan = work.scan(t, options);
+  Rewrite w(t, work);
+  while (hit != std::string_view::npos) {
+    std::size_t from = hit + 1;
+    if (scan.editable(hit, hit + find.size())) {
+      w.replace(hit, find.size(), repl);
+      from = hit + find.size();
+    }
+    hit = t.find(find, from);
+  }
+  return w.finish(text, movesScan);
+}
+
+}  // namespace trimora::markup
