@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <limits>
+#include <mutex>
 #include <thread>
 
 #include "rerozovar/images/PngStages.h"
@@ -25,11 +28,67 @@ bool samePixels(const RgbaImage& a, const RgbaImage& b) {
   return true;
 }
 
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
 struct Trial {
   std::size_t target = 0;
   int filter = 0;
+  std::size_t besides = 0;  // the PLTE and tRNS bytes its colour type adds to the file
+  std::size_t estimate = kNone;  // the file's bytes by the quick deflate (kNone: not a finalist)
+  std::uint64_t digest = 0;      // of its filtered data
+  std::vector<std::uint8_t> data;  // its filtered data, kept for the later rounds
   std::string idat;
+  std::size_t cost() const { return idat.size() + besides; }
 };
+
+// The quick deflate that ranks the trials, and the finalists it leaves for
+// level 9: those within 1/kMarginDivisor of the best estimate, at most
+// kFinalists of them. Level 3 ranks the trials as level 9 does far more
+// often than the levels around it.
+constexpr DeflateSetting kEstimate{3, 9, Z_DEFAULT_STRATEGY, 0};
+constexpr DeflateSetting kLevel9{9, 9, Z_DEFAULT_STRATEGY, 0};
+constexpr std::size_t kMarginDivisor = 20;
+constexpr std::size_t kFinalists = 3;
+// Below this many bytes of scanlines level 9 costs little more than the
+// estimate, and the estimate misjudges a few bytes more often: every trial
+// is a finalist.
+constexpr std::size_t kEstimatedFrom = 4096;
+// Filtered copies kept between the rounds of one picture, at most.
+constexpr std::size_t kKeptBytes = std::size_t{256} << 20;
+
+std::size_t withMargin(std::size_t estimate) { return estimate + estimate / kMarginDivisor; }
+
+void lowerTo(std::atomic<std::size_t>& value, std::size_t to) {
+  for (std::size_t now = value.load(); to < now && !value.compare_exchange_weak(now, to);) {
+  }
+}
+
+std::uint64_t digestOf(const std::vector<std::uint8_t>& data) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ data.size();
+  std::size_t i = 0;
+  for (; i + 8 <= data.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, data.data() + i, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  for (; i < data.size(); ++i) h = (h ^ data[i]) * 0x100000001B3ull;
+  return h;
+}
+
+// task(i, deflater) for every i below count, on up to workers threads, each
+// thread with a deflater of its own.
+template <class Task>
+void runTasks(std::size_t count, std::size_t workers, std::vector<Deflater>& deflaters, Task task) {
+  std::atomic<std::size_t> next{0};
+  auto worker = [&](Deflater& deflater) {
+    for (std::size_t i; (i = next.fetch_add(1)) < count;) task(i, deflater);
+  };
+  const std::size_t n = std::min({count, workers, deflaters.size()});
+  std::vector<std::jthread> pool;
+  for (std::size_t w = 1; w < n; ++w) pool.emplace_back(worker, std::ref(deflaters[w]));
+  if (n) worker(deflaters[0]);
+}
 
 
 }  // namespace
@@ -95,84 +154,175 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     return filterImage(raws[target], rowBytesOf(t, img.width), img.height, bpp, filter, out, stop);
   };
 
-  // Filter trials, one task each; the tasks only read the packed rows.
+  // The trials: each colour type with each filter strategy. At level 1 a
+  // quick deflate of every trial picks the few finalists; level 9 runs on
+  // those only, and other deflate settings then on the best of them. Level
+  // 2 runs level 9 on every trial, for the two best that zopfli tries.
   std::vector<Trial> trials;
   for (std::size_t i = 0; i < targets.size(); ++i) {
-    if (level == 0) {
-      const bool small = targets[i].colorType == PNG_COLOR_TYPE_PALETTE || targets[i].bitDepth < 8;
-      trials.push_back({i, small ? 0 : kAdaptive, {}});
-    } else {
-      for (int f = 0; f <= kEntropy; ++f) trials.push_back({i, f, {}});
-    }
-  }
-  auto runTrial = [&](Trial& t) {
-    std::vector<std::uint8_t> data;
-    if (!filtered(t.target, t.filter, data) || !zlibCompress(data, Z_DEFAULT_STRATEGY, t.idat, stop)) t.idat.clear();
-  };
-  {
-    // As many trials at once as there are cores, fewer for a picture whose
-    // filtered copies would not fit in about 1 GB together.
-    std::size_t rawBytes = 0;
-    for (const auto& r : raws) rawBytes = std::max(rawBytes, r.size());
-    const std::size_t byMemory = std::max<std::size_t>(1, (std::size_t{1} << 30) / std::max<std::size_t>(1, 2 * rawBytes));
-    const std::size_t workers = std::min({trials.size(), byMemory, static_cast<std::size_t>(threads)});
-    std::atomic<std::size_t> next{0};
-    auto worker = [&] {
-      for (std::size_t i; (i = next.fetch_add(1)) < trials.size();) runTrial(trials[i]);
-    };
-    std::vector<std::jthread> pool;
-    for (std::size_t w = 1; w < workers; ++w) pool.emplace_back(worker);
-    worker();
-  }
-  if (stop.stop_requested()) return stopped();
-  // Compare whole files: a palette's PLTE and tRNS count against its IDAT.
-  auto overhead = [&](const Trial& t) {
-    const Target& target = targets[t.target];
-    std::size_t bytes = 0;
-    if (target.colorType == PNG_COLOR_TYPE_PALETTE) {
-      bytes += 12 + 3 * target.palette.size();
+    const Target& t = targets[i];
+    std::size_t besides = 0;
+    if (t.colorType == PNG_COLOR_TYPE_PALETTE) {
+      besides += 12 + 3 * t.palette.size();
       std::size_t translucent = 0;
-      for (std::size_t i = 0; i < target.palette.size(); ++i)
-        if ((target.palette[i] & 0xff) != 0xff) translucent = i + 1;
-      if (translucent) bytes += 12 + translucent;
+      for (std::size_t k = 0; k < t.palette.size(); ++k)
+        if ((t.palette[k] & 0xff) != 0xff) translucent = k + 1;
+      if (translucent) besides += 12 + translucent;
     }
-    return bytes;
+    auto add = [&](int filter) {
+      Trial trial;
+      trial.target = i;
+      trial.filter = filter;
+      trial.besides = besides;
+      trials.push_back(std::move(trial));
+    };
+    if (level == 0) {
+      const bool small = t.colorType == PNG_COLOR_TYPE_PALETTE || t.bitDepth < 8;
+      add(small ? 0 : kAdaptive);
+    } else {
+      for (int f = 0; f <= kEntropy; ++f) add(f);
+    }
+  }
+  // As many tasks at once as there are cores, fewer for a picture whose
+  // filtered copies would not fit in about 1 GB together.
+  std::size_t rawBytes = 0;
+  for (const auto& r : raws) rawBytes = std::max(rawBytes, r.size());
+  const std::size_t byMemory = std::max<std::size_t>(1, (std::size_t{1} << 30) / std::max<std::size_t>(1, 2 * rawBytes));
+  const std::size_t workers = std::min(byMemory, static_cast<std::size_t>(threads));
+  std::vector<Deflater> deflaters(std::min(workers, trials.size()));
+  std::atomic<std::size_t> kept{0};
+  // Keeps a trial's filtered copy for a later round while the budget allows.
+  auto keep = [&](Trial& t, std::vector<std::uint8_t>& data) {
+    if (kept.fetch_add(data.size()) + data.size() <= kKeptBytes) {
+      t.data = std::move(data);
+    } else {
+      kept.fetch_sub(data.size());
+    }
   };
-  auto cost = [&](const Trial& t) { return t.idat.size() + overhead(t); };
-  std::sort(trials.begin(), trials.end(), [&](const Trial& a, const Trial& b) {
-    if (a.idat.empty() != b.idat.empty()) return b.idat.empty();
-    return cost(a) < cost(b);
+  // The trial's filtered data: its kept copy, or made again into scratch.
+  auto dataOf = [&](const Trial& t, std::vector<std::uint8_t>& scratch) -> const std::vector<std::uint8_t>* {
+    if (!t.data.empty()) return &t.data;
+    return filtered(t.target, t.filter, scratch) ? &scratch : nullptr;
+  };
+
+  std::vector<std::size_t> finalists;
+  if (level == 1 && trials.size() > kFinalists && rawBytes >= kEstimatedFrom) {
+    // The estimates; a trial already past the margin of the best so far can
+    // no longer be a finalist and stops there.
+    std::atomic<std::size_t> marginLimit{kNone};
+    runTasks(trials.size(), workers, deflaters, [&](std::size_t i, Deflater& deflater) {
+      Trial& t = trials[i];
+      std::vector<std::uint8_t> data;
+      std::string z;
+      if (!filtered(t.target, t.filter, data) ||
+          deflater.compress(data, kEstimate, &marginLimit, t.besides, z, stop) != Deflater::Outcome::Done)
+        return;
+      t.estimate = z.size() + t.besides;
+      t.digest = digestOf(data);
+      lowerTo(marginLimit, withMargin(t.estimate));
+      if (t.estimate <= marginLimit.load()) keep(t, data);
+    });
+    if (stop.stop_requested()) return stopped();
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < trials.size(); ++i)
+      if (trials[i].estimate != kNone) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return trials[a].estimate != trials[b].estimate ? trials[a].estimate < trials[b].estimate : a < b;
+    });
+    for (std::size_t i : order) {
+      if (finalists.size() == kFinalists) break;
+      if (!finalists.empty() && trials[i].estimate > withMargin(trials[finalists.front()].estimate)) break;
+      // A filtering that gave the same bytes as an earlier one is the same trial.
+      const bool same = std::any_of(finalists.begin(), finalists.end(), [&](std::size_t f) {
+        return trials[f].estimate == trials[i].estimate && trials[f].digest == trials[i].digest;
+      });
+      if (!same) finalists.push_back(i);
+    }
+    std::vector<bool> final(trials.size());
+    for (std::size_t i : finalists) final[i] = true;
+    for (std::size_t i = 0; i < trials.size(); ++i)
+      if (!final[i]) trials[i].data = {};
+  } else {
+    for (std::size_t i = 0; i < trials.size(); ++i) finalists.push_back(i);
+  }
+
+  // Level 9 on the finalists. A trial whose stream already makes a larger
+  // file than the ones that must stay (the best, or at level 2 the two
+  // best) cannot be chosen and stops there, so the choice is the one that
+  // running every finalist to its end would make.
+  const std::size_t places = level >= 2 ? 2 : 1;
+  std::atomic<std::size_t> finalLimit{kNone};
+  std::mutex finishedMutex;
+  std::vector<std::size_t> finished;
+  runTasks(finalists.size(), workers, deflaters, [&](std::size_t j, Deflater& deflater) {
+    Trial& t = trials[finalists[j]];
+    std::vector<std::uint8_t> scratch;
+    const std::vector<std::uint8_t>* data = dataOf(t, scratch);
+    if (!data || deflater.compress(*data, kLevel9, &finalLimit, t.besides, t.idat, stop) != Deflater::Outcome::Done) {
+      t.idat.clear();
+      return;
+    }
+    std::lock_guard lock(finishedMutex);
+    finished.insert(std::upper_bound(finished.begin(), finished.end(), t.cost()), t.cost());
+    if (finished.size() >= places) lowerTo(finalLimit, finished[places - 1]);
   });
-  if (trials.empty() || trials[0].idat.empty()) {
+  if (stop.stop_requested()) return stopped();
+  std::vector<std::size_t> ranked;
+  for (std::size_t i : finalists)
+    if (!trials[i].idat.empty()) ranked.push_back(i);
+  std::sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
+    return trials[a].cost() != trials[b].cost() ? trials[a].cost() < trials[b].cost() : a < b;
+  });
+  if (ranked.empty()) {
     result.status = PngResult::Status::Unreadable;
     result.error = "compression failed";
     return result;
   }
-  Trial best = trials[0];
+  Trial best;
+  best.target = trials[ranked[0]].target;
+  best.filter = trials[ranked[0]].filter;
+  best.besides = trials[ranked[0]].besides;
+  best.idat = trials[ranked[0]].idat;
 
   if (level >= 1) {
-    // Other deflate strategies on the best filtering.
-    std::vector<std::uint8_t> data;
-    if (!filtered(best.target, best.filter, data)) return stopped();
-    for (int strategy : {Z_FILTERED, Z_RLE}) {
-      std::string z;
-      if (zlibCompress(data, strategy, z, stop) && z.size() < best.idat.size()) best.idat = std::move(z);
-    }
+    // Other deflate settings on the best filtering, each kept only when it
+    // is smaller than the ones before it: the filtered strategy, runs only,
+    // and smaller blocks with a longer search.
+    std::vector<std::uint8_t> scratch;
+    const std::vector<std::uint8_t>* data = dataOf(trials[ranked[0]], scratch);
+    if (!data) return stopped();
+    const DeflateSetting settings[] = {
+        {9, 9, Z_FILTERED, 0}, {9, 9, Z_RLE, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
+    // Run the one most often smallest first: the others then stop early.
+    constexpr std::size_t runOrder[] = {2, 0, 1};
+    std::string streams[std::size(settings)];
+    std::atomic<std::size_t> settingLimit{best.cost()};
+    runTasks(std::size(settings), workers, deflaters, [&](std::size_t r, Deflater& deflater) {
+      const std::size_t k = runOrder[r];
+      if (deflater.compress(*data, settings[k], &settingLimit, best.besides, streams[k], stop) ==
+          Deflater::Outcome::Done)
+        lowerTo(settingLimit, streams[k].size() + best.besides);
+      else
+        streams[k].clear();
+    });
+    if (stop.stop_requested()) return stopped();
+    for (std::string& z : streams)
+      if (!z.empty() && z.size() < best.idat.size()) best.idat = std::move(z);
     if (level >= 2) {
       // Zopfli on the two best filterings (different ones when they differ).
-      std::vector<Trial*> picks{&trials[0]};
-      if (trials.size() > 1 && !trials[1].idat.empty()) picks.push_back(&trials[1]);
+      std::vector<const Trial*> picks{&trials[ranked[0]]};
+      if (ranked.size() > 1) picks.push_back(&trials[ranked[1]]);
       // One after the other: each already keeps every core busy.
-      const auto deadline = zopfliDeadline(data.size());
-      for (Trial* pick : picks) {
-        std::vector<std::uint8_t> in;
+      const auto deadline = zopfliDeadline(data->size());
+      for (const Trial* pick : picks) {
+        std::vector<std::uint8_t> pickScratch;
+        const std::vector<std::uint8_t>* in = dataOf(*pick, pickScratch);
         std::string z;
         const double share = pick == picks.front() ? 0.5 : 0.9;
-        Trial candidate{pick->target, pick->filter, {}};
-        if (filtered(pick->target, pick->filter, in) && zopfliWithinBudget(in, z, stop, deadline, share, threads) &&
-            z.size() + overhead(candidate) < cost(best)) {
+        if (in && zopfliWithinBudget(*in, z, stop, deadline, share, threads) && z.size() + pick->besides < best.cost()) {
           best.target = pick->target;
           best.filter = pick->filter;
+          best.besides = pick->besides;
           best.idat = std::move(z);
         }
       }

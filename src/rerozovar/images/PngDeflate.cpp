@@ -11,29 +11,68 @@
 
 namespace trimora::images::png {
 
-bool zlibCompress(const std::vector<std::uint8_t>& in, int strategy, std::string& out, std::stop_token stop) {
-  z_stream z{};
-  if (deflateInit2(&z, 9, Z_DEFLATED, 15, 9, strategy) != Z_OK) return false;
-  out.resize(deflateBound(&z, in.size()));
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  const std::size_t piece = 1 << 18;
+Deflater::~Deflater() {
+  if (memLevel_) deflateEnd(&z_);
+}
+
+Deflater::Outcome Deflater::compress(const std::vector<std::uint8_t>& in, const DeflateSetting& setting,
+                                     const std::atomic<std::size_t>* limit, std::size_t besides, std::string& out,
+                                     std::stop_token stop) {
+  // A stream keeps its memory level for life; level and strategy can change
+  // on a reset stream before it has seen any input.
+  if (memLevel_ != setting.memLevel) {
+    if (memLevel_) deflateEnd(&z_);
+    memLevel_ = 0;
+    z_ = z_stream{};
+    if (deflateInit2(&z_, setting.level, Z_DEFLATED, 15, setting.memLevel, setting.strategy) != Z_OK)
+      return Outcome::Failed;
+    memLevel_ = setting.memLevel;
+  } else if (deflateReset(&z_) != Z_OK || deflateParams(&z_, setting.level, setting.strategy) != Z_OK) {
+    return Outcome::Failed;
+  }
+  // The chain is the only value of level 9's table a setting changes.
+  if (setting.chain && deflateTune(&z_, 32, 258, 258, setting.chain) != Z_OK) return Outcome::Failed;
+  const std::size_t bound = deflateBound(&z_, in.size());
+  if (buffer_.size() < bound) buffer_.resize(bound);
+  z_.next_out = buffer_.data();
+  // Input in pieces, so that a stop or a lowered limit is seen soon.
+  const std::size_t piece = 1 << 16;
   std::size_t pos = 0;
-  int rc = Z_OK;
-  do {
-    if (stop.stop_requested()) {
-      deflateEnd(&z);
-      return false;
+  // Whether the stream so far is within the limit; most: the longest it may
+  // grow (at most the bound).
+  std::size_t most = bound;
+  auto within = [&] {
+    if (!limit) return true;
+    const std::size_t cost = limit->load(std::memory_order_relaxed);
+    if (cost < besides || z_.total_out > cost - besides) return false;
+    most = std::min(bound, cost - besides);
+    return true;
+  };
+  for (;;) {
+    if (stop.stop_requested()) return Outcome::Stopped;
+    if (!within()) return Outcome::OverLimit;
+    if (z_.avail_in == 0 && pos < in.size()) {
+      const std::size_t n = std::min(piece, in.size() - pos);
+      z_.next_in = const_cast<Bytef*>(in.data() + pos);
+      z_.avail_in = static_cast<uInt>(n);
+      pos += n;
     }
-    std::size_t n = std::min(piece, in.size() - pos);
-    z.next_in = const_cast<Bytef*>(in.data() + pos);
-    z.avail_in = static_cast<uInt>(n);
-    pos += n;
-    rc = deflate(&z, pos == in.size() ? Z_FINISH : Z_NO_FLUSH);
-  } while (rc == Z_OK || (rc == Z_BUF_ERROR && pos < in.size()));
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return rc == Z_STREAM_END;
+    // Room for one byte beyond the limit, which shows that it was passed.
+    z_.avail_out = static_cast<uInt>(std::min(bound, most + 1) - z_.total_out);
+    const int rc = deflate(&z_, pos == in.size() ? Z_FINISH : Z_NO_FLUSH);
+    if (rc == Z_STREAM_END) break;
+    if (rc == Z_BUF_ERROR && (z_.avail_out == 0 ? z_.total_out >= bound : pos == in.size() && z_.avail_in == 0))
+      return Outcome::Failed;
+    if (rc != Z_OK && rc != Z_BUF_ERROR) return Outcome::Failed;
+  }
+  if (!within()) return Outcome::OverLimit;
+  out.assign(reinterpret_cast<const char*>(buffer_.data()), z_.total_out);
+  return Outcome::Done;
+}
+
+bool zlibCompress(const std::vector<std::uint8_t>& in, int strategy, std::string& out, std::stop_token stop) {
+  Deflater deflater;
+  return deflater.compress(in, DeflateSetting{9, 9, strategy, 0}, nullptr, 0, out, stop) == Deflater::Outcome::Done;
 }
 
 namespace {

@@ -6,7 +6,9 @@
 // runs the trials through them.
 
 #include <png.h>
+#include <zlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -97,6 +99,41 @@ bool filterImage(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std
 
 using Clock = std::chrono::steady_clock;
 
+// One way of running zlib over the filtered image data.
+struct DeflateSetting {
+  int level = 9;
+  int memLevel = 9;  // also sets the block length: smaller ends blocks sooner
+  int strategy = 0;  // Z_DEFAULT_STRATEGY
+  int chain = 0;     // longest hash chain searched; 0: the level's own
+};
+
+// A zlib stream that one thread reuses from compression to compression
+// (reset, not made anew: a new one costs more than deflating a small
+// picture), with its output buffer.
+class Deflater {
+ public:
+  Deflater() = default;
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+  ~Deflater();
+
+  enum class Outcome { Done, OverLimit, Stopped, Failed };
+  // Compresses in with the setting; Done leaves the zlib stream in out, the
+  // same bytes a stream made anew for the setting gives. With a limit the
+  // work ends with OverLimit as soon as the stream and the besides bytes the
+  // file needs with it come to more than *limit; the limit is read again as
+  // the work goes on, so another thread may lower it meanwhile.
+  Outcome compress(const std::vector<std::uint8_t>& in, const DeflateSetting& setting,
+                   const std::atomic<std::size_t>* limit, std::size_t besides, std::string& out,
+                   std::stop_token stop);
+
+ private:
+  z_stream z_{};
+  int memLevel_ = 0;  // of the stream made; 0: none
+  std::vector<unsigned char> buffer_;
+};
+
+// Level 9 with the strategy, as one call.
 bool zlibCompress(const std::vector<std::uint8_t>& in, int strategy, std::string& out, std::stop_token stop);
 // The time zopfli may take for a picture of bytes of image data.
 Clock::time_point zopfliDeadline(std::size_t bytes);

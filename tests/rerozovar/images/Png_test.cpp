@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <zlib.h>
+
 #include <cctype>
 #include <functional>
 
 #include "rerozovar/images/ImageTestSupport.h"
+#include "rerozovar/images/OldPngChoice.h"
+#include "rerozovar/images/PngStages.h"
 
 namespace trimora::images {
 namespace {
@@ -275,6 +279,91 @@ TEST(PngOptimizer, HigherLevelsNeverDoWorse) {
     EXPECT_LE(r.data.size(), previous) << level;
     previous = r.data.size();
   }
+}
+
+// The estimate picks the finalists for level 9, and more deflate settings
+// run on the best: on pictures of every kind the file is never larger than
+// the one the former choice (level 9 on every trial) made.
+TEST(PngOptimizer, QuickChoiceNeverLargerThanTryingEveryFilterAtLevel9) {
+  std::vector<Fixture> set = fixtures();
+  set.push_back({"photo", pic(160, 120, 2, 8, [](auto x, auto y) {
+                   return std::vector<unsigned>{(x + noise(x, y, 1) % 7) % 256, (y + noise(x, y, 2) % 7) % 256,
+                                                (x ^ y) % 256};
+                 })});
+  set.push_back({"icon with soft edges", pic(96, 96, 6, 8, [](auto x, auto y) {
+                   const int dx = static_cast<int>(x) - 48, dy = static_cast<int>(y) - 48;
+                   const int d = dx * dx + dy * dy;
+                   const unsigned a = d < 1600 ? 255u : d < 2000 ? static_cast<unsigned>(2000 - d) * 255 / 400 : 0u;
+                   return std::vector<unsigned>{a ? 40 + x : 0u, a ? 90 + y / 2 : 0u, a ? 200u : 0u, a};
+                 })});
+  set.push_back({"line art", pic(200, 100, 0, 8, [](auto x, auto y) {
+                   return std::vector<unsigned>{(x % 37 == 0 || y % 23 == 0 || (x + 2 * y) % 91 < 2) ? 20u : 250u};
+                 })});
+  set.push_back({"chart in few colours", pic(180, 90, 2, 8, [](auto x, auto y) {
+                   const unsigned bar = x / 20, top = 20 + noise(bar, 0, 3) % 60;
+                   const bool in = y > top && x % 20 > 3;
+                   return in ? std::vector<unsigned>{bar * 25 % 256, 120, 255 - bar * 25 % 256}
+                             : std::vector<unsigned>{255, 255, 255};
+                 })});
+  set.push_back({"noisy grey", pic(120, 80, 0, 8, [](auto x, auto y) {
+                   return std::vector<unsigned>{(x * 2 + y + noise(x, y, 5) % 31) % 256};
+                 })});
+  for (const Fixture& fx : set)
+    for (bool noReduction : {false, true}) {
+      SCOPED_TRACE(std::string(fx.name) + (noReduction ? " kept type" : ""));
+      const std::string source = testing::writePng(fx.pic);
+      const std::string before = testing::exhaustivePng(source, noReduction);
+      ASSERT_FALSE(before.empty());
+      PngResult r = optimizePng(source, PngOptions{1, noReduction});
+      if (r.status == PngResult::Status::Optimized) {
+        EXPECT_LE(r.data.size(), before.size());
+      } else {
+        ASSERT_EQ(r.status, PngResult::Status::NotSmaller);
+        EXPECT_GE(before.size(), source.size());
+      }
+    }
+}
+
+// A reused stream gives the bytes of a new one for every setting, and a
+// limit ends the work exactly when the stream and its besides bytes pass it.
+TEST(PngDeflater, ReusedStreamAndLimit) {
+  using png::DeflateSetting;
+  using png::Deflater;
+  std::vector<std::uint8_t> data;
+  for (std::uint32_t i = 0; i < 300000; ++i) data.push_back(static_cast<std::uint8_t>(noise(i % 640, i / 640, 4) % 13 + i / 5000));
+  const DeflateSetting settings[] = {{3, 9, Z_DEFAULT_STRATEGY, 0}, {9, 9, Z_DEFAULT_STRATEGY, 0},
+                                     {9, 9, Z_FILTERED, 0},        {9, 9, Z_RLE, 0},
+                                     {9, 6, Z_DEFAULT_STRATEGY, 8192}, {1, 9, Z_DEFAULT_STRATEGY, 0}};
+  Deflater reused;
+  for (const DeflateSetting& s : settings) {
+    SCOPED_TRACE(std::to_string(s.level) + "/" + std::to_string(s.memLevel) + "/" + std::to_string(s.strategy));
+    z_stream z{};
+    ASSERT_EQ(deflateInit2(&z, s.level, Z_DEFLATED, 15, s.memLevel, s.strategy), Z_OK);
+    if (s.chain) deflateTune(&z, 32, 258, 258, s.chain);
+    std::string fresh(deflateBound(&z, data.size()), '\0');
+    z.next_in = data.data();
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(fresh.data());
+    z.avail_out = static_cast<uInt>(fresh.size());
+    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    fresh.resize(z.total_out);
+    deflateEnd(&z);
+
+    std::string out;
+    ASSERT_EQ(reused.compress(data, s, nullptr, 0, out, {}), Deflater::Outcome::Done);
+    EXPECT_TRUE(out == fresh);
+    const std::size_t besides = 40;
+    for (std::size_t limit : {fresh.size() + besides, fresh.size() + besides - 1, besides / 2}) {
+      std::atomic<std::size_t> shared{limit};
+      const auto outcome = reused.compress(data, s, &shared, besides, out, {});
+      EXPECT_EQ(outcome, limit >= fresh.size() + besides ? Deflater::Outcome::Done : Deflater::Outcome::OverLimit)
+          << limit;
+    }
+  }
+  std::stop_source stop;
+  stop.request_stop();
+  std::string out;
+  EXPECT_EQ(reused.compress(data, settings[1], nullptr, 0, out, stop.get_token()), Deflater::Outcome::Stopped);
 }
 
 TEST(PngOptimizer, DamagedTruncatedAnimatedAndStopped) {

@@ -29,7 +29,9 @@ constexpr std::string_view kPieces[] = {
     "><param", "></OBJECT>", "></object>", "></PARAM>", "></param>",
     "class=\"bumper\">\xC2\xA0</div><div", "id=\"nav_layer\"><div style", "8?php", "8?PHP",
     "TT<?list", "<?php\t", "<?PHP \r", "<?php ", "?> \r", "%> \r", "> \r", "<?php", "php",
-    "var\t", "var x",
+    "var\t", "var x", "tt<?LIST", "8?Php",
+    // Halves that a removal can join into one of the texts above.
+    "8?", "hp", "TT<?", "list", "><", "OBJECT", "<NO", "OP>", "#\r",
 };
 
 std::string generatedPage(std::mt19937& rng) {
@@ -52,6 +54,12 @@ void expectSame(const std::string& page, std::string_view name) {
     ASSERT_EQ(OM::FinalFixups(page, name, o), old::FinalFixups(page, name, o))
         << name << " options " << bits << ": " << testing::PrintToString(page);
   }
+}
+
+TEST(PagePassesSameAsBefore, RemovalsThatJoinALaterText) {
+  for (const char* page : {"8?#\r#\rphp", "TT<?#\r#\rlist", "><#\r#\rOBJECT", "<NO<NOOP>OP>x",
+                           "8<noop>?php", "\r<NOOP>\r\r", "TT<</NOOP>?list", "8? \r?>php"})
+    for (std::string_view name : {"a.php", "a.html"}) expectSame(page, name);
 }
 
 TEST(PagePassesSameAsBefore, GeneratedPages) {
