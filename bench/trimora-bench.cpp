@@ -160,6 +160,7 @@ struct Counting : PerFileCall {
   std::atomic<long> files = 0;
   std::atomic<long long> bytes = 0;
   bool concurrent() const override { return inner.concurrent(); }
+  bool writesInTurn() const override { return inner.writesInTurn(); }
   FileOutcome startRun(RunContext& c) override { return inner.startRun(c); }
   FileOutcome beginRun(RunContext& c) override { return inner.beginRun(c); }
   void finishRun(RunContext& c) override { inner.finishRun(c); }

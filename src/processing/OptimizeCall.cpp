@@ -50,6 +50,7 @@ FileOutcome OptimizeCall::handle(const FileItem& file, std::string text, std::st
   }
   page.places = &run.places;
   page.dialogs = &c.dialogs;
+  page.writeTurn = c.writeTurn;
   Forward forward(c);
   OptimizeModule::OptimizeFile(c.settings(), forward, page, file.path, std::move(text), relPath,
                                c.stop);

@@ -27,6 +27,8 @@ class OptimizeCall : public PerFileCall {
   void finishRun(RunContext& context) override;
   void endRun(RunContext& context) override;
   bool concurrent() const override { return true; }
+  // A page writes nothing before WriteOutputFile, which waits for its turn.
+  bool writesInTurn() const override { return true; }
 
   // What the optimizer kept of the last run (files, bytes before and after).
   const OptimizeRun& optimizeRun() const { return optimizeRun_; }

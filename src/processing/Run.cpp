@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <set>
 #include <unordered_set>
 #include <utility>
 
@@ -28,6 +31,9 @@
 namespace trimora {
 
 namespace {
+
+// A file this long may be handed to a worker ahead of its turn.
+constexpr std::uint64_t kLongFileBytes = 1 << 20;
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
@@ -101,6 +107,14 @@ struct Run::Impl {
   std::size_t handedOn = 0;
   std::size_t lastBegun = 0;
   std::mutex beginMutex;
+  // For a function that writes only in its turn, a long page may begin
+  // ahead of files before it. The files kept are then those up to
+  // lastBegun, every file up to which had begun before any stop; the ones
+  // begun after it (begunAhead) wait for that before they write.
+  bool inTurn = false;
+  std::set<std::size_t> begunAhead;
+  std::condition_variable turnMoved;
+  bool abandoned = false;  // the walk ended unfinished: no turn comes any more
 
   Impl(Run& r, RunContext& c, std::stop_token s)
       : run(r), ctx(c), in(r.input_), stop(std::move(s)) {}
@@ -679,6 +693,18 @@ struct Run::Impl {
       return platform::WalkStep::Next;
     };
     startWorkers();
+    struct Abandon {  // a walk left by an exception: files waiting for their turn give up
+      Impl& impl;
+      ~Abandon() {
+        if (!impl.pool) return;
+        {
+          std::lock_guard lock(impl.beginMutex);
+          impl.abandoned = true;
+        }
+        impl.pool.reset();
+        impl.inFlight.clear();
+      }
+    } abandon{*this};
     platform::walkTree(folder, rel, walk);
     while (!inFlight.empty()) joinOldest();
     pool.reset();
@@ -707,6 +733,52 @@ struct Run::Impl {
     discarding = false;
     handedOn = 0;
     lastBegun = 0;
+    inTurn = function->writesInTurn();
+    begunAhead.clear();
+    abandoned = false;
+  }
+
+  // The file at index begins (under beginMutex). False: the run was
+  // stopped first, and the file is not handled.
+  bool begin(std::size_t index) {
+    const bool stopping = stop.stop_requested();
+    if (!inTurn) {
+      // A file before one that is already begun is done even after a stop,
+      // as a run handling files one after another would have done it: the
+      // files kept are always the first ones of the walk.
+      if (index <= lastBegun) return true;
+      if (stopping) return false;
+      lastBegun = index;
+      return true;
+    }
+    // Every file up to lastBegun had begun before the stop; no other begins
+    // after it.
+    if (stopping) return false;
+    if (index != lastBegun + 1) {
+      begunAhead.insert(index);
+      return true;
+    }
+    std::size_t upTo = index;
+    while (!begunAhead.empty() && *begunAhead.begin() == upTo + 1) {
+      begunAhead.erase(begunAhead.begin());
+      ++upTo;
+    }
+    // A stop that came meanwhile keeps the files before this one only.
+    if (stop.stop_requested()) return true;
+    lastBegun = upTo;
+    turnMoved.notify_all();
+    return true;
+  }
+
+  // Waits until the file at index may write: true once every file before
+  // it has begun; false when the run stopped before that.
+  bool waitForTurn(std::size_t index) {
+    std::unique_lock lock(beginMutex);
+    while (index > lastBegun) {
+      if (stop.stop_requested() || abandoned) return false;
+      turnMoved.wait_for(lock, std::chrono::milliseconds(10));
+    }
+    return true;
   }
 
   // One file handled on a worker: what perFile does on the run's thread,
@@ -728,6 +800,7 @@ struct Run::Impl {
     bool stopAfter = false;
 
     bool companionListed;   // an AppleDouble companion may stand beside it
+    bool turnTaken = false;  // every file before it had begun before any stop
 
     FileTask(Impl& i, FileItem f, std::size_t at, bool companion)
         : impl(i), item(std::move(f)), index(at), companionListed(companion) {}
@@ -737,20 +810,29 @@ struct Run::Impl {
       stopAfter = impl.stop.stop_requested();
     }
 
+    // The file may write (or join the run) now; else it is dropped as one
+    // the run never began.
+    bool takeTurn() {
+      if (!impl.inTurn || turnTaken) return true;
+      turnTaken = impl.waitForTurn(index);
+      if (!turnTaken) skipped = true;
+      return turnTaken;
+    }
+
     void handle() {
-      // A file before one that is already begun is done even after a stop,
-      // as a run handling files one after another would have done it: the
-      // files kept are always the first ones of the walk.
       {
         std::lock_guard lock(impl.beginMutex);
-        if (index > impl.lastBegun) {
-          if (impl.stop.stop_requested()) {
-            skipped = true;
-            return;
-          }
-          impl.lastBegun = index;
+        if (!impl.begin(index)) {
+          skipped = true;
+          return;
         }
       }
+      handleBegun();
+      // Its rows join the run only in its turn, written or not.
+      takeTurn();
+    }
+
+    void handleBegun() {
       if (!impl.optimizing() && item.isImage) {
         ignored = true;
         return;
@@ -772,6 +854,7 @@ struct Run::Impl {
       context->isDupSmartHandling = run.isDupSmartHandling;
       context->totalWebFiles = run.totalWebFiles;
       context->runContext = &run;
+      if (impl.inTurn) context->writeTurn = [this] { return takeTurn(); };
       try {
         outcome = impl.call()->handle(item, std::move(text), item.relPath, *context);
       } catch (const std::exception& e) {
@@ -791,6 +874,8 @@ struct Run::Impl {
     auto task = std::make_shared<FileTask>(
         *this, FileItem{path, name, relPath, RunPaths::isImageName(name), size}, ++handedOn,
         companionListed);
+    // A long page met late would be the last file at work, alone.
+    task->isLong = inTurn && !task->item.isImage && size >= kLongFileBytes;
     inFlight.push_back(task);
     pool->submit(std::move(task));
     while (inFlight.size() >= window) joinOldest();

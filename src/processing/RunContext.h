@@ -80,6 +80,11 @@ class RunContext {
   // What the function adds to its own state for the whole run once the
   // file's results join the run (totals, counters); set on a worker only.
   std::function<void()> commit;
+  // Set on a worker for a function that writes in its turn: to be called
+  // before anything of the file is written. It returns once the file may
+  // write; false when the run stopped before the file's turn came, and
+  // then nothing of the file is to be written.
+  std::function<bool()> writeTurn;
 
   // The log list of the run.
   // notice: a row that reports on the run rather than on a file (its
@@ -149,6 +154,10 @@ class PerFileCall {
   // is safe to use from several threads. It may ask no question there:
   // its messages are shown when the file's results join the run.
   virtual bool concurrent() const { return false; }
+  // True when a concurrent handle() writes nothing of a file before
+  // context.writeTurn() (where set) has returned true: the run may then
+  // begin a long file ahead of files before it.
+  virtual bool writesInTurn() const { return false; }
   // When the run goes through its finishing, before it counts the rows of
   // its logs: the function's own closing rows and notices.
   virtual void finishRun(RunContext& /*context*/) {}

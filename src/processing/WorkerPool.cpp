@@ -1,9 +1,12 @@
 #include "processing/WorkerPool.h"
 
+#include <algorithm>
+
 namespace trimora {
 
 WorkerPool::WorkerPool(unsigned threads) {
   if (threads == 0) threads = 1;
+  longLimit_ = std::max(1u, threads / 2);
   threads_.reserve(threads);
   for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { loop(); });
 }
@@ -13,6 +16,7 @@ WorkerPool::~WorkerPool() {
     std::lock_guard lock(mutex_);
     closing_ = true;
     queue_.clear();
+    long_.clear();
   }
   queued_.notify_all();
   for (std::thread& t : threads_) t.join();
@@ -21,7 +25,8 @@ WorkerPool::~WorkerPool() {
 void WorkerPool::submit(std::shared_ptr<Job> job) {
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(job));
+    job->order_ = submitted_++;
+    (job->isLong ? long_ : queue_).push_back(std::move(job));
   }
   queued_.notify_one();
 }
@@ -36,18 +41,29 @@ void WorkerPool::loop() {
     std::shared_ptr<Job> job;
     {
       std::unique_lock lock(mutex_);
-      queued_.wait(lock, [&] { return closing_ || !queue_.empty(); });
+      queued_.wait(lock, [&] { return closing_ || !queue_.empty() || !long_.empty(); });
       if (closing_) return;
-      job = std::move(queue_.front());
-      queue_.pop_front();
+      job = takeNext();
+      if (job->isLong) ++atLong_;
     }
     job->work();
     {
       std::lock_guard lock(mutex_);
       job->done_ = true;
+      if (job->isLong) --atLong_;
     }
     finished_.notify_all();
   }
+}
+
+std::shared_ptr<WorkerPool::Job> WorkerPool::takeNext() {
+  const bool longFirst =
+      !long_.empty() &&
+      (queue_.empty() || atLong_ < longLimit_ || long_.front()->order_ < queue_.front()->order_);
+  std::deque<std::shared_ptr<Job>>& from = longFirst ? long_ : queue_;
+  std::shared_ptr<Job> job = std::move(from.front());
+  from.pop_front();
+  return job;
 }
 
 unsigned workerCount(long long setting) {

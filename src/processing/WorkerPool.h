@@ -1,8 +1,10 @@
 #pragma once
 // A fixed set of worker threads for the files of a processing run. Jobs
-// are taken in the order given; the run waits for each job in that order
-// too, so whatever a job produced joins the run as a sequential run would
-// have produced it.
+// are taken in the order given, except that a job marked long is taken
+// first while fewer than half the workers are at long jobs: a long file
+// met late in the walk would otherwise run alone at the end. The run waits
+// for each job in the order given, so whatever a job produced joins the
+// run as a sequential run would have produced it.
 
 #include <condition_variable>
 #include <cstddef>
@@ -20,10 +22,13 @@ class WorkerPool {
    public:
     virtual ~Job() = default;
     virtual void work() = 0;
+    // Set before the job is submitted.
+    bool isLong = false;
 
    private:
     friend class WorkerPool;
     bool done_ = false;
+    std::size_t order_ = 0;
   };
 
   explicit WorkerPool(unsigned threads);
@@ -38,10 +43,14 @@ class WorkerPool {
 
  private:
   void loop();
+  std::shared_ptr<Job> takeNext();
 
   std::mutex mutex_;
   std::condition_variable queued_, finished_;
-  std::deque<std::shared_ptr<Job>> queue_;
+  std::deque<std::shared_ptr<Job>> queue_, long_;  // each in the order given
+  std::size_t submitted_ = 0;
+  std::size_t atLong_ = 0;    // workers at a long job
+  std::size_t longLimit_ = 1;  // at most this many take a long job out of turn
   bool closing_ = false;
   std::vector<std::thread> threads_;
 };

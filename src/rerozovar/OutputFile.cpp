@@ -207,6 +207,9 @@ void RefreshReferenceCopy(PageJob& job) {
 // ---------------------------------------------------------------- output
 
 void WriteOutputFile(PageJob& job) {
+  // A page handled ahead of its turn writes nothing and logs nothing when
+  // the run stops before its turn comes.
+  if (job.run.writeTurn && !job.run.writeTurn()) return;
   const RunPlaces& at = job.run.where();
   const std::string& out = at.outputPath;
   // The folder the output file goes in, and its path below that folder.

@@ -120,6 +120,10 @@ struct OptimizeRun {
 
   // Where the single error message is shown; none: only reported as status.
   Dialogs* dialogs = nullptr;
+
+  // Called before anything of the page is written, where set: false when
+  // the page may write nothing (the run stopped before its turn).
+  std::function<bool()> writeTurn;
 };
 
 struct PageJob;

@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <chrono>
 #include <thread>
 
 #include "app/ScriptedDialogs.h"
@@ -25,8 +26,12 @@ struct SideBySide : PerFileCall {
   std::mutex m;
   std::set<std::thread::id> threads;
   std::map<std::string, std::uint64_t> sizes;  // what each file arrived with
+  // With inTurn, a file "writes" (is added to written) once its turn has come.
+  bool inTurn = false;
+  std::set<std::string> written;
 
   bool concurrent() const override { return true; }
+  bool writesInTurn() const override { return inTurn; }
   FileOutcome handle(const FileItem& file, std::string, std::string relPath,
                      RunContext& ctx) override {
     {
@@ -39,7 +44,12 @@ struct SideBySide : PerFileCall {
     row.cells = {relPath, "2 unbalanced tags"};
     ctx.addRow(row);
     if (relPath == "f03.html") ctx.setBold(ctx.rowCount() - 1, 1);
-    return onFile ? onFile(relPath, ctx) : FileOutcome::Done;
+    const FileOutcome outcome = onFile ? onFile(relPath, ctx) : FileOutcome::Done;
+    if (inTurn && (!ctx.writeTurn || ctx.writeTurn())) {
+      std::lock_guard l(m);
+      written.insert(relPath);
+    }
+    return outcome;
   }
 };
 
@@ -176,6 +186,53 @@ TEST_F(RunWorkers, AStopKeepsTheFilesDoneBeforeIt) {
     EXPECT_NE(e->historyLog.find("\n\n" + kept + "- Aborted by user -\n"), std::string::npos)
         << e->historyLog;
     EXPECT_TRUE(e->report.stoppedByUser);
+  }
+}
+
+TEST_F(RunWorkers, ALongFileBegunAheadWritesOnlyInItsTurn) {
+  // f35 is long: a worker takes it before the files ahead of it, which
+  // take a while each. Without a stop it joins in its place; with a stop
+  // it writes only when every file before it had begun by then, so what is
+  // written is always the first files of the walk, and the rows are the
+  // first of those.
+  site.file("Sites/Shop/f35.html", std::string(std::size_t{1} << 20, 'x'));
+  call.inTurn = true;
+  const Ended one = run(1);
+  std::set<std::string> all;
+  for (const std::string& label : labels(one)) all.insert(label);
+  ASSERT_EQ(all.size(), 40u);
+  EXPECT_EQ(call.written, all);
+
+  auto slowly = [&](std::stop_source* stop) {
+    call.onFile = [stop](const std::string& rel, RunContext&) {
+      if (rel == "f35.html") {
+        if (stop) stop->request_stop();
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      return FileOutcome::Done;
+    };
+  };
+  slowly(nullptr);
+  call.written.clear();
+  expectSame(one, run(3));
+  EXPECT_EQ(call.written, all);
+
+  for (int workers : {2, 3, 8}) {
+    SCOPED_TRACE(workers);
+    std::stop_source stop;
+    slowly(&stop);
+    call.written.clear();
+    const Ended many = run(workers, stop.get_token());
+    const std::vector<std::string> got = labels(many);
+    ASSERT_GE(got.size(), 1u);
+    // The run's last row; alone when the stop came before any file was kept.
+    EXPECT_EQ(got.back(), got.size() == 1 ? "- Aborted by user" : "- Aborted by user -");
+    for (std::size_t i = 0; i + 1 < got.size(); ++i) EXPECT_EQ(got[i], labels(one)[i]) << i;
+    std::size_t prefix = 0;  // the files written, counted from the first of the walk
+    while (prefix < 40 && call.written.count(labels(one)[prefix])) ++prefix;
+    EXPECT_EQ(call.written.size(), prefix) << "a file written after one that was not";
+    EXPECT_GE(prefix + 1, got.size()) << "a row of a file that was not written";
   }
 }
 

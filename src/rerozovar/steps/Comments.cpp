@@ -51,11 +51,12 @@ void removeHTMLComments(std::string& text, std::string_view pageName, bool remov
   if (!options.wholeCode && (work.has(t, options) || text::containsBytes(t, "<!--"))) {
     const MarkupScan& scan = work.scan(t, options);
     Rewrite w(t, work);
+    bool follows = true;
     for (const Tag& tag : scan.tags()) {
       if (tag.name == "!--" && removable(t, tag, templatePage, hashMayGo))
-        w.erase(tag.begin, tag.end - tag.begin);
+        follows &= w.eraseTag(tag, scan);
     }
-    w.finish(text, false);
+    w.finish(text, follows);
   }
   halveReturns(text, options, work);
 }

@@ -40,7 +40,7 @@ class NextFinder {
   bool searched_ = false;
 };
 
-bool isAttrEnd(char c) { return isSpaceByte(c) || c == '>' || c == '/' || c == '='; }
+inline bool isAttrEnd(char c) { return isSpaceByte(c) || c == '>' || c == '/' || c == '='; }
 
 struct Attr {
   std::size_t wsBegin, nameBegin, nameEnd, end;  // end: past the value
@@ -112,6 +112,10 @@ bool editStartTag(Rewrite& w, std::size_t at, std::string_view tag, std::vector<
   for (std::size_t k = 0; k < attrs.size(); ++k) {
     const Attr& a = attrs[k];
     if (a.nameBegin < copied) continue;
+    switch (a.nameEnd - a.nameBegin) {
+      case 5: case 6: case 8: case 9: case 15: case 22: break;  // the names below
+      default: continue;
+    }
     const std::size_t len = a.end - a.nameBegin;
     const bool cr = t.substr(a.nameBegin, len).find('\r') != npos;
     if (!a.hasValue && nameIs(t, a, "NOSAVE", true) && a.nameBegin > 0 &&
@@ -139,23 +143,37 @@ bool editStartTag(Rewrite& w, std::size_t at, std::string_view tag, std::vector<
   return changed;
 }
 
-// Consecutive CRs of [b, e) halved (two become one), outside raw spans.
-void halveReturns(Rewrite& w, std::string_view t, std::size_t b, std::size_t e,
-                  const MarkupScan& scan) {
-  const char* const base = t.data();
-  std::size_t i = b;
-  while (i + 1 < e) {
-    const void* q = std::memchr(base + i, '\r', e - 1 - i);
-    if (!q) return;
-    i = static_cast<std::size_t>(static_cast<const char*>(q) - base);
-    if (t[i + 1] == '\r' && scan.editable(i, i + 2)) {
-      w.erase(i + 1, 1);
-      i += 2;
-    } else {
-      ++i;
+// Consecutive CRs halved (two become one), outside raw spans, gap by gap
+// of the text from left to right.
+class ReturnHalver {
+ public:
+  ReturnHalver(std::string_view t, const MarkupScan& scan) : t_(t), scan_(scan) {}
+  // The returns of [b, e); b is past the last gap.
+  void gap(Rewrite& w, std::size_t b, std::size_t e) {
+    std::size_t i = b;
+    while (true) {
+      // pair_ is the first pair at or after some position up to i.
+      if (!searched_ || (pair_ != npos && pair_ < i)) {
+        pair_ = text::findBytes(t_, "\r\r", i);
+        searched_ = true;
+      }
+      if (pair_ == npos || pair_ + 1 >= e) return;
+      i = pair_;
+      if (scan_.editable(i, i + 2)) {
+        w.erase(i + 1, 1);
+        i += 2;
+      } else {
+        ++i;
+      }
     }
   }
-}
+
+ private:
+  std::string_view t_;
+  const MarkupScan& scan_;
+  std::size_t pair_ = npos;  // the first "\r\r" at or after the last search start
+  bool searched_ = false;
+};
 
 }  // namespace
 
@@ -177,6 +195,7 @@ void removeEditorTags(std::string& text, const ScanOptions& options, TextWork& w
   };
 
   Rewrite w(t, work);
+  ReturnHalver returns(t, scan);
   // Halving returns keeps the text lexed as before; taking out tags or
   // attributes does not.
   bool onlyReturns = true;
@@ -186,16 +205,20 @@ void removeEditorTags(std::string& text, const ScanOptions& options, TextWork& w
   for (std::size_t k = 0; k < tags.size(); ++k) {
     const Tag& tag = tags[k];
     if (tag.begin < pos) continue;  // inside a removed piece
-    halveReturns(w, t, pos, tag.begin, scan);
+    returns.gap(w, pos, tag.begin);
     pos = tag.begin;
     const std::string_view whole = t.substr(tag.begin, tag.end - tag.begin);
     std::size_t removeTo = npos;  // end of a piece to delete
+    // Editor elements are named "cs..." and "x-claris...".
+    const char first = tag.name.empty() ? '\0' : tag.name[0];
     if (tag.isMarker) {
       // stays
-    } else if (tag.name == "!--") {
+    } else if (first == '!' && tag.name == "!--") {
       if (whole.starts_with("<!-- Instance") && whole.size() >= 16 && whole.ends_with("-->") &&
           !keepsPiece(tag.begin, tag.end))
         removeTo = tag.end;
+    } else if (first != 'c' && first != 'x') {
+      // no editor element
     } else if (tag.isEnd) {
       if (whole == "</csactions>" || whole == "</csactiondict>") {
         removeTo = tag.end;
@@ -234,7 +257,7 @@ void removeEditorTags(std::string& text, const ScanOptions& options, TextWork& w
       onlyReturns = false;
     pos = tag.end;
   }
-  halveReturns(w, t, pos, t.size(), scan);
+  returns.gap(w, pos, t.size());
   w.finish(text, onlyReturns);
 }
 

@@ -116,11 +116,11 @@ void eraseDropped(Rewrite& w, std::size_t at, std::string_view before, std::stri
 
 void tidyTagSpacing(std::string& text, TextWork& work) {
   // A loosely written tag first, so that its blank before ">" goes too.
-  if (text.find("< ") != npos) {
+  if (text::containsBytes(text, "< ")) {
     const std::string_view t = text;
     const MarkupScan& scan = work.scan(t, ScanOptions{});
     Rewrite w(t, work);
-    for (std::size_t p = t.find("< "); p != npos; p = t.find("< ", p + 1)) {
+    for (std::size_t p = text::findBytes(t, "< "); p != npos; p = text::findBytes(t, "< ", p + 1)) {
       if (!scan.editable(p, p + 2) || scan.tagContaining(p) || !opensLooseTag(t, p)) continue;
       // The blanks after "<" go; blanks before the ">" go with the next pass.
       std::size_t j = p + 1;
@@ -133,8 +133,8 @@ void tidyTagSpacing(std::string& text, TextWork& work) {
   // "=" of HREF, SRC and DATA: every match of those lies inside one tag.
   const std::string_view t = text;
   // Without a scan in hand, a page with none of the blanks is left as it is.
-  if (!work.has(t, ScanOptions{}) && t.find(" >") == npos && t.find(" =") == npos &&
-      t.find("= ") == npos)
+  if (!work.has(t, ScanOptions{}) && !text::containsBytes(t, " >") &&
+      !text::containsBytes(t, " =") && !text::containsBytes(t, "= "))
     return;
   const MarkupScan& scan = work.scan(t, ScanOptions{});
   Rewrite w(t, work);
@@ -157,10 +157,11 @@ void tidyTagSpacing(std::string& text, TextWork& work) {
 }
 
 void removeEndTags(std::string& text, bool removeOptional, TextWork& work) {
-  if (text.find("</") == npos) return;
+  if (!text::containsBytes(text, "</")) return;
   const std::string_view t = text;
   const MarkupScan& scan = work.scan(t, ScanOptions{});
   Rewrite w(t, work);
+  bool follows = true;
   for (const Tag& tag : scan.tags()) {
     if (!tag.isEnd) continue;
     const std::size_t n = tag.end - tag.begin;
@@ -171,9 +172,9 @@ void removeEndTags(std::string& text, bool removeOptional, TextWork& work) {
                          [&](std::string_view e) { return text::equalsCI(whole, e); });
     };
     if (!listed(kVoidEndTags) && !(removeOptional && listed(kOptionalEndTags))) continue;
-    w.erase(tag.begin, n);
+    follows &= w.eraseTag(tag, scan);
   }
-  w.finish(text, false);
+  w.finish(text, follows);
 }
 
 std::string tidyTagSpacing(std::string_view t) {

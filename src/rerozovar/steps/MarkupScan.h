@@ -87,6 +87,18 @@ class MarkupScan {
   // editable white space so that a "<" of text is still followed by a byte
   // that starts no tag.
   void applyEdits(const std::vector<TextEdit>& edits);
+  // Takes the tags for which `tagGone(tag)` holds and the raw spans for
+  // which `rawGone(span)` holds out of the scan, before applyEdits moves the
+  // rest: for edits that take exactly those tags out of the text, or the
+  // quotes around exactly those spans, where the bytes around them lex as
+  // before (no "<" just before a tag taken out, a value that reads the same
+  // unquoted).
+  template <class TagGone, class RawGone>
+  void forget(TagGone tagGone, RawGone rawGone) {
+    std::erase_if(tags_, tagGone);
+    std::erase_if(raw_, rawGone);
+    cursor_ = 0;
+  }
 
  private:
   std::vector<Span> raw_;

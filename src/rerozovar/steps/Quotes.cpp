@@ -1,4 +1,5 @@
 // Style compaction, the XHTML test and quotation mark removal.
+#include <algorithm>
 #include <iterator>
 #include <utility>
 #include <string>
@@ -57,10 +58,26 @@ void lowerStart(Rewrite& w, std::size_t at, std::string_view tag, std::string_vi
   if (tag.substr(0, lower.size()) != lower) w.replace(at, lower.size(), lower);
 }
 
+// The quotes at `open` and `close` go. The value between them, raw while
+// quoted, reads the same without them (no blank, quote, "=", "<" or ">"),
+// so the scan follows when it has that raw span: it forgets it.
+bool dropQuotes(Rewrite& w, TextWork& work, const MarkupScan& scan, std::size_t open,
+                std::size_t close) {
+  w.erase(open, 1);
+  w.erase(close, 1);
+  const auto& raw = scan.raw();
+  const auto it = std::lower_bound(raw.begin(), raw.end(), open + 1,
+                                   [](const Span& s, std::size_t b) { return s.begin < b; });
+  if (it == raw.end() || it->begin != open + 1 || it->end != close) return false;
+  work.goneRaw().push_back(open + 1);
+  return true;
+}
+
 // An image tag beginning "<img src=" (any case) and ending with ">": the
-// quotes that the source and the sizes do not need go. True when a quote
-// went.
-bool editImageTag(Rewrite& w, std::size_t at, std::string_view t) {
+// quotes that the source and the sizes do not need go. False when the scan
+// cannot follow.
+bool editImageTag(Rewrite& w, TextWork& work, const MarkupScan& scan, std::size_t at,
+                  std::string_view t) {
   lowerStart(w, at, t, "<img src=");
   std::size_t drops[2 * (std::size(kDimensions) + 1)];  // quote positions to remove
   std::size_t nDrops = 0;
@@ -109,21 +126,23 @@ bool editImageTag(Rewrite& w, std::size_t at, std::string_view t) {
   }
   for (std::size_t k = 1; k < nDrops; ++k)  // a few positions: in order by insertion
     for (std::size_t j = k; j > 0 && drops[j - 1] > drops[j]; --j) std::swap(drops[j - 1], drops[j]);
-  for (std::size_t k = 0; k < nDrops; ++k)
-    if (k == 0 || drops[k] != drops[k - 1]) w.erase(at + drops[k], 1);
-  return nDrops > 0;
+  // Quoted values do not overlap: in order, the positions pair up.
+  bool follows = true;
+  for (std::size_t k = 0; k + 1 < nDrops; k += 2)
+    follows &= dropQuotes(w, work, scan, at + drops[k], at + drops[k + 1]);
+  return follows;
 }
 
-// A link tag beginning "<a href=" (any case). True when its quotes went.
-bool editLinkTag(Rewrite& w, std::size_t at, std::string_view t) {
+// A link tag beginning "<a href=" (any case). False when the scan cannot
+// follow.
+bool editLinkTag(Rewrite& w, TextWork& work, const MarkupScan& scan, std::size_t at,
+                 std::string_view t) {
   lowerStart(w, at, t, "<a href=");
   const std::size_t q = closingQuote(t, 8);
-  if (q == npos) return false;
+  if (q == npos) return true;
   const std::string_view v = t.substr(9, q - 9);
-  if (linkOrSourceKeepsQuotes(v, q + 1, true)) return false;
-  w.erase(at + 8, 1);
-  w.erase(at + q, 1);
-  return true;
+  if (linkOrSourceKeepsQuotes(v, q + 1, true)) return true;
+  return dropQuotes(w, work, scan, at + 8, at + q);
 }
 
 }  // namespace
@@ -176,23 +195,22 @@ void removeQuotationMarks(std::string& text, TextWork& work) {
     return;
   const MarkupScan& scan = work.scan(t, ScanOptions{});
   Rewrite w(t, work);
-  bool quotesWent = false;
+  bool follows = true;
   for (const Tag& tag : scan.tags()) {
     if (tag.isEnd || (tag.name != "a" && tag.name != "img")) continue;
     const std::string_view whole = t.substr(tag.begin, tag.end - tag.begin);
     if (tag.name == "a" && text::startsWithCI(whole, "<a href=")) {
-      quotesWent |= editLinkTag(w, tag.begin, whole);
+      follows &= editLinkTag(w, work, scan, tag.begin, whole);
     } else if (tag.name == "img" && text::startsWithCI(whole, "<img src=")) {
       // Without its ">" the tag is passed over; only its start is written
       // in small letters.
       if (whole.ends_with(">"))
-        quotesWent |= editImageTag(w, tag.begin, whole);
+        follows &= editImageTag(w, work, scan, tag.begin, whole);
       else
         lowerStart(w, tag.begin, whole, "<img src=");
     }
   }
-  // A value that loses its quotes is no raw span any more.
-  w.finish(text, !quotesWent);
+  w.finish(text, follows);
 }
 
 std::string compactStyleAttributes(std::string_view t) {

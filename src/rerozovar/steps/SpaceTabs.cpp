@@ -70,19 +70,20 @@ void removeTemplateComments(std::string& text, bool removeComments, TextWork& wo
   if (removeComments) {
     const std::string_view t = text;
     Rewrite w(t, work);
-    std::size_t p = t.find("{*");
+    std::size_t p = text::findBytes(t, "{*");
     while (p != npos) {
       // The star of "{*" may close it too: "{*}" is a whole comment.
-      const std::size_t q = t.find("*}", p + 1);
+      const std::size_t q = text::findBytes(t, "*}", p + 1);
       if (q == npos) break;  // no later "{*" has an end either
       w.erase(p, q + 2 - p);
-      p = t.find("{*", q + 2);
+      p = text::findBytes(t, "{*", q + 2);
     }
     w.finish(text, false);
     // Every pair of returns halved, wherever it stands.
     const std::string_view h = text;
     Rewrite halve(h, work);
-    for (std::size_t r = h.find("\r\r"); r != npos; r = h.find("\r\r", r + 2)) halve.erase(r + 1, 1);
+    for (std::size_t r = text::findBytes(h, "\r\r"); r != npos; r = text::findBytes(h, "\r\r", r + 2))
+      halve.erase(r + 1, 1);
     halve.finish(text, false);
   }
   replaceOutsideRawIn(text, "{ ", "{", ScanOptions{}, work, true);
@@ -91,7 +92,7 @@ void removeTemplateComments(std::string& text, bool removeComments, TextWork& wo
 
 void collapseSpaceRuns(std::string& text, std::string_view pageName, TextWork& work) {
   const std::string_view t = text;
-  std::size_t i = t.find("  ");
+  std::size_t i = text::findBytes(t, "  ");
   if (i != npos) {
     const MarkupScan& scan = work.scan(t, ScanOptions{});
     Rewrite w(t, work);
@@ -100,7 +101,7 @@ void collapseSpaceRuns(std::string& text, std::string_view pageName, TextWork& w
     while (i != npos) {
       const std::size_t e = runEnd(t, i, ' ');
       if (scan.editable(i, i + 1)) w.replace(i, e - i, " ");
-      i = t.find("  ", e);
+      i = text::findBytes(t, "  ", e);
     }
     w.finish(text, true);
   }

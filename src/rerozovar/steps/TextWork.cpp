@@ -1,8 +1,11 @@
 #include "rerozovar/steps/TextWork.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
+
+#include "text/Text.h"
 
 namespace trimora::markup {
 
@@ -62,10 +65,21 @@ std::string& TextWork::buffer() {
 
 void TextWork::commit(std::string& text, bool movesScan) {
   const bool follow = movesScan && kept(text, options_);
-  if (follow) scan_.applyEdits(edits_);
+  if (follow) {
+    if (!goneTags_.empty() || !goneRaw_.empty()) {
+      auto listed = [](const std::vector<std::size_t>& list, std::size_t at) {
+        return std::binary_search(list.begin(), list.end(), at);
+      };
+      scan_.forget([&](const Tag& tag) { return listed(goneTags_, tag.begin); },
+                   [&](const Span& span) { return listed(goneRaw_, span.begin); });
+    }
+    scan_.applyEdits(edits_);
+  }
   std::swap(text, buffer_);
   if (follow) scanned_.assign(text);
   edits_.clear();
+  goneTags_.clear();
+  goneRaw_.clear();
 }
 
 void Rewrite::replace(std::size_t pos, std::size_t n, std::string_view with) {
@@ -73,7 +87,6 @@ void Rewrite::replace(std::size_t pos, std::size_t n, std::string_view with) {
     started_ = true;
     out_ = &work_.buffer();
     out_->reserve(old_.size() + 64);
-    work_.edits().clear();
   }
   out_->append(old_.data() + copied_, pos - copied_);
   out_->append(with);
@@ -82,6 +95,22 @@ void Rewrite::replace(std::size_t pos, std::size_t n, std::string_view with) {
   const auto d = static_cast<std::ptrdiff_t>(n);
   if (m < d) work_.edits().push_back({pos + with.size(), m - d});
   if (m > d) work_.edits().push_back({pos + n, m - d});
+}
+
+bool Rewrite::ltBefore(std::size_t pos, std::size_t k) const {
+  const std::size_t fromOld = std::min(k, pos - copied_);
+  if (std::memchr(old_.data() + pos - fromOld, '<', fromOld)) return true;
+  if (fromOld == k || !started_) return false;
+  const std::size_t fromOut = std::min(k - fromOld, out_->size());
+  return std::memchr(out_->data() + out_->size() - fromOut, '<', fromOut) != nullptr;
+}
+
+bool Rewrite::eraseTag(const Tag& tag, const MarkupScan& scan) {
+  const bool follows =
+      scan.editable(tag.begin, tag.end) && !ltBefore(tag.begin, kLexerLookBack);
+  erase(tag.begin, tag.end - tag.begin);
+  if (follows) work_.goneTags().push_back(tag.begin);
+  return follows;
 }
 
 bool Rewrite::finish(std::string& text, bool movesScan) {
@@ -98,8 +127,9 @@ namespace trimora::markup {
 bool replaceOutsideRawIn(std::string& text, std::string_view find, std::string_view repl,
                          const ScanOptions& options, TextWork& work, bool movesScan) {
   const std::string_view t = text;
-  std::size_t hit = t.find(find);
-  if (hit == std::string_view::npos || find.empty()) return false;
+  if (find.empty()) return false;
+  std::size_t hit = text::findBytes(t, find);
+  if (hit == std::string_view::npos) return false;
   const MarkupScan& scan = work.scan(t, options);
   Rewrite w(t, work);
   while (hit != std::string_view::npos) {
@@ -108,7 +138,7 @@ bool replaceOutsideRawIn(std::string& text, std::string_view find, std::string_v
       w.replace(hit, find.size(), repl);
       from = hit + find.size();
     }
-    hit = t.find(find, from);
+    hit = text::findBytes(t, find, from);
   }
   return w.finish(text, movesScan);
 }

@@ -31,6 +31,11 @@ class TextWork {
   // step), and the list of the edits that make it of the old text.
   std::string& buffer();
   std::vector<TextEdit>& edits() { return edits_; }
+  // What a step that moves the scan took out with its edits: the tags (by
+  // their "<") and the raw spans that lost their quotes (by their first
+  // byte), in the old text's positions, ascending (see MarkupScan::forget).
+  std::vector<std::size_t>& goneTags() { return goneTags_; }
+  std::vector<std::size_t>& goneRaw() { return goneRaw_; }
 
   // `text` takes the buffer's bytes (the buffer gets the old ones). With
   // `movesScan` a scan kept for the old text is moved along by edits();
@@ -50,7 +55,12 @@ class TextWork {
   std::string scanned_;  // the bytes scan_ is the scan of
   std::string buffer_;
   std::vector<TextEdit> edits_;
+  std::vector<std::size_t> goneTags_;
+  std::vector<std::size_t> goneRaw_;
 };
+
+// Bytes before a tag the lexer may read while it looks at a "<" of text.
+inline constexpr std::size_t kLexerLookBack = 8;
 
 // A step's new text, written left to right while the step walks the old
 // one: pieces of the old text, each kept, dropped or replaced in turn.
@@ -59,15 +69,24 @@ class TextWork {
 // takes them.
 class Rewrite {
  public:
-  Rewrite(std::string_view old, TextWork& work) : old_(old), work_(work) {}
+  Rewrite(std::string_view old, TextWork& work) : old_(old), work_(work) {
+    work.edits().clear();
+    work.goneTags().clear();
+    work.goneRaw().clear();
+  }
 
   // The old bytes from where the last change ended up to `pos` stay; the
   // `n` bytes at `pos` become `with` (positions of the old text, ascending).
   void replace(std::size_t pos, std::size_t n, std::string_view with);
   void erase(std::size_t pos, std::size_t n) { replace(pos, n, {}); }
-  // Where the old text is taken up again after the last change.
-  std::size_t resumesAt() const { return copied_; }
+  // A "<" stands among the `k` bytes of the new text just before the old
+  // byte at `pos` (not before the last change).
+  bool ltBefore(std::size_t pos, std::size_t k) const;
   bool changed() const { return started_; }
+  // Takes the tag out of the text; true when the scan can forget it and
+  // follow (see MarkupScan::forget), false when the text around it may
+  // lex otherwise without it.
+  bool eraseTag(const Tag& tag, const MarkupScan& scan);
 
   // The rest of the old text stays; `text` (the old text) takes the new
   // one when anything changed. True when it did.

@@ -212,6 +212,30 @@ TEST(StepsSameAsBefore, FixturePages) {
   }
 }
 
+TEST(StepsSameAsBefore, ScanFollowsOnlyWhatLexesAsBefore) {
+  // Tags and quotes taken out where what stands around them lexes as
+  // before, and where it does not: a "<" of text just before a comment or
+  // an end tag meets what follows it.
+  const std::string pages[] = {
+      "a <!-- x --> b\r\r\r<p>  c\t</p>",
+      "a <<!-- x -->p>\r\r b",
+      "</<!-- x -->p>\r\rb",
+      "<!<!-- x -->-- y -->\r\r",
+      "<^7@q<!-- x -->3cderst3/script\x07>\r\r",
+      "<<!-- a --><!-- b -->p>\r\r",
+      "< <!-- a --> <!-- b -->p>\r\r",
+      "<dl><dt>a</dt><dd>b</dd></dl>\r\r<br></br>",
+      "x <</dd>p>\r\r",
+      "x <</br></dd>p>  y",
+      "<a href=\"x.html\">a</a>\r\r<img src=\"a.gif\" width=\"10\" alt=\"\">  b",
+      "<A HREF=\"x.html\" >a</A>\r\r<IMG SRC=\"a.gif\"   HEIGHT=\"5\">",
+  };
+  for (const std::string& page : pages) {
+    expectSame(page, {"a.html", ScanOptions{}, true});
+    if (HasFatalFailure()) return;
+  }
+}
+
 TEST(TextWork, KeptScanNeverOutlivesItsText) {
   TextWork work;
   std::string text = "<p>a</p><b>";
