@@ -209,18 +209,39 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   if (level == 1 && trials.size() > kFinalists && rawBytes >= kEstimatedFrom) {
     // The estimates; a trial already past the margin of the best so far can
     // no longer be a finalist and stops there.
+    // Where the filtered copies of every trial fit the budget together,
+    // each colour type's filterings are made in one pass over its rows.
+    std::size_t together = 0;
+    for (const Target& t : targets) together += kStrategies * (rowBytesOf(t, img.width) + 1) * img.height;
+    if (together <= kKeptBytes) {
+      kept = together;
+      runTasks(targets.size(), workers, deflaters, [&](std::size_t i, Deflater&) {
+        const Target& t = targets[i];
+        std::vector<std::uint8_t> out[kStrategies];
+        const std::size_t bpp = std::max<std::size_t>(1, static_cast<std::size_t>(t.bitsPerPixel() / 8));
+        if (!filterEvery(raws[i], rowBytesOf(t, img.width), img.height, bpp, out, stop)) return;
+        for (Trial& trial : trials)
+          if (trial.target == i) trial.data = std::move(out[trial.filter]);
+      });
+      if (stop.stop_requested()) return stopped();
+    }
     std::atomic<std::size_t> marginLimit{kNone};
     runTasks(trials.size(), workers, deflaters, [&](std::size_t i, Deflater& deflater) {
       Trial& t = trials[i];
-      std::vector<std::uint8_t> data;
+      std::vector<std::uint8_t> scratch;
+      const std::vector<std::uint8_t>* data = dataOf(t, scratch);
       std::string z;
-      if (!filtered(t.target, t.filter, data) ||
-          deflater.compress(data, kEstimate, &marginLimit, t.besides, z, stop) != Deflater::Outcome::Done)
+      if (!data || deflater.compress(*data, kEstimate, &marginLimit, t.besides, z, stop) != Deflater::Outcome::Done) {
+        t.data = {};
         return;
+      }
       t.estimate = z.size() + t.besides;
-      t.digest = digestOf(data);
+      t.digest = digestOf(*data);
       lowerTo(marginLimit, withMargin(t.estimate));
-      if (t.estimate <= marginLimit.load()) keep(t, data);
+      if (t.estimate > marginLimit.load())
+        t.data = {};
+      else if (data == &scratch)
+        keep(t, scratch);
     });
     if (stop.stop_requested()) return stopped();
     std::vector<std::size_t> order;
