@@ -103,24 +103,26 @@ struct PageHits {
   std::size_t firstTable = npos;
 };
 
-// The tag kind whose word stands at page[at] as a whole tag name, or
-// kBlockKindCount.
+// The tag kind whose word stands at page[at] (in any letter case) as a whole
+// tag name, or kBlockKindCount. The first two letters tell the words apart.
 std::size_t tagKindAt(std::string_view page, std::size_t at) {
-  if (at >= page.size()) return kBlockKindCount;
-  std::size_t first = kBlockKindCount, last = 0;
-  switch (text::lowerAscii(page[at])) {
-    case 's': first = static_cast<std::size_t>(BlockKind::Server); last = static_cast<std::size_t>(BlockKind::Style); break;
-    case 'a': first = last = static_cast<std::size_t>(BlockKind::Applet); break;
-    case 'p': first = last = static_cast<std::size_t>(BlockKind::Pre); break;
-    case 'n': first = last = static_cast<std::size_t>(BlockKind::Noop); break;
-    case 'c': first = last = static_cast<std::size_t>(BlockKind::CFScript); break;
-    default: return kBlockKindCount;
-  }
-  for (std::size_t k = first; k <= last; ++k) {
-    const std::string_view w = kKinds[k].lowerWord;
-    if (text::startsWithCI(page.substr(at), w) && endsTagName(page, at + w.size())) return k;
-  }
-  return kBlockKindCount;
+  if (at > page.size() || page.size() - at < 3) return kBlockKindCount;
+  const char a = text::lowerAscii(page[at]);
+  const char b = text::lowerAscii(page[at + 1]);
+  BlockKind kind;
+  if (a == 's' && b == 'e') kind = BlockKind::Server;
+  else if (a == 's' && b == 'c') kind = BlockKind::Script;
+  else if (a == 's' && b == 't') kind = BlockKind::Style;
+  else if (a == 'a' && b == 'p') kind = BlockKind::Applet;
+  else if (a == 'p' && b == 'r') kind = BlockKind::Pre;
+  else if (a == 'n' && b == 'o') kind = BlockKind::Noop;
+  else if (a == 'c' && b == 'f') kind = BlockKind::CFScript;
+  else return kBlockKindCount;
+  const std::string_view w = blockKind(kind).lowerWord;
+  if (page.size() - at < w.size()) return kBlockKindCount;
+  for (std::size_t k = 2; k < w.size(); ++k)
+    if (text::lowerAscii(page[at + k]) != w[k]) return kBlockKindCount;
+  return endsTagName(page, at + w.size()) ? static_cast<std::size_t>(kind) : kBlockKindCount;
 }
 
 void hitAt(std::string_view page, std::size_t i, PageHits& h) {
