@@ -54,7 +54,7 @@ constexpr std::size_t kFinalists = 3;
 // is a finalist.
 constexpr std::size_t kEstimatedFrom = 4096;
 // Filtered copies kept between the rounds of one picture, at most.
-constexpr std::size_t kKeptBytes = std::size_t{256} << 20;
+constexpr std::size_t kKeptBytes = std::size_t{128} << 20;
 
 std::size_t withMargin(std::size_t estimate) { return estimate + estimate / kMarginDivisor; }
 
@@ -184,7 +184,8 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     }
   }
   // As many tasks at once as there are cores, fewer for a picture whose
-  // filtered copies would not fit in about 1 GB together.
+  // working copies (a filtering and its stream each) would not fit in about
+  // 1 GB together.
   std::size_t rawBytes = 0;
   for (const auto& r : raws) rawBytes = std::max(rawBytes, r.size());
   const std::size_t byMemory = std::max<std::size_t>(1, (std::size_t{1} << 30) / std::max<std::size_t>(1, 2 * rawBytes));
@@ -207,8 +208,6 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
 
   std::vector<std::size_t> finalists;
   if (level == 1 && trials.size() > kFinalists && rawBytes >= kEstimatedFrom) {
-    // The estimates; a trial already past the margin of the best so far can
-    // no longer be a finalist and stops there.
     // Where the filtered copies of every trial fit the budget together,
     // each colour type's filterings are made in one pass over its rows.
     std::size_t together = 0;
@@ -225,6 +224,8 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       });
       if (stop.stop_requested()) return stopped();
     }
+    // The estimates; a trial already past the margin of the best so far can
+    // no longer be a finalist and stops there.
     std::atomic<std::size_t> marginLimit{kNone};
     runTasks(trials.size(), workers, deflaters, [&](std::size_t i, Deflater& deflater) {
       Trial& t = trials[i];
