@@ -394,10 +394,11 @@ constexpr std::array<std::string_view, 8> kJoined = {
     "></OBJECT>", "></object>", "></PARAM>", "></param>"};
 
 // Which texts the fix-ups look for stand in a page, found in one scan of its
-// ">", "?" and return bytes (every such text holds one of them).
+// ">" and "?" bytes (every such text holds one of them), each looked at only
+// as far as the bytes beside it allow.
 struct FixupScreen {
-  bool implode = false, noop = false, blankLines = false, joined = false, bumper = false,
-       navLayer = false, php8 = false, list = false;
+  bool implode = false, noop = false, joined = false, bumper = false, navLayer = false,
+       php8 = false, list = false;
 };
 
 bool holdsAt(std::string_view t, std::size_t at, std::size_t back, std::string_view s) {
@@ -409,22 +410,25 @@ bool holdsAtCI(std::string_view t, std::size_t at, std::size_t back, std::string
 }
 
 void screenAt(std::string_view t, std::size_t i, FixupScreen& f) {
-  switch (t[i]) {
-    case '>':
+  const char before = i > 0 ? t[i - 1] : '\0';
+  if (t[i] == '>') {
+    if (text::lowerAscii(before) == 'p')
       f.noop = f.noop || holdsAtCI(t, i, 5, "<noop>") || holdsAtCI(t, i, 6, "</noop>");
-      if (i + 1 < t.size() && t[i + 1] == '<')
-        for (std::string_view p : kJoined) f.joined = f.joined || holdsAt(t, i, 0, p);
+    if (before == '"') {
       f.bumper = f.bumper || holdsAt(t, i, 14, kBumper);
       f.navLayer = f.navLayer || holdsAt(t, i, 14, kNavLayer);
-      break;
-    case '?':
-      f.implode = f.implode || holdsAt(t, i, 1, kImplode);
-      f.php8 = f.php8 || holdsAtCI(t, i, 1, "8?php");
-      f.list = f.list || holdsAtCI(t, i, 3, "TT<?list");
-      break;
-    default:  // a return
-      f.blankLines = f.blankLines || holdsAt(t, i, 0, "\r\r") || holdsAt(t, i, 0, "\r \r");
+    }
+    if (!f.joined && i + 2 < t.size() && t[i + 1] == '<') {
+      const char c = t[i + 2];
+      if (c == 'O' || c == 'o' || c == 'P' || c == 'p' || c == '/')
+        for (std::string_view p : kJoined) f.joined = f.joined || holdsAt(t, i, 0, p);
+    }
+    return;
   }
+  // A question mark.
+  if (before == '<') f.implode = f.implode || holdsAt(t, i, 1, kImplode);
+  if (before == '8') f.php8 = f.php8 || holdsAtCI(t, i, 1, "8?php");
+  if (before == '<') f.list = f.list || holdsAtCI(t, i, 3, "TT<?list");
 }
 
 FixupScreen screenFixups(std::string_view t) {
@@ -433,13 +437,36 @@ FixupScreen screenFixups(std::string_view t) {
   const std::size_t n = t.size();
   std::size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i gt = _mm_set1_epi8('>');
-  const __m128i qm = _mm_set1_epi8('?');
-  const __m128i cr = _mm_set1_epi8(CR);
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, qm)), _mm_cmpeq_epi8(v, cr))));
+  // Sixteen bytes at a time, only the ">" and "?" whose neighbours can be
+  // those of a text looked for go on to screenAt: ">" after "op" (in either
+  // case) or "r" and a quote, or before "<" with "a" or "b" (in either case)
+  // two or three bytes on; "?" after "<" or "8".
+  auto load = [&](std::size_t at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+  };
+  auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  auto isFolded = [](__m128i v, char c) {
+    return _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(c));
+  };
+  for (; i < n && i < 2; ++i)
+    if (d[i] == '>' || d[i] == '?') screenAt(t, i, f);
+  for (; i + 20 <= n; i += 16) {
+    const __m128i here = load(i);
+    const __m128i before = load(i - 1);
+    const __m128i twoBefore = load(i - 2);
+    const __m128i third = load(i + 3);
+    const __m128i fourth = load(i + 4);
+    const __m128i joined = _mm_and_si128(
+        is(load(i + 1), '<'),
+        _mm_or_si128(_mm_or_si128(isFolded(third, 'a'), isFolded(third, 'b')),
+                     _mm_or_si128(isFolded(fourth, 'a'), isFolded(fourth, 'b'))));
+    const __m128i gt = _mm_and_si128(
+        is(here, '>'),
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(isFolded(before, 'p'), isFolded(twoBefore, 'o')),
+                                  _mm_and_si128(is(before, '"'), is(twoBefore, 'r'))),
+                     joined));
+    const __m128i qm = _mm_and_si128(is(here, '?'), _mm_or_si128(is(before, '<'), is(before, '8')));
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(gt, qm)));
     while (bits != 0) {
       screenAt(t, i + static_cast<std::size_t>(__builtin_ctz(bits)), f);
       bits &= bits - 1;
@@ -447,7 +474,7 @@ FixupScreen screenFixups(std::string_view t) {
   }
 #endif
   for (; i < n; ++i)
-    if (d[i] == '>' || d[i] == '?' || d[i] == CR) screenAt(t, i, f);
+    if (d[i] == '>' || d[i] == '?') screenAt(t, i, f);
   return f;
 }
 
@@ -471,7 +498,8 @@ std::string FinalFixups(std::string t, std::string_view name, const FinalFixupOp
     f = screenFixups(t);
   }
   const bool scriptPage = !o.separated && (nameHas(name, ".js") || nameHas(name, ".vbs"));
-  if (f.blankLines) t = collapseBlankLines(std::move(t), scriptPage);
+  if (text::findBytes(t, "\r\r") != text::npos || text::findBytes(t, "\r \r") != text::npos)
+    t = collapseBlankLines(std::move(t), scriptPage);
   if (!t.empty() && t.front() == CR) t.erase(0, 1);
   if (nameHas(name, ".php") && o.removeCommentsJS && replaceEveryByte(t, "#\r#\r", ""))
     f = screenFixups(t);

@@ -53,18 +53,62 @@ Probe probeFor(char c, bool caseFree) {
 
 bool probeHolds(Probe p, char c) { return static_cast<char>(c | p.fold) == p.value; }
 
-// Bytes [1, m-1) of the needle at hay[at]; the filter has tested the ends.
-bool middleMatches(const char* at, std::string_view needle, bool caseFree) {
-  const std::size_t m = needle.size();
-  if (m <= 2) return true;
-  if (!caseFree) return std::memcmp(at + 1, needle.data() + 1, m - 2) == 0;
-  for (std::size_t k = 1; k + 1 < m; ++k)
+// The whole needle at hay[at].
+bool matchesAt(const char* at, std::string_view needle, bool caseFree) {
+  if (!caseFree) return std::memcmp(at, needle.data(), needle.size()) == 0;
+  for (std::size_t k = 0; k < needle.size(); ++k)
     if (lowerAscii(at[k]) != lowerAscii(needle[k])) return false;
   return true;
 }
 
+// How often a byte turns up in pages, roughly (markup, English text, code),
+// in parts per thousand; a letter without case counts both its cases. The
+// search filters on the needle's two rarest bytes, so that a needle such as
+// "</script>" is not tried at every "<" or ">".
+int frequency(char ch, bool caseFree) {
+  static constexpr std::string_view kLetters = "etaoinsrhldcumpfgywbvkxjqz";
+  static constexpr int kLetterCount[] = {90, 70, 60, 60, 55, 55, 55, 50, 40, 35, 30, 30, 25,
+                                         22, 20, 18, 16, 15, 15, 12, 8, 6, 2, 1, 1, 1};
+  const unsigned char c = static_cast<unsigned char>(ch);
+  if (isAsciiLetter(ch)) {
+    const int lower = kLetterCount[kLetters.find(static_cast<char>(c | 0x20))];
+    if (caseFree) return lower + lower / 8 + 1;
+    return (c & 0x20) ? lower : lower / 8 + 1;
+  }
+  switch (c) {
+    case ' ': return 150;
+    case '<': case '>': return 30;
+    case '"': return 25;
+    case '/': case '=': return 20;
+    case '\r': case '\n': case '.': return 10;
+    case '-': case '\t': case ',': return 8;
+    case ':': case '_': case ';': case '\'': case '&': case '(': case ')': case '#': return 3;
+    default: return (c >= '0' && c <= '9') ? 5 : 1;
+  }
+}
+
+// The positions in the needle of its rarest byte and of the next rarest.
+void rarestTwo(std::string_view needle, bool caseFree, std::size_t& o1, std::size_t& o2) {
+  o1 = 0;
+  o2 = needle.size() - 1;
+  if (needle.size() < 2) return;
+  int f1 = 1 << 30, f2 = 1 << 30;
+  for (std::size_t k = 0; k < needle.size(); ++k) {
+    const int f = frequency(needle[k], caseFree);
+    if (f < f1) {
+      f2 = f1;
+      o2 = o1;
+      f1 = f;
+      o1 = k;
+    } else if (f < f2) {
+      f2 = f;
+      o2 = k;
+    }
+  }
+}
+
 // The first position at or after `from` where the needle starts. Candidates
-// are the positions whose first and last bytes fit the needle's (16 at a time
+// are the positions where the needle's two rarest bytes fit (16 at a time
 // where the processor allows), each then checked whole; for a fixed needle
 // the work is linear in the haystack.
 std::size_t search(std::string_view hay, std::string_view needle, std::size_t from,
@@ -74,36 +118,38 @@ std::size_t search(std::string_view hay, std::string_view needle, std::size_t fr
   if (m == 0) return from;
   if (m > hay.size() - from) return npos;
   const char* h = hay.data();
-  const Probe first = probeFor(needle[0], caseFree);
-  if (m == 1 && first.fold == 0) {
-    const void* p = std::memchr(h + from, first.value, hay.size() - from);
+  if (m == 1 && probeFor(needle[0], caseFree).fold == 0) {
+    const void* p = std::memchr(h + from, needle[0], hay.size() - from);
     return p ? static_cast<std::size_t>(static_cast<const char*>(p) - h) : npos;
   }
-  const Probe last = probeFor(needle[m - 1], caseFree);
+  std::size_t o1, o2;
+  rarestTwo(needle, caseFree, o1, o2);
+  const Probe first = probeFor(needle[o1], caseFree);
+  const Probe second = probeFor(needle[o2], caseFree);
   const std::size_t lastStart = hay.size() - m;  // the last position a match can start at
   std::size_t i = from;
 #if defined(__SSE2__)
   const __m128i firstValue = _mm_set1_epi8(first.value);
   const __m128i firstFold = _mm_set1_epi8(first.fold);
-  const __m128i lastValue = _mm_set1_epi8(last.value);
-  const __m128i lastFold = _mm_set1_epi8(last.fold);
+  const __m128i secondValue = _mm_set1_epi8(second.value);
+  const __m128i secondFold = _mm_set1_epi8(second.fold);
   while (i + 16 <= lastStart + 1) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1));
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + o1));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + o2));
     const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstFold), firstValue),
-                                      _mm_cmpeq_epi8(_mm_or_si128(b, lastFold), lastValue));
+                                      _mm_cmpeq_epi8(_mm_or_si128(b, secondFold), secondValue));
     unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
     while (bits != 0) {
       const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(bits));
-      if (middleMatches(h + at, needle, caseFree)) return at;
+      if (matchesAt(h + at, needle, caseFree)) return at;
       bits &= bits - 1;
     }
     i += 16;
   }
 #endif
   for (; i <= lastStart; ++i)
-    if (probeHolds(first, h[i]) && probeHolds(last, h[i + m - 1]) &&
-        middleMatches(h + i, needle, caseFree))
+    if (probeHolds(first, h[i + o1]) && probeHolds(second, h[i + o2]) &&
+        matchesAt(h + i, needle, caseFree))
       return i;
   return npos;
 }

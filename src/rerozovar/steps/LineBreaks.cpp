@@ -3,7 +3,9 @@
 // passes that join lines do so only where the white space shows nothing:
 // in the head, or next to a block-level or unseen element.
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,10 +137,6 @@ void pass(Work& w, std::string_view find, std::string_view repl, Accept accept,
   w.take(edits);
 }
 
-void pass(Work& w, std::string_view find, std::string_view repl) {
-  pass(w, find, repl, [](const MarkupScan&, std::size_t) { return true; });
-}
-
 // The white space [b, e) of a match renders nothing.
 auto silentAt(std::size_t offB, std::size_t offE) {
   return [=](const MarkupScan& scan, std::size_t hit) {
@@ -154,44 +152,264 @@ bool startsWithAny(std::string_view s, std::size_t at, std::initializer_list<std
 
 // Returns the all-returns passes keep after inline elements and before
 // anchors, images, inputs and tables, as the page was always written.
-bool returnIsKept(std::string_view s, std::size_t gt, std::size_t lt) {
+bool returnIsKept(std::string_view s, std::size_t gt, std::size_t lt, bool oneReturn) {
   auto endsWith = [&](std::string_view e) {
     return gt + 1 >= e.size() && s.compare(gt + 1 - e.size(), e.size(), e) == 0;
   };
-  if (lt == gt + 2 &&
+  if (oneReturn &&
       (endsWith("a>") || endsWith("span>") || endsWith("nobr>") || endsWith("A>") ||
        endsWith("SPAN>") || endsWith("NOBR>") || startsWithAny(s, lt, {"<a", "<A"})))
     return true;
   return startsWithAny(s, lt, {"<img", "<IMG", "<input", "<INPUT", "<table", "<TABLE"});
 }
 
-// `times` passes of CR CR -> CR at once: a run of n CRs outside raw spans
-// keeps ceil(n / 2^times).
-void halveReturnRuns(Work& w, int times) {
+// The passes that take white space out, as they ran one after the other
+// over the whole page. Each match holds white space of one run (a maximal
+// stretch of blanks, returns and tabs) and at most the bytes of the tokens
+// on either side, which no pass changes; no match of a pass can keep
+// another of the same pass from being found, and a match's scan questions
+// (raw bytes, the head, the tags at the run's ends) have the same answer
+// on every text of the sequence. So each run is worked on alone, with its
+// neighbouring bytes, by the same passes in the same order.
+enum class Ask { Always, Silent, NotKept, Halve };
+
+inline bool isRunByte(char c) { return c == ' ' || c == '\r' || c == '\t'; }
+inline unsigned runClass(char c) { return c == ' ' ? 1u : c == '\r' ? 2u : c == '\t' ? 4u : 0u; }
+
+// The blank of "<br />" and "<BR />" belongs to its tag: the passes look
+// for the tag as a whole and never change that blank.
+inline bool isBreakTagBlank(std::string_view t, std::size_t p) {
+  return p >= 3 && p + 2 < t.size() && t[p + 1] == '/' && t[p + 2] == '>' &&
+         (t.compare(p - 3, 3, "<br") == 0 || t.compare(p - 3, 3, "<BR") == 0);
+}
+
+struct RunPass {
+  RunPass(std::string_view f, std::string_view r, Ask a = Ask::Always, std::size_t b = 0,
+          std::size_t e = 0)
+      : find(f), repl(r), ask(a), offB(b), offE(e) {
+    while (same < f.size() && same < r.size() && f[same] == r[same]) ++same;
+    gone = f.size() - r.size();
+    // The pattern's white space (the blank of a "<br />" is the tag's).
+    std::size_t w = 0;
+    while (w < f.size() && !(isRunByte(f[w]) && !isBreakTagBlank(f, w))) ++w;
+    std::size_t x = w;
+    while (x < f.size() && isRunByte(f[x])) need |= runClass(f[x++]);
+    left = f.substr(0, w);
+    space = f.substr(w, x - w);
+    right = f.substr(x);
+  }
+  std::string_view find, repl;
+  Ask ask = Ask::Always;
+  std::size_t offB = 0, offE = 0;  // the white space of a match, for Silent
+  std::size_t same = 0, gone = 0;  // repl is find without [same, same + gone)
+  std::string_view left, space, right;
+  unsigned need = 0;  // the kinds of white space the pattern holds
+};
+
+// One run of white space [b, e) of the page; the bytes around it are read
+// from the page, which these passes never change outside runs.
+class RunWork {
+ public:
+  RunWork(std::string_view page, const MarkupScan& scan) : t_(page), scan_(scan) {}
+
+  void load(std::size_t b, std::size_t e) {
+    b_ = b;
+    e_ = e;
+    run_.assign(t_.data() + b, e - b);
+    at_.clear();
+    kinds_ = 0;
+    for (std::size_t k = b; k < e; ++k) {
+      at_.push_back(k);
+      kinds_ |= runClass(t_[k]);
+    }
+    asked_ = false;
+  }
+
+  void run(const RunPass& p) {
+    if ((p.need & kinds_) != p.need) return;
+    if (p.ask == Ask::Halve) return halve();
+    const std::size_t L = p.left.size(), W = p.space.size();
+    if (L || !p.right.empty()) {
+      // Bytes of the tokens on either side: the white space is the start
+      // of the run, or its end, or all of it.
+      if (run_.size() < W || (L && !p.right.empty() && run_.size() != W)) return;
+      const std::size_t k = L ? 0 : run_.size() - W;  // where the white space starts in the run
+      if (run_.compare(k, W, p.space) != 0) return;
+      if (L && (b_ < L || t_.compare(b_ - L, L, p.left) != 0)) return;
+      if (!p.right.empty() && t_.compare(e_, p.right.size(), p.right) != 0) return;
+      const std::size_t first = L ? b_ - L : at_[k];
+      const std::size_t last = p.right.empty() ? at_[k + W - 1] + 1 : e_ + p.right.size();
+      if (!scan_.editable(first, last) || !accepts(p, k, k + W)) return;
+      erase(k + p.same - L, p.gone);
+      return;
+    }
+    // White space alone: every match in the run, left to right.
+    for (std::size_t k = 0; k + W <= run_.size();) {
+      if (run_.compare(k, W, p.space) != 0 || !scan_.editable(at_[k], at_[k + W - 1] + 1)) {
+        ++k;
+        continue;
+      }
+      erase(k + p.same, p.gone);
+      k += p.repl.size();
+    }
+  }
+
+  // The run's bytes now, with the page positions they came from.
+  std::string_view bytes() const { return run_; }
+  std::size_t from(std::size_t k) const { return at_[k]; }
+
+ private:
+  void erase(std::size_t k, std::size_t count) {
+    run_.erase(k, count);
+    at_.erase(at_.begin() + static_cast<std::ptrdiff_t>(k),
+              at_.begin() + static_cast<std::ptrdiff_t>(k + count));
+  }
+  void ask() {
+    if (asked_) return;
+    asked_ = true;
+    head_ = scan_.inHead(b_);
+    const Tag* before = scan_.tagEndingAt(b_);
+    leftBoundary_ = before && before->boundary;
+    const Tag* after = scan_.tagStartingAt(e_);
+    rightBoundary_ = after && after->boundary;
+  }
+  // White space from run byte b to before run byte e renders nothing.
+  bool silent(std::size_t b, std::size_t e) {
+    ask();
+    return head_ || (b == 0 && leftBoundary_) || (e == run_.size() && rightBoundary_);
+  }
+  // [k, e) of the run is the white space of a match.
+  bool accepts(const RunPass& p, std::size_t k, std::size_t e) {
+    switch (p.ask) {
+      case Ask::Always: return true;
+      case Ask::Silent: return silent(k, e);
+      case Ask::NotKept:
+        // ">" ends the token before the run, "<" starts the one after.
+        return !returnIsKept(t_, b_ - 1, e_, p.offE == 2) && silent(k, e);
+      case Ask::Halve: return false;
+    }
+    return false;
+  }
+  // Seven passes of CR CR -> CR: a run of n CRs outside raw spans keeps
+  // ceil(n / 128).
+  void halve() {
+    for (std::size_t i = 0; i + 1 < run_.size();) {
+      if (run_[i] != '\r' || run_[i + 1] != '\r') {
+        ++i;
+        continue;
+      }
+      std::size_t e = i + 2;
+      while (e < run_.size() && run_[e] == '\r') ++e;
+      if (scan_.editable(at_[i], at_[e - 1] + 1)) {
+        const std::size_t keep = (e - i + 127) / 128;
+        erase(i + keep, e - i - keep);
+        e = i + keep;
+      }
+      i = e;
+    }
+  }
+
+  std::string_view t_;
+  const MarkupScan& scan_;
+  std::string run_;
+  std::vector<std::size_t> at_;
+  std::size_t b_ = 0, e_ = 0;
+  unsigned kinds_ = 0;
+  bool asked_ = false, head_ = false, leftBoundary_ = false, rightBoundary_ = false;
+};
+
+// The white-space passes of the line-break step, in their order.
+std::vector<RunPass> runPasses(bool allMode, bool templatePage, bool collapseBlanks) {
+  std::vector<RunPass> l;
+  // Blanks around line-break tags never show.
+  l.push_back({" <BR>", "<BR>"});
+  l.push_back({"<BR> ", "<BR>"});
+  l.push_back({" <br>", "<br>"});
+  l.push_back({"<br> ", "<br>"});
+  l.push_back({" <BR />", "<BR />"});
+  l.push_back({"<BR /> ", "<BR />"});
+  l.push_back({" <br />", "<br />"});
+  l.push_back({"<br /> ", "<br />"});
+  if (allMode) {
+    if (templatePage) {
+      l.push_back({"}\r", "}", Ask::Silent, 1, 2});
+      l.push_back({"}\r", "}", Ask::Silent, 1, 2});
+      l.push_back({">\r{", ">{", Ask::Silent, 1, 2});
+      l.push_back({">\r{", ">{", Ask::Silent, 1, 2});
+      l.push_back({"&nbsp;\r{", "&nbsp;{", Ask::Silent, 6, 7});
+    }
+    // Returns between tags.
+    l.push_back({">\r<", "><", Ask::NotKept, 1, 2});
+    l.push_back({">\r\t<", "><", Ask::NotKept, 1, 3});
+    l.push_back({">\r <", "><", Ask::Silent, 1, 3});
+    l.push_back({"> \r <", "><", Ask::Silent, 1, 4});
+    l.push_back({" \r", " "});
+    l.push_back({"\r ", " "});
+    l.push_back({"\r</", "</", Ask::Silent, 0, 1});
+    l.push_back({"<br />\r", "<br />"});
+    l.push_back({"<BR />\r", "<BR />"});
+    l.push_back({"<br>\r", "<br>"});
+    l.push_back({"<BR>\r", "<BR>"});
+    l.push_back({"</p>\r", "</p>"});
+    l.push_back({"</P>\r", "</P>"});
+  }
+  l.push_back({"\r\r", "\r"});
+  l.push_back({"\r \r", "\r"});
+  l.push_back({"\r\r", "\r"});
+  if (collapseBlanks) l.push_back({"  ", " "});
+  l.push_back({"", "", Ask::Halve});
+  l.push_back({"\r  \r", "\r"});
+  l.push_back({"\r \r", "\r"});
+  return l;
+}
+
+// Runs the white-space passes over the text of `w`, run by run.
+void whiteSpacePasses(Work& w, const std::vector<RunPass>& passes) {
   const std::string& s = w.text();
-  if (!text::containsBytes(s, "\r\r")) return;
-  const MarkupScan& scan = w.scan();
-  const std::size_t unit = std::size_t{1} << times;
+  const std::size_t n = s.size();
+  const char* d = s.data();
   std::vector<TextEdit>& edits = w.edits();
   std::string& out = w.next();
-  std::size_t i = 0;
+  std::optional<RunWork> work;
   std::size_t copied = 0;
-  while ((i = s.find("\r\r", i)) != npos) {
-    std::size_t e = i + 2;
-    while (e < s.size() && s[e] == '\r') ++e;
-    if (scan.editable(i, e)) {
-      const std::size_t keep = (e - i + unit - 1) / unit;
-      out.append(s, copied, i + keep - copied);
-      edits.push_back({i + keep, -static_cast<std::ptrdiff_t>(e - i - keep)});
-      copied = e;
+  std::size_t i = 0;
+  while (i < n) {
+    if (!isRunByte(d[i]) || (d[i] == ' ' && isBreakTagBlank(s, i))) {
+      ++i;
+      continue;
+    }
+    std::size_t e = i + 1;
+    while (e < n && isRunByte(d[e])) ++e;
+    // A lone blank changes only next to a line-break tag; tabs alone never.
+    bool maybe = true;
+    if (e == i + 1 && d[i] == ' ')
+      maybe = (i > 0 && d[i - 1] == '>') || (e < n && d[e] == '<');
+    else if (s.find_first_not_of('\t', i) >= e)
+      maybe = false;
+    if (maybe) {
+      if (!work) work.emplace(s, w.scan());
+      work->load(i, e);
+      for (const RunPass& p : passes) work->run(p);
+      const std::string_view kept = work->bytes();
+      if (kept.size() != e - i) {
+        out.append(d + copied, i - copied);
+        out.append(kept);
+        // The bytes that went, as edits in ascending order.
+        std::size_t next = i;
+        for (std::size_t k = 0; k <= kept.size(); ++k) {
+          const std::size_t stay = k < kept.size() ? work->from(k) : e;
+          if (stay > next) edits.push_back({next, -static_cast<std::ptrdiff_t>(stay - next)});
+          next = stay + 1;
+        }
+        copied = e;
+      }
     }
     i = e;
   }
   if (edits.empty()) return;
-  out.append(s, copied);
+  out.append(d + copied, n - copied);
   w.take(edits);
 }
-
 }  // namespace
 
 std::string removeLineBreaks(std::string_view t, std::string_view pageName, bool allReturns,
@@ -203,43 +421,10 @@ std::string removeLineBreaks(std::string_view t, std::string_view pageName, bool
   // writes the doctype's name in capitals, which lexes the same.
   Work s(t, true);
   const bool templatePage = text::contains(pageName, ".tpl");
-  // Blanks around line-break tags never show.
-  for (std::string_view br : {"<BR>", "<br>", "<BR />", "<br />"}) {
-    pass(s, " " + std::string(br), br);
-    pass(s, std::string(br) + " ", br);
-  }
   const bool allMode =
       allReturns && !text::contains(pageName, ".xml") && !text::contains(pageName, ".plist");
-  if (allMode) {
-    if (templatePage) {
-      pass(s, "}\r", "}", silentAt(1, 2));
-      pass(s, "}\r", "}", silentAt(1, 2));
-      pass(s, ">\r{", ">{", silentAt(1, 2));
-      pass(s, ">\r{", ">{", silentAt(1, 2));
-      pass(s, "&nbsp;\r{", "&nbsp;{", silentAt(6, 7));
-    }
-    // Returns between tags.
-    pass(s, ">\r<", "><", [&](const MarkupScan& scan, std::size_t hit) {
-      return !returnIsKept(s.text(), hit, hit + 2) && scan.whiteSpaceIsSilent(hit + 1, hit + 2);
-    });
-    pass(s, ">\r\t<", "><", [&](const MarkupScan& scan, std::size_t hit) {
-      return !returnIsKept(s.text(), hit, hit + 3) && scan.whiteSpaceIsSilent(hit + 1, hit + 3);
-    });
-    pass(s, ">\r <", "><", silentAt(1, 3));
-    pass(s, "> \r <", "><", silentAt(1, 4));
-    pass(s, " \r", " ");
-    pass(s, "\r ", " ");
-    pass(s, "\r</", "</", silentAt(0, 1));
-    for (std::string_view tag : {"<br />", "<BR />", "<br>", "<BR>", "</p>", "</P>"})
-      pass(s, std::string(tag) + "\r", tag);
-  }
-  pass(s, "\r\r", "\r");
-  pass(s, "\r \r", "\r");
-  pass(s, "\r\r", "\r");
-  if (removeSpace && !text::contains(s.text(), "<csp:")) pass(s, "  ", " ");
-  halveReturnRuns(s, 7);
-  pass(s, "\r  \r", "\r");
-  pass(s, "\r \r", "\r");
+  whiteSpacePasses(s, runPasses(allMode, templatePage,
+                                removeSpace && !text::contains(s.text(), "<csp:")));
   auto tagStart = [](std::size_t off) {
     return [=](const MarkupScan& scan, std::size_t hit) {
       return scan.tagStartingAt(hit + off) != nullptr;

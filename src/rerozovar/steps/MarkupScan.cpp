@@ -148,6 +148,9 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
     if (n) raw_.push_back({0, n});
     return;
   }
+  // Pages hold about one tag per 20 to 30 bytes: room for that at once
+  // (a rebuilt scan keeps what it had), so the tags are seldom moved.
+  tags_.reserve(n / 20 + 8);
   const char* d = t.data();
   bool sorted = true;
   auto addRaw = [&](std::size_t b, std::size_t e) {

@@ -70,7 +70,11 @@ TEST(LineBreaksSameAsBefore, GeneratedPages) {
     // A narrow alphabet now and then, so that the patterns meet each other.
     const std::size_t alphabet = n % 3 == 0 ? 12 : kPieceCount;
     const std::size_t offset = piece(rng) % (kPieceCount - alphabet + 1);
-    for (int k = length(rng); k > 0; --k) page += kPieces[offset + piece(rng) % alphabet];
+    for (int k = length(rng); k > 0; --k) {
+      page += kPieces[offset + piece(rng) % alphabet];
+      // Now and then a long run of returns, which the passes halve many times.
+      if (n % 8 == 0 && piece(rng) == 0) page += std::string(200 + piece(rng) * 7, '\r');
+    }
     expectSameAllWays(page, kNames[nameOf(rng)]);
     if (HasFatalFailure()) return;
   }
