@@ -727,9 +727,10 @@ struct Run::Impl {
     if (!workerObserver) workerObserver = std::make_unique<SerialObserver>(obs());
     pool = std::make_unique<WorkerPool>(n);
     // A file's text lives only while a worker handles it; what waits for
-    // its turn to join the run is its rows. So many files may be ahead of
-    // the oldest: a long page does not hold up the workers.
-    window = static_cast<std::size_t>(n) * 64;
+    // its turn to join the run is its rows (a few kB a file). So many
+    // files may be ahead of the oldest: a long page or a large image does
+    // not hold up the workers.
+    window = std::max<std::size_t>(static_cast<std::size_t>(n) * 64, 4096);
     discarding = false;
     handedOn = 0;
     lastBegun = 0;

@@ -33,7 +33,9 @@ void WorkerPool::submit(std::shared_ptr<Job> job) {
 
 void WorkerPool::waitFor(const Job& job) {
   std::unique_lock lock(mutex_);
+  awaited_ = &job;
   finished_.wait(lock, [&] { return job.done_; });
+  awaited_ = nullptr;
 }
 
 void WorkerPool::loop() {
@@ -47,12 +49,14 @@ void WorkerPool::loop() {
       if (job->isLong) ++atLong_;
     }
     job->work();
+    bool awaited = false;
     {
       std::lock_guard lock(mutex_);
       job->done_ = true;
       if (job->isLong) --atLong_;
+      awaited = job.get() == awaited_;
     }
-    finished_.notify_all();
+    if (awaited) finished_.notify_all();
   }
 }
 

@@ -38,7 +38,8 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   void submit(std::shared_ptr<Job> job);
-  // Returns once job has run (it must have been submitted).
+  // Returns once job has run (it must have been submitted). One thread
+  // waits at a time (the run's).
   void waitFor(const Job& job);
 
  private:
@@ -49,6 +50,7 @@ class WorkerPool {
   std::condition_variable queued_, finished_;
   std::deque<std::shared_ptr<Job>> queue_, long_;  // each in the order given
   std::size_t submitted_ = 0;
+  const Job* awaited_ = nullptr;  // the job waitFor() waits for: only its end wakes the waiter
   std::size_t atLong_ = 0;    // workers at a long job
   std::size_t longLimit_ = 1;  // at most this many take a long job out of turn
   bool closing_ = false;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "app/RunObserver.h"
 #include "text/Text.h"
@@ -52,28 +55,11 @@ bool pairsUp(const std::vector<std::size_t>& open, const std::vector<std::size_t
   return true;
 }
 
-// A script element whose comment opener runs straight into another script
-// start: text/javascript"><!-- then CR, TAB, one blank or nothing, then
-// <script type.
-bool hasNestedScriptStart(std::string_view page) {
-  constexpr std::string_view head = "text/javascript\"><!--";
-  constexpr std::string_view next = "<script type";
-  for (std::size_t p = text::find(page, head); p != npos; p = text::find(page, head, p + 1)) {
-    std::size_t at = p + head.size();
-    if (text::startsWithCI(page.substr(at), next)) return true;
-    if (at < page.size() && (page[at] == '\r' || page[at] == '\t' || page[at] == ' ') &&
-        text::startsWithCI(page.substr(at + 1), next))
-      return true;
-  }
-  return false;
-}
-
 // Capitals when the L of the first "L>" or of the first "<TABLE" is one.
-bool votesForCapitals(std::string_view page) {
+bool votesForCapitals(std::string_view page, std::size_t firstTable) {
   const std::size_t l = text::find(page, "L>");
   if (l != npos && page[l] == 'L') return true;
-  const std::size_t t = text::find(page, "<TABLE");
-  return t != npos && page[t + 4] == 'L';
+  return firstTable != npos && page[firstTable + 4] == 'L';
 }
 
 // How the blocks of one kind are cut. A block k runs from open[k] + openLen
@@ -104,6 +90,105 @@ struct Respell {
   std::string_view word;
 };
 
+// Everything Separation looks for in the text handed to it, found in one
+// scan of its "<", "?" and "%" bytes: for each tag kind its openings and its
+// closings (whole tag names only), for PHP and ASP every opening and closing,
+// and the page-wide signs (the marker prefix, the first "<table", a script
+// comment opening onto a second script start). Each list is in page order.
+struct PageHits {
+  std::array<std::vector<std::size_t>, kBlockKindCount> open;
+  std::array<std::vector<std::size_t>, kBlockKindCount> close;
+  bool holdsPrefix = false;
+  bool nestedScriptStart = false;
+  std::size_t firstTable = npos;
+};
+
+// The tag kind whose word stands at page[at] (in any letter case) as a whole
+// tag name, or kBlockKindCount. The first two letters tell the words apart.
+std::size_t tagKindAt(std::string_view page, std::size_t at) {
+  if (at > page.size() || page.size() - at < 3) return kBlockKindCount;
+  const char a = text::lowerAscii(page[at]);
+  const char b = text::lowerAscii(page[at + 1]);
+  BlockKind kind;
+  if (a == 's' && b == 'e') kind = BlockKind::Server;
+  else if (a == 's' && b == 'c') kind = BlockKind::Script;
+  else if (a == 's' && b == 't') kind = BlockKind::Style;
+  else if (a == 'a' && b == 'p') kind = BlockKind::Applet;
+  else if (a == 'p' && b == 'r') kind = BlockKind::Pre;
+  else if (a == 'n' && b == 'o') kind = BlockKind::Noop;
+  else if (a == 'c' && b == 'f') kind = BlockKind::CFScript;
+  else return kBlockKindCount;
+  const std::string_view w = blockKind(kind).lowerWord;
+  if (page.size() - at < w.size()) return kBlockKindCount;
+  for (std::size_t k = 2; k < w.size(); ++k)
+    if (text::lowerAscii(page[at + k]) != w[k]) return kBlockKindCount;
+  return endsTagName(page, at + w.size()) ? static_cast<std::size_t>(kind) : kBlockKindCount;
+}
+
+void hitAt(std::string_view page, std::size_t i, PageHits& h) {
+  constexpr std::size_t php = static_cast<std::size_t>(BlockKind::Php);
+  constexpr std::size_t asp = static_cast<std::size_t>(BlockKind::Asp);
+  const char c = page[i];
+  if (c == '?' || c == '%') {
+    const std::size_t k = c == '?' ? php : asp;
+    if (i > 0 && page[i - 1] == '<') h.open[k].push_back(i - 1);
+    if (i + 1 < page.size() && page[i + 1] == '>') h.close[k].push_back(i);
+    return;
+  }
+  if (i + 1 >= page.size()) return;
+  const char next = page[i + 1];
+  if (next == '/') {
+    if (const std::size_t k = tagKindAt(page, i + 2); k != kBlockKindCount)
+      h.close[k].push_back(i);
+    return;
+  }
+  if (next == '^') {
+    h.holdsPrefix = h.holdsPrefix || text::startsWithCI(page.substr(i), BlockMarker::prefix);
+    return;
+  }
+  if (next == '!') {
+    // text/javascript"><!-- then CR, TAB, one blank or nothing, then <script type.
+    constexpr std::string_view head = "text/javascript\"><!--";
+    constexpr std::string_view nextStart = "<script type";
+    constexpr std::size_t back = 17;  // the "<" within head
+    if (h.nestedScriptStart || i < back || !text::startsWithCI(page.substr(i - back), head)) return;
+    const std::size_t at = i - back + head.size();
+    if (text::startsWithCI(page.substr(at), nextStart) ||
+        (at < page.size() && (page[at] == '\r' || page[at] == '\t' || page[at] == ' ') &&
+         text::startsWithCI(page.substr(at + 1), nextStart)))
+      h.nestedScriptStart = true;
+    return;
+  }
+  if (h.firstTable == npos && text::lowerAscii(next) == 't' &&
+      text::startsWithCI(page.substr(i), "<table"))
+    h.firstTable = i;
+  if (const std::size_t k = tagKindAt(page, i + 1); k != kBlockKindCount) h.open[k].push_back(i);
+}
+
+PageHits scanPage(std::string_view page) {
+  PageHits h;
+  const char* d = page.data();
+  const std::size_t n = page.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lt = _mm_set1_epi8('<');
+  const __m128i qm = _mm_set1_epi8('?');
+  const __m128i pc = _mm_set1_epi8('%');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(v, lt), _mm_or_si128(_mm_cmpeq_epi8(v, qm), _mm_cmpeq_epi8(v, pc)))));
+    while (bits != 0) {
+      hitAt(page, i + static_cast<std::size_t>(__builtin_ctz(bits)), h);
+      bits &= bits - 1;
+    }
+  }
+#endif
+  for (; i < n; ++i)
+    if (d[i] == '<' || d[i] == '?' || d[i] == '%') hitAt(page, i, h);
+  return h;
+}
+
 // The kinds are cut one after another, each from the page the kinds before
 // it left. That page is never built: a kind's openings and closings are
 // searched in the text handed to Separation, and those that lie inside a
@@ -117,29 +202,18 @@ class CutPlan {
  public:
   explicit CutPlan(std::string_view in) : in_(in) {}
 
-  // Each hit of needle (which cannot overlap itself) outside the blocks cut
-  // so far for which accept(pos) holds, in page order.
+  // The hits of one list outside the blocks cut so far for which accept(pos)
+  // holds, in page order; `len` bytes from each must lie outside.
   template <class Accept>
-  void hits(std::string_view needle, bool caseFree, std::vector<std::size_t>& out,
-            Accept accept) const {
+  void outside(const std::vector<std::size_t>& all, std::size_t len,
+               std::vector<std::size_t>& out, Accept accept) const {
     out.clear();
     std::size_t idx = 0;
-    for (std::size_t p = search(needle, 0, caseFree); p != npos;
-         p = search(needle, p + needle.size(), caseFree)) {
+    for (std::size_t p : all) {
       while (idx < top_.size() && top_[idx].end <= p) ++idx;
-      if (idx < top_.size() && top_[idx].start < p + needle.size()) continue;
+      if (idx < top_.size() && top_[idx].start < p + len) continue;
       if (accept(p)) out.push_back(p);
     }
-  }
-
-  bool anyHit(std::string_view needle, bool caseFree) const {
-    std::size_t idx = 0;
-    for (std::size_t p = search(needle, 0, caseFree); p != npos;
-         p = search(needle, p + needle.size(), caseFree)) {
-      while (idx < top_.size() && top_[idx].end <= p) ++idx;
-      if (idx == top_.size() || top_[idx].start >= p + needle.size()) return true;
-    }
-    return false;
   }
 
   // The blocks of one kind, open[k] .. close[k] + closeLen. Blocks cut before
@@ -179,10 +253,6 @@ class CutPlan {
   }
 
  private:
-  std::size_t search(std::string_view needle, std::size_t from, bool caseFree) const {
-    return caseFree ? text::find(in_, needle, from) : text::findBytes(in_, needle, from);
-  }
-
   // Text [a, b) with its respelled tag words. Cuts visit the text in
   // ascending order, each byte once, so one cursor serves the whole page.
   void copy(std::string& out, std::size_t a, std::size_t b) {
@@ -285,20 +355,21 @@ void PrepareHandling::markCorrupt(std::string_view why) {
 
 std::string PrepareHandling::Separation(std::string_view input, std::string_view relPath,
                                         std::string_view pageName, RunObserver& observer) {
-  if (hasNestedScriptStart(input))
+  const PageHits hits = scanPage(input);
+  if (hits.nestedScriptStart)
     markCorrupt("Blocks not protected: a script comment opens onto a second script start.");
   const std::string_view fileName = relPath.empty() ? pageName : relPath;
 
   for (BlockStore& s : stores) s = BlockStore{};
   original_.assign(input);
   pending_ = true;
-  upperCaseTags = votesForCapitals(input);
+  upperCaseTags = votesForCapitals(input, hits.firstTable);
 
   observer.status("Analyzing the code");
 
   // The markers could not be told apart from the page's own text: leave the
   // page as it is rather than guess.
-  if (text::contains(input, BlockMarker::prefix)) {
+  if (hits.holdsPrefix) {
     markCorrupt("Blocks not protected: the page already holds the text \"<^7@q3\".");
     return std::string(input);
   }
@@ -319,12 +390,14 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
       const std::string_view w = tagWord(info.kind);
       const std::string openText = "<" + std::string(w);
       const std::string closeText = "</" + std::string(w);
-      if (!plan.anyHit(closeText + ">", true)) continue;
+      // A whole "</word>" outside the blocks cut so far.
+      plan.outside(hits.close[kind], closeText.size() + 1, close, [&](std::size_t p) {
+        return p + closeText.size() < input.size() && input[p + closeText.size()] == '>';
+      });
+      if (close.empty()) continue;
       if (info.kind == BlockKind::Noop && !fileNameHas(fileName, ".htm")) continue;
-      plan.hits(openText, true, open,
-                [&](std::size_t p) { return endsTagName(input, p + openText.size()); });
-      plan.hits(closeText, true, close,
-                [&](std::size_t p) { return endsTagName(input, p + closeText.size()); });
+      plan.outside(hits.open[kind], openText.size(), open, [](std::size_t) { return true; });
+      plan.outside(hits.close[kind], closeText.size(), close, [](std::size_t) { return true; });
       if (pairsUp(open, close)) {
         shapes[kind] = {w, openText.size(), closeText.size(), "/" + std::string(w) + kMark7,
                         kMark6, false};
@@ -344,13 +417,14 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
     const bool php = info.kind == BlockKind::Php;
     const std::string_view openText = php ? "<?" : "<%";
     const std::string_view closeText = php ? "?>" : "%>";
-    if (!plan.anyHit(closeText, false)) continue;
+    plan.outside(hits.close[kind], 2, close, [](std::size_t) { return true; });
+    if (close.empty()) continue;
     if (!php && !fileNameHas(fileName, ".asp") && !fileNameHas(fileName, ".jsp")) continue;
 
     // A "<?" right after a single quote is quoted text, not an opening.
-    plan.hits(openText, false, open,
+    plan.outside(hits.open[kind], 2, open,
               [&](std::size_t p) { return !(php && p > 0 && input[p - 1] == '\''); });
-    plan.hits(closeText, false, close, [&](std::size_t p) {
+    plan.outside(hits.close[kind], 2, close, [&](std::size_t p) {
       // "<?>" and "<%>" open a block; their "?" or "%" does not close one too.
       if (p > 0 && input[p - 1] == '<') return false;
       // A "?>" right before a single quote is quoted text, unless that quote

@@ -109,6 +109,12 @@ TEST_F(RunWorkers, RowsJoinInTheWalksOrderOnSeveralThreads) {
   const Ended one = run(1);
   EXPECT_EQ(call.threads.size(), 1u);
   call.threads.clear();
+  // Files that take a moment each, so that one worker cannot have done
+  // them all before the others wake.
+  call.onFile = [](const std::string&, RunContext&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    return FileOutcome::Done;
+  };
   const Ended many = run(8);
   EXPECT_GT(call.threads.size(), 1u);
   ASSERT_EQ(one.rows.size(), 40u);

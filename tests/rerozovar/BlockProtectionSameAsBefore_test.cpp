@@ -28,7 +28,8 @@ constexpr std::string_view kPieces[] = {
     "<?", "?>", "<?php ", " ?>", "'<?", "?>'", "'", "<?>", "<%", "%>", "<% ", " %>", "<%>",
     "\r", "\r", " ", "x", "text", "<", ">", "/", "L>", "<TABLE", "<table", "<HTML>",
     "text/javascript\"><!--", "text/javascript\"><!--<script type", "\x05", "\x06", "\x07",
-    "<p>", "</p>", "\"", "=",
+    "<p>", "</p>", "\"", "=", "<^7@q3", "<^7@Q3", "text/javascript\"><!--\r<script type",
+    "TEXT/JAVASCRIPT\"><!-- <SCRIPT TYPE", "text/javascript\"><!--\t", "<script type", "<tablE",
 };
 
 constexpr std::string_view kMarkerBits[] = {

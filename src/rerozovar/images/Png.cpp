@@ -54,7 +54,7 @@ constexpr std::size_t kFinalists = 3;
 // is a finalist.
 constexpr std::size_t kEstimatedFrom = 4096;
 // Filtered copies kept between the rounds of one picture, at most.
-constexpr std::size_t kKeptBytes = std::size_t{256} << 20;
+constexpr std::size_t kKeptBytes = std::size_t{128} << 20;
 
 std::size_t withMargin(std::size_t estimate) { return estimate + estimate / kMarginDivisor; }
 
@@ -184,7 +184,8 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     }
   }
   // As many tasks at once as there are cores, fewer for a picture whose
-  // filtered copies would not fit in about 1 GB together.
+  // working copies (a filtering and its stream each) would not fit in about
+  // 1 GB together.
   std::size_t rawBytes = 0;
   for (const auto& r : raws) rawBytes = std::max(rawBytes, r.size());
   const std::size_t byMemory = std::max<std::size_t>(1, (std::size_t{1} << 30) / std::max<std::size_t>(1, 2 * rawBytes));
@@ -207,20 +208,41 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
 
   std::vector<std::size_t> finalists;
   if (level == 1 && trials.size() > kFinalists && rawBytes >= kEstimatedFrom) {
+    // Where the filtered copies of every trial fit the budget together,
+    // each colour type's filterings are made in one pass over its rows.
+    std::size_t together = 0;
+    for (const Target& t : targets) together += kStrategies * (rowBytesOf(t, img.width) + 1) * img.height;
+    if (together <= kKeptBytes) {
+      kept = together;
+      runTasks(targets.size(), workers, deflaters, [&](std::size_t i, Deflater&) {
+        const Target& t = targets[i];
+        std::vector<std::uint8_t> out[kStrategies];
+        const std::size_t bpp = std::max<std::size_t>(1, static_cast<std::size_t>(t.bitsPerPixel() / 8));
+        if (!filterEvery(raws[i], rowBytesOf(t, img.width), img.height, bpp, out, stop)) return;
+        for (Trial& trial : trials)
+          if (trial.target == i) trial.data = std::move(out[trial.filter]);
+      });
+      if (stop.stop_requested()) return stopped();
+    }
     // The estimates; a trial already past the margin of the best so far can
     // no longer be a finalist and stops there.
     std::atomic<std::size_t> marginLimit{kNone};
     runTasks(trials.size(), workers, deflaters, [&](std::size_t i, Deflater& deflater) {
       Trial& t = trials[i];
-      std::vector<std::uint8_t> data;
+      std::vector<std::uint8_t> scratch;
+      const std::vector<std::uint8_t>* data = dataOf(t, scratch);
       std::string z;
-      if (!filtered(t.target, t.filter, data) ||
-          deflater.compress(data, kEstimate, &marginLimit, t.besides, z, stop) != Deflater::Outcome::Done)
+      if (!data || deflater.compress(*data, kEstimate, &marginLimit, t.besides, z, stop) != Deflater::Outcome::Done) {
+        t.data = {};
         return;
+      }
       t.estimate = z.size() + t.besides;
-      t.digest = digestOf(data);
+      t.digest = digestOf(*data);
       lowerTo(marginLimit, withMargin(t.estimate));
-      if (t.estimate <= marginLimit.load()) keep(t, data);
+      if (t.estimate > marginLimit.load())
+        t.data = {};
+      else if (data == &scratch)
+        keep(t, scratch);
     });
     if (stop.stop_requested()) return stopped();
     std::vector<std::size_t> order;

@@ -32,6 +32,9 @@ Deflater::Outcome Deflater::compress(const std::vector<std::uint8_t>& in, const 
   }
   // The chain is the only value of level 9's table a setting changes.
   if (setting.chain && deflateTune(&z_, 32, 258, 258, setting.chain) != Z_OK) return Outcome::Failed;
+  // Input an earlier compression stopped short of is not this one's.
+  z_.next_in = nullptr;
+  z_.avail_in = 0;
   const std::size_t bound = deflateBound(&z_, in.size());
   if (buffer_.size() < bound) buffer_.resize(bound);
   z_.next_out = buffer_.data();

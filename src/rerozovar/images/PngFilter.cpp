@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "rerozovar/images/PngStages.h"
 
@@ -64,14 +65,27 @@ double entropyBits(const std::uint8_t* p, std::size_t n) {
   return bits;
 }
 
+// The filter kAdaptive or kEntropy picks for a row, given the row under
+// each of the five filters.
+int chooseFilter(int strategy, const std::uint8_t* const rows[5], std::size_t n) {
+  int best = 0;
+  double bestCost = std::numeric_limits<double>::max();
+  for (int f = 0; f < 5; ++f) {
+    const double cost = strategy == kEntropy ? entropyBits(rows[f], n) : static_cast<double>(signedSum(rows[f], n));
+    if (cost < bestCost) bestCost = cost, best = f;
+  }
+  return best;
+}
+
 }  // namespace
 
 bool filterImage(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std::uint32_t height, std::size_t bpp,
                  int strategy, std::vector<std::uint8_t>& out, std::stop_token stop) {
   out.resize((rowBytes + 1) * height);
   std::vector<std::uint8_t> trial[5];
+  const std::uint8_t* rows[5];
   if (strategy >= kAdaptive)
-    for (auto& t : trial) t.resize(rowBytes);
+    for (int f = 0; f < 5; ++f) trial[f].resize(rowBytes), rows[f] = trial[f].data();
   for (std::uint32_t y = 0; y < height; ++y) {
     if ((y & 255) == 0 && stop.stop_requested()) return false;
     const std::uint8_t* cur = raw.data() + std::size_t{y} * rowBytes;
@@ -82,16 +96,34 @@ bool filterImage(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std
       filterRow(strategy, cur, prev, rowBytes, bpp, o + 1);
       continue;
     }
-    int best = 0;
-    double bestCost = std::numeric_limits<double>::max();
-    for (int f = 0; f < 5; ++f) {
-      filterRow(f, cur, prev, rowBytes, bpp, trial[f].data());
-      const double cost = strategy == kEntropy ? entropyBits(trial[f].data(), rowBytes)
-                                               : static_cast<double>(signedSum(trial[f].data(), rowBytes));
-      if (cost < bestCost) bestCost = cost, best = f;
-    }
+    for (int f = 0; f < 5; ++f) filterRow(f, cur, prev, rowBytes, bpp, trial[f].data());
+    const int best = chooseFilter(strategy, rows, rowBytes);
     o[0] = static_cast<std::uint8_t>(best);
     std::memcpy(o + 1, trial[best].data(), rowBytes);
+  }
+  return true;
+}
+
+bool filterEvery(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std::uint32_t height, std::size_t bpp,
+                 std::vector<std::uint8_t> (&out)[kStrategies], std::stop_token stop) {
+  const std::size_t stride = rowBytes + 1;
+  for (auto& o : out) o.resize(stride * height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    if ((y & 255) == 0 && stop.stop_requested()) return false;
+    const std::uint8_t* cur = raw.data() + std::size_t{y} * rowBytes;
+    const std::uint8_t* prev = y ? cur - rowBytes : nullptr;
+    const std::size_t at = std::size_t{y} * stride;
+    const std::uint8_t* rows[5];
+    for (int f = 0; f < 5; ++f) {
+      std::uint8_t* o = out[f].data() + at;
+      o[0] = static_cast<std::uint8_t>(f);
+      filterRow(f, cur, prev, rowBytes, bpp, o + 1);
+      rows[f] = o + 1;
+    }
+    for (int strategy : {kAdaptive, kEntropy}) {
+      const int best = chooseFilter(strategy, rows, rowBytes);
+      std::memcpy(out[strategy].data() + at, out[best].data() + at, stride);
+    }
   }
   return true;
 }

@@ -94,6 +94,11 @@ constexpr int kEntropy = 6;
 // whose bytes have the least entropy.
 bool filterImage(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std::uint32_t height, std::size_t bpp,
                  int strategy, std::vector<std::uint8_t>& out, std::stop_token stop);
+// Every strategy's filtered data at once (out[s] as filterImage gives it
+// for strategy s), each filter worked out once per row.
+constexpr int kStrategies = 7;
+bool filterEvery(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std::uint32_t height, std::size_t bpp,
+                 std::vector<std::uint8_t> (&out)[kStrategies], std::stop_token stop);
 
 // ---------------------------------------------------------------- deflate
 

@@ -4,7 +4,6 @@
 // in the head, or next to a block-level or unseen element.
 #include <cstring>
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,45 +18,38 @@ namespace {
 
 using text::npos;
 
-// The text of a step and its scan, kept while passes change nothing. A
-// step whose passes only join or split lines between tags (see
-// MarkupScan::applyEdits) moves its scan along with the text instead of
-// lexing every changed text again.
+// The text of a step on the page's TextWork, whose scan is kept while
+// passes change nothing. A step whose passes only join or split lines
+// between tags (see MarkupScan::applyEdits) moves the scan along with the
+// text instead of lexing every changed text again.
 class Work {
  public:
-  explicit Work(std::string_view t, bool movesScan = false) : s_(t), movesScan_(movesScan) {}
+  Work(std::string& text, TextWork& work, bool movesScan)
+      : s_(text), work_(work), movesScan_(movesScan) {}
   std::string& text() { return s_; }
-  const MarkupScan& scan() {
-    if (!scan_) scan_ = std::make_unique<MarkupScan>(s_, ScanOptions{});
-    return *scan_;
-  }
+  const MarkupScan& scan() { return work_.scan(s_, ScanOptions{}); }
   // The buffer for a pass's new text; its bytes are the pass's to write.
   std::string& next() {
-    next_.clear();
-    next_.reserve(s_.size() + 64);
-    return next_;
+    std::string& b = work_.buffer();
+    b.reserve(s_.size() + 64);
+    return b;
   }
   // The edit list of a pass, emptied.
   std::vector<TextEdit>& edits() {
-    edits_.clear();
-    return edits_;
+    work_.edits().clear();
+    return work_.edits();
   }
-  // Takes next() as the text; `edits` made it of the text before.
+  // Takes next() as the text; edits() made it of the text before.
   void take(const std::vector<TextEdit>& edits) {
     if (edits.empty()) return;
-    std::swap(s_, next_);
-    if (!scan_) return;
-    if (movesScan_)
-      scan_->applyEdits(edits);
-    else
-      scan_.reset();
+    work_.goneTags().clear();
+    work_.goneRaw().clear();
+    work_.commit(s_, movesScan_);
   }
 
  private:
-  std::string s_;
-  std::string next_;
-  std::unique_ptr<MarkupScan> scan_;
-  std::vector<TextEdit> edits_;
+  std::string& s_;
+  TextWork& work_;
   bool movesScan_;
 };
 
@@ -412,14 +404,14 @@ void whiteSpacePasses(Work& w, const std::vector<RunPass>& passes) {
 }
 }  // namespace
 
-std::string removeLineBreaks(std::string_view t, std::string_view pageName, bool allReturns,
-                             bool removeSpace) {
+void removeLineBreaks(std::string& text, std::string_view pageName, bool allReturns,
+                      bool removeSpace, TextWork& work) {
   // Every pass here takes white space out of editable text (never so that
   // a "<" of text comes to start a tag) or puts a return before a tag: each
   // new text lexes as the one before with its tags and raw spans moved, so
   // the scan moves with it instead of being made again. The last pass also
   // writes the doctype's name in capitals, which lexes the same.
-  Work s(t, true);
+  Work s(text, work, true);
   const bool templatePage = text::contains(pageName, ".tpl");
   const bool allMode =
       allReturns && !text::contains(pageName, ".xml") && !text::contains(pageName, ".plist");
@@ -437,10 +429,17 @@ std::string removeLineBreaks(std::string_view t, std::string_view pageName, bool
       pass(s, "}" + std::string(tag), "}\r" + std::string(tag), tagStart(1));
   }
   pass(s, "\r<!DOCTYPE", "<!DOCTYPE", [](const MarkupScan&, std::size_t) { return true; }, true);
-  return std::move(s.text());
 }
 
-std::string removeMarkupSpace(std::string_view t) {
+std::string removeLineBreaks(std::string_view t, std::string_view pageName, bool allReturns,
+                             bool removeSpace) {
+  std::string text(t);
+  TextWork work;
+  removeLineBreaks(text, pageName, allReturns, removeSpace, work);
+  return text;
+}
+
+void removeMarkupSpace(std::string& text, TextWork& work) {
   // One pass that writes what these passes, one after the other, wrote:
   //  1. runs of blanks outside raw spans become one blank (not on pages
   //     with "<csp:" tags);
@@ -452,14 +451,14 @@ std::string removeMarkupSpace(std::string_view t) {
   // are all found on what the first pass writes. Its changes only shorten
   // blank runs, which leaves every tag and raw span as it was: a match is
   // judged on the scan of the page as it came, at the match's own bytes.
+  const std::string_view t = text;
   const bool csp = text::contains(t, "<csp:");
   const char* d = t.data();
   const std::size_t n = t.size();
-  MarkupScan scan;
-  bool scanned = false;
+  const MarkupScan* scanned = nullptr;
   auto sc = [&]() -> const MarkupScan& {
-    if (!scanned) scan.rebuild(t, ScanOptions{}), scanned = true;
-    return scan;
+    if (!scanned) scanned = &work.scan(t, ScanOptions{});
+    return *scanned;
   };
   auto blankRunEnd = [&](std::size_t p) {
     while (p < n && d[p] == ' ') ++p;
@@ -476,12 +475,12 @@ std::string removeMarkupSpace(std::string_view t) {
     if (csp) {
       const std::size_t r = blankRunEnd(b);
       if (r > b && r - b <= 50 && r < n && d[r] == '<' && sc().editable(g, r + 1) &&
-          scan.whiteSpaceIsSilent(b, r))
+          scanned->whiteSpaceIsSilent(b, r))
         return r;
     } else if (d[b] == '\r') {
       const std::size_t r = blankRunEnd(b + 1);
       if (r > b + 1 && r < n && d[r] == '<' && sc().editable(g, r + 1) &&
-          scan.whiteSpaceIsSilent(b, r))
+          scanned->whiteSpaceIsSilent(b, r))
         return r;
       return 0;
     } else if (d[b] == ' ') {
@@ -489,7 +488,7 @@ std::string removeMarkupSpace(std::string_view t) {
       if (r1 < n && d[r1] == '\r') {
         const std::size_t r2 = blankRunEnd(r1 + 1);
         if (r2 > r1 + 1 && r2 < n && d[r2] == '<' && sc().editable(g, r2 + 1) &&
-            scan.whiteSpaceIsSilent(b, r2))
+            scanned->whiteSpaceIsSilent(b, r2))
           return r2;
         return 0;
       }
@@ -502,11 +501,17 @@ std::string removeMarkupSpace(std::string_view t) {
       return r;
     return 0;
   };
-  std::string out;
+  std::string* out = nullptr;
+  std::vector<TextEdit>& edits = work.edits();
+  edits.clear();
   std::size_t copied = 0;
   auto cut = [&](std::size_t keepTo, std::size_t resume) {
-    if (out.empty()) out.reserve(n);
-    out.append(d + copied, keepTo - copied);
+    if (!out) {
+      out = &work.buffer();
+      out->reserve(n);
+    }
+    out->append(d + copied, keepTo - copied);
+    edits.push_back({keepTo, -static_cast<std::ptrdiff_t>(resume - keepTo)});
     copied = resume;
   };
   std::size_t i = 0;
@@ -527,18 +532,35 @@ std::string removeMarkupSpace(std::string_view t) {
       ++i;
     }
   }
-  if (copied == 0) return std::string(t);
-  out.append(d + copied, n - copied);
-  return out;
+  if (!out) return;
+  out->append(d + copied, n - copied);
+  work.goneTags().clear();
+  work.goneRaw().clear();
+  // Shorter blank runs and joined tags lex as before: the scan follows.
+  work.commit(text, true);
 }
 
-std::string removeEmptyElements(std::string_view t) {
-  Work s(t);
+std::string removeMarkupSpace(std::string_view t) {
+  std::string text(t);
+  TextWork work;
+  removeMarkupSpace(text, work);
+  return text;
+}
+
+void removeEmptyElements(std::string& text, TextWork& work) {
+  // The pairs taken out were tags: the text lexes anew after a change.
+  Work s(text, work, false);
   pass(s, "<B></B>", "", [](const MarkupScan&, std::size_t) { return true; }, true);
   // An empty paragraph between two pieces of inline content still breaks
   // the line, so it stays there.
   pass(s, "<P></P>", "", silentAt(0, 7), true);
-  return std::move(s.text());
+}
+
+std::string removeEmptyElements(std::string_view t) {
+  std::string text(t);
+  TextWork work;
+  removeEmptyElements(text, work);
+  return text;
 }
 
 }  // namespace trimora::markup

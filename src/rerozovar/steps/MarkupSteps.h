@@ -85,10 +85,14 @@ void removeEndTags(std::string& text, bool removeOptional, TextWork& work);
 // Line breaks: runs always; in all-returns mode also those that render nothing.
 std::string removeLineBreaks(std::string_view text, std::string_view pageName, bool allReturns,
                              bool removeSpace);
+void removeLineBreaks(std::string& text, std::string_view pageName, bool allReturns,
+                      bool removeSpace, TextWork& work);
 
 // Final blank passes.
 std::string removeMarkupSpace(std::string_view text);
+void removeMarkupSpace(std::string& text, TextWork& work);
 // Empty "<B></B>" and "<P></P>" pairs.
 std::string removeEmptyElements(std::string_view text);
+void removeEmptyElements(std::string& text, TextWork& work);
 
 }  // namespace trimora::markup

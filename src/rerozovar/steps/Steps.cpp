@@ -161,19 +161,19 @@ void RemoveEndTags(PageJob& job) {
 void RemoveLineBreaks(PageJob& job) {
   if (!job.isSeparated || !job.settings.getBool("RemoveReturns")) return;
   job.status("Removing returns", "Removing returns - please wait");
-  job.text = markup::removeLineBreaks(job.text, job.PageName, job.settings.getBool("AllReturns"),
-                                      job.settings.getBool("RemoveSpace"));
+  markup::removeLineBreaks(job.text, job.PageName, job.settings.getBool("AllReturns"),
+                           job.settings.getBool("RemoveSpace"), job.textWork);
 }
 
 void RemoveMarkupSpace(PageJob& job) {
   if (!job.isSeparated || !job.settings.getBool("RemoveSpace")) return;
   job.status("Removing waste white space", "Removing waste white space - please wait");
-  job.text = markup::removeMarkupSpace(job.text);
+  markup::removeMarkupSpace(job.text, job.textWork);
 }
 
 void RemoveEmptyElements(PageJob& job) {
   if (!job.isSeparated || !job.settings.getBool("RemoveRedundantTags")) return;
-  job.text = markup::removeEmptyElements(job.text);
+  markup::removeEmptyElements(job.text, job.textWork);
 }
 
 }  // namespace trimora::OptimizeModule

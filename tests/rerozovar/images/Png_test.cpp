@@ -324,6 +324,24 @@ TEST(PngOptimizer, QuickChoiceNeverLargerThanTryingEveryFilterAtLevel9) {
     }
 }
 
+// Every strategy's filtering made in one pass equals each made on its own.
+TEST(PngFilter, EveryStrategyAtOnceEqualsEachAlone) {
+  for (std::size_t bpp : {1u, 3u, 8u}) {
+    const std::size_t rowBytes = 24 * bpp + 1;
+    const std::uint32_t height = 300;
+    std::vector<std::uint8_t> raw(rowBytes * height);
+    for (std::size_t i = 0; i < raw.size(); ++i)
+      raw[i] = static_cast<std::uint8_t>(i % 7 == 0 ? noise(static_cast<std::uint32_t>(i), 1, 3) : i / rowBytes + i % 5);
+    std::vector<std::uint8_t> every[png::kStrategies];
+    ASSERT_TRUE(png::filterEvery(raw, rowBytes, height, bpp, every, {}));
+    for (int s = 0; s < png::kStrategies; ++s) {
+      std::vector<std::uint8_t> one;
+      ASSERT_TRUE(png::filterImage(raw, rowBytes, height, bpp, s, one, {}));
+      EXPECT_TRUE(one == every[s]) << "bpp " << bpp << " strategy " << s;
+    }
+  }
+}
+
 // A reused stream gives the bytes of a new one for every setting, and a
 // limit ends the work exactly when the stream and its besides bytes pass it.
 TEST(PngDeflater, ReusedStreamAndLimit) {
@@ -359,6 +377,11 @@ TEST(PngDeflater, ReusedStreamAndLimit) {
       EXPECT_EQ(outcome, limit >= fresh.size() + besides ? Deflater::Outcome::Done : Deflater::Outcome::OverLimit)
           << limit;
     }
+    // Stopped halfway through its input, then used again.
+    std::atomic<std::size_t> half{fresh.size() / 2};
+    EXPECT_EQ(reused.compress(data, s, &half, 0, out, {}), Deflater::Outcome::OverLimit);
+    ASSERT_EQ(reused.compress(data, s, nullptr, 0, out, {}), Deflater::Outcome::Done);
+    EXPECT_TRUE(out == fresh);
   }
   std::stop_source stop;
   stop.request_stop();

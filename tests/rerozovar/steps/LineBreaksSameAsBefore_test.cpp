@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,13 +42,29 @@ constexpr std::string_view kPieces[] = {
     ">                                                   <",
 };
 
+// The line-break step, then the markup-space and empty-element steps on
+// its result, all on one TextWork that checks every scan it hands on.
 void expectSame(const std::string& page, std::string_view name, bool allReturns,
                 bool removeSpace) {
   const std::string before = old::removeLineBreaks(page, name, allReturns, removeSpace);
-  const std::string now = removeLineBreaks(page, name, allReturns, removeSpace);
-  ASSERT_EQ(now, before) << "page " << name << " all=" << allReturns << " space=" << removeSpace
-                         << ":\n"
-                         << page;
+  std::string now = page;
+  TextWork work;
+  work.checkKeptScans = true;
+  auto where = [&] {
+    return "page " + std::string(name) + " all=" + std::to_string(allReturns) +
+           " space=" + std::to_string(removeSpace) + ":\n" + page;
+  };
+  try {
+    removeLineBreaks(now, name, allReturns, removeSpace, work);
+    ASSERT_EQ(now, before) << where();
+    removeMarkupSpace(now, work);
+    ASSERT_EQ(now, old::removeMarkupSpace(before)) << "then markup space, " << where();
+    const std::string spaced = now;
+    removeEmptyElements(now, work);
+    ASSERT_EQ(now, removeEmptyElements(spaced)) << "then empty elements, " << where();
+  } catch (const std::logic_error&) {
+    FAIL() << "a wrong kept scan, " << where();
+  }
 }
 
 void expectSameAllWays(const std::string& page, std::string_view name) {
