@@ -42,17 +42,35 @@ bool isRegularFile(const std::string& path) {
 FileResult readFile(const std::string& path, std::string& out) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(errno);
+  auto failed = [&](int err) {
+    ::close(fd);
+    return fail(err);
+  };
+  // The size the file has now is read straight into the string; what it
+  // has beyond that (a file that grows, or one that tells no size) is read
+  // in pieces after it.
   std::string data;
   struct stat st;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    data.resize(static_cast<std::size_t>(st.st_size));
+    while (got < data.size()) {
+      const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return failed(errno);
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    data.resize(got);
+  }
   char buf[1 << 16];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return fail(err);
+      return failed(errno);
     }
     if (n == 0) break;
     data.append(buf, static_cast<std::size_t>(n));

@@ -39,6 +39,25 @@ TEST(Files, ANewFileGetsTheUmasksModeAndAReplacedOneKeepsItsOwn) {
   EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"new.html"}) << "no temporary is left";
 }
 
+TEST(Files, ReadingGivesTheWholeFileWhateverItsSizeSays) {
+  TempFolder tmp;
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65536},
+                                 std::size_t{3 << 20} + 7}) {
+    SCOPED_TRACE(size);
+    std::string data(size, 'a');
+    for (std::size_t i = 0; i < size; i += 4093) data[i] = static_cast<char>('b' + i % 7);
+    ASSERT_TRUE(writeFileAtomic(tmp.path() + "f", data, Durability::Unsynced));
+    std::string read = "left over";
+    ASSERT_TRUE(readFile(tmp.path() + "f", read));
+    EXPECT_TRUE(read == data);
+  }
+  // A file that tells no size is read to its end.
+  std::string status;
+  ASSERT_TRUE(readFile("/proc/self/status", status));
+  EXPECT_NE(status.find("\nPid:"), std::string::npos);
+  EXPECT_FALSE(readFile(tmp.path() + "missing", status));
+}
+
 TEST(Files, AFolderFoundInsideTheRootIsLookedAtAgainBeforeEachWrite) {
   TempFolder tmp;
   const std::string root = tmp.path() + "out/";
