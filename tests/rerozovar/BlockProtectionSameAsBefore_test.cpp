@@ -4,15 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include "app/RunObserver.h"
 #include "rerozovar/BlockProtection.h"
 #include "rerozovar/OldBlockProtection.h"
+#include "support/FixturePages.h"
 
 namespace trimora {
 namespace {
@@ -58,14 +56,14 @@ void expectSameState(const Pair& p) {
 std::string separateBoth(Pair& p, const std::string& page, std::string_view name) {
   const std::string now = p.now.Separation(page, name, "", nullObserver());
   const std::string before = p.before.Separation(page, name, "", nullObserver());
-  EXPECT_EQ(now, before) << name << ":\n" << testing::PrintToString(page);
+  EXPECT_EQ(now, before) << name << ":\n" << ::testing::PrintToString(page);
   expectSameState(p);
   return now;
 }
 
 void recombineBoth(Pair& p, const std::string& marked, const std::string& page) {
   EXPECT_EQ(p.now.Recombination(marked), p.before.Recombination(marked))
-      << testing::PrintToString(page) << "\nmarked " << testing::PrintToString(marked);
+      << ::testing::PrintToString(page) << "\nmarked " << ::testing::PrintToString(marked);
   expectSameState(p);
 }
 
@@ -128,26 +126,15 @@ TEST(BlockProtectionSameAsBefore, GeneratedPages) {
 }
 
 TEST(BlockProtectionSameAsBefore, FixturePages) {
-  int pages = 0;
-  for (const auto& entry :
-       std::filesystem::recursive_directory_iterator(std::string(TRIMORA_FIXTURES))) {
-    if (!entry.is_regular_file() || entry.file_size() > 2'000'000) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string page = buffer.str();
-    if (page.find('<') == std::string::npos) continue;
+  const int pages = testing::forEachFixturePage([](const std::string& file, std::string page) {
     for (char& c : page)
       if (c == '\n') c = '\r';
-    const std::string own = entry.path().filename().string();
-    for (std::string_view name : {std::string_view(own), std::string_view("a.asp")}) {
+    for (std::string_view name : {std::string_view(file), std::string_view("a.asp")}) {
       Pair p;
       const std::string marked = separateBoth(p, page, name);
       recombineBoth(p, marked, page);
-      if (HasFailure()) return;
     }
-    ++pages;
-  }
+  });
   EXPECT_GT(pages, 10);
 }
 

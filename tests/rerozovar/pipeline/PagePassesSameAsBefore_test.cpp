@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include "rerozovar/OptimizeModule.h"
 #include "rerozovar/pipeline/OldPagePasses.h"
+#include "support/FixturePages.h"
 
 namespace trimora {
 namespace {
@@ -47,12 +45,12 @@ std::string generatedPage(std::mt19937& rng) {
 
 void expectSame(const std::string& page, std::string_view name) {
   ASSERT_EQ(OM::PrepareCode(page, name), old::PrepareCode(page, name))
-      << name << ": " << testing::PrintToString(page);
+      << name << ": " << ::testing::PrintToString(page);
   for (int bits = 0; bits < 16; ++bits) {
     const OM::FinalFixupOptions o{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0,
                                   (bits & 8) != 0};
     ASSERT_EQ(OM::FinalFixups(page, name, o), old::FinalFixups(page, name, o))
-        << name << " options " << bits << ": " << testing::PrintToString(page);
+        << name << " options " << bits << ": " << ::testing::PrintToString(page);
   }
 }
 
@@ -72,24 +70,13 @@ TEST(PagePassesSameAsBefore, GeneratedPages) {
 }
 
 TEST(PagePassesSameAsBefore, FixturePages) {
-  int pages = 0;
-  for (const auto& entry :
-       std::filesystem::recursive_directory_iterator(std::string(TRIMORA_FIXTURES))) {
-    if (!entry.is_regular_file() || entry.file_size() > 2'000'000) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string page = buffer.str();
-    if (page.find('<') == std::string::npos) continue;
-    const std::string name = entry.path().filename().string();
+  const int pages = testing::forEachFixturePage([](const std::string& name, std::string page) {
     expectSame(page, name);
     // Pages reach the passes with their line breaks as returns.
     for (char& c : page)
       if (c == '\n') c = '\r';
     expectSame(page, name);
-    if (HasFatalFailure()) return;
-    ++pages;
-  }
+  });
   EXPECT_GT(pages, 10);
 }
 
