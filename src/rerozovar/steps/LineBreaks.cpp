@@ -189,12 +189,15 @@ struct RunPass {
     left = f.substr(0, w);
     space = f.substr(w, x - w);
     right = f.substr(x);
+    leftLast = left.empty() ? '\0' : left.back();
+    rightFirst = right.empty() ? '\0' : right.front();
   }
   std::string_view find, repl;
   Ask ask = Ask::Always;
   std::size_t offB = 0, offE = 0;  // the white space of a match, for Silent
   std::size_t same = 0, gone = 0;  // repl is find without [same, same + gone)
   std::string_view left, space, right;
+  char leftLast = '\0', rightFirst = '\0';  // the bytes next to the white space ('\0': none)
   unsigned need = 0;  // the kinds of white space the pattern holds
 };
 
@@ -214,11 +217,16 @@ class RunWork {
       at_.push_back(k);
       kinds_ |= runClass(t_[k]);
     }
+    // Token bytes are never white space: '\0' stands for none.
+    before_ = b > 0 ? t_[b - 1] : '\0';
+    after_ = e < t_.size() ? t_[e] : '\0';
     asked_ = false;
   }
 
   void run(const RunPass& p) {
-    if ((p.need & kinds_) != p.need) return;
+    if ((p.need & kinds_) != p.need || (p.leftLast && p.leftLast != before_) ||
+        (p.rightFirst && p.rightFirst != after_))
+      return;
     if (p.ask == Ask::Halve) return halve();
     const std::size_t L = p.left.size(), W = p.space.size();
     if (L || !p.right.empty()) {
@@ -307,6 +315,7 @@ class RunWork {
   std::vector<std::size_t> at_;
   std::size_t b_ = 0, e_ = 0;
   unsigned kinds_ = 0;
+  char before_ = '\0', after_ = '\0';
   bool asked_ = false, head_ = false, leftBoundary_ = false, rightBoundary_ = false;
 };
 
