@@ -63,10 +63,9 @@ void removeHTMLComments(std::string& text, std::string_view pageName, bool remov
 
 std::string removeHTMLComments(std::string_view t, std::string_view pageName,
                                bool removeHashComments, const ScanOptions& options) {
-  std::string s(t);
-  TextWork work;
-  removeHTMLComments(s, pageName, removeHashComments, options, work);
-  return s;
+  return onCopy(t, [&](std::string& s, TextWork& w) {
+    removeHTMLComments(s, pageName, removeHashComments, options, w);
+  });
 }
 
 }  // namespace trimora::markup

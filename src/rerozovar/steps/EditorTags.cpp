@@ -262,10 +262,7 @@ void removeEditorTags(std::string& text, const ScanOptions& options, TextWork& w
 }
 
 std::string removeEditorTags(std::string_view t, const ScanOptions& options) {
-  std::string s(t);
-  TextWork work;
-  removeEditorTags(s, options, work);
-  return s;
+  return onCopy(t, [&](std::string& s, TextWork& w) { removeEditorTags(s, options, w); });
 }
 
 }  // namespace trimora::markup

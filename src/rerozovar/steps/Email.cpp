@@ -120,10 +120,7 @@ void encodeEmailAddresses(std::string& text, TextWork& work) {
 }
 
 std::string encodeEmailAddresses(std::string_view t) {
-  std::string s(t);
-  TextWork work;
-  encodeEmailAddresses(s, work);
-  return s;
+  return onCopy(t, [&](std::string& s, TextWork& w) { encodeEmailAddresses(s, w); });
 }
 
 }  // namespace trimora::markup
@@ -158,10 +155,7 @@ void replaceFixedEntities(std::string& text, const ScanOptions& options, TextWor
 }
 
 std::string replaceFixedEntities(std::string_view t, const ScanOptions& options) {
-  std::string s(t);
-  TextWork work;
-  replaceFixedEntities(s, options, work);
-  return s;
+  return onCopy(t, [&](std::string& s, TextWork& w) { replaceFixedEntities(s, options, w); });
 }
 
 }  // namespace trimora::markup

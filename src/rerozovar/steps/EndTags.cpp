@@ -178,17 +178,11 @@ void removeEndTags(std::string& text, bool removeOptional, TextWork& work) {
 }
 
 std::string tidyTagSpacing(std::string_view t) {
-  std::string s(t);
-  TextWork work;
-  tidyTagSpacing(s, work);
-  return s;
+  return onCopy(t, [&](std::string& s, TextWork& w) { tidyTagSpacing(s, w); });
 }
 
 std::string removeEndTags(std::string_view t, bool removeOptional) {
-  std::string s(t);
-  TextWork work;
-  removeEndTags(s, removeOptional, work);
-  return s;
+  return onCopy(t, [&](std::string& s, TextWork& w) { removeEndTags(s, removeOptional, w); });
 }
 
 }  // namespace trimora::markup

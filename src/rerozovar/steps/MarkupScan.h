@@ -59,6 +59,13 @@ class MarkupScan {
   // scans one text after another allocates only when a text has more tags.
   void rebuild(std::string_view text, const ScanOptions& options);
 
+  // Room for this many tags and raw spans, so that a first scan of a page
+  // does not grow its storage step by step.
+  void reserve(std::size_t tags, std::size_t raw) {
+    tags_.reserve(tags);
+    raw_.reserve(raw);
+  }
+
   const std::vector<Span>& raw() const { return raw_; }
   const std::vector<Tag>& tags() const { return tags_; }
 

@@ -125,7 +125,8 @@ bool editImageTag(Rewrite& w, TextWork& work, const MarkupScan& scan, std::size_
     }
   }
   for (std::size_t k = 1; k < nDrops; ++k)  // a few positions: in order by insertion
-    for (std::size_t j = k; j > 0 && drops[j - 1] > drops[j]; --j) std::swap(drops[j - 1], drops[j]);
+    for (std::size_t j = k; j > 0 && drops[j - 1] > drops[j]; --j)
+      std::swap(drops[j - 1], drops[j]);
   // Quoted values do not overlap: in order, the positions pair up.
   bool follows = true;
   for (std::size_t k = 0; k + 1 < nDrops; k += 2)
@@ -214,17 +215,11 @@ void removeQuotationMarks(std::string& text, TextWork& work) {
 }
 
 std::string compactStyleAttributes(std::string_view t) {
-  std::string s(t);
-  TextWork work;
-  compactStyleAttributes(s, work);
-  return s;
+  return onCopy(t, [&](std::string& s, TextWork& w) { compactStyleAttributes(s, w); });
 }
 
 std::string removeQuotationMarks(std::string_view t) {
-  std::string s(t);
-  TextWork work;
-  removeQuotationMarks(s, work);
-  return s;
+  return onCopy(t, [&](std::string& s, TextWork& w) { removeQuotationMarks(s, w); });
 }
 
 }  // namespace trimora::markup

@@ -82,7 +82,8 @@ void removeTemplateComments(std::string& text, bool removeComments, TextWork& wo
     // Every pair of returns halved, wherever it stands.
     const std::string_view h = text;
     Rewrite halve(h, work);
-    for (std::size_t r = text::findBytes(h, "\r\r"); r != npos; r = text::findBytes(h, "\r\r", r + 2))
+    for (std::size_t r = text::findBytes(h, "\r\r"); r != npos;
+         r = text::findBytes(h, "\r\r", r + 2))
       halve.erase(r + 1, 1);
     halve.finish(text, false);
   }
@@ -139,31 +140,20 @@ void removeTabsInCode(std::string& code, bool allTabs, TextWork& work) {
 }
 
 std::string removeTemplateComments(std::string_view t, bool removeComments) {
-  std::string s(t);
-  TextWork work;
-  removeTemplateComments(s, removeComments, work);
-  return s;
+  return onCopy(t,
+                [&](std::string& s, TextWork& w) { removeTemplateComments(s, removeComments, w); });
 }
 
 std::string collapseSpaceRuns(std::string_view t, std::string_view pageName) {
-  std::string s(t);
-  TextWork work;
-  collapseSpaceRuns(s, pageName, work);
-  return s;
+  return onCopy(t, [&](std::string& s, TextWork& w) { collapseSpaceRuns(s, pageName, w); });
 }
 
 std::string removeTabs(std::string_view t, bool allTabs, const ScanOptions& options) {
-  std::string s(t);
-  TextWork work;
-  removeTabs(s, allTabs, options, work);
-  return s;
+  return onCopy(t, [&](std::string& s, TextWork& w) { removeTabs(s, allTabs, options, w); });
 }
 
 std::string removeTabsInCode(std::string_view t, bool allTabs) {
-  std::string s(t);
-  TextWork work;
-  removeTabsInCode(s, allTabs, work);
-  return s;
+  return onCopy(t, [&](std::string& s, TextWork& w) { removeTabsInCode(s, allTabs, w); });
 }
 
 }  // namespace trimora::markup

@@ -51,6 +51,9 @@ const MarkupScan& TextWork::scan(std::string_view text, const ScanOptions& optio
     return scan_;
   }
   // Into the storage of the last scan: no new room for a page like the last.
+  // A page has a tag in about every 25 bytes (a "<" in about every 23 of
+  // large documentation pages) and a quoted value in about every 60.
+  if (!haveScan_) scan_.reserve(text.size() / 20, text.size() / 48);
   scan_.rebuild(text, options);
   haveScan_ = true;
   options_ = options;

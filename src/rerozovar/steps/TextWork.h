@@ -104,6 +104,16 @@ class Rewrite {
 
 namespace trimora::markup {
 
+// The in-place form of a step run on a copy of `text` with a TextWork of
+// its own: the step's form for a text alone.
+template <class Step>
+std::string onCopy(std::string_view text, Step step) {
+  std::string s(text);
+  TextWork work;
+  step(s, work);
+  return s;
+}
+
 // Every non-overlapping occurrence of `find` outside raw spans, left to
 // right, becomes `repl`: replaceOutsideRaw on the text in place. True when
 // anything changed; `movesScan` as for TextWork::commit.

@@ -13,6 +13,7 @@
 #include <functional>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,9 @@ class Pages {
     for (int k = length(rng_); k > 0; --k) page += kPieces[offset + piece(rng_) % alphabet];
     return page;
   }
-  std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
+  std::size_t pick(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_);
+  }
 
  private:
   std::mt19937 rng_;
@@ -114,11 +117,16 @@ struct StepPair {
 
 const std::vector<StepPair>& stepPairs() {
   static const std::vector<StepPair> pairs = {
-      {"encodeEmailAddresses", [](const std::string& s, const Variant&) { return old::encodeEmailAddresses(s); },
+      {"encodeEmailAddresses",
+       [](const std::string& s, const Variant&) { return old::encodeEmailAddresses(s); },
        [](std::string& s, const Variant&, TextWork& w) { encodeEmailAddresses(s, w); }},
       {"replaceFixedEntities",
-       [](const std::string& s, const Variant& v) { return old::replaceFixedEntities(s, v.options); },
-       [](std::string& s, const Variant& v, TextWork& w) { replaceFixedEntities(s, v.options, w); }},
+       [](const std::string& s, const Variant& v) {
+         return old::replaceFixedEntities(s, v.options);
+       },
+       [](std::string& s, const Variant& v, TextWork& w) {
+         replaceFixedEntities(s, v.options, w);
+       }},
       {"removeEditorTags",
        [](const std::string& s, const Variant& v) { return old::removeEditorTags(s, v.options); },
        [](std::string& s, const Variant& v, TextWork& w) { removeEditorTags(s, v.options, w); }},
@@ -129,12 +137,16 @@ const std::vector<StepPair>& stepPairs() {
        [](std::string& s, const Variant& v, TextWork& w) {
          removeHTMLComments(s, v.name, v.flag, v.options, w);
        }},
-      {"compactStyleAttributes", [](const std::string& s, const Variant&) { return old::compactStyleAttributes(s); },
+      {"compactStyleAttributes",
+       [](const std::string& s, const Variant&) { return old::compactStyleAttributes(s); },
        [](std::string& s, const Variant&, TextWork& w) { compactStyleAttributes(s, w); }},
-      {"removeQuotationMarks", [](const std::string& s, const Variant&) { return old::removeQuotationMarks(s); },
+      {"removeQuotationMarks",
+       [](const std::string& s, const Variant&) { return old::removeQuotationMarks(s); },
        [](std::string& s, const Variant&, TextWork& w) { removeQuotationMarks(s, w); }},
       {"removeTemplateComments",
-       [](const std::string& s, const Variant& v) { return old::removeTemplateComments(s, v.flag); },
+       [](const std::string& s, const Variant& v) {
+         return old::removeTemplateComments(s, v.flag);
+       },
        [](std::string& s, const Variant& v, TextWork& w) { removeTemplateComments(s, v.flag, w); }},
       {"collapseSpaceRuns",
        [](const std::string& s, const Variant& v) { return old::collapseSpaceRuns(s, v.name); },
@@ -145,7 +157,8 @@ const std::vector<StepPair>& stepPairs() {
       {"removeTabsInCode",
        [](const std::string& s, const Variant& v) { return old::removeTabsInCode(s, v.flag); },
        [](std::string& s, const Variant& v, TextWork& w) { removeTabsInCode(s, v.flag, w); }},
-      {"tidyTagSpacing", [](const std::string& s, const Variant&) { return old::tidyTagSpacing(s); },
+      {"tidyTagSpacing",
+       [](const std::string& s, const Variant&) { return old::tidyTagSpacing(s); },
        [](std::string& s, const Variant&, TextWork& w) { tidyTagSpacing(s, w); }},
       {"removeEndTags",
        [](const std::string& s, const Variant& v) { return old::removeEndTags(s, v.flag); },
@@ -178,7 +191,7 @@ void expectSame(const std::string& page, const Variant& v) {
     before = p.before(before, v);
     try {
       p.now(now, v, work);
-    } catch (const std::logic_error& e) {
+    } catch (const std::logic_error&) {
       FAIL() << p.step << " got a wrong kept scan, " << describe(v) << ":\n" << page;
     }
     ASSERT_EQ(now, before) << "chained up to " << p.step << ", " << describe(v) << ":\n" << page;
@@ -189,8 +202,8 @@ TEST(StepsSameAsBefore, GeneratedPages) {
   Pages pages(22);
   for (int n = pageCount(2500); n > 0; --n) {
     const std::string page = pages.next();
-    const Variant v{kNames[pages.pick(std::size(kNames))], kOptions[pages.pick(std::size(kOptions))],
-                    pages.pick(2) == 1};
+    const Variant v{kNames[pages.pick(std::size(kNames))],
+                    kOptions[pages.pick(std::size(kOptions))], pages.pick(2) == 1};
     expectSame(page, v);
     if (HasFatalFailure()) return;
   }
