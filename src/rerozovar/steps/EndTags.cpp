@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "rerozovar/steps/MarkupSteps.h"
 #include "text/Text.h"
@@ -82,17 +83,24 @@ bool hasSpacedEquals(std::string_view t, const Tag& tag) {
 }
 
 // The attribute spacing passes on one start tag standing alone (it lexes
-// alone as it does in its page: a tag reads no byte before its "<").
-void tidyAttributeSpacing(std::string& tag) {
+// alone as it does in its page: a tag reads no byte before its "<"). Each
+// pass takes the blank of its matches out, left to right, judged on the
+// scan of the tag as the pass finds it; `scan` and `hits` lend their room.
+void tidyAttributeSpacing(std::string& tag, MarkupScan& scan, std::vector<std::size_t>& hits) {
   for (std::string_view find : kAttributeSpacing) {
-    if (tag.find(find) == npos) continue;
-    const MarkupScan scan(tag, ScanOptions{});
-    std::string repl(find);
-    repl.erase(repl.find(' '), 1);
-    tag = replaceWhere(tag, find, repl, scan, false, [&](std::size_t hit) {
+    std::size_t hit = text::findBytes(tag, find);
+    if (hit == npos) continue;
+    scan.rebuild(tag, ScanOptions{});
+    const std::size_t blank = find.find(' ');
+    hits.clear();
+    while (hit != npos) {
       const Tag* t = scan.tagContaining(hit);
-      return t && !t->isEnd && !t->isMarker && t->name != "!--" && hit > t->begin + 1;
-    });
+      const bool takes = scan.editable(hit, hit + find.size()) && t && !t->isEnd &&
+                         !t->isMarker && t->name != "!--" && hit > t->begin + 1;
+      if (takes) hits.push_back(hit + blank);
+      hit = text::findBytes(tag, find, takes ? hit + find.size() : hit + 1);
+    }
+    for (auto at = hits.rbegin(); at != hits.rend(); ++at) tag.erase(*at, 1);
   }
 }
 
@@ -139,6 +147,8 @@ void tidyTagSpacing(std::string& text, TextWork& work) {
   const MarkupScan& scan = work.scan(t, ScanOptions{});
   Rewrite w(t, work);
   std::string edited;
+  MarkupScan tagScan;
+  std::vector<std::size_t> hits;
   for (const Tag& tag : scan.tags()) {
     const bool blankBeforeClose = tag.end - tag.begin >= 2 && t[tag.end - 1] == '>' &&
                                   t[tag.end - 2] == ' ' && scan.editable(tag.end - 2, tag.end);
@@ -147,7 +157,7 @@ void tidyTagSpacing(std::string& text, TextWork& work) {
       const std::string_view whole = t.substr(tag.begin, tag.end - tag.begin);
       edited.assign(whole);
       if (blankBeforeClose) edited.erase(edited.size() - 2, 1);
-      tidyAttributeSpacing(edited);
+      tidyAttributeSpacing(edited, tagScan, hits);
       eraseDropped(w, tag.begin, whole, edited);
     } else if (blankBeforeClose) {
       w.erase(tag.end - 2, 1);

@@ -101,6 +101,7 @@ void Rewrite::replace(std::size_t pos, std::size_t n, std::string_view with) {
 }
 
 bool Rewrite::ltBefore(std::size_t pos, std::size_t k) const {
+  if (pos < copied_) return true;  // inside a change: no telling
   const std::size_t fromOld = std::min(k, pos - copied_);
   if (std::memchr(old_.data() + pos - fromOld, '<', fromOld)) return true;
   if (fromOld == k || !started_) return false;
