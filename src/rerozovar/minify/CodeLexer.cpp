@@ -93,7 +93,13 @@ Lexed lexCode(std::string_view s, Role role, std::string_view pageName) {
   out.mask.assign(s.size(), kCode);
   Lexer lx(s, out);
   const Plan pagePlan = planForPage(s, role, pageName);
-  const bool aspJs = text::contains(s, "jscript") || text::contains(s, "javascript");
+  // Whether ASP blocks hold JScript: a search of the whole text, so made
+  // only when a block asks.
+  int aspJs = -1;
+  auto aspIsJs = [&] {
+    if (aspJs < 0) aspJs = text::contains(s, "jscript") || text::contains(s, "javascript");
+    return aspJs == 1;
+  };
 
   std::size_t a = 0;
   while (a <= s.size()) {
@@ -114,7 +120,7 @@ Lexed lexCode(std::string_view s, Role role, std::string_view pageName) {
     Plan plan = pagePlan;
     std::size_t start = a;
     if (a < b && (s[a] == '?' || s[a] == '%')) {
-      plan = s[a] == '?' ? Plan{Lang::PHP} : Plan{aspJs ? Lang::JS : Lang::VBS};
+      plan = s[a] == '?' ? Plan{Lang::PHP} : Plan{aspIsJs() ? Lang::JS : Lang::VBS};
       start = a + 1;
       if (start < b && (s[start] == '\x06' || s[start] == '\x05')) ++start;
     } else if (a < b && std::isalpha(static_cast<unsigned char>(s[a]))) {
