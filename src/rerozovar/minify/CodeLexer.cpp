@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "rerozovar/minify/LexerCore.h"
+#include "rerozovar/minify/MinifySupport.h"
 #include "text/Text.h"
 
 namespace trimora::minify {
@@ -46,7 +47,7 @@ namespace {
 using lex::isLineEnd;
 using lex::Lexer;
 
-bool nameHas(std::string_view name, std::string_view ext) { return text::contains(name, ext); }
+bool nameHas(std::string_view name, std::string_view ext) { return containsCaseFree(name, ext); }
 
 struct Plan {
   Plan(Lang l = Lang::JS, bool r = false, std::string_view o = {}, std::string_view c = {})
@@ -135,8 +136,8 @@ Lexed lexCode(std::string_view s, Role role, std::string_view pageName) {
           std::string_view head = s.substr(a, gt + 1 - a);
           if (tag == "style") plan = {Lang::CSS};
           else if (tag == "applet") plan = {Lang::PHP};
-          else if (text::contains(head, "vbscript")) plan = {Lang::VBS};
-          else if (text::contains(head, "\"php\"")) plan = {Lang::PHP};
+          else if (containsCaseFree(head, "vbscript")) plan = {Lang::VBS};
+          else if (containsCaseFree(head, "\"php\"")) plan = {Lang::PHP};
           else plan = {Lang::JS};
           start = gt + 1;
         }

@@ -81,7 +81,7 @@ std::string OptimizeCSS(std::string_view code, std::string_view pageName,
     passBlankRuns(t, phpLike(t.s, pageName) ? BlankFlavor::StylePhp : BlankFlavor::Style);
   replaceAll(t, "\r ", "\r");
 
-  if (!text::contains(pageName, ".php")) {
+  if (!containsCaseFree(pageName, ".php")) {
     replaceAll(t, " }", "}");
     replaceAll(t, " {", "{");
     replaceAll(t, "} ", "}");

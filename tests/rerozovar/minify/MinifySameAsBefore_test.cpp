@@ -15,8 +15,9 @@
 namespace trimora {
 namespace {
 
-constexpr std::string_view kNames[] = {"a.html", "a.php", "a.css", "a.js", "a.asp",
-                                       "a.las",  "a.vbs", "a.csp", "b.tpl.php"};
+constexpr std::string_view kNames[] = {"a.html", "a.php", "a.css", "a.js",  "a.asp",  "a.las",
+                                       "a.vbs",  "a.csp", "B.PHP", "C.Css", "d.JS",   "b.tpl.php",
+                                       "e.ASP",  "f.Vbs", "a.json"};
 
 constexpr const char* kOptions[] = {"AllTabs",          "RemoveSpace",           "RemoveReturns",
                                     "AllReturns",       "RemoveCommentsJS",      "RemoveBlockCommentsJS",
@@ -38,7 +39,7 @@ constexpr std::string_view kPieces[] = {
     "$output", "implode(", "google_", "counter", "javascript", "jscript", "text/css", "\"php\">",
     "xml ", "!DOCTYPE", "@media", "\\", "'", "\"", "<^7@q3cderst1", "<^7@q3cderst\x06" "2",
     "<^7@q3abcdef3script type=\"text/javascript\">", "<^7@q3abcdef4style type=\"text/css\">",
-    "<^7@q3abcdef5?php ", "<^7@q3abcdef6%", "script language=\"vbscript\">", "cfscript>",
+    "<^7@q3abcdef5?php ", "<^7@q3abcdef6%", "script language=\"vbscript\">", "SCRIPT Language=\"VBScript\">", "Style>", "cfscript>",
     "server>", "applet>", "style>", "]\r[", "var\t", "<^7@q3",
 };
 
