@@ -166,6 +166,13 @@ bool returnIsKept(std::string_view s, std::size_t gt, std::size_t lt, bool oneRe
 enum class Ask { Always, Silent, NotKept, Halve };
 
 inline bool isRunByte(char c) { return c == ' ' || c == '\r' || c == '\t'; }
+// Whether the `n` bytes at `a` are `b`: a loop, as the runs and patterns
+// here are a few bytes long.
+inline bool sameBytes(const char* a, std::string_view b) {
+  for (std::size_t k = 0; k < b.size(); ++k)
+    if (a[k] != b[k]) return false;
+  return true;
+}
 inline unsigned runClass(char c) { return c == ' ' ? 1u : c == '\r' ? 2u : c == '\t' ? 4u : 0u; }
 
 // The blank of "<br />" and "<BR />" belongs to its tag: the passes look
@@ -234,9 +241,11 @@ class RunWork {
       // of the run, or its end, or all of it.
       if (run_.size() < W || (L && !p.right.empty() && run_.size() != W)) return;
       const std::size_t k = L ? 0 : run_.size() - W;  // where the white space starts in the run
-      if (run_.compare(k, W, p.space) != 0) return;
-      if (L && (b_ < L || t_.compare(b_ - L, L, p.left) != 0)) return;
-      if (!p.right.empty() && t_.compare(e_, p.right.size(), p.right) != 0) return;
+      if (!sameBytes(run_.data() + k, p.space)) return;
+      if (L && (b_ < L || !sameBytes(t_.data() + b_ - L, p.left))) return;
+      if (!p.right.empty() &&
+          (t_.size() - e_ < p.right.size() || !sameBytes(t_.data() + e_, p.right)))
+        return;
       const std::size_t first = L ? b_ - L : at_[k];
       const std::size_t last = p.right.empty() ? at_[k + W - 1] + 1 : e_ + p.right.size();
       if (!scan_.editable(first, last) || !accepts(p, k, k + W)) return;
@@ -245,7 +254,7 @@ class RunWork {
     }
     // White space alone: every match in the run, left to right.
     for (std::size_t k = 0; k + W <= run_.size();) {
-      if (run_.compare(k, W, p.space) != 0 || !scan_.editable(at_[k], at_[k + W - 1] + 1)) {
+      if (!sameBytes(run_.data() + k, p.space) || !scan_.editable(at_[k], at_[k + W - 1] + 1)) {
         ++k;
         continue;
       }
