@@ -41,7 +41,7 @@ cmake --build build
 
 case "$what" in
   test)
-    QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$(nproc)"
+    QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --timeout 300 -j "$(nproc)"
     ;;
   run)
     exec ./build/src/ui/trimora

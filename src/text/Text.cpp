@@ -65,12 +65,11 @@ bool matchesAt(const char* at, std::string_view needle, bool caseFree) {
 // in parts per thousand; a letter without case counts both its cases. The
 // search filters on the needle's two rarest bytes, so that a needle such as
 // "</script>" is not tried at every "<" or ">".
-int frequency(char ch, bool caseFree) {
-  static constexpr std::string_view kLetters = "etaoinsrhldcumpfgywbvkxjqz";
-  static constexpr int kLetterCount[] = {90, 70, 60, 60, 55, 55, 55, 50, 40, 35, 30, 30, 25,
-                                         22, 20, 18, 16, 15, 15, 12, 8, 6, 2, 1, 1, 1};
-  const unsigned char c = static_cast<unsigned char>(ch);
-  if (isAsciiLetter(ch)) {
+constexpr int countOf(unsigned char c, bool caseFree) {
+  constexpr std::string_view kLetters = "etaoinsrhldcumpfgywbvkxjqz";
+  constexpr int kLetterCount[] = {90, 70, 60, 60, 55, 55, 55, 50, 40, 35, 30, 30, 25,
+                                  22, 20, 18, 16, 15, 15, 12, 8, 6, 2, 1, 1, 1};
+  if (static_cast<unsigned>((c | 0x20u) - 'a') < 26u) {
     const int lower = kLetterCount[kLetters.find(static_cast<char>(c | 0x20))];
     if (caseFree) return lower + lower / 8 + 1;
     return (c & 0x20) ? lower : lower / 8 + 1;
@@ -85,6 +84,27 @@ int frequency(char ch, bool caseFree) {
     case ':': case '_': case ';': case '\'': case '&': case '(': case ')': case '#': return 3;
     default: return (c >= '0' && c <= '9') ? 5 : 1;
   }
+}
+
+// The counts above for every byte, worked out when the program is built:
+// a search asks for them on every call, also on short texts.
+struct FrequencyTable {
+  unsigned char exact[256];
+  unsigned char caseFree[256];
+};
+constexpr FrequencyTable makeFrequencyTable() {
+  FrequencyTable t{};
+  for (int c = 0; c < 256; ++c) {
+    t.exact[c] = static_cast<unsigned char>(countOf(static_cast<unsigned char>(c), false));
+    t.caseFree[c] = static_cast<unsigned char>(countOf(static_cast<unsigned char>(c), true));
+  }
+  return t;
+}
+constexpr FrequencyTable kFrequency = makeFrequencyTable();
+
+int frequency(char ch, bool caseFree) {
+  const unsigned char c = static_cast<unsigned char>(ch);
+  return caseFree ? kFrequency.caseFree[c] : kFrequency.exact[c];
 }
 
 // The positions in the needle of its rarest byte and of the next rarest.

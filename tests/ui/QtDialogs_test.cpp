@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 
 #include <atomic>
+#include <vector>
 #include <thread>
 
 #include "app/Dialogs.h"
@@ -92,8 +92,27 @@ TEST(QtDialogs, OnTheUiThreadReportsTheButtonPressed) {
 TEST(QtDialogs, AWorkerWaitsForTheAnswerGivenOnTheUiThread) {
   testApp();
   QtDialogs dialogs;
-  Presser presser("Quit");
-  QTimer::singleShot(0, [&] { presser.poll(); });
+  // One poller answers both boxes: the second can open inside the same turn
+  // of the event loop in which the first closed, before the test loop runs.
+  struct Box {
+    QStringList seen;
+    QString informative;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+  };
+  std::vector<Box> boxes;
+  const QStringList presses{"Quit", "Cancel"};
+  QTimer poller;  // stops with the test
+  QObject::connect(&poller, &QTimer::timeout, [&] {
+    QMessageBox* box = openBox();
+    if (!box || boxes.size() >= static_cast<std::size_t>(presses.size())) return;
+    boxes.push_back({captions(box), box->informativeText(), box->icon()});
+    for (QAbstractButton* b : box->buttons())
+      if (b->text() == presses[static_cast<int>(boxes.size()) - 1]) {
+        b->click();
+        return;
+      }
+  });
+  poller.start(10);
 
   std::atomic<bool> finished{false};
   bool result = true;
@@ -104,24 +123,17 @@ TEST(QtDialogs, AWorkerWaitsForTheAnswerGivenOnTheUiThread) {
     finished = true;
   });
 
-  QElapsedTimer clock;
-  clock.start();
-  bool pressedSecond = false;
-  while (!finished && clock.elapsed() < 20000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (presser.done && !pressedSecond) {
-      EXPECT_EQ(presser.informative, "Because.");
-      EXPECT_EQ(presser.icon, QMessageBox::Critical);
-      EXPECT_EQ(presser.seen, QStringList{"Quit"});
-      pressedSecond = true;
-      presser = Presser("Cancel");
-      presser.poll();
-    }
-  }
+  // The worker's boxes are answered only while events are pumped, so the
+  // loop never gives up while it waits.
+  while (!finished) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   worker.join();
-  EXPECT_TRUE(finished);
+  poller.stop();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].informative, "Because.");
+  EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(boxes[0].seen, QStringList{"Quit"});
+  EXPECT_EQ(boxes[1].seen, (QStringList{"Cancel", "OK"}));
   EXPECT_FALSE(result);
-  EXPECT_EQ(presser.seen, (QStringList{"Cancel", "OK"}));
 }
 
 }  // namespace trimora::ui

@@ -11,12 +11,27 @@ namespace {
 
 using text::npos;
 
+// The comment holds a block marker, "Instance", "Template", "Copyright" (any
+// case), "{", ";" before a return, "FIELDVALUE:", "ERRORMSG:" or
+// "VALIDATIONERROR": one look at each byte for the piece it may begin.
 bool holdsProtectingText(std::string_view c) {
-  return text::containsBytes(c, BlockMarker::prefix) || text::containsBytes(c, "Instance") ||
-         text::containsBytes(c, "Template") || text::contains(c, "Copyright") ||
-         c.find('{') != npos || text::containsBytes(c, ";\r") ||
-         text::containsBytes(c, "FIELDVALUE:") || text::containsBytes(c, "ERRORMSG:") ||
-         text::containsBytes(c, "VALIDATIONERROR");
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    const std::string_view rest = c.substr(i);
+    switch (c[i]) {
+      case '{': return true;
+      case ';': if (rest.starts_with(";\r")) return true; break;
+      case '<': if (rest.starts_with(BlockMarker::prefix)) return true; break;
+      case 'I': if (rest.starts_with("Instance")) return true; break;
+      case 'T': if (rest.starts_with("Template")) return true; break;
+      case 'C':
+      case 'c': if (text::startsWithCI(rest, "Copyright")) return true; break;
+      case 'F': if (rest.starts_with("FIELDVALUE:")) return true; break;
+      case 'E': if (rest.starts_with("ERRORMSG:")) return true; break;
+      case 'V': if (rest.starts_with("VALIDATIONERROR")) return true; break;
+      default: break;
+    }
+  }
+  return false;
 }
 
 // The comment goes.

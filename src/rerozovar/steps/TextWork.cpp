@@ -86,6 +86,11 @@ void TextWork::commit(std::string& text, bool movesScan) {
 }
 
 void Rewrite::replace(std::size_t pos, std::size_t n, std::string_view with) {
+  put(pos, n, with);
+  changedTo_ = pos + n;
+}
+
+void Rewrite::put(std::size_t pos, std::size_t n, std::string_view with) {
   if (!started_) {
     started_ = true;
     out_ = &work_.buffer();
@@ -100,19 +105,26 @@ void Rewrite::replace(std::size_t pos, std::size_t n, std::string_view with) {
   if (m > d) work_.edits().push_back({pos + n, m - d});
 }
 
-bool Rewrite::ltBefore(std::size_t pos, std::size_t k) const {
-  if (pos < copied_) return true;  // inside a change: no telling
-  const std::size_t fromOld = std::min(k, pos - copied_);
-  if (std::memchr(old_.data() + pos - fromOld, '<', fromOld)) return true;
-  if (fromOld == k || !started_) return false;
-  const std::size_t fromOut = std::min(k - fromOld, out_->size());
-  return std::memchr(out_->data() + out_->size() - fromOut, '<', fromOut) != nullptr;
+bool Rewrite::textLtBefore(std::size_t pos, const MarkupScan& scan) const {
+  std::size_t p = pos;
+  std::size_t gone = goneTags_.size();
+  for (std::size_t need = kLexerLookBack; need > 0 && p > 0;) {
+    if (gone > 0 && goneTags_[gone - 1].end == p) {
+      p = goneTags_[--gone].begin;  // what stood before it stands before pos now
+      continue;
+    }
+    if (changedTo_ != std::string::npos && p <= changedTo_) return true;
+    --p;
+    --need;
+    if (old_[p] == '<' && !scan.tagContaining(p) && scan.editable(p, p + 1)) return true;
+  }
+  return false;
 }
 
 bool Rewrite::eraseTag(const Tag& tag, const MarkupScan& scan) {
-  const bool follows =
-      scan.editable(tag.begin, tag.end) && !ltBefore(tag.begin, kLexerLookBack);
-  erase(tag.begin, tag.end - tag.begin);
+  const bool follows = scan.editable(tag.begin, tag.end) && !textLtBefore(tag.begin, scan);
+  put(tag.begin, tag.end - tag.begin, {});
+  goneTags_.push_back({tag.begin, tag.end});
   if (follows) work_.goneTags().push_back(tag.begin);
   return follows;
 }

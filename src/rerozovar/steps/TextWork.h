@@ -79,13 +79,11 @@ class Rewrite {
   // `n` bytes at `pos` become `with` (positions of the old text, ascending).
   void replace(std::size_t pos, std::size_t n, std::string_view with);
   void erase(std::size_t pos, std::size_t n) { replace(pos, n, {}); }
-  // A "<" stands among the `k` bytes of the new text just before the old
-  // byte at `pos` (not before the last change).
-  bool ltBefore(std::size_t pos, std::size_t k) const;
   bool changed() const { return started_; }
   // Takes the tag out of the text; true when the scan can forget it and
   // follow (see MarkupScan::forget), false when the text around it may
-  // lex otherwise without it.
+  // lex otherwise without it: a "<" of text (in no tag and no raw span)
+  // stands close enough before it to read what now follows.
   bool eraseTag(const Tag& tag, const MarkupScan& scan);
 
   // The rest of the old text stays; `text` (the old text) takes the new
@@ -96,8 +94,15 @@ class Rewrite {
   std::string_view old_;
   TextWork& work_;
   std::string* out_ = nullptr;
+  // A "<" of text among the bytes of the new text just before the old byte
+  // at `pos`, or bytes there that no old byte stands for.
+  bool textLtBefore(std::size_t pos, const MarkupScan& scan) const;
+  void put(std::size_t pos, std::size_t n, std::string_view with);
+
   std::size_t copied_ = 0;
   bool started_ = false;
+  std::vector<Span> goneTags_;  // the tags eraseTag took out, in order
+  std::size_t changedTo_ = std::string::npos;  // end of the last other change
 };
 
 }  // namespace trimora::markup

@@ -4,16 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "rerozovar/steps/MarkupSteps.h"
 #include "rerozovar/steps/OldLineBreaks.h"
+#include "support/FixturePages.h"
 
 namespace trimora::markup {
 namespace {
@@ -70,14 +68,14 @@ void expectSame(const std::string& page, std::string_view name, bool allReturns,
 void expectSameAllWays(const std::string& page, std::string_view name) {
   for (int flags = 0; flags < 4; ++flags) {
     expectSame(page, name, flags & 1, flags & 2);
-    if (testing::Test::HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
   }
   ASSERT_EQ(removeMarkupSpace(page), old::removeMarkupSpace(page)) << "markup space:\n" << page;
 }
 
 TEST(LineBreaksSameAsBefore, GeneratedPages) {
   // Runs by hand with --gtest_shuffle --gtest_repeat=N try new pages each time.
-  std::mt19937 rng(22 + testing::UnitTest::GetInstance()->random_seed());
+  std::mt19937 rng(22 + ::testing::UnitTest::GetInstance()->random_seed());
   constexpr std::size_t kPieceCount = sizeof kPieces / sizeof kPieces[0];
   std::uniform_int_distribution<std::size_t> piece(0, kPieceCount - 1);
   std::uniform_int_distribution<int> length(1, 60);
@@ -98,29 +96,15 @@ TEST(LineBreaksSameAsBefore, GeneratedPages) {
 }
 
 TEST(LineBreaksSameAsBefore, FixturePages) {
-  int pages = 0;
-  for (const auto& entry :
-       std::filesystem::recursive_directory_iterator(std::string(TRIMORA_FIXTURES))) {
-    if (!entry.is_regular_file() || entry.file_size() > 2'000'000) continue;
-    const std::string ext = entry.path().extension().string();
-    if (ext != ".html" && ext != ".htm" && ext != ".php" && ext != ".tpl" && ext != ".cfm" &&
-        ext != ".xml" && ext != ".asp")
-      continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string page = buffer.str();
-    const std::string name = entry.path().filename().string();
+  auto check = [](const std::string& name, std::string page) {
     expectSameAllWays(page, name);
     // Pages reach this pass with their line breaks as returns.
     for (char& c : page)
       if (c == '\n') c = '\r';
     expectSameAllWays(page, name);
     expectSameAllWays(page, "page.tpl");
-    if (HasFatalFailure()) return;
-    ++pages;
-  }
-  EXPECT_GT(pages, 10);
+  };
+  EXPECT_GT(trimora::testing::forEachFixturePage(check), 10);
 }
 
 }  // namespace

@@ -4,14 +4,12 @@
 // scan is rebuilt from page to page.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include "rerozovar/steps/MarkupScan.h"
 #include "rerozovar/steps/OldMarkupScan.h"
+#include "support/FixturePages.h"
 
 namespace trimora::markup {
 namespace {
@@ -63,13 +61,13 @@ void expectSameAllOptions(MarkupScan& scan, std::string_view page) {
     o.rawComments = flags & 2;
     o.wholeCode = flags & 4;
     expectSameScan(scan, page, o);
-    if (testing::Test::HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
   }
 }
 
 TEST(MarkupScanSameAsBefore, GeneratedPages) {
   // Runs by hand with --gtest_shuffle --gtest_repeat=N try new pages each time.
-  std::mt19937 rng(7 + testing::UnitTest::GetInstance()->random_seed());
+  std::mt19937 rng(7 + ::testing::UnitTest::GetInstance()->random_seed());
   constexpr std::size_t kCount = sizeof kPieces / sizeof kPieces[0];
   std::uniform_int_distribution<std::size_t> piece(0, kCount - 1);
   std::uniform_int_distribution<int> length(0, 40);
@@ -86,22 +84,9 @@ TEST(MarkupScanSameAsBefore, GeneratedPages) {
 }
 
 TEST(MarkupScanSameAsBefore, FixturePages) {
-  int pages = 0;
   MarkupScan scan;
-  for (const auto& entry :
-       std::filesystem::recursive_directory_iterator(std::string(TRIMORA_FIXTURES))) {
-    if (!entry.is_regular_file() || entry.file_size() > 2'000'000) continue;
-    const std::string ext = entry.path().extension().string();
-    if (ext != ".html" && ext != ".htm" && ext != ".php" && ext != ".tpl" && ext != ".cfm" &&
-        ext != ".xml" && ext != ".asp" && ext != ".js" && ext != ".css")
-      continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    expectSameAllOptions(scan, buffer.str());
-    if (HasFatalFailure()) return;
-    ++pages;
-  }
+  const int pages = trimora::testing::forEachFixturePage(
+      [&](const std::string&, const std::string& page) { expectSameAllOptions(scan, page); });
   EXPECT_GT(pages, 10);
 }
 

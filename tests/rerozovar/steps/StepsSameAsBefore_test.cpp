@@ -32,7 +32,8 @@ constexpr std::string_view kPieces[] = {
     "</dd>", "</DT>", "</TBODY>", "</colgroup>", "<title>", "</title>", "<textarea>",
     "</textarea>", "<head>", "</head>", "<body>", "<?php x ?>", "<% y %>", "<!--", "-->",
     "<!-- x -->", "<!--#x-->", "<!--[if x]-->", "<!-->", "<!-- Copyright -->", "<!-- {a} -->",
-    "<!-- Instance x -->", "<csactions>", "</csactions>", "<csactiondict>", "<csactionitem x>",
+    "<!-- Instance x -->", "Template", "FIELDVALUE:", "ERRORMSG:", "VALIDATIONERROR", "COPYRIGHT",
+    "copyRight", "<csactions>", "</csactions>", "<csactiondict>", "<csactionitem x>",
     "/csactionitem>", "<csaction y>", "/csaction>", "<csscriptdict>", "</csscriptdict>",
     "<cssequencer a>", "</cssequencer>", "<X-CLARIS x>", "<x-claris>", "script ",
     "<table cool ", "<TABLE COOL>", " NOSAVE", " gridx=5", " GRIDY=\"3\"", " naturalsizeflag=3",
@@ -199,7 +200,7 @@ void expectSame(const std::string& page, const Variant& v) {
 }
 
 TEST(StepsSameAsBefore, GeneratedPages) {
-  Pages pages(22);
+  Pages pages(22 + ::testing::UnitTest::GetInstance()->random_seed());
   for (int n = pageCount(2500); n > 0; --n) {
     const std::string page = pages.next();
     const Variant v{kNames[pages.pick(std::size(kNames))],
@@ -236,6 +237,11 @@ TEST(StepsSameAsBefore, ScanFollowsOnlyWhatLexesAsBefore) {
       "<!<!-- x -->-- y -->\r\r",
       "<^7@q<!-- x -->3cderst3/script\x07>\r\r",
       "<<!-- a --><!-- b -->p>\r\r",
+      "</pre>\r<!-- a -->\r\r<p>",
+      "<b>x</b><!-- a --><!-- b -->\r\r<i>",
+      "<a title='<'><!-- c -->p>\r\r",
+      "x<!-- a --><<!-- b -->p>\r\r",
+      "<title><</title><!-- a -->p>\r\r",
       "< <!-- a --> <!-- b -->p>\r\r",
       "<dl><dt>a</dt><dd>b</dd></dl>\r\r<br></br>",
       "x <</dd>p>\r\r",
@@ -247,6 +253,18 @@ TEST(StepsSameAsBefore, ScanFollowsOnlyWhatLexesAsBefore) {
     expectSame(page, {"a.html", ScanOptions{}, true});
     if (HasFatalFailure()) return;
   }
+}
+
+TEST(StepsSameAsBefore, CommentsThatStay) {
+  // Each word that keeps a comment, and near misses that do not.
+  const std::string stay =
+      " <!-- a Template b --> <!-- FIELDVALUE: --> <!-- ERRORMSG: --> <!-- VALIDATIONERROR -->"
+      " <!-- cOPYRIGHT --> <!-- x;\r y --> <!-- <^7@q3 --> <!-- Instance --> <!-- {x} -->";
+  const std::string go =
+      " <!-- template --> <!-- FIELDVALUE --> <!-- ERRORMSG --> <!-- VALIDATION --> <!-- Copy -->"
+      " <!-- x; y --> <!-- <^7@q --> <!-- instance --> <!-- } -->";
+  expectSame(stay + go, {"a.html", ScanOptions{}, false});
+  EXPECT_EQ(removeHTMLComments(stay + go, "a.html", false, ScanOptions{}), stay + "         ");
 }
 
 TEST(TextWork, KeptScanNeverOutlivesItsText) {
