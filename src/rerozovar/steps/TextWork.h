@@ -59,7 +59,9 @@ class TextWork {
   std::vector<std::size_t> goneRaw_;
 };
 
-// Bytes before a tag the lexer may read while it looks at a "<" of text.
+// How far before a tag taken out a "<" of text may stand and still read
+// what now follows it: the lexer looks up to five bytes past a "<" (the
+// block marker's "<^7@q3"); a few more to spare.
 inline constexpr std::size_t kLexerLookBack = 8;
 
 // A step's new text, written left to right while the step walks the old
@@ -104,10 +106,6 @@ class Rewrite {
   std::vector<Span> goneTags_;  // the tags eraseTag took out, in order
   std::size_t changedTo_ = std::string::npos;  // end of the last other change
 };
-
-}  // namespace trimora::markup
-
-namespace trimora::markup {
 
 // The in-place form of a step run on a copy of `text` with a TextWork of
 // its own: the step's form for a text alone.
