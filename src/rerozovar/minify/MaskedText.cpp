@@ -46,9 +46,12 @@ bool replaceAll(MaskedText& t, std::string_view from, std::string_view to, const
   }
   const char anchor = from[lead];
   const std::size_t last = n - from.size();  // the last position a match can start at
+  // Without a guard (which may look at the text around a match as it was)
+  // a replacement that is no longer than what it replaces is made in place.
+  const bool inPlace = !guard && to.size() <= from.size();
   std::string os, om;
   bool changed = false;
-  std::size_t i = 0, copied = 0;
+  std::size_t i = 0, copied = 0, written = 0;
   while (i <= last) {
     // Jump to the next byte that can start a match.
     const char* base = t.s.data();
@@ -63,6 +66,19 @@ bool replaceAll(MaskedText& t, std::string_view from, std::string_view to, const
       if (p >= n) break;
     }
     if (matchesAt(t, p, from, ignoreCase) && (!guard || guard(t, p))) {
+      if (inPlace) {
+        // What stays is moved down to the written end: the writes never
+        // pass the match just read, and nothing ahead has been touched.
+        if (!changed) written = copied = p, changed = true;
+        std::memmove(t.s.data() + written, t.s.data() + copied, p - copied);
+        std::memmove(t.m.data() + written, t.m.data() + copied, p - copied);
+        written += p - copied;
+        std::memcpy(t.s.data() + written, to.data(), to.size());
+        std::memset(t.m.data() + written, kCode, to.size());
+        written += to.size();
+        i = copied = p + from.size();
+        continue;
+      }
       if (!changed) {
         os.reserve(n);
         om.reserve(n);
@@ -78,6 +94,13 @@ bool replaceAll(MaskedText& t, std::string_view from, std::string_view to, const
     }
   }
   if (!changed) return false;
+  if (inPlace) {
+    std::memmove(t.s.data() + written, t.s.data() + copied, n - copied);
+    std::memmove(t.m.data() + written, t.m.data() + copied, n - copied);
+    t.s.resize(written + n - copied);
+    t.m.resize(written + n - copied);
+    return true;
+  }
   os.append(t.s, copied, std::string::npos);
   om.append(t.m, copied, std::string::npos);
   t.s = std::move(os);
