@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "rerozovar/minify/LexerCore.h"
+#include "rerozovar/minify/MinifySupport.h"
 #include "text/Text.h"
 
 namespace trimora::minify {
@@ -46,7 +47,7 @@ namespace {
 using lex::isLineEnd;
 using lex::Lexer;
 
-bool nameHas(std::string_view name, std::string_view ext) { return text::contains(name, ext); }
+bool nameHas(std::string_view name, std::string_view ext) { return containsCaseFree(name, ext); }
 
 struct Plan {
   Plan(Lang l = Lang::JS, bool r = false, std::string_view o = {}, std::string_view c = {})
@@ -93,7 +94,13 @@ Lexed lexCode(std::string_view s, Role role, std::string_view pageName) {
   out.mask.assign(s.size(), kCode);
   Lexer lx(s, out);
   const Plan pagePlan = planForPage(s, role, pageName);
-  const bool aspJs = text::contains(s, "jscript") || text::contains(s, "javascript");
+  // Whether ASP blocks hold JScript: a search of the whole text, so made
+  // only when a block asks.
+  int aspJs = -1;
+  auto aspIsJs = [&] {
+    if (aspJs < 0) aspJs = text::contains(s, "jscript") || text::contains(s, "javascript");
+    return aspJs == 1;
+  };
 
   std::size_t a = 0;
   while (a <= s.size()) {
@@ -114,7 +121,7 @@ Lexed lexCode(std::string_view s, Role role, std::string_view pageName) {
     Plan plan = pagePlan;
     std::size_t start = a;
     if (a < b && (s[a] == '?' || s[a] == '%')) {
-      plan = s[a] == '?' ? Plan{Lang::PHP} : Plan{aspJs ? Lang::JS : Lang::VBS};
+      plan = s[a] == '?' ? Plan{Lang::PHP} : Plan{aspIsJs() ? Lang::JS : Lang::VBS};
       start = a + 1;
       if (start < b && (s[start] == '\x06' || s[start] == '\x05')) ++start;
     } else if (a < b && std::isalpha(static_cast<unsigned char>(s[a]))) {
@@ -129,8 +136,8 @@ Lexed lexCode(std::string_view s, Role role, std::string_view pageName) {
           std::string_view head = s.substr(a, gt + 1 - a);
           if (tag == "style") plan = {Lang::CSS};
           else if (tag == "applet") plan = {Lang::PHP};
-          else if (text::contains(head, "vbscript")) plan = {Lang::VBS};
-          else if (text::contains(head, "\"php\"")) plan = {Lang::PHP};
+          else if (containsCaseFree(head, "vbscript")) plan = {Lang::VBS};
+          else if (containsCaseFree(head, "\"php\"")) plan = {Lang::PHP};
           else plan = {Lang::JS};
           start = gt + 1;
         }

@@ -14,10 +14,11 @@ bool isIdentByte(unsigned char c) {
 
 // Words after which a "/" starts a regular expression, not a division.
 bool keywordBeforeRegex(std::string_view w) {
-  static const char* const words[] = {"return", "typeof", "instanceof", "in",    "of",
-                                      "new",    "delete", "void",       "throw", "case",
-                                      "do",     "else",   "yield",      "await"};
-  for (const char* k : words)
+  static constexpr std::string_view words[] = {"return", "typeof", "instanceof", "in",    "of",
+                                               "new",    "delete", "void",       "throw", "case",
+                                               "do",     "else",   "yield",      "await"};
+  if (w.size() < 2 || w.size() > 10) return false;
+  for (std::string_view k : words)
     if (w == k) return true;
   return false;
 }

@@ -31,17 +31,32 @@ bool replaceAll(MaskedText& t, std::string_view from, std::string_view to, const
   const std::size_t n = t.s.size();
   const char first = from[0];
   const bool firstHasCase = ignoreCase && text::lowerAscii(first) != text::upperAscii(first);
+  // The byte looked for is the first of `from` that is no blank or line
+  // end (those are everywhere in code) and has no case; a match starts
+  // `lead` bytes before it.
+  std::size_t lead = 0;
+  if (!firstHasCase) {
+    for (std::size_t k = 0; k < from.size(); ++k) {
+      const char c = from[k];
+      if (c == ' ' || c == '\t' || c == CR || c == '\n') continue;
+      if (ignoreCase && text::lowerAscii(c) != text::upperAscii(c)) break;
+      lead = k;
+      break;
+    }
+  }
+  const char anchor = from[lead];
+  const std::size_t last = n - from.size();  // the last position a match can start at
   std::string os, om;
   bool changed = false;
   std::size_t i = 0, copied = 0;
-  while (i < n) {
+  while (i <= last) {
     // Jump to the next byte that can start a match.
     const char* base = t.s.data();
     std::size_t p;
     if (!firstHasCase) {
-      const void* hit = std::memchr(base + i, first, n - i);
+      const void* hit = std::memchr(base + i + lead, anchor, last + 1 - i);
       if (!hit) break;
-      p = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+      p = static_cast<std::size_t>(static_cast<const char*>(hit) - base) - lead;
     } else {
       p = i;
       while (p < n && text::lowerAscii(base[p]) != text::lowerAscii(first)) ++p;
@@ -74,6 +89,20 @@ namespace {
 
 bool isVisible(char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; }
 
+// The first position from `from` on that holds c as code, or the text's size.
+std::size_t nextCodeByte(const MaskedText& t, char c, std::size_t from) {
+  const std::size_t n = t.s.size();
+  const char* base = t.s.data();
+  while (from < n) {
+    const void* hit = std::memchr(base + from, c, n - from);
+    if (!hit) return n;
+    const std::size_t p = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+    if (t.m[p] == kCode) return p;
+    from = p + 1;
+  }
+  return n;
+}
+
 }  // namespace
 
 void passTabs(MaskedText& t, bool allTabs, bool removeSpace) {
@@ -85,9 +114,10 @@ void passTabs(MaskedText& t, bool allTabs, bool removeSpace) {
   om.reserve(n);
   for (std::size_t i = 0; i < n;) {
     if (t.s[i] != '\t' || t.m[i] != kCode) {
-      os.push_back(t.s[i]);
-      om.push_back(t.m[i]);
-      ++i;
+      const std::size_t from = i;
+      i = nextCodeByte(t, '\t', i + 1);
+      os.append(t.s, from, i - from);
+      om.append(t.m, from, i - from);
       continue;
     }
     std::size_t j = i;
@@ -117,8 +147,11 @@ void passBlankRuns(MaskedText& t, BlankFlavor flavor) {
   std::size_t i = 0;
   while (i < n) {
     if (t.s[i] != ' ' || t.m[i] != kCode) {
-      put(t.s[i], t.m[i]);
-      ++i;
+      // Everything up to the next code blank goes over as it is.
+      const std::size_t from = i;
+      i = nextCodeByte(t, ' ', i + 1);
+      os.append(t.s, from, i - from);
+      om.append(t.m, from, i - from);
       continue;
     }
     std::size_t j = i;

@@ -4,6 +4,8 @@
 #include "rerozovar/minify/MinifySupport.h"
 #include "rerozovar/minify/OptimizeModule.h"
 
+#include <cstring>
+
 namespace trimora::OptimizeModule {
 
 using namespace minify;
@@ -29,33 +31,40 @@ bool shortPair(char a, char b) {
 void passShortColours(MaskedText& t, char terminator) {
   const std::size_t n = t.s.size();
   std::string os, om;
-  os.reserve(n);
-  om.reserve(n);
-  std::size_t i = 0;
-  while (i < n) {
-    const char c = t.s[i];
-    if (c == '#' && t.m[i] == kCode && i + 7 < n && t.s[i + 7] == terminator &&
-        (i == 0 || !isCssNameByte(t.s[i - 1]))) {
+  bool changed = false;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i + 7 < n; ++i) {
+    const void* hit = std::memchr(t.s.data() + i, '#', n - 7 - i);
+    if (!hit) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(hit) - t.s.data());
+    if (t.m[i] == kCode && t.s[i + 7] == terminator && (i == 0 || !isCssNameByte(t.s[i - 1]))) {
       bool ok = true;
       for (std::size_t k = i; k <= i + 7 && ok; ++k) ok = t.m[k] == kCode;
       for (std::size_t k = i + 1; k <= i + 6 && ok; ++k) ok = t.s[k] != terminator;
       ok = ok && shortPair(t.s[i + 1], t.s[i + 2]) && shortPair(t.s[i + 3], t.s[i + 4]) &&
            shortPair(t.s[i + 5], t.s[i + 6]);
       if (ok) {
+        if (!changed) {
+          os.reserve(n);
+          om.reserve(n);
+          changed = true;
+        }
+        os.append(t.s, copied, i - copied);
+        om.append(t.m, copied, i - copied);
         os += '#';
         os += t.s[i + 1];
         os += t.s[i + 3];
         os += t.s[i + 5];
         os += terminator;
         om.append(5, kCode);
-        i += 8;
-        continue;
+        copied = i + 8;
+        i += 7;  // the loop steps past the terminator
       }
     }
-    os.push_back(c);
-    om.push_back(t.m[i]);
-    ++i;
   }
+  if (!changed) return;
+  os.append(t.s, copied, std::string::npos);
+  om.append(t.m, copied, std::string::npos);
   t.s = std::move(os);
   t.m = std::move(om);
 }
@@ -72,7 +81,7 @@ std::string OptimizeCSS(std::string_view code, std::string_view pageName,
     passBlankRuns(t, phpLike(t.s, pageName) ? BlankFlavor::StylePhp : BlankFlavor::Style);
   replaceAll(t, "\r ", "\r");
 
-  if (!text::contains(pageName, ".php")) {
+  if (!containsCaseFree(pageName, ".php")) {
     replaceAll(t, " }", "}");
     replaceAll(t, " {", "{");
     replaceAll(t, "} ", "}");
@@ -91,19 +100,25 @@ std::string OptimizeCSS(std::string_view code, std::string_view pageName,
   // In a selector a blank before ":" is a descendant combinator ("div :hover"
   // is not "div:hover"), and outside selectors a blank beside "+" may part
   // two values: both stay there.
+  // The context is made for the text a pass starts from, on the pass's
+  // first candidate (a pass changes the text only when it ends).
   std::string ctx;
-  auto inDeclaration = [&ctx](std::size_t p) { return p >= ctx.size() || !ctx[p]; };
+  bool ctxMade = false;
+  auto inDeclaration = [&](const MaskedText& x, std::size_t p) {
+    if (!ctxMade) ctx = selectorContext(x), ctxMade = true;
+    return p >= ctx.size() || !ctx[p];
+  };
   auto plusBefore = [&](const MaskedText& x, std::size_t p) {
-    return !inDeclaration(p) && notBetweenPlusSigns(x, p, 0);
+    return !inDeclaration(x, p) && notBetweenPlusSigns(x, p, 0);
   };
   auto plusAfter = [&](const MaskedText& x, std::size_t p) {
-    return !inDeclaration(p) && notBetweenPlusSigns(x, p, 1);
+    return !inDeclaration(x, p) && notBetweenPlusSigns(x, p, 1);
   };
   replaceAll(t, "= ", "=");
   replaceAll(t, " =", "=");
-  ctx = selectorContext(t);
+  ctxMade = false;
   replaceAll(t, " +", "+", plusBefore);
-  ctx = selectorContext(t);
+  ctxMade = false;
   replaceAll(t, "+ ", "+", plusAfter);
   replaceAll(t, " ]", "]");
   replaceAll(t, "[ ", "[");
@@ -112,8 +127,8 @@ std::string OptimizeCSS(std::string_view code, std::string_view pageName,
   replaceAll(t, "; ", ";");
   replaceAll(t, ": ", ":");
   replaceAll(t, ", ", ",");
-  ctx = selectorContext(t);
-  replaceAll(t, " :", ":", [&](const MaskedText&, std::size_t p) { return inDeclaration(p); });
+  ctxMade = false;
+  replaceAll(t, " :", ":", inDeclaration);
 
   replaceAll(t, "\r\r", "\r");
 

@@ -148,12 +148,12 @@ std::string OptimizePHP(std::string_view code, std::string_view pageName,
   replaceAll(t, "} }", "}}");
   replaceAll(t, "\r\r", "\r");
 
-  if ((text::contains(pageName, ".las") || text::contains(t.s, "?LassoScript")) && o.fullReturns) {
+  if ((containsCaseFree(pageName, ".las") || text::contains(t.s, "?LassoScript")) && o.fullReturns) {
     replaceAll(t, "; \r", ";");
     replaceAll(t, ";\r", ";");
     replaceAll(t, ";-->", ";\r-->");
   }
-  if (text::contains(pageName, ".las") && o.fullReturns) replaceAll(t, "]\r[", "][");
+  if (containsCaseFree(pageName, ".las") && o.fullReturns) replaceAll(t, "]\r[", "][");
   return std::move(t.s);
 }
 

@@ -46,7 +46,7 @@ std::string OptimizeScript(std::string_view code, std::string_view pageName,
   replaceAll(t, "} }", "}}");
   replaceAll(t, "} }", "}}");
 
-  if (!phpLike(t.s, pageName) && !text::contains(pageName, ".csp")) {
+  if (!phpLike(t.s, pageName) && !containsCaseFree(pageName, ".csp")) {
     auto plusBefore = [](const MaskedText& x, std::size_t p) { return notBetweenPlusSigns(x, p, 0); };
     auto plusAfter = [](const MaskedText& x, std::size_t p) { return notBetweenPlusSigns(x, p, 1); };
     replaceAll(t, "= ", "=");

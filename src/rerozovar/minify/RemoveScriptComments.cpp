@@ -12,14 +12,19 @@ namespace {
 
 bool isWhite(char c) { return c == ' ' || c == '\t' || c == CR; }
 
+// text::containsBytes for a comment's text, which is mostly short.
+bool hasBytes(std::string_view c, std::string_view word) {
+  return c.find(word) != std::string_view::npos;
+}
+
 constexpr std::string_view kMarkerLead = "<^7@q3";
 
 // Comments that name a server block end, an HTML comment end or a
 // copyright stay.
 bool holdsKeepWord(std::string_view c) {
-  return text::containsBytes(c, "?>") || text::containsBytes(c, "%>") ||
-         text::containsBytes(c, "->") || text::containsBytes(c, kMarkerLead) ||
-         text::contains(c, "Copyright");
+  return hasBytes(c, "?>") || hasBytes(c, "%>") ||
+         hasBytes(c, "->") || hasBytes(c, kMarkerLead) ||
+         containsCaseFree(c, "Copyright");
 }
 
 struct Rules {
@@ -80,10 +85,10 @@ class Remover {
     if (c.compare(0, 3, "// ") == 0 && endsAtCr) {
       // The line break of an "Apple Inc" comment stays too: code written
       // without semicolons depends on it.
-      if (text::contains(c, "Apple Inc") && !text::containsBytes(c, kMarkerLead)) return;
+      if (containsCaseFree(c, "Apple Inc") && !hasBytes(c, kMarkerLead)) return;
       if (afterWhite && !holdsKeepWord(c)) return;
     }
-    while (text::containsBytes(c, "////")) c = text::replaceAllBytes(c, "////", "//");
+    while (hasBytes(c, "////")) c = text::replaceAllBytes(c, "////", "//");
     keep(c);
   }
 
@@ -92,11 +97,11 @@ class Remover {
     std::string c(body);
     if (c.compare(0, 2, "#\t") == 0) c[1] = ' ';  // the blank of "# "
     for (int k = 0; k < 10; ++k)
-      if (text::containsBytes(c, "####")) c = text::replaceAllBytes(c, "###", "##");
+      if (hasBytes(c, "####")) c = text::replaceAllBytes(c, "###", "##");
     if (c.compare(0, 2, "# ") == 0 && endsAtCr && afterWhite && c.find('{') == std::string::npos &&
-        c.find('}') == std::string::npos && !text::containsBytes(c, "?>") &&
-        !text::containsBytes(c, "%>") && !text::containsBytes(c, kMarkerLead) &&
-        !text::contains(c, "Copyright"))
+        c.find('}') == std::string::npos && !hasBytes(c, "?>") &&
+        !hasBytes(c, "%>") && !hasBytes(c, kMarkerLead) &&
+        !containsCaseFree(c, "Copyright"))
       return;
     if (endsAtCr) {
       // A bare "#" on its own line, and "##" or "###" at a line end, go.
@@ -146,10 +151,10 @@ std::string RemoveScriptComments(std::string_view code, std::string_view pageNam
   Rules r;
   r.lines = lines;
   r.doctype = text::containsBytes(s, "!DOCTYPE");
-  r.asp = text::contains(pageName, ".asp");
-  r.php = text::contains(pageName, ".php") ||
+  r.asp = containsCaseFree(pageName, ".asp");
+  r.php = containsCaseFree(pageName, ".php") ||
           (text::contains(s, "?php") && text::contains(s, "\"php\">"));
-  r.blocks = (blocks && !text::contains(pageName, ".css") && !text::contains(s, "text/css")) ||
+  r.blocks = (blocks && !containsCaseFree(pageName, ".css") && !text::contains(s, "text/css")) ||
              settings.getBool("RemoveCSScomments");
 
   Lexed lx = lexCode(s, Role::Any, pageName);
