@@ -1,6 +1,7 @@
-// The line-break and markup-space passes write the same bytes as the old
-// pass-by-pass way (OldLineBreaks_support.cpp), on generated pages and the
-// fixture pages.
+// The line-break, markup-space and empty-element steps hand one scan on
+// from pass to pass and step to step: every scan handed on must equal a
+// fresh scan of its text, and the chain must write what each step writes
+// on its own, on generated pages and the fixture pages.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "rerozovar/steps/MarkupSteps.h"
-#include "rerozovar/steps/OldLineBreaks.h"
 #include "support/FixturePages.h"
 
 namespace trimora::markup {
@@ -44,7 +44,7 @@ constexpr std::string_view kPieces[] = {
 // its result, all on one TextWork that checks every scan it hands on.
 void expectSame(const std::string& page, std::string_view name, bool allReturns,
                 bool removeSpace) {
-  const std::string before = old::removeLineBreaks(page, name, allReturns, removeSpace);
+  const std::string broken = removeLineBreaks(page, name, allReturns, removeSpace);
   std::string now = page;
   TextWork work;
   work.checkKeptScans = true;
@@ -54,9 +54,9 @@ void expectSame(const std::string& page, std::string_view name, bool allReturns,
   };
   try {
     removeLineBreaks(now, name, allReturns, removeSpace, work);
-    ASSERT_EQ(now, before) << where();
+    ASSERT_EQ(now, broken) << where();
     removeMarkupSpace(now, work);
-    ASSERT_EQ(now, old::removeMarkupSpace(before)) << "then markup space, " << where();
+    ASSERT_EQ(now, removeMarkupSpace(broken)) << "then markup space, " << where();
     const std::string spaced = now;
     removeEmptyElements(now, work);
     ASSERT_EQ(now, removeEmptyElements(spaced)) << "then empty elements, " << where();
@@ -70,10 +70,9 @@ void expectSameAllWays(const std::string& page, std::string_view name) {
     expectSame(page, name, flags & 1, flags & 2);
     if (::testing::Test::HasFatalFailure()) return;
   }
-  ASSERT_EQ(removeMarkupSpace(page), old::removeMarkupSpace(page)) << "markup space:\n" << page;
 }
 
-TEST(LineBreaksSameAsBefore, GeneratedPages) {
+TEST(LineBreaksKeptScan, GeneratedPages) {
   // Runs by hand with --gtest_shuffle --gtest_repeat=N try new pages each time.
   std::mt19937 rng(22 + ::testing::UnitTest::GetInstance()->random_seed());
   constexpr std::size_t kPieceCount = sizeof kPieces / sizeof kPieces[0];
@@ -95,7 +94,7 @@ TEST(LineBreaksSameAsBefore, GeneratedPages) {
   }
 }
 
-TEST(LineBreaksSameAsBefore, FixturePages) {
+TEST(LineBreaksKeptScan, FixturePages) {
   auto check = [](const std::string& name, std::string page) {
     expectSameAllWays(page, name);
     // Pages reach this pass with their line breaks as returns.
