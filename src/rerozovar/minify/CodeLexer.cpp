@@ -127,15 +127,21 @@ Lexed lexCode(std::string_view s, Role role, std::string_view pageName) {
     } else if (a < b && std::isalpha(static_cast<unsigned char>(s[a]))) {
       std::size_t j = a;
       while (j < b && std::isalpha(static_cast<unsigned char>(s[j]))) ++j;
-      std::string tag = text::toLowerAscii(s.substr(a, j - a));
-      if (tag == "script" || tag == "style" || tag == "cfscript" || tag == "server" ||
-          tag == "applet") {
+      const std::string_view name = s.substr(a, j - a);
+      auto is = [&](std::string_view w) {  // the tag name, in any case
+        if (name.size() != w.size()) return false;
+        for (std::size_t k = 0; k < w.size(); ++k)
+          if (text::lowerAscii(name[k]) != w[k]) return false;
+        return true;
+      };
+      const bool isStyle = is("style");
+      if (is("script") || isStyle || is("cfscript") || is("server") || is("applet")) {
         std::size_t gt = j;
         while (gt < b && s[gt] != '>' && !isLineEnd(s[gt])) ++gt;
         if (gt < b && s[gt] == '>') {
           std::string_view head = s.substr(a, gt + 1 - a);
-          if (tag == "style") plan = {Lang::CSS};
-          else if (tag == "applet") plan = {Lang::PHP};
+          if (isStyle) plan = {Lang::CSS};
+          else if (is("applet")) plan = {Lang::PHP};
           else if (containsCaseFree(head, "vbscript")) plan = {Lang::VBS};
           else if (containsCaseFree(head, "\"php\"")) plan = {Lang::PHP};
           else plan = {Lang::JS};

@@ -62,7 +62,7 @@ std::size_t Lexer::js(std::size_t i, std::size_t end, bool templateExpr, std::st
       if (!blockComment(i, end)) break;
       continue;
     }
-    if (at(i, "<!--") || (wasLineStart && at(i, "-->"))) {
+    if ((c == '<' && at(i, "<!--")) || (c == '-' && wasLineStart && at(i, "-->"))) {
       std::size_t e = lineEndOrStop(i, end, stop);
       addComment(i, e, Comment::Html);
       i = e;
