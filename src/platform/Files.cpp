@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -101,6 +102,46 @@ int openNewTemporary(std::string& tmpl, mode_t mode) {
   return -1;
 }
 
+// Writes `data` into an unnamed file of `folder` and links it in as `path`.
+// Nothing when the system cannot (no unnamed files on this file system, no
+// /proc) or when `path` came to exist meanwhile: the caller then writes by
+// temporary name and rename, as before. A failure of the data itself (a
+// full disk) is the result.
+std::optional<FileResult> writeUnnamedThenLink(const std::string& folder, const std::string& path,
+                                               std::string_view data, Durability durability) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0) return std::nullopt;
+  const char* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return fail(err);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (durability == Durability::Synced && ::fsync(fd) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail(err);
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const bool linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  const int linkErr = errno;
+  if (::close(fd) != 0 && linked) {
+    const int err = errno;
+    ::unlink(path.c_str());  // never leave a file whose last bytes may be missing
+    return fail(err);
+  }
+  if (linked) return success();
+  if (linkErr == ENOSPC || linkErr == EDQUOT || linkErr == EROFS) return fail(linkErr);
+  return std::nullopt;
+}
+
 }  // namespace
 
 FileResult writeFileAtomic(const std::string& path, std::string_view data,
@@ -111,6 +152,13 @@ FileResult writeFileAtomic(const std::string& path, std::string_view data,
   // which the system applies as the file is made.
   struct stat st;
   const bool replacing = ::stat(path.c_str(), &st) == 0;
+  if (!replacing) {
+    // A new file is written unnamed and linked in complete, which changes
+    // its folder once instead of twice (make, rename): workers writing into
+    // one folder wait for each other on every change of it.
+    if (const std::optional<FileResult> r = writeUnnamedThenLink(folder, path, data, durability))
+      return *r;
+  }
   int fd = openNewTemporary(tmpl, replacing ? 0600 : 0644);
   if (fd < 0) return fail(errno);
   const char* p = data.data();
