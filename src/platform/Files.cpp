@@ -102,6 +102,22 @@ int openNewTemporary(std::string& tmpl, mode_t mode) {
   return -1;
 }
 
+// Writes all of `data` to `fd`: 0, or the error that stopped it.
+int writeAll(int fd, std::string_view data) {
+  const char* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 // Writes `data` into an unnamed file of `folder` and links it in as `path`.
 // Nothing when the system cannot (no unnamed files on this file system, no
 // /proc) or when `path` came to exist meanwhile: the caller then writes by
@@ -111,18 +127,9 @@ std::optional<FileResult> writeUnnamedThenLink(const std::string& folder, const 
                                                std::string_view data, Durability durability) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
   if (fd < 0) return std::nullopt;
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return fail(err);
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+  if (const int err = writeAll(fd, data); err != 0) {
+    ::close(fd);
+    return fail(err);
   }
   if (durability == Durability::Synced && ::fsync(fd) != 0) {
     const int err = errno;
@@ -161,19 +168,10 @@ FileResult writeFileAtomic(const std::string& path, std::string_view data,
   }
   int fd = openNewTemporary(tmpl, replacing ? 0600 : 0644);
   if (fd < 0) return fail(errno);
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      ::unlink(tmpl.c_str());
-      return fail(err);
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+  if (const int err = writeAll(fd, data); err != 0) {
+    ::close(fd);
+    ::unlink(tmpl.c_str());
+    return fail(err);
   }
   if ((replacing && ::fchmod(fd, st.st_mode & 07777) != 0) ||
       (durability == Durability::Synced && ::fsync(fd) != 0)) {
