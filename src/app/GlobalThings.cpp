@@ -1,5 +1,7 @@
 #include "app/GlobalThings.h"
 
+#include "app/FileKinds.h"
+
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
@@ -47,14 +49,16 @@ bool extensionMatches(std::string_view tail, std::string_view row) {
 }
 
 
+// The extension is the one a file's kind goes by (FileKinds).
 bool hasAllowedExtension(std::string_view name, const std::vector<std::string>& extensions) {
+  const std::string_view ext = FileKinds::lastExtension(name);
+  if (ext.empty()) return false;
   const std::size_t last = name.rfind('.');
-  if (last == std::string_view::npos) return false;
-  const std::string_view ext = name.substr(last + 1);
-  std::string_view twoFields;
+  std::string_view twoFields;  // the field before the extension, ".", the extension
   if (last > 0) {
-    std::size_t before = name.rfind('.', last - 1);
-    if (before != std::string_view::npos) twoFields = name.substr(before + 1);
+    const std::size_t before = name.rfind('.', last - 1);
+    if (before != std::string_view::npos)
+      twoFields = name.substr(before + 1, last + 1 + ext.size() - (before + 1));
   }
   for (const auto& row : extensions) {
     if (extensionMatches(ext, row)) return true;

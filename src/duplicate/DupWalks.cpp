@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <unordered_map>
 
+#include "app/FileKinds.h"
 #include "app/GlobalThings.h"
 #include "duplicate/DupFiles.h"
 #include "duplicate/DuplicateJob.h"
@@ -143,11 +144,8 @@ void removeOwnTemporaries(const std::string& folder, const Listing& listing) {
 bool hiddenThere(const Entry& e) { return RunPaths::duplicateName(e.name).front() == '.'; }
 
 bool isImageWithOptimizationOff(std::string_view name, const Settings& s) {
-  static constexpr std::string_view kJpeg[] = {".jpg", ".jpeg", ".jpe", ".jfif", ".jif"};
-  if (!s.getBool("OptimizeJPEGimages"))
-    for (auto ext : kJpeg)
-      if (text::contains(name, ext)) return true;
-  return !s.getBool("OptimizePNGimages") && text::contains(name, ".png");
+  return (!s.getBool("OptimizeJPEGimages") && FileKinds::isJPEGName(name)) ||
+         (!s.getBool("OptimizePNGimages") && FileKinds::isPNGName(name));
 }
 
 }  // namespace

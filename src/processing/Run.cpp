@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/AppState.h"
+#include "app/FileKinds.h"
 #include "app/GlobalThings.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -873,7 +874,7 @@ struct Run::Impl {
   void handOn(const std::string& path, const std::string& name, const std::string& relPath,
               std::uint64_t size, bool companionListed) {
     auto task = std::make_shared<FileTask>(
-        *this, FileItem{path, name, relPath, RunPaths::isImageName(name), size}, ++handedOn,
+        *this, FileItem{path, name, relPath, FileKinds::isImageName(name), size}, ++handedOn,
         companionListed);
     // A long page met late would be the last file at work, alone.
     task->isLong = inTurn && !task->item.isImage && size >= kLongFileBytes;
@@ -931,7 +932,7 @@ struct Run::Impl {
 
   void perFile(const std::string& path, const std::string& name, const std::string& relPath,
                std::uint64_t size) {
-    FileItem item{path, name, relPath, RunPaths::isImageName(name), size};
+    FileItem item{path, name, relPath, FileKinds::isImageName(name), size};
     if (!optimizing() && item.isImage) return;  // the checkers read no images
     std::string textOfFile;
     if (!item.isImage) {

@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "app/FileKinds.h"
 #include "app/RunObserver.h"
 #include "text/Text.h"
 
@@ -307,8 +308,6 @@ std::string unpairedMessage(std::string_view opening, std::string_view closing) 
          " tags do not pair up.";
 }
 
-bool fileNameHas(std::string_view name, std::string_view part) { return text::contains(name, part); }
-
 }  // namespace
 
 const std::array<BlockKindInfo, kBlockKindCount>& blockKinds() { return kKinds; }
@@ -395,7 +394,7 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
         return p + closeText.size() < input.size() && input[p + closeText.size()] == '>';
       });
       if (close.empty()) continue;
-      if (info.kind == BlockKind::Noop && !fileNameHas(fileName, ".htm")) continue;
+      if (info.kind == BlockKind::Noop && !FileKinds::nameHas(fileName, ".htm")) continue;
       plan.outside(hits.open[kind], openText.size(), open, [](std::size_t) { return true; });
       plan.outside(hits.close[kind], closeText.size(), close, [](std::size_t) { return true; });
       if (pairsUp(open, close)) {
@@ -419,7 +418,8 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
     const std::string_view closeText = php ? "?>" : "%>";
     plan.outside(hits.close[kind], 2, close, [](std::size_t) { return true; });
     if (close.empty()) continue;
-    if (!php && !fileNameHas(fileName, ".asp") && !fileNameHas(fileName, ".jsp")) continue;
+    if (!php && !FileKinds::nameHas(fileName, ".asp") && !FileKinds::nameHas(fileName, ".jsp"))
+      continue;
 
     // A "<?" right after a single quote is quoted text, not an opening.
     plan.outside(hits.open[kind], 2, open,

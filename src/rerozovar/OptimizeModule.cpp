@@ -10,7 +10,7 @@
 
 #include "app/Dialogs.h"
 #include "platform/ResourceFork.h"
-#include "rerozovar/PageKinds.h"
+#include "app/FileKinds.h"
 #include "rerozovar/steps/Steps.h"
 #include "text/Text.h"
 
@@ -45,7 +45,7 @@ constexpr std::array<StepEntry, 23> kSteps = {{
 }};
 
 bool guardHolds(StepGuard g, const PageJob& job) {
-  using PageKinds::nameHas;
+  using FileKinds::nameHas;
   switch (g) {
     case StepGuard::Handled: return true;
     case StepGuard::Separated: return job.isSeparated;
@@ -75,8 +75,8 @@ void startPage(PageJob& job, const std::string& sourceFile, std::string content,
     name = std::string(text::nthFieldBytes(relPath, "/", text::countFieldsBytes(relPath, "/")));
   job.PageName = std::string(text::trim(name));
   job.sourcePath = sourceFile;
-  job.isJPEG = PageKinds::isJPEGName(job.PageName);
-  job.isImage = job.isJPEG || PageKinds::isPNGName(job.PageName);
+  job.isJPEG = FileKinds::isJPEGName(job.PageName);
+  job.isImage = job.isJPEG || FileKinds::isPNGName(job.PageName);
 
   struct stat st {};
   if (::stat(sourceFile.c_str(), &st) == 0) {
@@ -128,6 +128,9 @@ void runPage(PageJob& job, const std::string& sourceFile, std::string content,
     job.text = job.untouchedText;
     job.lengthAfter = static_cast<long long>(job.text.size());
   }
+  // An empty page is written as one return, which saves nothing. (A page
+  // whose file is not empty is never written empty: see WriteOutputFile.)
+  if (!job.isImage && job.text.empty() && job.sourceSize == 0) job.text = "\r";
   WriteOutputFile(job);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/FileKinds.h"
 #include "app/ScriptedDialogs.h"
 #include "processing/Run.h"
 #include "processing/RunPaths.h"
@@ -120,7 +121,7 @@ TEST(OptimizeCall, RunWritesWhatTheOptimizerWritesAlone) {
     const std::string rel = fs::relative(entry.path(), alone.web).string();
     const std::string name = entry.path().filename().string();
     std::string text;
-    if (!RunPaths::isImageName(name)) platform::readFile(entry.path().string(), text);
+    if (!FileKinds::isImageName(name)) platform::readFile(entry.path().string(), text);
     platform::makeDirectories(platform::parentPath(alone.output + "Shop/" + rel));
     OptimizeModule::OptimizeFile(settings, quiet, direct, entry.path().string(), text, rel);
     const std::string viaRun = testing::Site::read(site.output + "Shop/" + rel);

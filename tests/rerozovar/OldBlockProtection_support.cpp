@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "app/FileKinds.h"
 #include "app/RunObserver.h"
 #include "text/Text.h"
 
@@ -140,7 +141,7 @@ std::string unpairedMessage(std::string_view opening, std::string_view closing) 
          " tags do not pair up.";
 }
 
-bool fileNameHas(std::string_view name, std::string_view part) { return text::contains(name, part); }
+bool fileNameHas(std::string_view name, std::string_view kind) { return FileKinds::nameHas(name, kind); }
 
 }  // namespace
 

@@ -14,7 +14,7 @@
 #include "checkers/links/Anchors.h"
 #include "checkers/links/BrokenLinkReport.h"
 #include "platform/Files.h"
-#include "rerozovar/PageKinds.h"
+#include "app/FileKinds.h"
 #include "text/Text.h"
 
 namespace trimora::links {
@@ -259,9 +259,9 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
     PageWork work{settings, working, relativePath};
     work.caseSensitive = settings.getBool("LinkCheckingCase");
     const bool external = settings.getBool("ExternalLinkChecking");
-    const bool codePage = PageKinds::nameHas(pageName_, ".js") ||
-                          PageKinds::nameHas(pageName_, ".vbs") ||
-                          PageKinds::nameHas(pageName_, ".css");
+    const bool codePage = FileKinds::nameHas(pageName_, ".js") ||
+                          FileKinds::nameHas(pageName_, ".vbs") ||
+                          FileKinds::nameHas(pageName_, ".css");
 
     for (int pass = 0; pass < 3; ++pass) {
       observer.status(kPassStatus[pass]);

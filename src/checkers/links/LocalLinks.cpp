@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "app/FileKinds.h"
 #include "platform/Files.h"
 #include "text/Text.h"
 
@@ -13,7 +14,7 @@ bool isLocalLink(std::string_view link, std::string_view pageName) {
     if (containsBytes(link, bad)) return false;
   if (text::contains(link, "cgi")) return false;
   if (link.empty()) return false;
-  if (text::contains(pageName, ".js") || text::contains(pageName, ".vbs")) return false;
+  if (FileKinds::nameHas(pageName, ".js") || FileKinds::nameHas(pageName, ".vbs")) return false;
   return link.front() != '\'';
 }
 

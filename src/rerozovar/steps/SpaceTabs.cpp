@@ -1,6 +1,7 @@
 // Template comments, runs of blanks and tabs.
 #include <string>
 
+#include "app/FileKinds.h"
 #include "rerozovar/steps/MarkupSteps.h"
 #include "text/Text.h"
 
@@ -106,7 +107,7 @@ void collapseSpaceRuns(std::string& text, std::string_view pageName, TextWork& w
     }
     w.finish(text, true);
   }
-  if (text::contains(pageName, ".cf")) {
+  if (FileKinds::nameHas(pageName, ".cf")) {
     replaceOutsideRawIn(text, " = \"", "=\"", ScanOptions{}, work, true);
     replaceOutsideRawIn(text, "= \"", "=\"", ScanOptions{}, work, true);
   }

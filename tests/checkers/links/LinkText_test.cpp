@@ -64,7 +64,8 @@ TEST(CommentRemoval, KeepsMarkedCommentsAndRemovesTheRest) {
       {"p.html", " <!-- (c) COPYRIGHT -->", " <!-- (c) COPYRIGHT -->", false},
       {"p.tpl", " <!-- [x] Template -->", " ", false},
       {"p.css", "a\r\n<!-- x -->", "a\r<!-- x -->", false},
-      {"p.jsp", " <!-- x -->", " <!-- x -->", false},
+      {"p.js", " <!-- x -->", " <!-- x -->", false},
+      {"p.jsp", " <!-- x -->", " ", false},  // markup, not script
       {"p.html", "a <!-- open <a> <!-- x", "a <!-- open <a> <!-- x", false},  // unclosed
       {"p.html", "a\r\n\r\n\r\nb", "a\r\rb", false},
       // Conditional comments around live markup come back unchanged.

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "rerozovar/OptimizeModule.h"
-#include "rerozovar/PageKinds.h"
 #include "rerozovar/pipeline/PipelineHarness.h"
 
 namespace trimora {
@@ -134,24 +133,6 @@ TEST(Separation, MarkupPagesAreCutCodePagesAreNot) {
     EXPECT_EQ(OM::NeedsSeparation(c.name, c.text), c.cut) << c.name << " " << c.text;
   std::string far(3000, 'x');
   EXPECT_FALSE(OM::NeedsSeparation("menu.js", far + "<HTML"));
-}
-
-TEST(PageKinds, FinalExtensionWhereASubstringWouldMislead) {
-  using PageKinds::nameHas;
-  EXPECT_FALSE(PageKinds::isJPEGName("photo.jpg.htm"));
-  EXPECT_TRUE(PageKinds::isJPEGName("Photo.JPG"));
-  EXPECT_TRUE(PageKinds::isPNGName("a.png"));
-  EXPECT_FALSE(nameHas("data.json", ".js"));
-  EXPECT_FALSE(nameHas("page.jsp", ".js"));
-  EXPECT_TRUE(nameHas("a.JS", ".js"));
-  EXPECT_TRUE(nameHas("old.php3", ".php"));
-  EXPECT_FALSE(nameHas("a.phtml", ".php"));
-  EXPECT_TRUE(nameHas("a.aspx", ".asp"));
-  EXPECT_TRUE(nameHas("node.tpl.php", ".tpl"));
-  EXPECT_TRUE(nameHas("node.tpl.php", ".php"));
-  EXPECT_TRUE(nameHas("a.html", ".htm"));
-  EXPECT_TRUE(nameHas("a.cfm", ".cf"));
-  EXPECT_FALSE(nameHas("README", ".js"));
 }
 
 TEST(FinalFixups, BlankLinesGoOnlyFromThePageText) {

@@ -58,10 +58,43 @@ TEST(Pipeline, EveryPageKeepsItsOwnLineEndsAlsoAroundInsertedCode) {
   }
 }
 
-TEST(Pipeline, AnEmptyPageStaysEmpty) {
+TEST(Pipeline, AnEmptyPageIsWrittenAsOneReturn) {
   Site site;
-  EXPECT_EQ(site.optimize("empty.html", ""), "");
+  EXPECT_EQ(site.optimize("empty.html", ""), "\r");
   EXPECT_EQ(site.lastCells(), (Cells{"site/empty.html", "     0", " 0"}));
+}
+
+TEST(Pipeline, AFileThatHoldsSomethingNeverComesOutEmpty) {
+  // Handed no text for a file that holds some (its kind was decided apart
+  // from how it was read), or left with none by the steps: the copy is the
+  // file as it is, and the row says what happened.
+  const std::string script = "$(function(){ fixPng(); });\n/* 69 bytes in all, or near it */\n";
+  Site site;
+  site.put("js/jquery.pngFix.js", script);
+  EXPECT_EQ(site.optimizeExisting("js/jquery.pngFix.js", false), script);
+  const std::string error = "(error: " + std::string(OptimizeModule::kEmptiedPage) + ")";
+  EXPECT_EQ(site.lastCells(), (Cells{"site/js/jquery.pngFix.js", error, " 0"}));
+
+  site.settings.set("RemoveCommentsHTML", true);
+  EXPECT_EQ(site.optimize("note.html", "<!-- only a note -->"), "<!-- only a note -->");
+  EXPECT_EQ(site.lastCells()[1], error);
+  EXPECT_EQ(site.run.totalSaved, 0);
+}
+
+TEST(Pipeline, SavingsCompareWithThePageBeforeItsInsertedCode) {
+  // The page loses more than the code adds: the row shows what the file
+  // itself lost less what was put in.
+  Site site;
+  site.settings.set("AnalyticsCode", std::string("<s>"));
+  site.settings.set("BodyTag", true);
+  site.settings.set("RemoveReturns", true);
+  site.settings.set("RemoveSpace", true);
+  const std::string page = "<p>a</p>\r\n\r\n\r\n\r\n        <p>b</p>\r\n\r\n\r\n</body>";
+  const std::string out = site.optimize("a.html", page);
+  ASSERT_NE(out.find("<s>"), std::string::npos);
+  ASSERT_LT(out.size(), page.size());
+  EXPECT_EQ(site.lastCells()[1], OptimizeModule::FormatBytesSaved(
+                                     static_cast<long long>(page.size() - out.size())));
 }
 
 TEST(Pipeline, PagesWrittenAsReadSaveNothingEvenWithInsertedCode) {
