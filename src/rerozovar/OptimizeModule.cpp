@@ -18,10 +18,11 @@ namespace trimora::OptimizeModule {
 
 namespace {
 
-constexpr std::array<StepEntry, 23> kSteps = {{
+constexpr std::array<StepEntry, 24> kSteps = {{
     {7, "PrepareCode", StepGuard::Handled, &PrepareCode},
     {9, "QualifyHostURLs", StepGuard::Handled, &QualifyHostURLs},
     {10, "Separation", StepGuard::Handled, &SeparatePage},
+    {11, "RemoveWasteSpaceFromCopy", StepGuard::Separated, &RemoveWasteSpaceFromCopy},
     {12, "EncodeEmailAddresses", StepGuard::Separated, &EncodeEmailAddresses},
     {13, "RemoveCodeComments", StepGuard::Handled, &RemoveCodeComments},
     {14, "OptimizeCode", StepGuard::Handled, &OptimizeCode},

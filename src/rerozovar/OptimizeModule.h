@@ -81,6 +81,10 @@ std::string QualifyHostURLs(std::string_view text, std::string_view pageName);
 
 bool NeedsSeparation(std::string_view pageName, std::string_view text);
 void SeparatePage(PageJob& job);
+// A separated page that could not be protected is written as read: its
+// copy as read loses its waste white space here (RemoveSpace), in its
+// markup only.
+void RemoveWasteSpaceFromCopy(PageJob& job);
 
 void RecombinePage(PageJob& job);
 void ApplyFinalFixups(PageJob& job);

@@ -12,11 +12,12 @@
 #include <emmintrin.h>
 #endif
 
+#include "app/FileKinds.h"
 #include "app/GlobalThings.h"
 #include "rerozovar/OptimizeModule.h"
-#include "app/FileKinds.h"
 #include "rerozovar/attributes/TagAttributes.h"
 #include "rerozovar/minify/MaskedText.h"
+#include "rerozovar/steps/MarkupSteps.h"
 #include "text/Text.h"
 
 namespace trimora::OptimizeModule {
@@ -325,6 +326,12 @@ void SeparatePage(PageJob& job) {
   // Separation reports "Analyzing the code" itself.
   job.text = job.blocks.Separation(job.text, job.relPath, job.PageName, job.observer);
   job.isSeparated = true;
+}
+
+void RemoveWasteSpaceFromCopy(PageJob& job) {
+  if (!job.isSeparated || !job.isCorrupt() || !job.settings.getBool("RemoveSpace")) return;
+  job.status("Removing waste white space", "Removing waste white space - please wait");
+  job.untouchedText = markup::removeWasteSpaceFromCopy(job.untouchedText);
 }
 
 // ---------------------------------------------------------------- recombination

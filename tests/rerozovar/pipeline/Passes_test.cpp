@@ -159,7 +159,6 @@ TEST(FinalFixups, TheFixedRepairs) {
       {"a.html", "\r\r\rx", "\rx"},
       {"a.html", "<b><object><PARAM><Object>", "<b>\r<object>\r<PARAM><Object>"},
       {"a.php", "<b><object>", "<b><object>"},
-      {"a.html", "8?PHP tt<?list", "<?php TT8?list"},
       {"a.html", "class=\"bumper\">\xC2\xA0</div><div", "class=\"bumper\">\xC2\xA0</div> <div"},
       {"a.html", "id=\"nav_layer\"><div style", "id=\"nav_layer\"> <div style"},
   };
@@ -170,6 +169,9 @@ TEST(FinalFixups, TheFixedRepairs) {
   testing::Site site;
   site.settings.set("RemoveCommentsJS", true);
   EXPECT_EQ(site.optimize("a.php", "<?php\r#\r#\r?>"), "<?php\r?>");
+  // Server code opened and never closed leaves a page as read; the repair
+  // of its mangled starts is the fix-ups' own.
+  EXPECT_EQ(OM::FinalFixups("8?PHP tt<?list", "a.html", {}), "<?php TT8?list");
 }
 
 TEST(Exclusion, FoldersNestedFoldersAndNames) {
