@@ -78,42 +78,6 @@ bool ThisFileOK(std::string_view path, const std::vector<std::string>& extension
   return hasAllowedExtension(platform::baseName(path), extensions);
 }
 
-bool ExclusionListHolds(std::string_view exclusionText, std::string_view name,
-                        bool caseSensitive) {
-  if (name.empty()) return false;
-  std::string unescaped;
-  if (exclusionText.find("!@") != std::string_view::npos) {
-    unescaped = text::replaceAllBytes(text::replaceAllBytes(exclusionText, "!@{", "["), "!@}", "]");
-    exclusionText = unescaped;
-  }
-  std::size_t start = 0;
-  while (start < exclusionText.size()) {
-    std::size_t end = exclusionText.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = exclusionText.size();
-    std::string_view line = exclusionText.substr(start, end - start);
-    if (caseSensitive ? line == name : text::equalsCI(line, name)) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-bool ExcludeNestedFiles(std::string_view filePath, std::string_view exclusionText,
-                        bool nestedFolders, bool caseSensitive, std::string_view webFolderRoot) {
-  std::string root(webFolderRoot);
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  const int levels = nestedFolders ? 5 : 1;
-  std::string folder = platform::parentPath(filePath);
-  for (int level = 1; level <= levels; ++level) {
-    if (folder.empty() || folder == "/") return false;
-    if (!root.empty() && root != "/" &&
-        (folder == root || !platform::isSameOrInsideAsWritten(folder, root)))
-      return false;  // the web folder itself, or outside it
-    if (ExclusionListHolds(exclusionText, platform::baseName(folder), caseSensitive)) return true;
-    folder = platform::parentPath(folder);
-  }
-  return false;
-}
-
 std::string ReplaceSpecialCharacters(std::string_view in) {
   static constexpr std::string_view kSpecial = "%/\\:; ._-@~#*?'+!()[]{}|$<>=^`,\"";
   std::string out(in);

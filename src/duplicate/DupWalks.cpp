@@ -20,6 +20,7 @@
 #include "platform/ResourceFork.h"
 #include "platform/TreeWalk.h"
 #include "processing/RunPaths.h"
+#include "settings/ExclusionList.h"
 #include "text/Text.h"
 
 namespace trimora {
@@ -153,17 +154,16 @@ bool isImageWithOptimizationOff(std::string_view name, const Settings& s) {
 // A web file the optimize run will produce in the duplicate. Every other
 // file is kept there as an exact copy, so nothing is left for a run that
 // would never write it.
-bool DuplicateJob::optimizeRunWillWrite(const Entry& e, const std::string& srcPath,
-                                        const std::string& dupFileName) const {
+bool DuplicateJob::optimizeRunWillWrite(const Entry& e, const std::string& srcPath) const {
   // The run tests the name the file bears in the duplicate.
   const std::string name = RunPaths::duplicateName(e.name);
   if (hiddenThere(e)) return false;
   if (!GlobalThings::ThisFileOK(name, settings_.getList("FileExtensions"))) return false;
-  const std::string& excl = settings_.getText("ExcludedFolders");
-  const bool caseSensitive = settings_.getBool("CaseSensitive");
-  if (GlobalThings::ExcludeNestedFiles(srcPath, excl, settings_.getBool("NestedFolders"),
-                                       caseSensitive, webPath_) ||
-      GlobalThings::ExclusionListHolds(excl, dupFileName, caseSensitive))
+  // Excluded as the run excludes it: by its path below the web folder, with
+  // the names the duplicate gives.
+  if (ExclusionList::excludes(settings_,
+                              RunPaths::duplicateRelPath(RunPaths::relativeTo(srcPath, webPath_)),
+                              ExclusionList::ExcludedFor::Optimizing))
     return false;
   if (isImageWithOptimizationOff(name, settings_)) return false;
   if (settings_.getBool("NotOptimizeSpecialFiles") &&
@@ -434,7 +434,7 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
     const std::string oldCopy = c ? joinPath(d, c->name) : std::string();
     const bool oldCompanion = c && companionGoesWith(*c, source, paths_.CopyHiddenFiles);
 
-    if (optimizeRunWillWrite(e, srcPath, c ? c->name : name)) {
+    if (optimizeRunWillWrite(e, srcPath)) {
       if (c && !caseDiffers) {
         if (datesDiffer) {
           // The old copy stays until the run replaces it, under the file's

@@ -201,8 +201,7 @@ class DuplicateJob {
   std::string backupFolder() const;
   void capitalizeDuplicate();
   bool copyWebFolder(const std::string& targetName);  // true when complete
-  bool optimizeRunWillWrite(const dup::Entry& e, const std::string& srcPath,
-                            const std::string& dupName) const;
+  bool optimizeRunWillWrite(const dup::Entry& e, const std::string& srcPath) const;
   std::time_t shiftedDate(std::time_t sourceTime, std::tm& startMoment) const;
 
   const DuplicateMode mode_;

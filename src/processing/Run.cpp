@@ -27,6 +27,7 @@
 #include "processing/RunLog.h"
 #include "processing/RunPaths.h"
 #include "processing/WorkerPool.h"
+#include "settings/ExclusionList.h"
 #include "text/Text.h"
 
 namespace trimora {
@@ -568,8 +569,7 @@ struct Run::Impl {
       runAborted = true;
       return;
     }
-    if (GlobalThings::FindWholeWord(settings().getText("ExcludedFolders"), places().webFolderName,
-                                    settings().getBool("CaseSensitive")) > 0) {
+    if (ExclusionList::excludesWebFolder(settings(), places().webFolderName)) {
       setStatus("");
       message("Your web folder has been excluded in " + GlobalThings::Prefs() + ".", "", "OK",
               2);

@@ -18,6 +18,7 @@
 #include "rerozovar/attributes/TagAttributes.h"
 #include "rerozovar/minify/MaskedText.h"
 #include "rerozovar/steps/MarkupSteps.h"
+#include "settings/ExclusionList.h"
 #include "text/Text.h"
 
 namespace trimora::OptimizeModule {
@@ -140,13 +141,9 @@ void InsertAnalyticsCode(PageJob& job) {
 // ---------------------------------------------------------------- exclusion
 
 void TestExclusion(PageJob& job) {
-  const std::string& list = job.settings.getText("ExcludedFolders");
-  const bool caseSensitive = job.settings.getBool("CaseSensitive");
-  job.noHandling = GlobalThings::ExcludeNestedFiles(job.sourceFile, list,
-                                                    job.settings.getBool("NestedFolders"),
-                                                    caseSensitive, job.run.where().webFolderPath);
-  if (!job.noHandling && GlobalThings::ExclusionListHolds(list, job.PageName, caseSensitive))
-    job.noHandling = true;
+  job.noHandling = ExclusionList::excludes(
+      job.settings, job.relPath.empty() ? job.PageName : job.relPath,
+      ExclusionList::ExcludedFor::Optimizing);
   job.hasFileMarker = !job.isImage && text::containsBytes(job.text, kFileMarker);
   job.handled = !job.noHandling && !job.isImage && !job.hasFileMarker;
 }

@@ -121,7 +121,9 @@ TEST_F(RunTest, AFileIsReadUnlessItsLastExtensionMakesItAnImage) {
     EXPECT_FALSE(call.calls.front().file.isImage);
     EXPECT_EQ(call.calls.back().text, "<p>photo</p>");
     EXPECT_FALSE(call.calls.back().file.isImage);
-    if (optimizing) EXPECT_TRUE(call.calls[1].file.isImage);
+    if (optimizing) {
+      EXPECT_TRUE(call.calls[1].file.isImage);
+    }
   }
 }
 
@@ -208,6 +210,14 @@ TEST_F(RunTest, WebFolderRefusals) {
   EXPECT_EQ(observer.report.hint,
             "Choose a function from the drop down menu at left and select a file, a folder or "
             "the entire web folder. Or drag your stuff to this DROP SPOT.");
+}
+
+TEST_F(RunTest, AWebFolderIsRefusedOnlyWhenItsOwnNameIsListed) {
+  site.file("Sites/Shop/a.html");
+  settings.set("ExcludedFolders", std::string("Shop.html\nmy-shop\n"));
+  run();
+  EXPECT_EQ(dialogs.count(), 0u) << dialogs.lastMessage();
+  EXPECT_EQ(call.relPaths(), std::vector<std::string>{"a.html"});
 }
 
 TEST_F(RunTest, MissingWebFolderRowIsReportedAndTheRunGoesOn) {

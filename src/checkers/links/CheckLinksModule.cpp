@@ -14,6 +14,7 @@
 #include "checkers/links/Anchors.h"
 #include "checkers/links/BrokenLinkReport.h"
 #include "platform/Files.h"
+#include "settings/ExclusionList.h"
 #include "app/FileKinds.h"
 #include "text/Text.h"
 
@@ -237,16 +238,9 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
     observer.fileLabel(settings.getBool("ShowFilePaths")
                            ? context_.webFolderName + "/" + std::string(relativePath)
                            : pageName_);
-    if (settings.getBool("ApplyOnlyToOptimizing")) {
-      noHandling_ = false;
-    } else {
-      const std::string& excluded = settings.getText("ExcludedFolders");
-      const bool caseSensitive = settings.getBool("CaseSensitive");
-      noHandling_ = GlobalThings::ExcludeNestedFiles(pagePath, excluded,
-                                                     settings.getBool("NestedFolders"),
-                                                     caseSensitive, context_.webFolderPath) ||
-                    GlobalThings::ExclusionListHolds(excluded, pageName_, caseSensitive);
-    }
+    noHandling_ = ExclusionList::excludes(
+        settings, relativePath.empty() ? std::string_view(pageName_) : relativePath,
+        ExclusionList::ExcludedFor::Checking);
     if (noHandling_ || text::containsBytes(working, "$__FILE__=__FILE__;")) return result;
     result.checked = true;
     ++counters_.pagesChecked;

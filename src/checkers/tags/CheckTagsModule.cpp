@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "rerozovar/BlockProtection.h"
 #include "rerozovar/attributes/AttributeCompletion.h"
+#include "settings/ExclusionList.h"
 #include "text/Text.h"
 
 namespace trimora::tags {
@@ -167,13 +168,8 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
                            ? where().webFolderName + "/" + std::string(relPath)
                            : pageName_);
 
-    const std::string& excluded = settings.getText("ExcludedFolders");
-    const bool caseSensitive = settings.getBool("CaseSensitive");
-    noHandling_ = !settings.getBool("ApplyOnlyToOptimizing") &&
-                  (GlobalThings::ExcludeNestedFiles(filePath, excluded,
-                                                    settings.getBool("NestedFolders"),
-                                                    caseSensitive, where().webFolderPath) ||
-                   GlobalThings::FindWholeWord(excluded, pageName_, caseSensitive) > 0);
+    noHandling_ = ExclusionList::excludes(settings, relPath.empty() ? std::string_view(pageName_) : relPath,
+                                          ExclusionList::ExcludedFor::Checking);
     if (noHandling_ || text::containsBytes(content, kFileConstant)) return result;
     result.handled = true;
 
