@@ -913,6 +913,7 @@ struct Run::Impl {
       for (const int column : row.boldColumns) ctx.setBold(at, column);
     }
     if (file.report.badExtLink) report().badExtLink = true;
+    ctx.filesExamined += file.filesExamined;
     for (const DialogRequest& request : task->dialogs.shown) dialogs().show(request);
     if (task->threw) unexpectedErrorMessage(relPath, task->what);
     if (task->outcome == FileOutcome::Failed) ctx.saveOptFileError = true;
@@ -975,6 +976,7 @@ struct Run::Impl {
       si.stopped = stopped();
       si.failed = ctx.saveOptFileError;
       si.nothingCounted = ctx.totalWebFiles == 0 || settings().getBool("FileSize");
+      si.nothingExamined = ctx.filesExamined == 0;
       si.optimizeJPEG = settings().getBool("OptimizeJPEGimages");
       si.optimizePNG = settings().getBool("OptimizePNGimages");
       si.scopeFile = in.scope == RunScope::File;

@@ -208,6 +208,9 @@ void RunControlPart::StopProcess() {
   // Only a request: the run ends at its next check, and its end gives the
   // controls back.
   window.services().jobs.requestStop();
+  // The date rule of a duplicate job's follow-up ends with it (the run took
+  // its own copy of the flag as it started).
+  window.services().state.isDupSmartHandling = false;
   window.controls().StopProcessButton->setEnabled(false);
   window.controls().Hints->setText(qs(kDefaultHint));
 }
@@ -216,6 +219,8 @@ void RunControlPart::runEnded(const RunEndReport& report) {
   MainWindowState& st = window.state();
   AppState& app = window.services().state;
   const MainWindowControls& c = window.controls();
+  // Only the run that follows a duplicate job judges by date and time for it.
+  app.isDupSmartHandling = false;
   st.ChosenItem = report.chosenItem;
   st.AgainDropList = report.againDropList;
   if (report.clearDroppedItems) app.droppedItems.clear();
