@@ -268,8 +268,9 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
           link = URLencoding(link);
           if (isLocalLink(link, pageName_)) {
             checkLocal(work, pass, link);
-          } else if (external && isHttpLink(link)) {
-            work.external.push_back({pass, text::replaceAllBytes(link, " ", "%20"), link});
+          } else if (external && (isHttpLink(link) || isHostRelativeLink(link))) {
+            const std::string url = isHostRelativeLink(link) ? "http:" + link : link;
+            work.external.push_back({pass, text::replaceAllBytes(url, " ", "%20"), link});
           }
         } catch (const std::exception&) {
         }

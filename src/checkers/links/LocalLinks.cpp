@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "app/FileKinds.h"
+#include "checkers/links/ExternalLinks.h"
 #include "platform/Files.h"
 #include "text/Text.h"
 
@@ -13,7 +14,7 @@ bool isLocalLink(std::string_view link, std::string_view pageName) {
   for (const std::string_view bad : {":", "<?", "+", "$", "\\", "%", " .", "';"})
     if (containsBytes(link, bad)) return false;
   if (text::contains(link, "cgi")) return false;
-  if (link.empty()) return false;
+  if (link.empty() || isHostRelativeLink(link)) return false;  // another host
   if (FileKinds::nameHas(pageName, ".js") || FileKinds::nameHas(pageName, ".vbs")) return false;
   return link.front() != '\'';
 }

@@ -110,7 +110,7 @@ TEST(LinkExtraction, TakesTheAttributesOfRealTagsAsABrowserReadsThem) {
 
 TEST(LocalLinks, TellsLocalLinksFromOthers) {
   for (const char* l : {"http://x", "mailto:a", "javascript:x()", "a+b", "$x", "a\\b", "%20", " .x",
-                        "a';", "/CGI-bin/f", "", "'x'", "<?php"})
+                        "a';", "/CGI-bin/f", "", "'x'", "<?php", "//cdn.example.com/lib.js"})
     EXPECT_FALSE(isLocalLink(l, "p.html")) << l;
   for (const char* l : {"x.html", "#top", "../a/b.gif", "/img/x.gif", "?a=1"})
     EXPECT_TRUE(isLocalLink(l, "p.html")) << l;
