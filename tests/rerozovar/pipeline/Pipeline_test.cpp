@@ -153,7 +153,8 @@ TEST(Pipeline, AScriptNeverClosedKeepsEveryByte) {
   const std::string code = "<script>var s = \"a    b\";\r\n\r\n\r\nvar t = '\t\t  <b>';\r\n";
   const std::string out = site.optimize("open.html", "<p>a</p>\r\n\r\n\r\n    <b>x</b>\r\n" + code);
   EXPECT_EQ(out, "<p>a</p>\r\n\r\n\r\n <b>x</b>\r\n" + code);
-  for (const char* end : {"<pre>a    b\r\n\r\n", "<style>p  {  color:red }", "<?php $a = 'x    y';"}) {
+  for (const char* end : {"<pre>a    b\r\n\r\n", "<style>p  {  color:red }\r\n\t\t",
+                          "<?php $a = 'x    y';\r\n\t\t"}) {
     const std::string kept = std::string("<p>x</p>") + end;
     EXPECT_EQ(site.optimize("open.html", kept), kept) << end;
   }
