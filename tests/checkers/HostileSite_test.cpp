@@ -128,13 +128,7 @@ TEST(HostileSite, EveryFunctionReadsEveryFileAndLosesNone) {
   const auto before = testing::tree(h.realFolder());
   const std::string dup = "Shop/";
 
-  struct Case {
-    RunFunction function;
-    const char* name;
-  };
-  for (const Case c : {Case{RunFunction::Optimize, "optimize"},
-                       Case{RunFunction::CheckTags, "check tags"},
-                       Case{RunFunction::CheckLinks, "check links"}}) {
+  for (const testing::NamedFunction& c : testing::kAllFunctions) {
     SCOPED_TRACE(c.name);
     const auto one = testing::runWhole(h.site, h.settings(1), h.input(c.function));
     const auto many = testing::runWhole(h.site, h.settings(8), h.input(c.function));

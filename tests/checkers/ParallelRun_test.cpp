@@ -79,13 +79,7 @@ TEST(ParallelRun, EightWorkersWriteWhatOneWrites) {
   copyFixture("pages", site.web + "pages");
   generatePages(site, server, 80);
 
-  struct Case {
-    RunFunction function;
-    const char* name;
-  };
-  for (const Case c : {Case{RunFunction::Optimize, "optimize"},
-                       Case{RunFunction::CheckTags, "check tags"},
-                       Case{RunFunction::CheckLinks, "check links"}}) {
+  for (const testing::NamedFunction& c : testing::kAllFunctions) {
     SCOPED_TRACE(c.name);
     const RunResult one = runWith(site, server, c.function, 1);
     const RunResult many = runWith(site, server, c.function, 8);

@@ -39,6 +39,15 @@ inline std::map<std::string, std::string> tree(const std::string& folder) {
   return files;
 }
 
+// The three functions of a run, with the names the traces give them.
+struct NamedFunction {
+  RunFunction function;
+  const char* name;
+};
+inline constexpr NamedFunction kAllFunctions[] = {{RunFunction::Optimize, "optimize"},
+                                                  {RunFunction::CheckTags, "check tags"},
+                                                  {RunFunction::CheckLinks, "check links"}};
+
 struct WholeRunResult {
   std::vector<LogListRow> rows;
   std::vector<std::pair<std::size_t, int>> bold;
