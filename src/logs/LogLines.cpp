@@ -46,12 +46,14 @@ std::vector<std::string_view> splitLines(std::string_view text) {
   return lines;
 }
 
+LogListRow currentLogRow(std::string_view raw) {
+  const std::string_view line = trimBlanks(raw);
+  return rowOfFields(line, std::string(trimBlanks(line.substr(0, line.find('\t')))));
+}
+
 std::vector<LogListRow> rowsFromCurrentLog(std::string_view currentLog) {
   std::vector<LogListRow> rows;
-  for (std::string_view raw : splitLines(currentLog)) {
-    const std::string_view line = trimBlanks(raw);
-    rows.push_back(rowOfFields(line, std::string(trimBlanks(line.substr(0, line.find('\t'))))));
-  }
+  for (std::string_view line : splitLines(currentLog)) rows.push_back(currentLogRow(line));
   return rows;
 }
 

@@ -33,7 +33,7 @@ class LogWindowTest : public ::testing::Test {
     app.thisWebFolderPath = site.web;
     app.WebFolderName = platform::baseName(site.web);
     app.RerozovarOutputPath = site.output;
-    app.savePath = app.savedSavePath = site.output;
+    app.savePath = site.output;  // as the start-up leaves it
     app.LogPath = site.logs;
     app.preferencesFolder = site.prefs;
     window = std::make_unique<MainWindow>(t.services);

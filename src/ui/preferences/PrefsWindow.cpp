@@ -36,6 +36,7 @@
 #include "ui/app/FileTypeFilters.h"
 #include "ui/app/UiServices.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/RowSelectionPart.h"
 
 namespace trimora::ui {
 
@@ -474,7 +475,11 @@ void PrefsWindow::windowBecameActive() {
 void PrefsWindow::closeWindow() {
   hide();
   services_.state.PrefsWindowVisible = false;
-  if (!services_.jobs.busy()) main_.EnableControls();
+  if (!services_.jobs.busy()) {
+    main_.EnableControls();
+    // The view buttons come back as the log's selection allows.
+    if (auto* selection = main_.part<RowSelectionPart>()) selection->SetViewButtonsEnabled();
+  }
   main_.stateChanged();
 }
 
