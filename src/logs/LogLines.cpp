@@ -51,12 +51,6 @@ LogListRow currentLogRow(std::string_view raw) {
   return rowOfFields(line, std::string(trimBlanks(line.substr(0, line.find('\t')))));
 }
 
-std::vector<LogListRow> rowsFromCurrentLog(std::string_view currentLog) {
-  std::vector<LogListRow> rows;
-  for (std::string_view line : splitLines(currentLog)) rows.push_back(currentLogRow(line));
-  return rows;
-}
-
 LogListRow historyRow(std::string_view line) {
   const std::size_t tab = line.find('\t');
   if (tab == std::string_view::npos) return rowOfFields(line, std::string(line));
