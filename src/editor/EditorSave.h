@@ -87,8 +87,8 @@ struct SaveResult {
 // A file of the duplicate or the output folder is written only inside the
 // output folder, the web folder's counterpart of a duplicate only inside
 // the web folder, wherever their links lead. Every failure is reported
-// through dialogs. extraCancelButton is the
-// three-button flag of ConfirmModule::Confirm, False again afterwards.
+// through dialogs. extraCancelButton is the three-button flag of
+// ConfirmModule::Confirm, False again afterwards.
 SaveResult SaveChanges(const SaveRequest& request, Dialogs& dialogs, bool& extraCancelButton);
 
 }  // namespace trimora::editor
