@@ -460,11 +460,12 @@ class Consistency : public DupTree, public ::testing::WithParamInterface<Setting
       ++pos;
     }
     EXPECT_EQ(marked, left.size());
-    if (unreadable)
+    if (unreadable) {
       EXPECT_NE(observer->log.find("Could not read folder Sites/shop/" +
                                    (unreadable->empty() ? "" : *unreadable + "/") + ": "),
                 std::string::npos)
           << observer->log;
+    }
   }
 
   // Now and then, for a synchronize job: a folder of the web folder that
