@@ -161,6 +161,7 @@ struct Run::Impl {
       throw std::logic_error("no such function: " + std::to_string(static_cast<int>(in.function)));
     ctx.function = in.function;
     ctx.isDupSmartHandling = in.isDupSmartHandling;
+    ctx.followRows = settings().getBool("LiveScroll");
     places().scope = in.scope;
     places().smartHandlingOn = in.smartHandlingOn;
     places().outputPath = RunPaths::asFolder(in.outputPath);
@@ -285,11 +286,9 @@ struct Run::Impl {
   // duplicate's top folder, and renews the eligibility rules that depend on
   // it and on the settings.
   bool mirrorDuplicate() {
-    DuplicateTree::MirrorOptions options;
-    options.considerCase = settings().getBool("ConsiderCase");
-    options.capitals = settings().getBool("CapDupWebFolderName");
     places().duplicatePath = DuplicateTree::UpdateDupWebFolderDirectory(
-        places().canonicalWebFolder, canonOutput, places().webFolderName, options);
+        places().canonicalWebFolder, canonOutput, places().webFolderName,
+        DuplicateTree::mirrorOptions(settings()));
     rules.settings = &settings();
     rules.smartHandlingOn = in.smartHandlingOn;
     rules.selectAFile = in.scope == RunScope::File;
