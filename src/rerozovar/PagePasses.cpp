@@ -17,6 +17,7 @@
 #include "rerozovar/OptimizeModule.h"
 #include "rerozovar/attributes/TagAttributes.h"
 #include "rerozovar/minify/MaskedText.h"
+#include "rerozovar/minify/OptimizeModule.h"
 #include "rerozovar/steps/MarkupSteps.h"
 #include "settings/ExclusionList.h"
 #include "text/Text.h"
@@ -502,7 +503,7 @@ std::string FinalFixups(std::string t, std::string_view name, const FinalFixupOp
   if (text::findBytes(t, "\r\r") != text::npos || text::findBytes(t, "\r \r") != text::npos)
     t = collapseBlankLines(std::move(t), scriptPage);
   if (!t.empty() && t.front() == CR) t.erase(0, 1);
-  if (nameHas(name, ".php") && o.removeCommentsJS && replaceEveryByte(t, "#\r#\r", ""))
+  if (nameHas(name, ".php") && o.removeCommentsJS && RemoveEmptyHashCommentPairs(t, name))
     f = screenFixups(t);
   if (f.joined && !nameHas(name, ".js") && !nameHas(name, ".vbs") && !nameHas(name, ".asp") &&
       !nameHas(name, ".php")) {

@@ -49,25 +49,36 @@ using lex::isLineEnd;
 using lex::Lexer;
 
 struct Plan {
-  Plan(Lang l = Lang::JS, bool r = false, std::string_view o = {}, std::string_view c = {})
-      : lang(l), regions(r), opener(o), closer(c) {}
+  Plan(Lang l = Lang::JS, bool r = false, std::string_view o = {}, std::string_view c = {},
+       bool m = false)
+      : lang(l), regions(r), opener(o), closer(c), bareIsMarkup(m) {}
   Lang lang;
   bool regions;  // markup around <? ?> or <% %>
   std::string_view opener, closer;
+  // A text of regions that holds no opener is all markup; otherwise it is
+  // all code.
+  bool bareIsMarkup;
 };
 
 Plan planForPage(std::string_view text, Role role, std::string_view pageName) {
+  // The comment remover and the server minifier get the whole text of a
+  // PHP or ASP page, which sends every byte outside its delimiters as it
+  // stands: markup, whether or not the page holds code at all. (The others
+  // get a page's script or style blocks. Lasso code also stands outside
+  // the delimiters, in brackets.)
+  const bool wholePage = role == Role::Server || role == Role::Any;
   auto asp = [&] {
     Plan p{text::contains(text, "jscript") || text::contains(text, "javascript") ? Lang::JS
                                                                                  : Lang::VBS,
-           true, "<%", "%>"};
+           true, "<%", "%>", wholePage};
     return p;
   };
   using FileKinds::nameHas;
   if (nameHas(pageName, ".css")) return {Lang::CSS};
   if (nameHas(pageName, ".vbs")) return {Lang::VBS};
   if (nameHas(pageName, ".js")) return {Lang::JS};
-  if (nameHas(pageName, ".php") || nameHas(pageName, ".las")) return {Lang::PHP, true, "<?", "?>"};
+  if (nameHas(pageName, ".php")) return {Lang::PHP, true, "<?", "?>", wholePage};
+  if (nameHas(pageName, ".las")) return {Lang::PHP, true, "<?", "?>"};
   if (nameHas(pageName, ".asp")) return asp();
   switch (role) {
     case Role::Style: return {Lang::CSS};
@@ -152,7 +163,8 @@ Lexed lexCode(std::string_view s, Role role, std::string_view pageName) {
 
     std::size_t keep = out.comments.size();
     lx.fill(a, start, kInert);
-    if (plan.regions && text::containsBytes(s.substr(start, b - start), plan.opener))
+    if (plan.regions &&
+        (plan.bareIsMarkup || text::containsBytes(s.substr(start, b - start), plan.opener)))
       lx.regions(plan.lang, start, b, plan.opener, plan.closer);
     else
       lx.lang(plan.lang, start, b, {});

@@ -28,6 +28,11 @@ std::string OptimizePHP(std::string_view code, std::string_view pageName,
 std::string RemoveScriptComments(std::string_view code, std::string_view pageName,
                                  const Settings& settings);
 
+// PHP pages, at the end: "#" CR "#" CR (two empty hash comments) taken out
+// where both "#" open comments of the code; the same bytes in a string or
+// in the page's markup stay. True when the code changed.
+bool RemoveEmptyHashCommentPairs(std::string& code, std::string_view pageName);
+
 // Style sheets: the style store and .css pages.
 std::string OptimizeCSS(std::string_view code, std::string_view pageName,
                         const Settings& settings);

@@ -178,4 +178,29 @@ std::string RemoveScriptComments(std::string_view code, std::string_view pageNam
   return std::move(t.s);
 }
 
+bool RemoveEmptyHashCommentPairs(std::string& code, std::string_view pageName) {
+  constexpr std::string_view kPair = "#\r#\r";
+  std::size_t at = text::findBytes(code, kPair);
+  if (at == text::npos) return false;
+  const Lexed lx = lexCode(code, Role::Server, pageName);
+  auto isPair = [&](std::size_t i) {
+    return lx.mask[i] == kComment && lx.mask[i + 1] == kCode && lx.mask[i + 2] == kComment &&
+           lx.mask[i + 3] == kCode;
+  };
+  std::string out;
+  std::size_t copied = 0;
+  for (; at != text::npos; at = text::findBytes(code, kPair, at)) {
+    if (!isPair(at)) {
+      ++at;
+      continue;
+    }
+    out.append(code, copied, at - copied);
+    copied = at += kPair.size();
+  }
+  if (copied == 0) return false;
+  out.append(code, copied);
+  code = std::move(out);
+  return true;
+}
+
 }  // namespace trimora::OptimizeModule

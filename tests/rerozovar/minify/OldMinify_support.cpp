@@ -53,24 +53,28 @@ using minify::lex::Lexer;
 using FileKinds::nameHas;
 
 struct Plan {
-  Plan(Lang l = Lang::JS, bool r = false, std::string_view o = {}, std::string_view c = {})
-      : lang(l), regions(r), opener(o), closer(c) {}
+  Plan(Lang l = Lang::JS, bool r = false, std::string_view o = {}, std::string_view c = {},
+       bool m = false)
+      : lang(l), regions(r), opener(o), closer(c), bareIsMarkup(m) {}
   Lang lang;
   bool regions;  // markup around <? ?> or <% %>
   std::string_view opener, closer;
+  bool bareIsMarkup;  // the lexer's rule: a whole PHP or ASP page without code is markup
 };
 
 Plan planForPage(std::string_view text, Role role, std::string_view pageName) {
+  const bool wholePage = role == Role::Server || role == Role::Any;
   auto asp = [&] {
     Plan p{text::contains(text, "jscript") || text::contains(text, "javascript") ? Lang::JS
                                                                                  : Lang::VBS,
-           true, "<%", "%>"};
+           true, "<%", "%>", wholePage};
     return p;
   };
   if (nameHas(pageName, ".css")) return {Lang::CSS};
   if (nameHas(pageName, ".vbs")) return {Lang::VBS};
   if (nameHas(pageName, ".js")) return {Lang::JS};
-  if (nameHas(pageName, ".php") || nameHas(pageName, ".las")) return {Lang::PHP, true, "<?", "?>"};
+  if (nameHas(pageName, ".php")) return {Lang::PHP, true, "<?", "?>", wholePage};
+  if (nameHas(pageName, ".las")) return {Lang::PHP, true, "<?", "?>"};
   if (nameHas(pageName, ".asp")) return asp();
   switch (role) {
     case Role::Style: return {Lang::CSS};
@@ -132,7 +136,8 @@ Lexed oldLexCode(std::string_view s, Role role, std::string_view pageName) {
 
     std::size_t keep = out.comments.size();
     lx.fill(a, start, kInert);
-    if (plan.regions && text::containsBytes(s.substr(start, b - start), plan.opener))
+    if (plan.regions &&
+        (plan.bareIsMarkup || text::containsBytes(s.substr(start, b - start), plan.opener)))
       lx.regions(plan.lang, start, b, plan.opener, plan.closer);
     else
       lx.lang(plan.lang, start, b, {});

@@ -10,6 +10,7 @@
 
 #include "app/FileKinds.h"
 #include "rerozovar/minify/MaskedText.h"
+#include "rerozovar/minify/OptimizeModule.h"
 #include "text/Text.h"
 
 namespace trimora::old {
@@ -129,8 +130,9 @@ std::string FinalFixups(std::string t, std::string_view name,
   const bool scriptPage = !o.separated && (nameHas(name, ".js") || nameHas(name, ".vbs"));
   t = collapseBlankLines(t, scriptPage);
   if (!t.empty() && t.front() == CR) t.erase(0, 1);
+  // Only comments of the code, as the page optimizer takes them.
   if (nameHas(name, ".php") && o.removeCommentsJS)
-    replaceEveryByte(t, "#\r#\r", "");
+    OptimizeModule::RemoveEmptyHashCommentPairs(t, name);
   if (!nameHas(name, ".js") && !nameHas(name, ".vbs") && !nameHas(name, ".asp") &&
       !nameHas(name, ".php")) {
     static constexpr std::array<std::string_view, 8> kJoined = {

@@ -55,8 +55,10 @@ void expectSame(const std::string& page, std::string_view name) {
 }
 
 TEST(PagePassesSameAsBefore, RemovalsThatJoinALaterText) {
-  for (const char* page : {"8?#\r#\rphp", "TT<?#\r#\rlist", "><#\r#\rOBJECT", "<NO<NOOP>OP>x",
-                           "8<noop>?php", "\r<NOOP>\r\r", "TT<</NOOP>?list", "8? \r?>php"})
+  // (The "#" lines are comments of PHP code, the only ones that go.)
+  for (const char* page : {"<? 8?#\r#\rphp", "<? TT<?#\r#\rlist", "<? ><#\r#\rOBJECT",
+                           "<NO<NOOP>OP>x", "8<noop>?php", "\r<NOOP>\r\r", "TT<</NOOP>?list",
+                           "8? \r?>php"})
     for (std::string_view name : {"a.php", "a.html"}) expectSame(page, name);
 }
 

@@ -169,6 +169,14 @@ TEST(FinalFixups, TheFixedRepairs) {
   testing::Site site;
   site.settings.set("RemoveCommentsJS", true);
   EXPECT_EQ(site.optimize("a.php", "<?php\r#\r#\r?>"), "<?php\r?>");
+  // Two empty hash comments go; the same bytes in a string or in markup stay.
+  const OM::FinalFixupOptions comments{.removeCommentsJS = true};
+  for (const auto& [in, out] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"<?php\r$a = 1; #\r#\r?>", "<?php\r$a = 1; ?>"},
+           {"<?php $s = \"#\r#\r\"; ?>", ""},
+           {"<?php echo 1; ?>\r<pre>\r#\r#\r</pre>", ""},
+           {"<pre>\r#\r#\r", ""}})
+    EXPECT_EQ(OM::FinalFixups(in, "a.php", comments), out.empty() ? in : out) << in;
   // Server code opened and never closed leaves a page as read; the repair
   // of its mangled starts is the fix-ups' own.
   EXPECT_EQ(OM::FinalFixups("8?PHP tt<?list", "a.html", {}), "<?php TT8?list");
