@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 // browsers accept it.
 struct Kept {
   std::string file, text;
+  bool atEnd = false;  // the page ends with it: nothing was added after it either
 };
 
 struct HostileSite {
@@ -54,20 +55,51 @@ struct HostileSite {
 
     const std::string script = "<script>var s = \"a    b\";\r\n\t\tvar t = 'x\t\ty';\r\n";
     page("unclosed-script.html", "<p>a   b</p>\r\n" + flaw + script);
-    kept.push_back({"unclosed-script.html", script});
+    kept.push_back({"unclosed-script.html", script, true});
     const std::string pre = "<pre>  keep    this\r\n\t\tand   this\r\n\r\n";
     page("unclosed-pre.html", "<p>x  </p>" + flaw + pre);
-    kept.push_back({"unclosed-pre.html", pre});
+    kept.push_back({"unclosed-pre.html", pre, true});
     const std::string style = "<style> p { margin :    0 }\r\n\t\t";
     page("unclosed-style.htm", flaw + style);
-    kept.push_back({"unclosed-style.htm", style});
+    kept.push_back({"unclosed-style.htm", style, true});
     // Server code never closed: in a markup page the rest of the page; in
     // a PHP page (whose code may run to its end) its strings.
     const std::string server = "<? echo \"a    b\";\r\n\t\t";
     page("unclosed-server.html", "<p>q   r</p>" + flaw + server);
-    kept.push_back({"unclosed-server.html", server});
+    kept.push_back({"unclosed-server.html", server, true});
     page("unclosed.php", "<html><p>q   r</p>" + flaw + "<?php echo \"a    b\";\r\n\t\t");
     kept.push_back({"unclosed.php", "echo \"a    b\";"});
+    // PHP pages are never cut into blocks: their markup must come through
+    // the code route unchanged, with server code in it or none at all.
+    // (Each shows "<html>", without which the tag checker leaves it alone.)
+    const std::string phpPre =
+        "<pre>  keep    this\r\n\r\n\r\n# heading\r\n// note\r\n#\r\n#\r\n\tend";
+    page("unclosed-pre.php", "<html><p>x  </p>" + flaw + phpPre);
+    kept.push_back({"unclosed-pre.php", phpPre, true});
+    const std::string phpArea = "<textarea>\r\n// x\r\n\r\n\r\n\ty";
+    page("unclosed-textarea.php", "<?php echo 1; ?>\r\n<html>" + flaw + phpArea);
+    kept.push_back({"unclosed-textarea.php", phpArea, true});
+    const std::string phpScript = "<script>var s = \"a    b\"; // c\r\n\r\n\r\n";
+    page("unclosed-script.php", "<html>" + flaw + phpScript);
+    kept.push_back({"unclosed-script.php", phpScript, true});
+    const std::string phpStyle = "<style> p { margin :    0 }  /* c */";
+    page("unclosed-style.php", "<html>" + flaw + phpStyle);
+    kept.push_back({"unclosed-style.php", phpStyle, true});
+    // A heredoc and a string that hold preformatted text, then a <pre> of
+    // the page's own.
+    const std::string heredoc = "$h = <<<EOT\r\n<pre>\r\n\r\n\r\n  a    b\r\nEOT;\r\n";
+    page("heredoc.php", "<?php\r\n" + heredoc + "echo $h;\r\n?>\r\n<html>" + flaw + phpPre);
+    kept.push_back({"heredoc.php", heredoc});
+    kept.push_back({"heredoc.php", phpPre, true});
+    const std::string phpString = "\"<pre>\r\n\r\n\r\n  a    b\"";
+    page("string.php",
+         "<?php\r\n$s = " + phpString + ";\r\necho $s; ?><html>" + flaw + phpPre);
+    kept.push_back({"string.php", phpString});
+    kept.push_back({"string.php", phpPre, true});
+    // An ASP page without server code, not markup enough to be cut.
+    const std::string aspPre = "<pre>\r\n'Tis the season\r\n\r\n\r\n\tend";
+    site.file("Sites/real shop/unclosed-pre.asp", "<p>x</p>\r\n" + aspPre);
+    kept.push_back({"unclosed-pre.asp", aspPre, true});
     page("end-tags.html", flaw + "<pre>a    b\t\tc</pre\n><script>var x = \"c    d\";</script >");
     kept.push_back({"end-tags.html", "a    b\t\tc"});
     kept.push_back({"end-tags.html", "\"c    d\""});  // the script's code may be compacted
@@ -91,8 +123,8 @@ struct HostileSite {
 
   Settings settings(int workers) const {
     Settings s = testing::runSettings();
-    s.set("FileExtensions", std::vector<std::string>{".html", ".htm", ".php", ".css", ".js",
-                                                     ".jpg", ".png"});
+    s.set("FileExtensions", std::vector<std::string>{".html", ".htm", ".php", ".asp", ".css",
+                                                     ".js", ".jpg", ".png"});
     s.set("WorkerThreads", static_cast<long long>(workers));
     s.set("ExcludedFolders", std::string("private\ndrafts.html\n"));
     s.set("NestedFolders", true);
@@ -172,6 +204,9 @@ TEST(HostileSite, EveryFunctionReadsEveryFileAndLosesNone) {
       const auto copy = one.duplicate.find(dup + k.file);
       if (copy == one.duplicate.end()) continue;
       EXPECT_NE(copy->second.find(k.text), std::string::npos) << k.file << ":\n" << ::testing::PrintToString(copy->second);
+      if (k.atEnd) {
+        EXPECT_TRUE(copy->second.ends_with(k.text)) << k.file;
+      }
     }
     for (const auto& row : one.rows)
       for (const auto& cell : row.cells)
