@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace trimora {
 
@@ -43,6 +44,10 @@ struct RunPlaces {
   // been found to be written inside (shared by the run's workers); none:
   // every write resolves its folder.
   std::shared_ptr<platform::FoldersWithin> foldersWithin;
+
+  // Whether path (a file or folder, named any way) is the web folder or
+  // lies inside it, links resolved; never while the web folder is missing.
+  bool insideWebFolder(std::string_view path) const;
 };
 
 }  // namespace trimora

@@ -14,7 +14,6 @@
 #include "app/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Labels.h"
-#include "platform/Paths.h"
 #include "platform/ResourceFork.h"
 #include "rerozovar/OptimizeModule.h"
 #include "app/FileKinds.h"
@@ -47,14 +46,6 @@ std::string relativeOutputPath(const PageJob& job) {
   const std::size_t slash = job.relPath.rfind('/');
   if (slash == std::string::npos) return job.PageName;
   return job.relPath.substr(0, slash + 1) + job.PageName;
-}
-
-// Inside the web folder: the real path of the source lies below the real
-// path of the web folder.
-bool isInsideWebFolder(const PageJob& job) {
-  const std::string& root = job.run.where().canonicalWebFolder;
-  return !root.empty() &&
-         platform::isSameOrInsideAsWritten(platform::canonicalPath(job.sourceFile), root);
 }
 
 // The duplicate's files are written without a flush to disk each: a run
@@ -214,7 +205,7 @@ void WriteOutputFile(PageJob& job) {
   const std::string& out = at.outputPath;
   // The folder the output file goes in, and its path below that folder.
   std::string folder, rel;
-  if (at.scope == RunScope::WebFolder || isInsideWebFolder(job)) {
+  if (at.scope == RunScope::WebFolder || at.insideWebFolder(job.sourceFile)) {
     folder = at.duplicatePath;
     rel = relativeOutputPath(job);
     job.logLabel = at.webFolderName + "/" + (job.relPath.empty() ? job.PageName : job.relPath);

@@ -308,8 +308,7 @@ std::string CheckTagsModule::writeBack(std::string pageText, LineEnds ends,
 
   const RunPlaces& at = where();
   std::string out;
-  if (!at.webFolderPath.empty() && platform::isSameOrInside(filePath, at.webFolderPath) &&
-      !relPath.empty())
+  if (at.insideWebFolder(filePath) && !relPath.empty())
     out = at.duplicatePath + std::string(relPath);
   else if (scope() == links::Scope::File || scope() == links::Scope::Folder)
     out = at.outputPath + (relPath.empty() ? pageName_ : std::string(relPath));

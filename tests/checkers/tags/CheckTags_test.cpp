@@ -7,6 +7,7 @@
 
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/Paths.h"
 
 using namespace trimora;
 using namespace trimora::tags;
@@ -43,6 +44,7 @@ class CheckTagsTest : public ::testing::Test {
     settings.set("CheckAltAttributes", true);
     settings.set("AddMissingAltAttributes", true);
     places.webFolderPath = site;
+    places.canonicalWebFolder = platform::canonicalPath(site) + "/";  // as the run works it out
     places.webFolderName = "site";
     places.duplicatePath = dup;
     places.outputPath = tmp.path() + "out/";
