@@ -54,8 +54,7 @@ std::size_t regionEnd(std::string_view text, std::size_t lt, bool comments,
   };
   if (lt + 1 >= text.size()) return text::npos;
   const char next = text[lt + 1];
-  if (next == '?') return until("?>", false);
-  if (next == '%') return until("%>", false);
+  if (next == '?' || next == '%') return minify::serverCodeEnd(text, lt);
   if (comments && text.substr(lt, 4) == "<!--") return until("-->", false);
   for (std::string_view el : elements) {
     if (text::lowerAscii(next) == el[1] && tagAt(text, lt, el)) {

@@ -45,4 +45,10 @@ std::size_t markerLengthAt(std::string_view text, std::size_t pos);
 
 Lexed lexCode(std::string_view text, Role role, std::string_view pageName);
 
+// Where the server code that opens at lt ("<?" or "<%") ends: one past its
+// closer, or text.size() when it runs to the end. PHP code ends at the
+// first "?>" outside its strings and block comments (code that cannot be
+// read, such as a heredoc, at the first "?>"); ASP code at the first "%>".
+std::size_t serverCodeEnd(std::string_view text, std::size_t lt);
+
 }  // namespace trimora::minify

@@ -18,12 +18,15 @@ inline bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 class Lexer {
  public:
   Lexer(std::string_view s, Lexed& out) : s_(s), mask_(out.mask), comments_(out.comments) {}
+  // A lexer that only finds where code ends: it marks nothing.
+  explicit Lexer(std::string_view s)
+      : s_(s), mask_(own_.mask), comments_(own_.comments), marks_(false) {}
 
   bool ok() const { return ok_; }
   void reset() { ok_ = true; }
 
   void fill(std::size_t a, std::size_t b, char k) {
-    if (b > a) std::memset(&mask_[a], k, b - a);
+    if (marks_ && b > a) std::memset(&mask_[a], k, b - a);
   }
 
   bool at(std::size_t i, std::string_view w) const { return s_.substr(i, w.size()) == w; }
@@ -88,8 +91,10 @@ class Lexer {
   std::size_t closingParen(std::size_t open, std::size_t end);
 
   std::string_view s_;
+  Lexed own_;  // what a lexer that marks nothing collects
   std::string& mask_;
   std::vector<Comment>& comments_;
+  bool marks_ = true;
   bool ok_ = true;
 };
 

@@ -6,6 +6,7 @@
 
 #include "app/FileKinds.h"
 #include "rerozovar/BlockProtection.h"
+#include "rerozovar/minify/CodeLexer.h"
 #include "text/Text.h"
 
 namespace trimora::markup {
@@ -162,9 +163,7 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
   // Server code "<?" or "<%" at `at` of a page that was not separated: its
   // raw span; returns where it ends.
   auto serverCode = [&](std::size_t at) {
-    const std::string_view close = d[at + 1] == '?' ? "?>" : "%>";
-    std::size_t e = t.find(close, at + 2);
-    e = e == npos ? n : e + 2;
+    const std::size_t e = minify::serverCodeEnd(t, at);
     addRaw(at, e);
     return e;
   };

@@ -160,6 +160,17 @@ TEST(Pipeline, AScriptNeverClosedKeepsEveryByte) {
   }
 }
 
+TEST(Pipeline, APhpPageKeepsTheStringsAfterAClosingTagInAString) {
+  // The markup steps run on markup only: a "?>" in a string does not end
+  // the code for them.
+  Site site;
+  site.settings = Settings::defaults();
+  site.run.tools = OptimizeModule::builtInTools(site.settings);
+  const std::string page =
+      "<?php\r\n$x = '<?xml version=\"1.0\"?>';\r\n$y = \"a\t\tb\";\r\n?>\r\n<p>x</p>\r\n";
+  EXPECT_NE(site.optimize("feed.php", page).find("$y = \"a\t\tb\";"), std::string::npos);
+}
+
 TEST(Pipeline, TheCleanUpOfAPageAsReadShortensRunsAsItsPassesWould) {
   using markup::removeWasteSpaceFromCopy;
   const std::string blanks60(60, ' '), blanks1276(1276, ' '), blanks3(3, ' ');

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "rerozovar/BlockProtection.h"
+#include "rerozovar/minify/CodeLexer.h"
 #include "text/Text.h"
 
 namespace trimora::markup::old {
@@ -56,9 +57,8 @@ OldScan scan(std::string_view t, const ScanOptions& options) {
     const char c1 = t[i + 1];
     // Server code standing in the text of a page that was not separated.
     if (options.inlineCode && (c1 == '?' || c1 == '%')) {
-      const std::string_view close = c1 == '?' ? "?>" : "%>";
-      std::size_t e = t.find(close, i + 2);
-      e = e == npos ? n : e + 2;
+      // (Where it ends is the code lexer's answer, as in the scan.)
+      const std::size_t e = minify::serverCodeEnd(t, i);
       addRaw(i, e);
       i = e;
       continue;
@@ -111,9 +111,7 @@ OldScan scan(std::string_view t, const ScanOptions& options) {
         break;
       }
       if (options.inlineCode && c == '<' && j + 1 < n && (t[j + 1] == '?' || t[j + 1] == '%')) {
-        const std::string_view close = t[j + 1] == '?' ? "?>" : "%>";
-        std::size_t e = t.find(close, j + 2);
-        e = e == npos ? n : e + 2;
+        const std::size_t e = minify::serverCodeEnd(t, j);
         addRaw(j, e);
         j = e;
         continue;

@@ -1,0 +1,34 @@
+#include "rerozovar/minify/CodeLexer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace trimora {
+namespace {
+
+// Where server code ends, as the markup steps of a page that is not cut
+// into blocks see it: "|" marks the end; "<" at 0 opens the code.
+TEST(ServerCodeEnd, PhpEndsWhereThePhpInterpreterLeavesIt) {
+  for (const std::string c : {
+           "<?php $a = \"?>\"; $b = '?>'; ?>|<p>",
+           "<?php /* ?> */ ?>|<p>",
+           "<?php // c ?>| ?>",
+           "<?php # c ?>| ?>",
+           "<?xml version=\"1.0\"?>|<p>",
+           "<?php echo \"a\";\r|",
+           // Code the lexer cannot read ends at its first closer.
+           "<?php $h = <<<EOT\r?>|\rEOT;\r?>",
+           "<?php $a = \"open ?>| x",
+           // ASP code ends at its first closer, in a string or not.
+           "<% s = \"%>| %>",
+       }) {
+    const std::size_t bar = c.find('|');
+    std::string text = c;
+    text.erase(bar, 1);
+    EXPECT_EQ(minify::serverCodeEnd(text, 0), bar) << c;
+  }
+}
+
+}  // namespace
+}  // namespace trimora
