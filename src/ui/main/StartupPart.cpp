@@ -118,9 +118,12 @@ void StartupPart::duplicateEnded(const DuplicateJobResult& result) {
     // The folder checks tell the user what to do; the status says why no
     // duplicate was made.
     window.controls().CurrentProcessString->setText(qs(result.failure));
-  } else if (result.outcome == DuplicateOutcome::Failed) {
-    MessageModule::Message(s.dialogs, "Your web folder could not be duplicated.", result.failure,
-                           "", 1);
+  } else {
+    // The start-up is over: the duplicate job's last status goes.
+    window.controls().CurrentProcessString->clear();
+    if (result.outcome == DuplicateOutcome::Failed)
+      MessageModule::Message(s.dialogs, "Your web folder could not be duplicated.", result.failure,
+                             "", 1);
   }
   if (auto after = std::move(afterDuplicate_)) after(result);
   if (s.settings.getBool("CheckUpdate") && s.settings.getBool("DirectConnect") &&
