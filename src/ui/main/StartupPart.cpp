@@ -22,8 +22,6 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/UpdatePart.h"
-#include "ui/guidance/UpdateChecker.h"
-#include "ui/guidance/VersionWindow.h"
 #include "ui/preferences/PrefsWindow.h"
 
 namespace trimora::ui {
@@ -132,7 +130,7 @@ void StartupPart::duplicateEnded(const DuplicateJobResult& result) {
     std::function<void()> check = updateCheck_;
     if (!check)
       if (auto* updates = window.part<UpdatePart>())
-        check = [updates] { updates->checker().checkAtStartup(); };
+        check = [updates] { updates->CheckForUpdate(false); };
     if (check) QTimer::singleShot(kUpdateCheckDelayMs, &window, check);
   }
   finish();
