@@ -179,7 +179,9 @@ TEST_F(RunWorkers, TheBusyWheelTurnsWhileAnyFileAtWorkWantsIt) {
     ASSERT_FALSE(wheel.empty());
     for (std::size_t i = 0; i < wheel.size(); ++i) EXPECT_EQ(wheel[i], i % 2 == 0) << i;
     EXPECT_FALSE(wheel.back());
-    if (workers == 1) EXPECT_EQ(wheel.size(), 80u);
+    if (workers == 1) {
+      EXPECT_EQ(wheel.size(), 80u);
+    }
   }
 }
 

@@ -278,7 +278,9 @@ TEST(ManualPrinting, EachPageHoldsItsShareOfTheTextInsideTheBlock) {
     EXPECT_TRUE(block.contains(QRectF(ink))) << ink.x() << "," << ink.y() << " " << ink.width()
                                               << "x" << ink.height();
     EXPECT_LT(ink.top(), block.top() + 40) << "a page starts at the block's top";
-    if (i < pages - 1) EXPECT_GT(ink.bottom(), block.bottom() - 60) << "and is filled";
+    if (i < pages - 1) {
+      EXPECT_GT(ink.bottom(), block.bottom() - 60) << "and is filled";
+    }
   }
 }
 

@@ -91,4 +91,6 @@ void UpdateChecker::setStatus(const QString& text) {
   emit statusChanged(status_);
 }
 
+VersionWindow* UpdateChecker::versionWindow() const { return window_; }
+
 }  // namespace trimora::ui

@@ -73,7 +73,7 @@ class UpdateChecker : public QObject, private update::UpdateObserver {
   bool isManual() const { return checking_ && manual_; }
   const QString& status() const { return status_; }
   // The new version window while it is open, else nullptr.
-  VersionWindow* versionWindow() const { return window_; }
+  VersionWindow* versionWindow() const;
 
  signals:
   void statusChanged(const QString& text);

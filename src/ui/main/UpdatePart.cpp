@@ -11,6 +11,7 @@
 #include "ui/main/LogAreaPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/QuitPart.h"
+#include "ui/main/RowSelectionPart.h"
 
 namespace trimora::ui {
 
@@ -80,6 +81,8 @@ void UpdatePart::checkEnded() {
   c.StopProcessButton->setEnabled(false);
   if (locked) {
     window.EnableControls();  // the bar too
+    // The view buttons come back as the log's selection allows.
+    window.part<RowSelectionPart>()->SetViewButtonsEnabled();
     window.stateChanged();
   } else if (bar) {
     c.ProgressBar1->setRange(0, 1);
