@@ -215,6 +215,14 @@ bool DuplicateJob::removeInTheWay(const std::string& folder, const Entry& item,
   return true;
 }
 
+// A folder of the web folder whose items could not all be read is named
+// once in the event log, however many passes meet it.
+void DuplicateJob::unreadableFolder(const std::string& webFolder, int error) {
+  if (!unreadable_.insert(webFolder).second) return;
+  entry("Could not read folder " + dup::EventLog::webFolderShortForm(webFolder + "/", prefix_) +
+        ": " + dup::errorText(error));
+}
+
 // An item of the web folder that gets no name in the duplicate because
 // another item of its folder has that name there (RunPaths::DuplicateNames)
 // is neither copied nor paired: the job says so and goes on.
@@ -384,10 +392,7 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
   const std::string d = joinPath(dstParent, dName);
 
   Listing source, dupl;
-  if (source.load(src, true, Listing::Side::Web) != 0) {
-    entry("Could not read folder " + webShort(src + "/"));
-    return;
-  }
+  if (int err = source.load(src, true, Listing::Side::Web)) return unreadableFolder(src, err);
   dupl.load(d);
 
   for (std::size_t i = 0; i < source.entries.size(); ++i) {
@@ -433,18 +438,25 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
     const bool datesDiffer = c && c->modified != e.modified;
     const bool caseDiffers = c && !datesDiffer && considerCase && c->name != name;
     const std::string copyPath = joinPath(d, name);
-    const std::string oldCopy = c ? joinPath(d, c->name) : std::string();
-    const bool oldCompanion = c && companionGoesWith(*c, source, paths_.CopyHiddenFiles);
+    // The old copy takes the file's own name before anything is written
+    // under that name, so it is replaced where it stands: on a disk that
+    // ignores letter case both names are one file, and a copy under the new
+    // name followed by the deletion of the old one would leave nothing. An
+    // old copy that keeps its name (the rename failed) is left for the
+    // clean-up, which deletes it only where it is a file of its own.
+    auto takeOwnName = [&] {
+      if (!c || c->name == name || dup::renameEntry(d, c->name, name) != 0) return;
+      if (companionGoesWith(*c, source, paths_.CopyHiddenFiles))
+        (void)dup::renameEntry(d, platform::appleDoublePath(c->name),
+                               platform::appleDoublePath(name));
+    };
 
     if (optimizeRunWillWrite(e, srcPath, c ? c->name : name)) {
       if (c && !caseDiffers) {
         if (datesDiffer) {
           // The old copy stays until the run replaces it, under the file's
           // own name.
-          if (considerCase && c->name != name && dup::renameEntry(d, c->name, name) == 0 &&
-              oldCompanion)
-            (void)dup::renameEntry(d, platform::appleDoublePath(c->name),
-                                   platform::appleDoublePath(name));
+          if (considerCase) takeOwnName();
           needsOptimizing_ = true;
           entry("File to be optimized yet - " + webShort(srcPath));
         }
@@ -452,6 +464,7 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
       }
       // Missing, or only the letter case differs: copied under the file's
       // own name, dated apart so that the optimize run picks it up.
+      takeOwnName();
       if (int err = dup::copyFile(srcPath, d, name, e.companion,
                                   shiftedDate(e.modified, startMoment))) {
         entry("Could not copy " + webShort(srcPath) + " into the duplicate: " +
@@ -459,7 +472,6 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
         continue;
       }
       ++result_.filesCopied;
-      if (c && c->name != name) (void)dup::removeFile(oldCopy, oldCompanion);
       needsOptimizing_ = true;
       entry("File to be optimized yet - " + webShort(srcPath));
       continue;
@@ -467,13 +479,13 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
 
     if (c && !datesDiffer && !caseDiffers) continue;
     const bool replacing = c != nullptr;
+    takeOwnName();
     if (int err = dup::copyFile(srcPath, d, name, e.companion)) {
       entry((replacing ? "Could not replace file " : "Could not add file ") + copyPath + ": " +
             dup::errorText(err));
       continue;
     }
     ++result_.filesCopied;
-    if (c && c->name != name) (void)dup::removeFile(oldCopy, oldCompanion);
     entry((replacing ? "Replaced file " : "Added file ") + copyPath);
   }
 }
@@ -496,8 +508,12 @@ void DuplicateJob::CleanupDuplicateWebFolderFolders(const std::string& dupFolder
 void DuplicateJob::cleanupPass(const std::string& dupFolder, const std::string& webFolder,
                                bool folders, Guard& guard) {
   Listing dupl, web;
+  // A folder of the web folder that cannot be read (or not wholly) tells
+  // nothing of what its counterpart may keep: that is left as it is.
+  if (!webFolder.empty())
+    if (int err = web.load(webFolder, false, Listing::Side::Web))
+      return unreadableFolder(webFolder, err);
   dupl.load(dupFolder, false);
-  web.load(webFolder, false, Listing::Side::Web);
   const bool copiesHidden = paths_.CopyHiddenFiles;
   bool unlocked = false;
   auto unlockOnce = [&] {

@@ -292,11 +292,9 @@ struct Run::Impl {
   // duplicate's top folder, and renews the eligibility rules that depend on
   // it and on the settings.
   bool mirrorDuplicate() {
-    DuplicateTree::MirrorOptions options;
-    options.considerCase = settings().getBool("ConsiderCase");
-    options.capitals = settings().getBool("CapDupWebFolderName");
     places().duplicatePath = DuplicateTree::UpdateDupWebFolderDirectory(
-        places().canonicalWebFolder, canonOutput, places().webFolderName, options);
+        places().canonicalWebFolder, canonOutput, places().webFolderName,
+        DuplicateTree::mirrorOptions(settings()));
     rules.settings = &settings();
     rules.smartHandlingOn = in.smartHandlingOn;
     rules.selectAFile = in.scope == RunScope::File;

@@ -251,6 +251,10 @@ void WriteOutputFile(PageJob& job) {
       } else if (platform::FileResult f = platform::makeFolderWithin(out, job.OptFile, found); !f) {
         markFailed(job, f);
       } else {
+        if (before == AtOutput::Nothing && job.run.bringInMissingFiles) {
+          job.run.bringInMissingFiles(job.observer);
+          job.observer.fileLabel(job.PageName);
+        }
         imageBranch(job, out);
       }
       if (written || platform::isRegularFile(job.OptFile)) {

@@ -86,15 +86,23 @@ bool RunControlPart::RerozovarOutputPathOK() {
   return ok;
 }
 
-void RunControlPart::SelectProcess() {
+bool RunControlPart::SelectProcess() {
   const MainWindowControls& c = window.controls();
-  if (!c.LogList->isVisibleTo(&window)) window.part<LogListPart>()->clearRows();
+  if (!c.LogList->isVisibleTo(&window)) {
+    // The area shows code or an event log: an empty list takes its place,
+    // for the run's rows.
+    c.CodeField->hide();
+    window.part<LogAreaPart>()->setHideButton(kHideShowCaption, false);
+    window.part<RowSelectionPart>()->SetViewButtonsEnabled();
+    window.part<LogListPart>()->clearRows();
+    c.LogList->show();
+  }
   window.part<LogAreaPart>()->CheckTextLogCodeField();
   window.state().SameAgainButtonPressed = false;
   AppState& app = window.services().state;
   app.FilesDropped = false;
   app.draggingItems = false;
-  StartProcess();
+  return StartProcess();
 }
 
 bool RunControlPart::StartProcess(std::function<void(Settings&)> adjustSnapshot) {
@@ -148,6 +156,7 @@ bool RunControlPart::StartProcess(std::function<void(Settings&)> adjustSnapshot)
   if (st.codeFieldKind == CodeFieldKind::UpdateLog && !c.CodeField->toPlainText().isEmpty())
     st.tempCode = utf8(c.CodeField->toPlainText());
   st.currentLogs.clear(app.thisWebFolderPath, app.FunctionIndex);
+  st.eventLogCurrent.clear();
   app.savePath = app.savedSavePath = app.RerozovarOutputPath;
 
   RunInput in = makeRunInput(app, scope, window.part<WebFolderMenuPart>()->runEntries());
