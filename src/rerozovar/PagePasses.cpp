@@ -43,10 +43,12 @@ bool tagAt(std::string_view text, std::size_t pos, std::string_view word) {
 
 // Where a region that starts at `lt` (a "<") and must not be touched ends
 // (one past its end), or npos when none starts there. Regions: comments,
-// server code, and the elements in `elements` up to their end tag. An
-// unclosed region runs to the end of the text.
+// server code (where `server`, asked from the start of the text on, says it
+// ends), and the elements in `elements` up to their end tag. An unclosed
+// region runs to the end of the text.
 std::size_t regionEnd(std::string_view text, std::size_t lt, bool comments,
-                      std::initializer_list<std::string_view> elements) {
+                      std::initializer_list<std::string_view> elements,
+                      minify::ServerCodeEnds& server) {
   auto until = [&](std::string_view close, bool caseFree) {
     const std::size_t e = caseFree ? text::find(text, close, lt + 2)
                                    : text::findBytes(text, close, lt + 2);
@@ -54,7 +56,7 @@ std::size_t regionEnd(std::string_view text, std::size_t lt, bool comments,
   };
   if (lt + 1 >= text.size()) return text::npos;
   const char next = text[lt + 1];
-  if (next == '?' || next == '%') return minify::serverCodeEnd(text, lt);
+  if (next == '?' || next == '%') return server.after(lt);
   if (comments && text.substr(lt, 4) == "<!--") return until("-->", false);
   for (std::string_view el : elements) {
     if (text::lowerAscii(next) == el[1] && tagAt(text, lt, el)) {
@@ -90,9 +92,10 @@ namespace {
 // outside comments, server code, scripts and styles; npos when nowhere.
 std::size_t analyticsPlace(std::string_view text, bool bodyTag) {
   const std::string_view tag = bodyTag ? "</body>" : "</head>";
+  minify::ServerCodeEnds server(text);
   std::size_t pos = 0;
   while ((pos = text.find('<', pos)) != std::string_view::npos) {
-    const std::size_t end = regionEnd(text, pos, true, {"<script", "<style"});
+    const std::size_t end = regionEnd(text, pos, true, {"<script", "<style"}, server);
     if (end != text::npos) {
       pos = end;
       continue;
@@ -369,8 +372,9 @@ std::string collapseBlankLines(std::string t, bool wholeTextIsCode) {
   out.reserve(t.size());
   std::size_t start = 0;  // start of the page text not yet copied
   std::size_t pos = 0;
+  minify::ServerCodeEnds server(t);
   while ((pos = t.find('<', pos)) != std::string_view::npos) {
-    const std::size_t end = regionEnd(t, pos, false, {"<pre", "<textarea", "<script"});
+    const std::size_t end = regionEnd(t, pos, false, {"<pre", "<textarea", "<script"}, server);
     if (end == text::npos) {
       ++pos;
       continue;

@@ -100,17 +100,17 @@ std::size_t markerLengthAt(std::string_view t, std::size_t pos) {
   return i - pos;
 }
 
-std::size_t serverCodeEnd(std::string_view s, std::size_t lt) {
+std::size_t ServerCodeEnds::after(std::size_t lt) {
+  const std::string_view s = text_;
   const bool php = s.compare(lt, 2, "<?") == 0;
   const std::string_view closer = php ? "?>" : "%>";
-  std::size_t end = s.size();
-  if (php) {
+  std::size_t end = std::string_view::npos;
+  if (php && readable_) {
     Lexer lx(s);
     end = lx.php(lt + 2, s.size(), closer);
-    if (!lx.ok()) end = s.find(closer, lt + 2);
-  } else {
-    end = s.find(closer, lt + 2);
+    readable_ = lx.ok();
   }
+  if (!php || !readable_) end = s.find(closer, lt + 2);
   return end == std::string_view::npos || end >= s.size() ? s.size() : end + closer.size();
 }
 

@@ -45,10 +45,22 @@ std::size_t markerLengthAt(std::string_view text, std::size_t pos);
 
 Lexed lexCode(std::string_view text, Role role, std::string_view pageName);
 
-// Where the server code that opens at lt ("<?" or "<%") ends: one past its
-// closer, or text.size() when it runs to the end. PHP code ends at the
-// first "?>" outside its strings and block comments (code that cannot be
-// read, such as a heredoc, at the first "?>"); ASP code at the first "%>".
-std::size_t serverCodeEnd(std::string_view text, std::size_t lt);
+// Where the server code of a text ends, asked by a scan that meets its
+// openers from the start of the text to its end. PHP code ends at the
+// first "?>" outside its strings and block comments, ASP code at the first
+// "%>". Once some PHP code of the text cannot be read (a heredoc, a string
+// that never closes), PHP code ends at its first "?>" for the rest of the
+// text, so that a scan reads no byte twice.
+class ServerCodeEnds {
+ public:
+  explicit ServerCodeEnds(std::string_view text) : text_(text) {}
+  // One past the closer of the code that opens at lt ("<?" or "<%"), or
+  // the text's size when it runs to the end.
+  std::size_t after(std::size_t lt);
+
+ private:
+  std::string_view text_;
+  bool readable_ = true;
+};
 
 }  // namespace trimora::minify

@@ -162,8 +162,9 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
   };
   // Server code "<?" or "<%" at `at` of a page that was not separated: its
   // raw span; returns where it ends.
+  minify::ServerCodeEnds serverEnds(t);
   auto serverCode = [&](std::size_t at) {
-    const std::size_t e = minify::serverCodeEnd(t, at);
+    const std::size_t e = serverEnds.after(at);
     addRaw(at, e);
     return e;
   };

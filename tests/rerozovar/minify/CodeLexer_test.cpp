@@ -9,7 +9,7 @@ namespace {
 
 // Where server code ends, as the markup steps of a page that is not cut
 // into blocks see it: "|" marks the end; "<" at 0 opens the code.
-TEST(ServerCodeEnd, PhpEndsWhereThePhpInterpreterLeavesIt) {
+TEST(ServerCodeEnds, PhpEndsWhereThePhpInterpreterLeavesIt) {
   for (const std::string c : {
            "<?php $a = \"?>\"; $b = '?>'; ?>|<p>",
            "<?php /* ?> */ ?>|<p>",
@@ -26,8 +26,18 @@ TEST(ServerCodeEnd, PhpEndsWhereThePhpInterpreterLeavesIt) {
     const std::size_t bar = c.find('|');
     std::string text = c;
     text.erase(bar, 1);
-    EXPECT_EQ(minify::serverCodeEnd(text, 0), bar) << c;
+    EXPECT_EQ(minify::ServerCodeEnds(text).after(0), bar) << c;
   }
+}
+
+// After code it could not read, the rest of the text's PHP code ends at its
+// first "?>": a scan never lexes the same bytes again.
+TEST(ServerCodeEnds, AfterUnreadableCodeTheFirstCloserEndsTheRest) {
+  const std::string text = "<?php $h = <<<E\r?>\rE;\r?><p><?php $a = \"?>\"; ?>";
+  minify::ServerCodeEnds ends(text);
+  EXPECT_EQ(ends.after(0), text.find("?>") + 2);
+  const std::size_t second = text.find("<p>") + 3;
+  EXPECT_EQ(ends.after(second), text.find("?>", second) + 2);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "rerozovar/minify/MinifyTestSupport.h"
 #include "rerozovar/minify/OptimizeModule.h"
+#include "rerozovar/steps/MarkupScan.h"
 
 namespace trimora {
 namespace {
@@ -48,9 +49,18 @@ TEST(MinifyLinearTime, PathologicalInputsScaleLinearly) {
   };
   const Fn script = [&](const std::string& c) { return OptimizeModule::OptimizeScript(c, "a.js", s); };
   const Fn css = [&](const std::string& c) { return OptimizeModule::OptimizeCSS(c, "a.css", s); };
-  const Fn php = [&](const std::string& c) { return OptimizeModule::OptimizePHP(c, "a.php", s); };
+  // A PHP page's code is what follows its "<?php".
+  const Fn php = [&](const std::string& c) {
+    return OptimizeModule::OptimizePHP("<?php\r" + c, "a.php", s);
+  };
   const Fn comments = [&](const std::string& c) {
-    return OptimizeModule::RemoveScriptComments(c, "a.php", s);
+    return OptimizeModule::RemoveScriptComments("<?php\r" + c, "a.php", s);
+  };
+  // The markup steps' scan of a PHP page: where each piece of server code ends.
+  const Fn scan = [](const std::string& c) {
+    markup::ScanOptions o;
+    o.inlineCode = true;
+    return std::to_string(markup::MarkupScan(c, o).raw().size());
   };
   const Case cases[] = {
       {"slashes on one line", "x++ / ", script},
@@ -61,6 +71,8 @@ TEST(MinifyLinearTime, PathologicalInputsScaleLinearly) {
       {"implode without dollar", "implode(\"\\t\") ", php},
       {"line comments", "x(); // c\r\t# d\r", comments},
       {"slash runs", "a //////// b\r", comments},
+      {"server code with comments never closed", "<?php /* ?>x", scan},
+      {"server code after a heredoc", "<?php $a = <<<E\r?><?php \"?>\" ?>", scan},
   };
   for (const Case& c : cases) {
     const std::string big = repeat(c.unit, 4 * 1024 * 1024);

@@ -37,7 +37,8 @@ bool tagAt(std::string_view text, std::size_t pos, std::string_view word) {
 // server code, and the elements in `elements` up to their end tag. An
 // unclosed region runs to the end of the text.
 std::size_t regionEnd(std::string_view text, std::size_t lt, bool comments,
-                      std::initializer_list<std::string_view> elements) {
+                      std::initializer_list<std::string_view> elements,
+                      minify::ServerCodeEnds& server) {
   auto until = [&](std::string_view close, bool caseFree) {
     const std::size_t e = caseFree ? text::find(text, close, lt + 2)
                                    : text::findBytes(text, close, lt + 2);
@@ -45,7 +46,7 @@ std::size_t regionEnd(std::string_view text, std::size_t lt, bool comments,
   };
   if (lt + 1 >= text.size()) return text::npos;
   const char next = text[lt + 1];
-  if (next == '?' || next == '%') return minify::serverCodeEnd(text, lt);  // the lexer's answer
+  if (next == '?' || next == '%') return server.after(lt);  // the lexer's answer
   if (comments && text.substr(lt, 4) == "<!--") return until("-->", false);
   for (std::string_view el : elements) {
     if (tagAt(text, lt, el)) {
@@ -85,8 +86,9 @@ std::string collapseBlankLines(std::string_view t, bool wholeTextIsCode) {
   out.reserve(t.size());
   std::size_t start = 0;  // start of the page text not yet copied
   std::size_t pos = 0;
+  minify::ServerCodeEnds server(t);
   while ((pos = t.find('<', pos)) != std::string_view::npos) {
-    const std::size_t end = regionEnd(t, pos, false, {"<pre", "<textarea", "<script"});
+    const std::size_t end = regionEnd(t, pos, false, {"<pre", "<textarea", "<script"}, server);
     if (end == text::npos) {
       ++pos;
       continue;

@@ -46,6 +46,7 @@ OldScan scan(std::string_view t, const ScanOptions& options) {
   auto addRaw = [&](std::size_t b, std::size_t e) {
     if (e > b) raw_.push_back({b, e});
   };
+  minify::ServerCodeEnds serverEnds(t);  // where server code ends: the lexer's answer
   // At most one tag per "<": room for all of them at once.
   tags_.reserve(static_cast<std::size_t>(std::count(t.begin(), t.end(), '<')));
   std::size_t i = 0;
@@ -57,8 +58,7 @@ OldScan scan(std::string_view t, const ScanOptions& options) {
     const char c1 = t[i + 1];
     // Server code standing in the text of a page that was not separated.
     if (options.inlineCode && (c1 == '?' || c1 == '%')) {
-      // (Where it ends is the code lexer's answer, as in the scan.)
-      const std::size_t e = minify::serverCodeEnd(t, i);
+      const std::size_t e = serverEnds.after(i);
       addRaw(i, e);
       i = e;
       continue;
@@ -111,7 +111,7 @@ OldScan scan(std::string_view t, const ScanOptions& options) {
         break;
       }
       if (options.inlineCode && c == '<' && j + 1 < n && (t[j + 1] == '?' || t[j + 1] == '%')) {
-        const std::size_t e = minify::serverCodeEnd(t, j);
+        const std::size_t e = serverEnds.after(j);
         addRaw(j, e);
         j = e;
         continue;
