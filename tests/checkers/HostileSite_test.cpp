@@ -53,20 +53,19 @@ struct HostileSite {
     page("caf\xC3\xA9/\xC3\xBCn\xC3\xAF.html", "<p>\xC3\xA9t\xC3\xA9   </p>" + flaw);
     page("only-blanks.html", "   \r\n\t\t  \r\n" + flaw);
 
-    const std::string script = "<script>var s = \"a    b\";\r\n\t\tvar t = 'x\t\ty';\r\n";
-    page("unclosed-script.html", "<p>a   b</p>\r\n" + flaw + script);
-    kept.push_back({"unclosed-script.html", script, true});
-    const std::string pre = "<pre>  keep    this\r\n\t\tand   this\r\n\r\n";
-    page("unclosed-pre.html", "<p>x  </p>" + flaw + pre);
-    kept.push_back({"unclosed-pre.html", pre, true});
-    const std::string style = "<style> p { margin :    0 }\r\n\t\t";
-    page("unclosed-style.htm", flaw + style);
-    kept.push_back({"unclosed-style.htm", style, true});
+    // A page that ends in a block it never closes: `before`, the flaw, the block.
+    auto endsOpen = [&](const std::string& rel, const std::string& before,
+                        const std::string& block) {
+      page(rel, before + flaw + block);
+      kept.push_back({rel, block, true});
+    };
+    endsOpen("unclosed-script.html", "<p>a   b</p>\r\n",
+             "<script>var s = \"a    b\";\r\n\t\tvar t = 'x\t\ty';\r\n");
+    endsOpen("unclosed-pre.html", "<p>x  </p>", "<pre>  keep    this\r\n\t\tand   this\r\n\r\n");
+    endsOpen("unclosed-style.htm", "", "<style> p { margin :    0 }\r\n\t\t");
     // Server code never closed: in a markup page the rest of the page; in
     // a PHP page (whose code may run to its end) its strings.
-    const std::string server = "<? echo \"a    b\";\r\n\t\t";
-    page("unclosed-server.html", "<p>q   r</p>" + flaw + server);
-    kept.push_back({"unclosed-server.html", server, true});
+    endsOpen("unclosed-server.html", "<p>q   r</p>", "<? echo \"a    b\";\r\n\t\t");
     page("unclosed.php", "<html><p>q   r</p>" + flaw + "<?php echo \"a    b\";\r\n\t\t");
     kept.push_back({"unclosed.php", "echo \"a    b\";"});
     // PHP pages are never cut into blocks: their markup must come through
@@ -74,28 +73,19 @@ struct HostileSite {
     // (Each shows "<html>", without which the tag checker leaves it alone.)
     const std::string phpPre =
         "<pre>  keep    this\r\n\r\n\r\n# heading\r\n// note\r\n#\r\n#\r\n\tend";
-    page("unclosed-pre.php", "<html><p>x  </p>" + flaw + phpPre);
-    kept.push_back({"unclosed-pre.php", phpPre, true});
-    const std::string phpArea = "<textarea>\r\n// x\r\n\r\n\r\n\ty";
-    page("unclosed-textarea.php", "<?php echo 1; ?>\r\n<html>" + flaw + phpArea);
-    kept.push_back({"unclosed-textarea.php", phpArea, true});
-    const std::string phpScript = "<script>var s = \"a    b\"; // c\r\n\r\n\r\n";
-    page("unclosed-script.php", "<html>" + flaw + phpScript);
-    kept.push_back({"unclosed-script.php", phpScript, true});
-    const std::string phpStyle = "<style> p { margin :    0 }  /* c */";
-    page("unclosed-style.php", "<html>" + flaw + phpStyle);
-    kept.push_back({"unclosed-style.php", phpStyle, true});
+    endsOpen("unclosed-pre.php", "<html><p>x  </p>", phpPre);
+    endsOpen("unclosed-textarea.php", "<?php echo 1; ?>\r\n<html>",
+             "<textarea>\r\n// x\r\n\r\n\r\n\ty");
+    endsOpen("unclosed-script.php", "<html>", "<script>var s = \"a    b\"; // c\r\n\r\n\r\n");
+    endsOpen("unclosed-style.php", "<html>", "<style> p { margin :    0 }  /* c */");
     // A heredoc and a string that hold preformatted text, then a <pre> of
     // the page's own.
     const std::string heredoc = "$h = <<<EOT\r\n<pre>\r\n\r\n\r\n  a    b\r\nEOT;\r\n";
-    page("heredoc.php", "<?php\r\n" + heredoc + "echo $h;\r\n?>\r\n<html>" + flaw + phpPre);
+    endsOpen("heredoc.php", "<?php\r\n" + heredoc + "echo $h;\r\n?>\r\n<html>", phpPre);
     kept.push_back({"heredoc.php", heredoc});
-    kept.push_back({"heredoc.php", phpPre, true});
     const std::string phpString = "\"<pre>\r\n\r\n\r\n  a    b\"";
-    page("string.php",
-         "<?php\r\n$s = " + phpString + ";\r\necho $s; ?><html>" + flaw + phpPre);
+    endsOpen("string.php", "<?php\r\n$s = " + phpString + ";\r\necho $s; ?><html>", phpPre);
     kept.push_back({"string.php", phpString});
-    kept.push_back({"string.php", phpPre, true});
     // An ASP page without server code, not markup enough to be cut.
     const std::string aspPre = "<pre>\r\n'Tis the season\r\n\r\n\r\n\tend";
     site.file("Sites/real shop/unclosed-pre.asp", "<p>x</p>\r\n" + aspPre);
