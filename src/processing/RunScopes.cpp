@@ -100,7 +100,7 @@ void RunScopes::locate(Entry& e) const {
   e.name = platform::baseName(e.path);
   const std::string canon = RunPaths::canonicalItem(e.path);
   e.inOutput = folders_.inOutput(canon);
-  e.owner = e.inOutput ? RunWebFolders::Owner{} : folders_.ownerOf(canon);
+  e.owner = folders_.ownerOf(canon);
   e.written = e.owner.found ? RunPaths::relativeTo(canon, e.owner.folder) : e.name;
   e.relPath = RunPaths::duplicateRelPath(e.written);
 }
@@ -181,8 +181,7 @@ void RunScopes::folderScope() {
   run_.report().chosenItem = folder;
   run_.obs().progress(0, 0);
   const std::string canon = RunPaths::canonicalFolder(folder);
-  const RunWebFolders::Owner owner =
-      folders_.inOutput(canon) ? RunWebFolders::Owner{} : folders_.ownerOf(canon);
+  const RunWebFolders::Owner owner = folders_.ownerOf(canon);
   if (!owner.found) {
     run_.message("This folder does not belong to any of your web folders.", "", "Cancel", 0);
     runAborted_ = true;

@@ -107,6 +107,7 @@ void RunWebFolders::checkWebFolders() {
 
 RunWebFolders::Owner RunWebFolders::ownerOf(const std::string& canonItem) const {
   Owner o;
+  if (inOutput(canonItem)) return o;
   const std::string& current = run_.places().canonicalWebFolder;
   if (platform::isSameOrInsideAsWritten(canonItem, current)) {
     o.found = true;

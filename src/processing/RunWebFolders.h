@@ -36,8 +36,9 @@ class RunWebFolders {
     std::string folder;                     // canonical, "/" at the end
     bool found = false;
   };
-  // The web folder that holds canonItem (canonical): the current one
-  // first, then the menu's rows in order.
+  // The web folder that holds canonItem (canonical): none for an item of
+  // the output folder; else the current one first, then the menu's rows in
+  // order.
   Owner ownerOf(const std::string& canonItem) const;
   bool isCurrent(const Owner& owner) const;
   // Makes the owner's web folder current: its settings, where it reads and
