@@ -50,7 +50,7 @@ Lexed lexCode(std::string_view text, Role role, std::string_view pageName);
 // first "?>" outside its strings and block comments, ASP code at the first
 // "%>". Once some PHP code of the text cannot be read (a heredoc, a string
 // that never closes), PHP code ends at its first "?>" for the rest of the
-// text, so that a scan reads no byte twice.
+// text, so that a scan lexes no byte twice.
 class ServerCodeEnds {
  public:
   explicit ServerCodeEnds(std::string_view text) : text_(text) {}
