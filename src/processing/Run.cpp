@@ -159,6 +159,7 @@ struct Run::Impl {
       throw std::logic_error("no such function: " + std::to_string(static_cast<int>(in.function)));
     ctx.function = in.function;
     ctx.isDupSmartHandling = in.isDupSmartHandling;
+    ctx.followRows = settings().getBool("LiveScroll");
     places().scope = in.scope;
     places().smartHandlingOn = in.smartHandlingOn;
     places().outputPath = RunPaths::asFolder(in.outputPath);

@@ -10,6 +10,9 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <algorithm>
+#include <climits>
+
 #include "app/ControlEnabling.h"
 #include "duplicate/EventLog.h"
 #include "logs/LogArea.h"
@@ -79,10 +82,7 @@ void LogAreaPart::showCodeField(bool shown) {
 void LogAreaPart::HideButton_Action() {
   const MainWindowControls& c = window.controls();
   MainWindowState& st = window.state();
-  AppState& app = window.services().state;
   LogListPart& list = *window.part<LogListPart>();
-  RowSelectionPart& selection = *window.part<RowSelectionPart>();
-  const auto anySelected = [&] { return c.LogList->selectionModel()->hasSelection(); };
   const bool leavingCode = caption(logs::kHideCode);
 
   if (caption(logs::kHideHistoryLog)) {
@@ -113,25 +113,61 @@ void LogAreaPart::HideButton_Action() {
     c.Triangle->hide();
     st.tempCode = utf8(c.CodeField->toPlainText());
     showCodeField(false);
-    if (list.model().size() == 0) RefreshLog();
-    c.LogList->show();
-    if (anySelected()) selection.SetViewButtonsEnabled();
-    if (list.model().size() > 0)
-      setHideButton(st.HistoryLogVisible ? logs::kHideHistoryLog : logs::kHideCurrentLog, true);
-    else
-      setHideButton(kHideShowCaption, false);
+    const auto shown = [this] {
+      window.controls().LogList->show();
+      viewButtonsBySelection();
+      if (window.part<LogListPart>()->model().size() > 0)
+        setHideButton(window.state().HistoryLogVisible ? logs::kHideHistoryLog : logs::kHideCurrentLog, true);
+      else
+        setHideButton(kHideShowCaption, false);
+    };
+    if (list.model().size() == 0) {
+      c.LogList->show();
+      RefreshLog([this, shown] {
+        shown();
+        closePress(false);
+      });
+      return;
+    }
+    shown();
   } else if (caption(logs::kShowCurrentLog)) {
+    c.CurrentProcess->setText("Process:");
+    c.CurrentProcessString->setText(qs(logs::kRetrievingCurrentLog));
     setHideButton(logs::kHideCurrentLog, true);
     c.Hints->setEnabled(true);
     c.LogList->show();
-    if (list.model().size() == 0) RefreshLog();
-    c.CurrentProcess->setText("Status:");
-    if (anySelected()) selection.SetViewButtonsEnabled();
-    c.ViewCodeButton->setText(qs(logs::viewCodeCaption(
-        app.FunctionIndex, window.services().settings.getBool("AddAltAttributesToOpt"))));
-    if (window.services().settings.getBool("LiveScroll")) c.LogList->scrollToBottom();
+    const auto shown = [this] {
+      const MainWindowControls& c = window.controls();
+      const UiServices& services = window.services();
+      c.CurrentProcess->setText("Status:");
+      viewButtonsBySelection();
+      c.ViewCodeButton->setText(qs(logs::viewCodeCaption(
+          services.state.FunctionIndex, services.settings.getBool("AddAltAttributesToOpt"))));
+      if (services.settings.getBool("LiveScroll")) c.LogList->scrollToBottom();
+    };
+    if (list.model().size() == 0) {
+      RefreshLog([this, shown] {
+        shown();
+        closePress(false);
+      });
+      return;
+    }
+    shown();
   }
+  closePress(leavingCode);
+}
 
+void LogAreaPart::viewButtonsBySelection() {
+  if (window.controls().LogList->selectionModel()->hasSelection())
+    window.part<RowSelectionPart>()->SetViewButtonsEnabled();
+}
+
+// The end of every press (after a rebuild of the list, once it is done).
+void LogAreaPart::closePress(bool leavingCode) {
+  const MainWindowControls& c = window.controls();
+  MainWindowState& st = window.state();
+  AppState& app = window.services().state;
+  LogListPart& list = *window.part<LogListPart>();
   if (leavingCode) {
     setHideButton(kHideShowCaption, false);
     window.setCodeFieldText(qs(st.tempCode),
@@ -143,7 +179,7 @@ void LogAreaPart::HideButton_Action() {
     if (st.HistoryLogVisible) setHideButton(logs::kHideHistoryLog, true);
     // A row was selected when its code was asked for, unless the rows
     // have gone since (a cleared history log).
-    const bool selected = anySelected();
+    const bool selected = c.LogList->selectionModel()->hasSelection();
     c.ViewButton->setEnabled(selected);
     c.ViewCodeButton->setEnabled(selected);
     c.Hints->setEnabled(!selected);
@@ -200,10 +236,29 @@ void LogAreaPart::CheckTextLogCodeField() {
   window.stateChanged();
 }
 
-void LogAreaPart::RefreshLog() {
+void LogAreaPart::RefreshLog(std::function<void()> then) {
   LogListPart& list = *window.part<LogListPart>();
+  QProgressBar* bar = window.controls().ProgressBar1;
+  QPushButton* sameAgain = window.controls().SameAgainButton;
+  // The window keeps answering; its commands wait for the rows.
+  const bool sameAgainOn = sameAgain->isEnabled();
+  window.DisableControls();
   list.clearRows();
-  list.appendRows(logs::rowsFromCurrentLog(storedCurrentLog()));
+  list.feedLines(
+      storedCurrentLog(), &logs::currentLogRow,
+      [bar](std::size_t done, std::size_t lines) {
+        bar->setRange(0, static_cast<int>(std::min<std::size_t>(lines, INT_MAX)));
+        bar->setValue(static_cast<int>(std::min<std::size_t>(done, INT_MAX)));
+      },
+      [this, bar, sameAgain, sameAgainOn, then = std::move(then)](bool complete) {
+        bar->setRange(0, 1);
+        bar->setValue(0);
+        // A job that began meanwhile gives the controls back itself.
+        if (window.services().jobs.busy()) return;
+        window.EnableControls();
+        sameAgain->setEnabled(sameAgainOn);
+        if (complete && then) then();
+      });
 }
 
 void LogAreaPart::ExtraShowUpdateSyncLog() {

@@ -139,6 +139,7 @@ bool RunControlPart::StartProcess(std::function<void(Settings&)> adjustSnapshot)
   if (st.codeFieldKind == CodeFieldKind::UpdateLog && !c.CodeField->toPlainText().isEmpty())
     st.tempCode = utf8(c.CodeField->toPlainText());
   st.currentLogs.clear(app.thisWebFolderPath, app.FunctionIndex);
+  app.savePath = app.savedSavePath = app.RerozovarOutputPath;
 
   RunInput in = makeRunInput(app, scope, window.part<WebFolderMenuPart>()->runEntries());
   in.doRecursive = scope == RunScope::Folder ? c.doRecursive->isChecked() : scope == RunScope::WebFolder;
@@ -220,6 +221,9 @@ void RunControlPart::runEnded(const RunEndReport& report) {
   st.AgainDropList = report.againDropList;
   if (report.clearDroppedItems) app.droppedItems.clear();
   if (!report.logPath.empty()) app.LogPath = report.logPath;
+  // The folder the run wrote into: the log area finds the copies of its
+  // rows there, and returns to it after a history log.
+  if (!report.savedSavePath.empty()) app.savePath = app.savedSavePath = report.savedSavePath;
   if (!report.hint.empty()) c.Hints->setText(qs(report.hint));
   lastRunFinished_ = report.ending == RunEndReport::Ending::Finished;
   // A finished run over the entire web folder can be repeated as it was.
