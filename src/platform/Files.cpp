@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/Paths.h"
+#include "text/Text.h"
 
 namespace trimora::platform {
 
@@ -282,13 +283,21 @@ int renameOnce(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+// Two names in one folder that differ only in letter case.
+bool caseVariants(const std::string& a, const std::string& b) {
+  return parentPath(a) == parentPath(b) && text::equalsCI(baseName(a), baseName(b));
+}
+
 }  // namespace
 
 FileResult renameNoReplace(const std::string& from, const std::string& to) {
   if (from == to) return success();
   int err = renameOnce(from, to);
-  if (err == EEXIST && sameEntry(from, to)) {
-    // Only the letter case changes, on a volume that ignores it.
+  if (err == EEXIST && (sameEntry(from, to) || caseVariants(from, to))) {
+    // Only the letter case changes, on a volume that ignores it (where a
+    // file system in user space may even give the two names two inodes):
+    // by way of a name of its own. Where the other name is a file of its
+    // own after all, the second step refuses and the first is undone.
     std::string tmpl = joinPath(parentPath(to), "." + baseName(to) + ".XXXXXX");
     if (int fd = ::mkstemp(tmpl.data()); fd >= 0) {
       ::close(fd);

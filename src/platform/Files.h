@@ -59,8 +59,9 @@ FileResult overwriteFile(const std::string& path, std::string_view data,
 
 // Renames from to to, never replacing what is already at to (EEXIST), in
 // one step where the file system allows it (renameat2 RENAME_NOREPLACE).
-// A rename that changes only the letter case on a file system that ignores
-// it (both names are the same entry) goes through a temporary name.
+// A rename that changes only the letter case goes through a temporary
+// name, for a file system that ignores letter case (both names are then
+// one entry).
 FileResult renameNoReplace(const std::string& from, const std::string& to);
 // The folders a run has found to lie inside the folder it writes in, so
 // that each of its many files costs one look at its folder rather than the

@@ -124,6 +124,12 @@ struct OptimizeRun {
   // Called before anything of the page is written, where set: false when
   // the page may write nothing (the run stopped before its turn).
   std::function<bool()> writeTurn;
+
+  // Called, where set, before an image is written where no output file
+  // stands yet: brings into the duplicate the files of the web folder it
+  // lacks, so a run after new files were added leaves none of them out.
+  // Reports its progress on the observer.
+  std::function<void(RunObserver& observer)> bringInMissingFiles;
 };
 
 struct PageJob;

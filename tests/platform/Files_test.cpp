@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/FileCopy.h"
 #include "platform/Folders.h"
 
 namespace trimora::platform {
@@ -205,6 +206,53 @@ TEST(Files, AFileIsLockedForAUserWhoMayNotWriteIt) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(contentOf(file), "a");
+}
+
+}  // namespace
+}  // namespace trimora::platform
+
+namespace trimora::platform {
+namespace {
+
+TEST(Files, ACaseOnlyRenameNeverReplacesAFileOfItsOwn) {
+  // On a disk that keeps letter case apart, "page.html" is another file:
+  // the rename by way of a name of its own is undone, and both stay.
+  TempFolder tmp;
+  const std::string a = tmp.path() + "Page.html", b = tmp.path() + "page.html";
+  ASSERT_TRUE(writeFileAtomic(a, "A", Durability::Unsynced));
+  ASSERT_TRUE(writeFileAtomic(b, "B", Durability::Unsynced));
+  const FileResult r = renameNoReplace(a, b);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.code, EEXIST);
+  EXPECT_EQ(namesIn(tmp.path()).size(), 2u);
+  std::string data;
+  ASSERT_TRUE(readFile(a, data));
+  EXPECT_EQ(data, "A");
+
+  ASSERT_EQ(::unlink(b.c_str()), 0);
+  EXPECT_TRUE(renameNoReplace(a, b));
+  EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"page.html"});
+}
+
+TEST(FileCopy, ACopyThatKeepsWhatIsThereLeavesNothingOfItsOwn) {
+  TempFolder tmp;
+  const std::string src = tmp.path() + "src/a.png", dst = tmp.path() + "dst/";
+  ASSERT_TRUE(makeDirectories(dst));
+  ASSERT_TRUE(makeDirectories(tmp.path() + "src"));
+  ASSERT_TRUE(writeFileAtomic(src, "new", Durability::Unsynced));
+  ASSERT_TRUE(writeFileAtomic(dst + "a.png", "optimized", Durability::Unsynced));
+  EXPECT_EQ(copyFile(src, dst, "a.png", true, 0, WhenThere::Keep), 0);
+  std::string data;
+  ASSERT_TRUE(readFile(dst + "a.png", data));
+  EXPECT_EQ(data, "optimized");
+  EXPECT_EQ(namesIn(dst), std::vector<std::string>{"a.png"}) << "no temporary copy is left";
+
+  EXPECT_EQ(copyFile(src, dst, "b.png", true, 0, WhenThere::Keep), 0);
+  ASSERT_TRUE(readFile(dst + "b.png", data));
+  EXPECT_EQ(data, "new");
+  EXPECT_EQ(copyFile(src, dst, "a.png"), 0);
+  ASSERT_TRUE(readFile(dst + "a.png", data));
+  EXPECT_EQ(data, "new") << "by default the copy replaces";
 }
 
 }  // namespace

@@ -582,14 +582,14 @@ TEST_F(PrefsWindowTest, RestoringReturnsWritesThePageAndTellsHowFarItWent) {
   EXPECT_EQ(text, "<div><div>");
 
   // A file that is no web page is left as it was.
-  const std::string image = out + "site/logo.png.html";
+  const std::string image = out + "site/logo.png";
   ASSERT_TRUE(platform::writeFileAtomic(image, "<div><div>"));
   t.files.answer({image});
   get<QPushButton>("OpenOptimizedFile")->click();
   ASSERT_TRUE(platform::readFile(image, text));
   EXPECT_EQ(text, "<div><div>");
   EXPECT_EQ(t.dialogs.lastMessage(),
-            "Returns are only restored in web pages: \"logo.png.html\" was left as it was.");
+            "Returns are only restored in web pages: \"logo.png\" was left as it was.");
 }
 
 TEST_F(PrefsWindowTest, RestoringReturnsNeverWritesOverALockedPageNorReplacesALink) {

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 
@@ -112,6 +113,7 @@ void LogAreaPart::HideButton_Action() {
     }
     c.Triangle->hide();
     st.tempCode = utf8(c.CodeField->toPlainText());
+    st.eventLogCurrent.clear();  // the stored current log is the current log again
     showCodeField(false);
     const auto shown = [this] {
       window.controls().LogList->show();
@@ -278,6 +280,7 @@ void LogAreaPart::ExtraShowUpdateSyncLog() {
 }
 
 void LogAreaPart::currentLog(std::string_view webFolderPath, int functionIndex, std::string_view text) {
+  window.state().eventLogCurrent.clear();  // the run's log is the current log now
   if (text.empty()) window.state().currentLogs.clear(std::string(webFolderPath), functionIndex);
   else window.state().currentLogs.set(std::string(webFolderPath), functionIndex, std::string(text));
   window.stateChanged();
@@ -296,16 +299,23 @@ void LogAreaPart::eventLog(std::string_view text) {
     c.LogList->hide();
     showCodeField(true);
   }
+  // The lines go at the end; the view follows them only with live
+  // scrolling, else it stays where the user scrolled it.
+  QScrollBar* bar = c.CodeField->verticalScrollBar();
+  const int at = bar->value();
   QTextCursor end(c.CodeField->document());
   end.movePosition(QTextCursor::End);
   end.insertText(qs(text));
-  c.CodeField->ensureCursorVisible();
+  if (window.services().settings.getBool("LiveScroll")) bar->setValue(bar->maximum());
+  else bar->setValue(at);
 }
 
 void LogAreaPart::finished() {
   if (!writingEventLog_) return;
   writingEventLog_ = false;
   const MainWindowControls& c = window.controls();
+  if (window.services().settings.getBool("LiveScroll"))
+    c.CodeField->verticalScrollBar()->setValue(c.CodeField->verticalScrollBar()->maximum());
   {
     const QSignalBlocker quiet(c.Triangle);
     c.Triangle->setChecked(false);
