@@ -92,21 +92,23 @@ struct Place {
   }
 };
 
-// The least processor time of a few runs of the page through the pipeline.
+// The least processor time of a few runs of the page through the pipeline
+// (fewer when it is slow): other work on the machine only ever adds time.
 double timePage(Place& at, const Settings& settings, const std::string& name,
                 const std::string& page) {
   const std::string path = at.places.webFolderPath + name;
   platform::writeFileAtomic(path, page);
-  double best = 1e100;
-  for (int run = 0; run < 3; ++run) {
+  double best = 1e100, total = 0;
+  for (int run = 0; run < 7 && total < 3; ++run) {
     OptimizeRun r;
     r.places = &at.places;
     r.tools = OptimizeModule::builtInTools(settings, at.places.webFolderPath);
     const double t0 = cpuSeconds();
     OptimizeModule::OptimizeFile(settings, nullObserver(), r, path, page, name);
-    best = std::min(best, cpuSeconds() - t0);
+    const double t = cpuSeconds() - t0;
+    best = std::min(best, t);
+    total += t;
     if (r.SaveOptFileError) std::fprintf(stderr, "%s: %s\n", name.c_str(), r.errorMessage.c_str());
-    if (best > 5) break;  // a slow shape shows its growth without more runs
   }
   return best;
 }
