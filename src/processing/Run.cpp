@@ -44,8 +44,8 @@ bool isKnown(RunFunction f) {
   return i >= 0 && i <= 2;
 }
 
-// What the workers say while they work: the status and file labels, one
-// call at a time. Rows reach the run through each file's context.
+// What the workers say while they work: the status and file labels and the
+// busy wheel, one call at a time. Rows reach the run through each file's context.
 class SerialObserver : public RunObserver {
  public:
   explicit SerialObserver(RunObserver& to) : to_(to) {}
@@ -57,9 +57,17 @@ class SerialObserver : public RunObserver {
     std::lock_guard lock(mutex_);
     to_.fileLabel(text);
   }
+  // Shown while any file at work wants it.
+  void progressWheel(bool shown) override {
+    std::lock_guard lock(mutex_);
+    const bool before = wheelWanted_ > 0;
+    wheelWanted_ += shown ? 1 : -1;
+    if ((wheelWanted_ > 0) != before) to_.progressWheel(!before);
+  }
 
  private:
   std::mutex mutex_;
+  long wheelWanted_ = 0;
   RunObserver& to_;
 };
 

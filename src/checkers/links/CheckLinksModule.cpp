@@ -253,6 +253,7 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
     working = NormaliseEquals(working);
     levels_ = MakeLowerDirectories(relativePath);
     if (context_.singleChosenFile) observer.progress(0, 0);
+    observer.progressWheel(true);  // until the run ends
 
     PageWork work{settings, working, relativePath};
     work.caseSensitive = settings.getBool("LinkCheckingCase");
