@@ -78,8 +78,9 @@ else
   configure build-asan address,undefined -DTRIMORA_FUZZ=ON
 fi
 
-# Every target at once (as many as there are processors), each on its own
-# copy of its seeds; the logs are shown one after the other.
+# Every target at once (as many as there are processors), each from its
+# seeds, with what it adds kept in a work folder of its own; the logs are
+# shown one after the other.
 if [ ${#targets[@]} -eq 0 ]; then
   for src in fuzz/*_fuzz.cpp; do
     name=$(basename "$src" .cpp)
