@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
+#include "support/Slowdown.h"
 
 using namespace trimora;
 using namespace trimora::tags;
@@ -212,7 +213,8 @@ TEST_F(CheckTagsTest, PathologicalPagesTakeLinearTime) {
   const auto start = std::chrono::steady_clock::now();
   const auto r = check("big.html", page);
   EXPECT_TRUE(r.htmlLike);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - start,
+            std::chrono::seconds(5) * trimora::testing::kSlowdown);
 }
 
 TEST_F(CheckTagsTest, PageStateAndLabels) {
