@@ -855,6 +855,7 @@ struct Run::Impl {
       context->isDupSmartHandling = run.isDupSmartHandling;
       context->totalWebFiles = run.totalWebFiles;
       context->runContext = &run;
+      context->threads = impl.pool.get();
       if (impl.inTurn) context->writeTurn = [this] { return takeTurn(); };
       try {
         outcome = impl.call()->handle(item, std::move(text), item.relPath, *context);

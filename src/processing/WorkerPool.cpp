@@ -1,11 +1,27 @@
 #include "processing/WorkerPool.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace trimora {
 
+// One spread() under way; its caller's stack holds it.
+struct WorkerPool::Spread {
+  Spread(const Task& t, std::size_t c, unsigned m) : task(t), count(c), most(m) {}
+  const Task& task;
+  const std::size_t count;
+  const unsigned most;
+  std::size_t next = 0;  // the next task to hand out
+  unsigned slots = 1;    // threads that joined, the caller's included
+  unsigned helping = 0;  // workers other than the caller at it now
+  std::exception_ptr failure;
+
+  bool open() const { return next < count && slots < most; }
+};
+
 WorkerPool::WorkerPool(unsigned threads) {
   if (threads == 0) threads = 1;
+  count_ = threads;
   longLimit_ = std::max(1u, threads / 2);
   threads_.reserve(threads);
   for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { loop(); });
@@ -38,25 +54,65 @@ void WorkerPool::waitFor(const Job& job) {
   awaited_ = nullptr;
 }
 
+void WorkerPool::spread(std::size_t count, unsigned most, const Task& task) {
+  Spread s(task, count, std::clamp(most, 1u, count_));
+  std::unique_lock lock(mutex_);
+  if (s.open()) {
+    spreads_.push_back(&s);
+    queued_.notify_all();
+  }
+  share(s, 0, lock);
+  // Nothing is handed out any more; the tasks others took end on their threads.
+  std::erase(spreads_, &s);
+  helped_.wait(lock, [&] { return s.helping == 0; });
+  if (s.failure) std::rethrow_exception(s.failure);
+}
+
+void WorkerPool::share(Spread& s, unsigned slot, std::unique_lock<std::mutex>& lock) {
+  while (s.next < s.count) {
+    const std::size_t i = s.next++;
+    lock.unlock();
+    try {
+      s.task(i, slot);
+      lock.lock();
+    } catch (...) {
+      lock.lock();
+      if (!s.failure) s.failure = std::current_exception();
+      s.next = s.count;
+    }
+  }
+}
+
+WorkerPool::Spread* WorkerPool::openSpread() const {
+  for (Spread* s : spreads_)
+    if (s->open()) return s;
+  return nullptr;
+}
+
 void WorkerPool::loop() {
+  std::unique_lock lock(mutex_);
   for (;;) {
-    std::shared_ptr<Job> job;
-    {
-      std::unique_lock lock(mutex_);
-      queued_.wait(lock, [&] { return closing_ || !queue_.empty() || !long_.empty(); });
-      if (closing_) return;
-      job = takeNext();
-      if (job->isLong) ++atLong_;
+    queued_.wait(lock, [&] { return closing_ || openSpread() || !queue_.empty() || !long_.empty(); });
+    if (closing_) return;
+    // A job already at work comes first: its spread's tasks before a new job.
+    if (Spread* s = openSpread()) {
+      ++s->helping;
+      share(*s, s->slots++, lock);
+      if (--s->helping == 0) helped_.notify_all();
+      continue;
     }
+    std::shared_ptr<Job> job = takeNext();
+    if (job->isLong) ++atLong_;
+    lock.unlock();
     job->work();
-    bool awaited = false;
-    {
-      std::lock_guard lock(mutex_);
-      job->done_ = true;
-      if (job->isLong) --atLong_;
-      awaited = job.get() == awaited_;
-    }
-    if (awaited) finished_.notify_all();
+    lock.lock();
+    job->done_ = true;
+    if (job->isLong) --atLong_;
+    if (job.get() == awaited_) finished_.notify_all();
+    // The job's last reference may go here: not under the lock.
+    lock.unlock();
+    job.reset();
+    lock.lock();
   }
 }
 

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
-#include <thread>
 
 #include "rerozovar/images/PngStages.h"
 
@@ -76,20 +75,13 @@ std::uint64_t digestOf(const std::vector<std::uint8_t>& data) {
   return h;
 }
 
-// task(i, deflater) for every i below count, on up to workers threads, each
-// thread with a deflater of its own.
+// task(i, deflater) for every i below count, side by side on the threads,
+// as many at once as there are deflaters, each with a deflater of its own.
 template <class Task>
-void runTasks(std::size_t count, std::size_t workers, std::vector<Deflater>& deflaters, Task task) {
-  std::atomic<std::size_t> next{0};
-  auto worker = [&](Deflater& deflater) {
-    for (std::size_t i; (i = next.fetch_add(1)) < count;) task(i, deflater);
-  };
-  const std::size_t n = std::min({count, workers, deflaters.size()});
-  std::vector<std::jthread> pool;
-  for (std::size_t w = 1; w < n; ++w) pool.emplace_back(worker, std::ref(deflaters[w]));
-  if (n) worker(deflaters[0]);
+void runTasks(platform::TaskSpreader& threads, std::size_t count, std::vector<Deflater>& deflaters, Task task) {
+  threads.spread(count, static_cast<unsigned>(deflaters.size()),
+                 [&](std::size_t i, unsigned slot) { task(i, deflaters[slot]); });
 }
-
 
 }  // namespace
 
@@ -117,8 +109,8 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     result.status = PngResult::Status::Stopped;
     return result;
   };
-  const unsigned threads =
-      options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  platform::OwnThreads ownThreads;
+  platform::TaskSpreader& threads = options.threads ? *options.threads : ownThreads;
   const int level = std::clamp(options.level, 0, 2);
   const Analysis analysis = analyse(img, info);
   std::vector<Target> targets = candidates(analysis, img, info, options.noColorTypeReduction);
@@ -183,14 +175,14 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       for (int f = 0; f <= kEntropy; ++f) add(f);
     }
   }
-  // As many tasks at once as there are cores, fewer for a picture whose
+  // As many tasks at once as there are threads, fewer for a picture whose
   // working copies (a filtering and its stream each) would not fit in about
   // 1 GB together.
   std::size_t rawBytes = 0;
   for (const auto& r : raws) rawBytes = std::max(rawBytes, r.size());
   const std::size_t byMemory = std::max<std::size_t>(1, (std::size_t{1} << 30) / std::max<std::size_t>(1, 2 * rawBytes));
-  const std::size_t workers = std::min(byMemory, static_cast<std::size_t>(threads));
-  std::vector<Deflater> deflaters(std::min(workers, trials.size()));
+  const std::size_t workers = std::min(byMemory, static_cast<std::size_t>(threads.threads()));
+  std::vector<Deflater> deflaters(std::max<std::size_t>(1, std::min(workers, trials.size())));
   std::atomic<std::size_t> kept{0};
   // Keeps a trial's filtered copy for a later round while the budget allows.
   auto keep = [&](Trial& t, std::vector<std::uint8_t>& data) {
@@ -214,7 +206,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     for (const Target& t : targets) together += kStrategies * (rowBytesOf(t, img.width) + 1) * img.height;
     if (together <= kKeptBytes) {
       kept = together;
-      runTasks(targets.size(), workers, deflaters, [&](std::size_t i, Deflater&) {
+      runTasks(threads, targets.size(), deflaters, [&](std::size_t i, Deflater&) {
         const Target& t = targets[i];
         std::vector<std::uint8_t> out[kStrategies];
         const std::size_t bpp = std::max<std::size_t>(1, static_cast<std::size_t>(t.bitsPerPixel() / 8));
@@ -227,7 +219,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     // The estimates; a trial already past the margin of the best so far can
     // no longer be a finalist and stops there.
     std::atomic<std::size_t> marginLimit{kNone};
-    runTasks(trials.size(), workers, deflaters, [&](std::size_t i, Deflater& deflater) {
+    runTasks(threads, trials.size(), deflaters, [&](std::size_t i, Deflater& deflater) {
       Trial& t = trials[i];
       std::vector<std::uint8_t> scratch;
       const std::vector<std::uint8_t>* data = dataOf(t, scratch);
@@ -276,7 +268,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   std::atomic<std::size_t> finalLimit{kNone};
   std::mutex finishedMutex;
   std::vector<std::size_t> finished;
-  runTasks(finalists.size(), workers, deflaters, [&](std::size_t j, Deflater& deflater) {
+  runTasks(threads, finalists.size(), deflaters, [&](std::size_t j, Deflater& deflater) {
     Trial& t = trials[finalists[j]];
     std::vector<std::uint8_t> scratch;
     const std::vector<std::uint8_t>* data = dataOf(t, scratch);
@@ -319,7 +311,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     constexpr std::size_t runOrder[] = {2, 0, 1};
     std::string streams[std::size(settings)];
     std::atomic<std::size_t> settingLimit{best.cost()};
-    runTasks(std::size(settings), workers, deflaters, [&](std::size_t r, Deflater& deflater) {
+    runTasks(threads, std::size(settings), deflaters, [&](std::size_t r, Deflater& deflater) {
       const std::size_t k = runOrder[r];
       if (deflater.compress(*data, settings[k], &settingLimit, best.besides, streams[k], stop) ==
           Deflater::Outcome::Done)

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "rerozovar/images/PngStages.h"
 
@@ -106,7 +105,7 @@ struct BitStream {
 // sequential pass over the same pieces would give. A stop or the deadline
 // is seen between pieces.
 bool zopfliCompress(const std::vector<std::uint8_t>& in, int iterations, std::string& out, std::stop_token stop,
-                    Clock::time_point deadline, unsigned threadCount) {
+                    Clock::time_point deadline, platform::TaskSpreader& threads) {
   ZopfliOptions options;
   ZopfliInitOptions(&options);
   options.numiterations = iterations;
@@ -121,26 +120,17 @@ bool zopfliCompress(const std::vector<std::uint8_t>& in, int iterations, std::st
     bool done = false;
   };
   std::vector<Part> parts(pieces);
-  std::atomic<std::size_t> next{0};
   std::atomic<bool> abandoned{false};
-  auto worker = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < pieces;) {
-      if (abandoned || stop.stop_requested() || Clock::now() > deadline) {
-        abandoned = true;
-        return;
-      }
-      const std::size_t start = i * piece, end = std::min(in.size(), start + piece);
-      ZopfliDeflatePart(&options, 2, i + 1 == pieces, in.data(), start, end, &parts[i].bp, &parts[i].data,
-                        &parts[i].size);
-      parts[i].done = true;
+  threads.spread(pieces, threads.threads(), [&](std::size_t i, unsigned) {
+    if (abandoned || stop.stop_requested() || Clock::now() > deadline) {
+      abandoned = true;
+      return;
     }
-  };
-  const std::size_t threads = std::min<std::size_t>(pieces, std::max(1u, threadCount));
-  {
-    std::vector<std::jthread> pool;
-    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
-    worker();
-  }
+    const std::size_t start = i * piece, end = std::min(in.size(), start + piece);
+    ZopfliDeflatePart(&options, 2, i + 1 == pieces, in.data(), start, end, &parts[i].bp, &parts[i].data,
+                      &parts[i].size);
+    parts[i].done = true;
+  });
   BitStream stream;
   bool ok = !abandoned;
   for (Part& p : parts) {
@@ -172,7 +162,7 @@ Clock::time_point zopfliDeadline(std::size_t bytes) {
 }
 
 bool zopfliWithinBudget(const std::vector<std::uint8_t>& in, std::string& out, std::stop_token stop,
-                        Clock::time_point deadline, double share, unsigned threads) {
+                        Clock::time_point deadline, double share, platform::TaskSpreader& threads) {
   const auto start = Clock::now();
   if (!zopfliCompress(in, 1, out, stop, deadline, threads)) return false;
   const auto once = Clock::now() - start;

@@ -143,9 +143,9 @@ bool zlibCompress(const std::vector<std::uint8_t>& in, int strategy, std::string
 // The time zopfli may take for a picture of bytes of image data.
 Clock::time_point zopfliDeadline(std::size_t bytes);
 // Zopfli within the deadline, taking share of the time left for more iterations.
-// threads: pieces compressed at once.
+// Its pieces are compressed side by side on threads.
 bool zopfliWithinBudget(const std::vector<std::uint8_t>& in, std::string& out, std::stop_token stop,
-                        Clock::time_point deadline, double share, unsigned threads);
+                        Clock::time_point deadline, double share, platform::TaskSpreader& threads);
 
 // ---------------------------------------------------------------- write
 
