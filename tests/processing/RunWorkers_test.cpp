@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -125,11 +124,8 @@ TEST_F(RunWorkers, RowsJoinInTheWalksOrderOnSeveralThreads) {
 }
 
 TEST_F(RunWorkers, TheLastFilesOwnWorkSpreadsOverTheWorkersLeftIdle) {
-  // f39 spreads tasks whose first waits until another has begun on a
-  // second thread: the workers done with the files before it take them.
-  std::mutex m;
-  std::condition_variable otherBegan;
-  std::set<std::thread::id> used;
+  // The workers done with the files before f39 take the tasks it spreads.
+  testing::WaitForASecondThread tasks;
   unsigned offered = 0;
   bool lent = false;
   call.onFile = [&](const std::string& rel, RunContext& ctx) {
@@ -137,20 +133,13 @@ TEST_F(RunWorkers, TheLastFilesOwnWorkSpreadsOverTheWorkersLeftIdle) {
     lent = ctx.threads != nullptr;
     if (!ctx.threads) return FileOutcome::Done;
     offered = ctx.threads->threads();
-    ctx.threads->spread(16, offered, [&](std::size_t i, unsigned) {
-      std::unique_lock lock(m);
-      used.insert(std::this_thread::get_id());
-      if (i == 0)
-        otherBegan.wait_for(lock, std::chrono::seconds(20), [&] { return used.size() > 1; });
-      else
-        otherBegan.notify_all();
-    });
+    ctx.threads->spread(16, offered, std::ref(tasks));
     return FileOutcome::Done;
   };
   const Ended many = run(4);
   EXPECT_TRUE(lent);
   EXPECT_EQ(offered, 4u);
-  EXPECT_GE(used.size(), 2u);
+  EXPECT_GE(tasks.used.size(), 2u);
   // One worker: the run handles its files itself and lends none.
   const Ended one = run(1);
   EXPECT_FALSE(lent);

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -13,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "processing/RunTestSupport.h"
 
 namespace trimora {
 namespace {
@@ -157,20 +158,11 @@ TEST(TaskSpreader, EachTaskOnceNoSlotSharedAndAFailureReachesTheCaller) {
 // run at the same time than there are workers.
 TEST(WorkerPool, IdleWorkersTakeAJobsTasksButNeverMoreThreadsWorkThanWorkers) {
   WorkerPool pool(4);
-  // One job spreading while the other workers are idle: its first task
-  // waits until a task has begun on another thread.
+  // One job spreading while the other workers are idle.
+  testing::WaitForASecondThread tasks;
+  spreadFromAJob(pool, 12, 4, std::ref(tasks));
+  EXPECT_GE(tasks.used.size(), 2u) << "no idle worker took a task";
   std::mutex m;
-  std::set<std::thread::id> threads;
-  std::condition_variable otherBegan;
-  spreadFromAJob(pool, 12, 4, [&](std::size_t i, unsigned) {
-    std::unique_lock lock(m);
-    threads.insert(std::this_thread::get_id());
-    if (i == 0)
-      otherBegan.wait_for(lock, std::chrono::seconds(20), [&] { return threads.size() > 1; });
-    else
-      otherBegan.notify_all();
-  });
-  EXPECT_GE(threads.size(), 2u) << "no idle worker took a task";
 
   // A worker held at a job of its own takes none of another job's tasks.
   {

@@ -356,13 +356,13 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       std::vector<const Trial*> picks{&trials[ranked[0]]};
       if (ranked.size() > 1) picks.push_back(&trials[ranked[1]]);
       // One after the other: each already keeps every core busy.
-      const auto deadline = zopfliDeadline((rowBytesOf(targets[best.target], img.width) + 1) * img.height);
+      ZopfliBudget budget((rowBytesOf(targets[best.target], img.width) + 1) * img.height);
       for (const Trial* pick : picks) {
         std::vector<std::uint8_t> pickScratch;
         const std::vector<std::uint8_t>* in = dataOf(*pick, pickScratch);
         std::string z;
         const double share = pick == picks.front() ? 0.5 : 0.9;
-        if (in && zopfliWithinBudget(*in, z, stop, deadline, share, threads) && z.size() + pick->besides < best.cost()) {
+        if (in && zopfliWithinBudget(*in, z, stop, budget, share, threads) && z.size() + pick->besides < best.cost()) {
           best.target = pick->target;
           best.filter = pick->filter;
           best.besides = pick->besides;
