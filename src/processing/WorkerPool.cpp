@@ -12,11 +12,24 @@ struct WorkerPool::Spread {
   const std::size_t count;
   const unsigned most;
   std::size_t next = 0;  // the next task to hand out
-  unsigned slots = 1;    // threads that joined, the caller's included
+  unsigned slots = 1;    // slots handed out, the caller's included
+  std::vector<unsigned> freeSlots;  // of threads that left while tasks remained
   unsigned helping = 0;  // workers other than the caller at it now
   std::exception_ptr failure;
 
-  bool open() const { return next < count && slots < most; }
+  bool open() const { return next < count && (slots < most || !freeSlots.empty()); }
+  unsigned join() {
+    ++helping;
+    if (freeSlots.empty()) return slots++;
+    const unsigned slot = freeSlots.back();
+    freeSlots.pop_back();
+    return slot;
+  }
+  // True when no other worker is at it any more.
+  bool leave(unsigned slot) {
+    freeSlots.push_back(slot);
+    return --helping == 0;
+  }
 };
 
 WorkerPool::WorkerPool(unsigned threads) {
@@ -60,16 +73,30 @@ void WorkerPool::spread(std::size_t count, unsigned most, const Task& task) {
   if (s.open()) {
     spreads_.push_back(&s);
     queued_.notify_all();
+    helped_.notify_all();  // a spreading worker that waits may help it
   }
-  share(s, 0, lock);
-  // Nothing is handed out any more; the tasks others took end on their threads.
+  share(s, 0, lock, false);
+  // Nothing is handed out any more. While the tasks others took end on
+  // their threads, this one takes tasks of other jobs' spreads, one at a
+  // time, rather than wait idle.
   std::erase(spreads_, &s);
-  helped_.wait(lock, [&] { return s.helping == 0; });
+  while (s.helping > 0) {
+    if (Spread* other = openSpread()) {
+      const unsigned slot = other->join();
+      share(*other, slot, lock, true);
+      const bool last = other->leave(slot);
+      // Its slot is free again for whoever waits, or its last helper left.
+      if (other->open()) queued_.notify_one();
+      if (last || other->open()) helped_.notify_all();
+    } else {
+      helped_.wait(lock);
+    }
+  }
   if (s.failure) std::rethrow_exception(s.failure);
 }
 
-void WorkerPool::share(Spread& s, unsigned slot, std::unique_lock<std::mutex>& lock) {
-  while (s.next < s.count) {
+void WorkerPool::share(Spread& s, unsigned slot, std::unique_lock<std::mutex>& lock, bool oneTask) {
+  for (bool first = true; s.next < s.count && (first || !oneTask); first = false) {
     const std::size_t i = s.next++;
     lock.unlock();
     try {
@@ -96,9 +123,9 @@ void WorkerPool::loop() {
     if (closing_) return;
     // A job already at work comes first: its spread's tasks before a new job.
     if (Spread* s = openSpread()) {
-      ++s->helping;
-      share(*s, s->slots++, lock);
-      if (--s->helping == 0) helped_.notify_all();
+      const unsigned slot = s->join();
+      share(*s, slot, lock, false);
+      if (s->leave(slot)) helped_.notify_all();
       continue;
     }
     std::shared_ptr<Job> job = takeNext();

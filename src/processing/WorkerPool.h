@@ -8,10 +8,10 @@
 //
 // A job may spread its own work over the pool (a large image its trials):
 // workers that would otherwise wait take its tasks before any job still
-// queued, and the job's own thread works at them too. So one large file
-// met last keeps every worker busy, while many files side by side keep
-// their tasks to themselves; the threads at work never outnumber the
-// workers.
+// queued, and the job's own thread works at them too (and, while the last
+// of them end elsewhere, at other jobs' tasks). So one large file met last
+// keeps every worker busy, while many files side by side keep their tasks
+// to themselves; the threads at work never outnumber the workers.
 
 #include <condition_variable>
 #include <cstddef>
@@ -62,9 +62,9 @@ class WorkerPool : public platform::TaskSpreader {
   std::shared_ptr<Job> takeNext();
   // The oldest spread that has tasks left and room for one more thread.
   Spread* openSpread() const;
-  // Runs the spread's tasks on this thread until none is left; the lock
-  // is held on entry and on return.
-  static void share(Spread& s, unsigned slot, std::unique_lock<std::mutex>& lock);
+  // Runs the spread's tasks on this thread until none is left (oneTask:
+  // one at most); the lock is held on entry and on return.
+  static void share(Spread& s, unsigned slot, std::unique_lock<std::mutex>& lock, bool oneTask);
 
   std::mutex mutex_;
   std::condition_variable queued_, finished_, helped_;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -217,6 +218,59 @@ TEST(WorkerPool, IdleWorkersTakeAJobsTasksButNeverMoreThreadsWorkThanWorkers) {
   for (const auto& job : jobs) pool.waitFor(*job);
   EXPECT_EQ(ran, 6 * 16);
   EXPECT_LE(most, 4);
+}
+
+// A job whose last task runs on another worker does not wait idle: it
+// takes the tasks another job spreads meanwhile.
+TEST(WorkerPool, AJobWaitingForItsLastTaskTakesAnothersMeanwhile) {
+  WorkerPool pool(3);
+  std::mutex m;
+  std::condition_variable changed;
+  std::thread::id aCaller;
+  bool longTaskBegun = false, release = false, tookB = false;
+  struct Body : WorkerPool::Job {
+    std::function<void()> body;
+    explicit Body(std::function<void()> b) : body(std::move(b)) {}
+    void work() override { body(); }
+  };
+  // A: its first task on its own thread, until its second is held on a
+  // helper.
+  auto a = std::make_shared<Body>([&] {
+    pool.spread(2, 2, [&](std::size_t i, unsigned) {
+      std::unique_lock lock(m);
+      if (i == 0) {
+        aCaller = std::this_thread::get_id();
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return longTaskBegun; });
+        return;
+      }
+      longTaskBegun = true;
+      changed.notify_all();
+      changed.wait_for(lock, std::chrono::seconds(20), [&] { return release; });
+    });
+  });
+  pool.submit(a);
+  {
+    std::unique_lock lock(m);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return longTaskBegun; }));
+  }
+  // B, on the third worker: the only thread left to help it is A's.
+  auto b = std::make_shared<Body>([&] {
+    pool.spread(4, 3, [&](std::size_t i, unsigned) {
+      std::unique_lock lock(m);
+      if (std::this_thread::get_id() == aCaller) tookB = true;
+      changed.notify_all();
+      if (i == 0) changed.wait_for(lock, std::chrono::seconds(20), [&] { return tookB; });
+    });
+  });
+  pool.submit(b);
+  pool.waitFor(*b);
+  {
+    std::lock_guard lock(m);
+    release = true;
+  }
+  changed.notify_all();
+  pool.waitFor(*a);
+  EXPECT_TRUE(tookB);
 }
 
 }  // namespace
