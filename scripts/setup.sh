@@ -17,8 +17,9 @@ packages=(
   dpkg-dev file  # for `cpack -G DEB`: the package's dependencies
 )
 # The install test checks the desktop entry and the metainfo with their
-# validators.
-if [ "$what" = test ]; then packages+=(desktop-file-utils appstream); fi
+# validators; the duplicate's tests make a small FAT disk, which ignores
+# letter case, and mount it in user space where the kernel cannot.
+if [ "$what" = test ]; then packages+=(desktop-file-utils appstream dosfstools fusefat); fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 update
 "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${packages[@]}"

@@ -1,5 +1,7 @@
 #include "app/GlobalThings.h"
 
+#include "app/FileKinds.h"
+
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
@@ -47,14 +49,16 @@ bool extensionMatches(std::string_view tail, std::string_view row) {
 }
 
 
+// The extension is the one a file's kind goes by (FileKinds).
 bool hasAllowedExtension(std::string_view name, const std::vector<std::string>& extensions) {
+  const std::string_view ext = FileKinds::lastExtension(name);
+  if (ext.empty()) return false;
   const std::size_t last = name.rfind('.');
-  if (last == std::string_view::npos) return false;
-  const std::string_view ext = name.substr(last + 1);
-  std::string_view twoFields;
+  std::string_view twoFields;  // the field before the extension, ".", the extension
   if (last > 0) {
-    std::size_t before = name.rfind('.', last - 1);
-    if (before != std::string_view::npos) twoFields = name.substr(before + 1);
+    const std::size_t before = name.rfind('.', last - 1);
+    if (before != std::string_view::npos)
+      twoFields = name.substr(before + 1, last + 1 + ext.size() - (before + 1));
   }
   for (const auto& row : extensions) {
     if (extensionMatches(ext, row)) return true;
@@ -72,42 +76,6 @@ bool ThisFileNameOK(std::string_view name, const std::vector<std::string>& exten
 bool ThisFileOK(std::string_view path, const std::vector<std::string>& extensions) {
   if (path.empty()) return false;
   return hasAllowedExtension(platform::baseName(path), extensions);
-}
-
-bool ExclusionListHolds(std::string_view exclusionText, std::string_view name,
-                        bool caseSensitive) {
-  if (name.empty()) return false;
-  std::string unescaped;
-  if (exclusionText.find("!@") != std::string_view::npos) {
-    unescaped = text::replaceAllBytes(text::replaceAllBytes(exclusionText, "!@{", "["), "!@}", "]");
-    exclusionText = unescaped;
-  }
-  std::size_t start = 0;
-  while (start < exclusionText.size()) {
-    std::size_t end = exclusionText.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = exclusionText.size();
-    std::string_view line = exclusionText.substr(start, end - start);
-    if (caseSensitive ? line == name : text::equalsCI(line, name)) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-bool ExcludeNestedFiles(std::string_view filePath, std::string_view exclusionText,
-                        bool nestedFolders, bool caseSensitive, std::string_view webFolderRoot) {
-  std::string root(webFolderRoot);
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  const int levels = nestedFolders ? 5 : 1;
-  std::string folder = platform::parentPath(filePath);
-  for (int level = 1; level <= levels; ++level) {
-    if (folder.empty() || folder == "/") return false;
-    if (!root.empty() && root != "/" &&
-        (folder == root || !platform::isSameOrInsideAsWritten(folder, root)))
-      return false;  // the web folder itself, or outside it
-    if (ExclusionListHolds(exclusionText, platform::baseName(folder), caseSensitive)) return true;
-    folder = platform::parentPath(folder);
-  }
-  return false;
 }
 
 std::string ReplaceSpecialCharacters(std::string_view in) {

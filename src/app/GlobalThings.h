@@ -39,19 +39,6 @@ bool ThisFileOK(std::string_view path, const std::vector<std::string>& extension
 // The same for a bare name; the preferences file's own name never passes.
 bool ThisFileNameOK(std::string_view name, const std::vector<std::string>& extensions);
 
-// True when the exclusion list (one name per line, any line end, "[" and
-// "]" possibly stored as "!@{" and "!@}") has a line equal to name.
-bool ExclusionListHolds(std::string_view exclusionText, std::string_view name,
-                        bool caseSensitive);
-
-// True when a folder that holds the file is on the exclusion list: the
-// parent only, or with nestedFolders up to five levels of ancestors. Only
-// folders inside webFolderRoot count (the root itself and what lies above
-// it never do); an empty root sets no such bound. The file's own name is
-// not examined.
-bool ExcludeNestedFiles(std::string_view filePath, std::string_view exclusionText,
-                        bool nestedFolders, bool caseSensitive, std::string_view webFolderRoot);
-
 // The text with each of the 32 common punctuation characters (and the
 // blank) replaced by "x".
 std::string ReplaceSpecialCharacters(std::string_view text);

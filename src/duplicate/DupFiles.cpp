@@ -17,111 +17,6 @@ namespace trimora::dup {
 
 namespace {
 
-bool startsWithAppleDoubleMagic(int fd) {
-  unsigned char magic[4] = {};
-  ssize_t n = ::pread(fd, magic, sizeof magic, 0);
-  return n == 4 && magic[0] == 0x00 && magic[1] == 0x05 && magic[2] == 0x16 && magic[3] == 0x07;
-}
-
-int copyData(int in, int out) {
-  for (;;) {
-    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-    if (n == 0) return 0;
-    if (n > 0) continue;
-    if (errno == EINTR) continue;
-    if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) return errno;
-    break;  // fall back to plain reads and writes
-  }
-  char buf[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(in, buf, sizeof buf);
-    if (n == 0) return 0;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      done += w;
-    }
-  }
-}
-
-// User attributes only: the others belong to the system or need privileges.
-void copyUserAttributes(int in, int out) {
-  ssize_t len = ::flistxattr(in, nullptr, 0);
-  if (len <= 0) return;
-  std::string names(static_cast<size_t>(len), '\0');
-  len = ::flistxattr(in, names.data(), names.size());
-  if (len <= 0) return;
-  std::string value;
-  for (size_t pos = 0; pos < static_cast<size_t>(len);) {
-    const char* name = names.data() + pos;
-    pos += std::strlen(name) + 1;
-    if (std::strncmp(name, "user.", 5) != 0) continue;
-    ssize_t vlen = ::fgetxattr(in, name, nullptr, 0);
-    if (vlen < 0) continue;
-    value.resize(static_cast<size_t>(vlen));
-    vlen = ::fgetxattr(in, name, value.data(), value.size());
-    if (vlen < 0) continue;
-    (void)::fsetxattr(out, name, value.data(), static_cast<size_t>(vlen), 0);
-  }
-}
-
-constexpr std::string_view kTemporaryPrefix = ".trimora-copy-";
-
-// Copies one regular file to dstPath through a temporary sibling.
-int copyOne(const std::string& src, const std::string& dstPath, bool withAttributes,
-            std::time_t modified = 0) {
-  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (in < 0) return errno;
-  struct stat st;
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int err = S_ISREG(st.st_mode) ? errno : EINVAL;
-    ::close(in);
-    return err;
-  }
-  std::string tmp = platform::parentPath(dstPath);
-  tmp = platform::joinPath(tmp.empty() ? std::string(".") : tmp,
-                           std::string(kTemporaryPrefix) + std::to_string(::getpid()) +
-                               "-XXXXXX");
-  int out = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (out < 0) {
-    int err = errno;
-    ::close(in);
-    return err;
-  }
-  int err = copyData(in, out);
-  if (err == 0) {
-    if (withAttributes) copyUserAttributes(in, out);
-    (void)::fchmod(out, st.st_mode & 07777);
-    struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (modified != 0) times[1] = {modified, 0};
-    if (::futimens(out, times) != 0) err = errno;
-  }
-  if (::close(out) != 0 && err == 0) err = errno;
-  ::close(in);
-  if (err == 0 && ::rename(tmp.c_str(), dstPath.c_str()) != 0) err = errno;
-  if (err != 0) ::unlink(tmp.c_str());
-  return err;
-}
-
-}  // namespace
-
-bool isAppleDoubleFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  bool yes = startsWithAppleDoubleMagic(fd);
-  ::close(fd);
-  return yes;
-}
-
-namespace {
-
 bool forkName(const platform::FolderEntry& e) {
   return e.isFile() && e.name.size() > 2 && e.name.compare(0, 2, "._") == 0;
 }
@@ -177,20 +72,10 @@ int listFolder(const std::string& folder, std::vector<Entry>& out, bool withTime
     e.companion = e.isFile() && owners.count(e.name) != 0;
     out.push_back(std::move(e));
   }
-  return 0;
+  return listing.itemError;
 }
 
 bool statEntry(const std::string& path, Entry& out) { return platform::statEntry(path, out); }
-
-int copyFile(const std::string& src, const std::string& dstFolder, const std::string& name,
-             bool withCompanion, std::time_t modified) {
-  const std::string dst = platform::joinPath(dstFolder, name);
-  int err = copyOne(src, dst, true, modified);
-  if (err != 0 || !withCompanion) return err;
-  const std::string companion = platform::appleDoublePath(src);
-  if (isAppleDoubleFile(companion)) (void)copyOne(companion, platform::appleDoublePath(dst), true);
-  return 0;
-}
 
 int setModificationTime(const std::string& path, std::time_t when) {
   struct timespec times[2];
@@ -233,10 +118,6 @@ int renameEntry(const std::string& folder, const std::string& from, const std::s
   const platform::FileResult r =
       platform::renameNoReplace(platform::joinPath(folder, from), platform::joinPath(folder, to));
   return r.ok ? 0 : r.code;
-}
-
-bool isOwnTemporary(std::string_view name) {
-  return name.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix;
 }
 
 bool isSingleName(std::string_view name) {

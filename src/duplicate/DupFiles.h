@@ -1,6 +1,6 @@
 #pragma once
 // File operations of the duplicate-folder job: the folder listing with each
-// file's resource fork, a copy that keeps dates and forks, and deletions
+// file's resource fork, the copy that keeps dates and forks, and deletions
 // that never follow a symbolic link. An error is an errno value, 0 for none.
 
 #include <ctime>
@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileCopy.h"
 #include "platform/FolderListing.h"
+#include "platform/ResourceFork.h"
 
 namespace trimora::dup {
 
@@ -29,31 +31,20 @@ bool hasCompanion(const std::string& folder, const platform::FolderEntry& item,
 
 // The entries of folder as platform::listFolder gives them, each file's
 // companion left out of them (into companions when given) and marked on
-// its file. Returns the errno of reading the folder. With withTimes false,
-// files and links get only their kind.
+// its file. Returns the errno of reading the folder, or of an item that
+// could not be examined: then out holds the items that could, which are
+// not all the folder holds. With withTimes false, files and links get only
+// their kind.
 int listFolder(const std::string& folder, std::vector<Entry>& out, bool withTimes = true,
                std::vector<Entry>* companions = nullptr);
 
 // The entry at path, examined without following a link; false when none.
 bool statEntry(const std::string& path, Entry& out);
 
-// True when the file at path starts with the AppleDouble magic number.
-bool isAppleDoubleFile(const std::string& path);
-
-// Copies the file src into dstFolder under name: data, permissions,
-// access and modification times, the user attributes (the resource fork
-// and label among them) and an AppleDouble companion. The copy is written
-// beside its final place and renamed over it, so a failed copy leaves what
-// was there before.
-// companion false: the caller knows src has no AppleDouble companion.
-// modified not 0: the copy bears that modification time instead of src's,
-// set before it takes its place.
-int copyFile(const std::string& src, const std::string& dstFolder, const std::string& name,
-             bool companion = true, std::time_t modified = 0);
-
-// A temporary copy of this job's own ("dot" name), left behind when a job
-// was killed while copying.
-bool isOwnTemporary(std::string_view name);
+// The copy of a file and the temporary names of copies (platform/FileCopy).
+using platform::copyFile;
+using platform::isAppleDoubleFile;
+using platform::isOwnTemporary;
 
 // Sets the modification time (whole seconds) and keeps the access time.
 int setModificationTime(const std::string& path, std::time_t when);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <unordered_map>
 
+#include "app/FileKinds.h"
 #include "app/GlobalThings.h"
 #include "duplicate/DupFiles.h"
 #include "duplicate/DuplicateJob.h"
@@ -19,6 +20,7 @@
 #include "platform/ResourceFork.h"
 #include "platform/TreeWalk.h"
 #include "processing/RunPaths.h"
+#include "settings/ExclusionList.h"
 #include "text/Text.h"
 
 namespace trimora {
@@ -143,11 +145,8 @@ void removeOwnTemporaries(const std::string& folder, const Listing& listing) {
 bool hiddenThere(const Entry& e) { return RunPaths::duplicateName(e.name).front() == '.'; }
 
 bool isImageWithOptimizationOff(std::string_view name, const Settings& s) {
-  static constexpr std::string_view kJpeg[] = {".jpg", ".jpeg", ".jpe", ".jfif", ".jif"};
-  if (!s.getBool("OptimizeJPEGimages"))
-    for (auto ext : kJpeg)
-      if (text::contains(name, ext)) return true;
-  return !s.getBool("OptimizePNGimages") && text::contains(name, ".png");
+  return (!s.getBool("OptimizeJPEGimages") && FileKinds::isJPEGName(name)) ||
+         (!s.getBool("OptimizePNGimages") && FileKinds::isPNGName(name));
 }
 
 }  // namespace
@@ -155,17 +154,16 @@ bool isImageWithOptimizationOff(std::string_view name, const Settings& s) {
 // A web file the optimize run will produce in the duplicate. Every other
 // file is kept there as an exact copy, so nothing is left for a run that
 // would never write it.
-bool DuplicateJob::optimizeRunWillWrite(const Entry& e, const std::string& srcPath,
-                                        const std::string& dupFileName) const {
+bool DuplicateJob::optimizeRunWillWrite(const Entry& e, const std::string& srcPath) const {
   // The run tests the name the file bears in the duplicate.
   const std::string name = RunPaths::duplicateName(e.name);
   if (hiddenThere(e)) return false;
   if (!GlobalThings::ThisFileOK(name, settings_.getList("FileExtensions"))) return false;
-  const std::string& excl = settings_.getText("ExcludedFolders");
-  const bool caseSensitive = settings_.getBool("CaseSensitive");
-  if (GlobalThings::ExcludeNestedFiles(srcPath, excl, settings_.getBool("NestedFolders"),
-                                       caseSensitive, webPath_) ||
-      GlobalThings::ExclusionListHolds(excl, dupFileName, caseSensitive))
+  // Excluded as the run excludes it: by its path below the web folder, with
+  // the names the duplicate gives.
+  if (ExclusionList::excludes(settings_,
+                              RunPaths::duplicateRelPath(RunPaths::relativeTo(srcPath, webPath_)),
+                              ExclusionList::ExcludedFor::Optimizing))
     return false;
   if (isImageWithOptimizationOff(name, settings_)) return false;
   if (settings_.getBool("NotOptimizeSpecialFiles") &&
@@ -213,6 +211,14 @@ bool DuplicateJob::removeInTheWay(const std::string& folder, const Entry& item,
   ++result_.itemsDeleted;
   entry("Deleted orphaned file " + path);
   return true;
+}
+
+// A folder of the web folder whose items could not all be read is named
+// once in the event log, however many passes meet it.
+void DuplicateJob::unreadableFolder(const std::string& webFolder, int error) {
+  if (!unreadable_.insert(webFolder).second) return;
+  entry("Could not read folder " + dup::EventLog::webFolderShortForm(webFolder + "/", prefix_) +
+        ": " + dup::errorText(error));
 }
 
 // An item of the web folder that gets no name in the duplicate because
@@ -384,10 +390,7 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
   const std::string d = joinPath(dstParent, dName);
 
   Listing source, dupl;
-  if (source.load(src, true, Listing::Side::Web) != 0) {
-    entry("Could not read folder " + webShort(src + "/"));
-    return;
-  }
+  if (int err = source.load(src, true, Listing::Side::Web)) return unreadableFolder(src, err);
   dupl.load(d);
 
   for (std::size_t i = 0; i < source.entries.size(); ++i) {
@@ -433,18 +436,25 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
     const bool datesDiffer = c && c->modified != e.modified;
     const bool caseDiffers = c && !datesDiffer && considerCase && c->name != name;
     const std::string copyPath = joinPath(d, name);
-    const std::string oldCopy = c ? joinPath(d, c->name) : std::string();
-    const bool oldCompanion = c && companionGoesWith(*c, source, paths_.CopyHiddenFiles);
+    // The old copy takes the file's own name before anything is written
+    // under that name, so it is replaced where it stands: on a disk that
+    // ignores letter case both names are one file, and a copy under the new
+    // name followed by the deletion of the old one would leave nothing. An
+    // old copy that keeps its name (the rename failed) is left for the
+    // clean-up, which deletes it only where it is a file of its own.
+    auto takeOwnName = [&] {
+      if (!c || c->name == name || dup::renameEntry(d, c->name, name) != 0) return;
+      if (companionGoesWith(*c, source, paths_.CopyHiddenFiles))
+        (void)dup::renameEntry(d, platform::appleDoublePath(c->name),
+                               platform::appleDoublePath(name));
+    };
 
-    if (optimizeRunWillWrite(e, srcPath, c ? c->name : name)) {
+    if (optimizeRunWillWrite(e, srcPath)) {
       if (c && !caseDiffers) {
         if (datesDiffer) {
           // The old copy stays until the run replaces it, under the file's
           // own name.
-          if (considerCase && c->name != name && dup::renameEntry(d, c->name, name) == 0 &&
-              oldCompanion)
-            (void)dup::renameEntry(d, platform::appleDoublePath(c->name),
-                                   platform::appleDoublePath(name));
+          if (considerCase) takeOwnName();
           needsOptimizing_ = true;
           entry("File to be optimized yet - " + webShort(srcPath));
         }
@@ -452,6 +462,7 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
       }
       // Missing, or only the letter case differs: copied under the file's
       // own name, dated apart so that the optimize run picks it up.
+      takeOwnName();
       if (int err = dup::copyFile(srcPath, d, name, e.companion,
                                   shiftedDate(e.modified, startMoment))) {
         entry("Could not copy " + webShort(srcPath) + " into the duplicate: " +
@@ -459,7 +470,6 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
         continue;
       }
       ++result_.filesCopied;
-      if (c && c->name != name) (void)dup::removeFile(oldCopy, oldCompanion);
       needsOptimizing_ = true;
       entry("File to be optimized yet - " + webShort(srcPath));
       continue;
@@ -467,13 +477,13 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
 
     if (c && !datesDiffer && !caseDiffers) continue;
     const bool replacing = c != nullptr;
+    takeOwnName();
     if (int err = dup::copyFile(srcPath, d, name, e.companion)) {
       entry((replacing ? "Could not replace file " : "Could not add file ") + copyPath + ": " +
             dup::errorText(err));
       continue;
     }
     ++result_.filesCopied;
-    if (c && c->name != name) (void)dup::removeFile(oldCopy, oldCompanion);
     entry((replacing ? "Replaced file " : "Added file ") + copyPath);
   }
 }
@@ -496,8 +506,12 @@ void DuplicateJob::CleanupDuplicateWebFolderFolders(const std::string& dupFolder
 void DuplicateJob::cleanupPass(const std::string& dupFolder, const std::string& webFolder,
                                bool folders, Guard& guard) {
   Listing dupl, web;
+  // A folder of the web folder that cannot be read (or not wholly) tells
+  // nothing of what its counterpart may keep: that is left as it is.
+  if (!webFolder.empty())
+    if (int err = web.load(webFolder, false, Listing::Side::Web))
+      return unreadableFolder(webFolder, err);
   dupl.load(dupFolder, false);
-  web.load(webFolder, false, Listing::Side::Web);
   const bool copiesHidden = paths_.CopyHiddenFiles;
   bool unlocked = false;
   auto unlockOnce = [&] {

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <functional>
 #include <ctime>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -186,6 +187,7 @@ class DuplicateJob {
                  const std::function<void(const platform::WalkItem&)>& visit);
   void nameTaken(const std::string& srcPath, const std::string& dupFolder,
                  const std::string& name);
+  void unreadableFolder(const std::string& webFolder, int error);
   // The name the web folder's duplicate takes (without white space at its
   // ends, as every name in the duplicate), before any capitals.
   std::string dupTopName() const;
@@ -201,8 +203,7 @@ class DuplicateJob {
   std::string backupFolder() const;
   void capitalizeDuplicate();
   bool copyWebFolder(const std::string& targetName);  // true when complete
-  bool optimizeRunWillWrite(const dup::Entry& e, const std::string& srcPath,
-                            const std::string& dupName) const;
+  bool optimizeRunWillWrite(const dup::Entry& e, const std::string& srcPath) const;
   std::time_t shiftedDate(std::time_t sourceTime, std::tm& startMoment) const;
 
   const DuplicateMode mode_;
@@ -230,6 +231,7 @@ class DuplicateJob {
   long TotalWebFolderItems_ = 0, CountedWebFolderItems_ = 0, CountedWebFolderFiles_ = 0;
   long TotalDupWebFolderItems_ = 0, CountedDupWebFolderItems_ = 0, TotalWebFolderFiles_ = 0;
   std::vector<std::string> allFiles_;
+  std::set<std::string> unreadable_;  // web folders named in the log as unreadable
 };
 
 }  // namespace trimora

@@ -1,7 +1,5 @@
 #include "editor/EditorSave.h"
 
-#include <sys/xattr.h>
-
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -16,40 +14,6 @@ namespace trimora::editor {
 namespace {
 
 constexpr const char* kNotSaved = "Could not overwrite existing file. Changes have not been saved.";
-
-platform::FileResult failure(std::string why) { return {false, std::move(why)}; }
-
-// The user attributes of a file (its label among them), to give them back
-// to the file that replaces it.
-using Attributes = std::vector<std::pair<std::string, std::string>>;
-
-Attributes userAttributes(const std::string& path) {
-  Attributes out;
-  const ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
-  if (size <= 0) return out;
-  std::string names(static_cast<std::size_t>(size), '\0');
-  const ssize_t got = ::listxattr(path.c_str(), names.data(), names.size());
-  if (got <= 0) return out;
-  names.resize(static_cast<std::size_t>(got));
-  for (std::size_t at = 0; at < names.size();) {
-    const std::string name = names.c_str() + at;
-    at += name.size() + 1;
-    if (name.rfind("user.", 0) != 0) continue;
-    const ssize_t len = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
-    if (len < 0) continue;
-    std::string value(static_cast<std::size_t>(len), '\0');
-    const ssize_t read = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
-    if (read < 0) continue;
-    value.resize(static_cast<std::size_t>(read));
-    out.emplace_back(name, std::move(value));
-  }
-  return out;
-}
-
-void restoreAttributes(const std::string& path, const Attributes& attributes) {
-  for (const auto& [name, value] : attributes)
-    ::setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0);
-}
 
 void notSaved(Dialogs& dialogs, std::string_view why) {
   MessageModule::Message(dialogs, kNotSaved, why, "OK", static_cast<int>(DialogIcon::Caution));
@@ -128,20 +92,6 @@ std::string originalFileOf(const std::string& duplicateFile, const std::string& 
   return target;
 }
 
-platform::FileResult SaveFile(const std::string& path, std::string_view bytes, bool missingOk) {
-  if (path.empty()) return failure("No file is open.");
-  const std::string target = platform::canonicalPath(path);
-  if (platform::isDirectory(target)) return failure(target + " is a folder.");
-  const bool existed = platform::isRegularFile(target);
-  if (!existed && (!missingOk || platform::exists(target) ||
-                   !platform::isDirectory(platform::parentPath(target))))
-    return failure("The file " + path + " does not exist.");
-  const Attributes attributes = existed ? userAttributes(target) : Attributes{};
-  platform::FileResult r = platform::writeFileAtomic(target, bytes, platform::Durability::Synced);
-  if (r) restoreAttributes(target, attributes);
-  return r;
-}
-
 SaveResult SaveChanges(const SaveRequest& request, Dialogs& dialogs, bool& extraCancelButton) {
   SaveResult result;
   const EncodedText encoded = encodeForSaving(request.textLf, request.form);
@@ -162,7 +112,7 @@ SaveResult SaveChanges(const SaveRequest& request, Dialogs& dialogs, bool& extra
   }
 
   std::string target = request.f2;
-  bool missingOk = true;
+  platform::OverwriteRules rules{.missingOk = true, .within = request.outputPath};
   switch (request.kind) {
     case EditedFileKind::Duplicate: {
       extraCancelButton = true;
@@ -180,7 +130,7 @@ SaveResult SaveChanges(const SaveRequest& request, Dialogs& dialogs, bool& extra
       }
       if (original) {
         target = originalFileOf(request.f2, request.duplicateTop, request.webFolderPath);
-        missingOk = false;
+        rules = {.missingOk = false, .within = request.webFolderPath};
         if (target.empty()) {
           notSaved(dialogs, "The file " + request.f2 + " has no counterpart inside the web folder " +
                                 request.webFolderPath + ".");
@@ -199,14 +149,15 @@ SaveResult SaveChanges(const SaveRequest& request, Dialogs& dialogs, bool& extra
         result.outcome = SaveOutcome::Cancelled;
         return result;
       }
-      missingOk = false;
+      // The user's own file, wherever its links lead.
+      rules = {};
       break;
     }
     case EditedFileKind::Optimized:
       break;
   }
 
-  if (platform::FileResult r = SaveFile(target, *encoded.bytes, missingOk); !r) {
+  if (platform::FileResult r = platform::overwriteFile(target, *encoded.bytes, rules); !r) {
     notSaved(dialogs, r.error);
     return result;
   }

@@ -7,8 +7,9 @@
 // It is written back in the set it was read in (or the one its edited
 // declaration now names), with the line end it was read with, through a
 // temporary file in the same folder and a rename, keeping the file's mode
-// and its user attributes (labels). Its modification time advances, so
-// smart handling sees the edit.
+// and its user attributes (labels) (platform::overwriteFile). A link is
+// written through to its file; a locked file is left as it is. Its
+// modification time advances, so smart handling sees the edit.
 
 #include <cstddef>
 #include <optional>
@@ -60,10 +61,6 @@ EncodedText encodeForSaving(std::string_view textLf, const PageForm& form);
 std::string originalFileOf(const std::string& duplicateFile, const std::string& duplicateTop,
                            const std::string& webFolderPath);
 
-// Overwrites the file at path (its links followed) with bytes. A folder is
-// never written over; a missing file is made anew only when missingOk.
-platform::FileResult SaveFile(const std::string& path, std::string_view bytes, bool missingOk);
-
 enum class SaveOutcome { Saved, Cancelled, Failed };
 
 struct SaveRequest {
@@ -73,6 +70,7 @@ struct SaveRequest {
   PageForm form;
   std::string webFolderPath;  // the current web folder, ending "/"
   std::string duplicateTop;   // its duplicate in the output folder, ending "/"
+  std::string outputPath;     // the Rerozovar Output folder
 };
 
 struct SaveResult {
@@ -86,8 +84,11 @@ struct SaveResult {
 // reported and nothing is asked or written), asks where a duplicate's
 // changes go (the web folder's file or the duplicate) and, before the web
 // folder's own file is overwritten directly, whether to go on; then writes.
-// Every failure is reported through dialogs. extraCancelButton is the
-// three-button flag of ConfirmModule::Confirm, False again afterwards.
+// A file of the duplicate or the output folder is written only inside the
+// output folder, the web folder's counterpart of a duplicate only inside
+// the web folder, wherever their links lead. Every failure is reported
+// through dialogs. extraCancelButton is the three-button flag of
+// ConfirmModule::Confirm, False again afterwards.
 SaveResult SaveChanges(const SaveRequest& request, Dialogs& dialogs, bool& extraCancelButton);
 
 }  // namespace trimora::editor

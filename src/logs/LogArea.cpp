@@ -32,4 +32,8 @@ std::string_view closingHint(bool historyLogVisible, std::size_t rows, std::stri
   return kDefaultHint;
 }
 
+std::string_view jobStartHint(int functionIndex) {
+  return functionIndex == 2 ? kLinkCheckJobHint : kDefaultHint;
+}
+
 }  // namespace trimora::logs

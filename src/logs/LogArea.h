@@ -40,4 +40,10 @@ std::string functionHint(int functionIndex, bool externalLinkChecking);
 std::string_view closingHint(bool historyLogVisible, std::size_t rows, std::string_view firstCell0,
                              int functionIndex);
 
+// The hint while a duplicate-folder job runs: the default hint, or under
+// the link check, which has no entire-web-folder scope, its shorter form.
+inline constexpr std::string_view kLinkCheckJobHint =
+    "Choose a function from the drop down menu at left and select a file or a folder.";
+std::string_view jobStartHint(int functionIndex);
+
 }  // namespace trimora::logs

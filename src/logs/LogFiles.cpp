@@ -26,7 +26,7 @@ platform::FileResult clearHistoryLog(const std::string& historyLog) {
   struct stat st {};
   if (::stat(historyLog.c_str(), &st) != 0) return {false, std::strerror(errno)};
   if (!S_ISREG(st.st_mode)) return {false, "it is not a file"};
-  if (!(st.st_mode & S_IWUSR)) return {false, "the file is locked (it has no write permission)"};
+  if (platform::isLocked(historyLog)) return {false, "the file is locked (it has no write permission)"};
   return platform::writeFileAtomic(historyLog, "");
 }
 

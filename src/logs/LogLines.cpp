@@ -46,13 +46,9 @@ std::vector<std::string_view> splitLines(std::string_view text) {
   return lines;
 }
 
-std::vector<LogListRow> rowsFromCurrentLog(std::string_view currentLog) {
-  std::vector<LogListRow> rows;
-  for (std::string_view raw : splitLines(currentLog)) {
-    const std::string_view line = trimBlanks(raw);
-    rows.push_back(rowOfFields(line, std::string(trimBlanks(line.substr(0, line.find('\t'))))));
-  }
-  return rows;
+LogListRow currentLogRow(std::string_view raw) {
+  const std::string_view line = trimBlanks(raw);
+  return rowOfFields(line, std::string(trimBlanks(line.substr(0, line.find('\t')))));
 }
 
 LogListRow historyRow(std::string_view line) {

@@ -14,11 +14,11 @@
 
 namespace trimora::logs {
 
-// The rows of a stored current log: per line, blanks trimmed at both ends,
-// cell 0 trimmed, cell 1 as it stands (the blanks that right-align a byte
-// count stay), cell 2 when the line has a non-empty third field. An empty
-// text has no rows.
-std::vector<LogListRow> rowsFromCurrentLog(std::string_view currentLog);
+// One line of a stored current log as a row (the log has one row per
+// line): blanks trimmed at both ends, cell 0 trimmed, cell 1 as it stands
+// (the blanks that right-align a byte count stay), cell 2 when the line has
+// a non-empty third field.
+LogListRow currentLogRow(std::string_view line);
 
 // One history-log line as a row: cell 0 without the blanks that fill it to
 // the column (the run of blanks before the first TAB), cell 1 as it stands,

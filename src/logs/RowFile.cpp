@@ -21,15 +21,40 @@ bool isPlainRelative(std::string_view rel) {
   }
 }
 
-// The label's path below the web folder, when it begins with the web
-// folder's name as a whole component.
-std::string belowWebFolder(std::string_view rowPath, std::string_view webFolderName) {
-  if (webFolderName.empty() || rowPath.size() <= webFolderName.size() + 1 ||
-      rowPath.substr(0, webFolderName.size()) != webFolderName ||
-      rowPath[webFolderName.size()] != '/')
-    return {};
-  const std::string_view rest = rowPath.substr(webFolderName.size() + 1);
-  return isPlainRelative(rest) ? std::string(rest) : std::string();
+// A label read back, "Site/sub/a.html": the web folder's name and the
+// plain path below it; both empty when the label is not of that form.
+struct Label {
+  std::string_view webFolder, below;
+  bool ok() const { return !webFolder.empty(); }
+};
+Label splitLabel(std::string_view rowPath) {
+  const std::size_t slash = rowPath.find('/');
+  if (slash == std::string_view::npos || slash == 0) return {};
+  const Label l{rowPath.substr(0, slash), rowPath.substr(slash + 1)};
+  if (l.webFolder == "." || l.webFolder == ".." || !isPlainRelative(l.below)) return {};
+  return l;
+}
+
+// The folder the copies are found below.
+std::string saveFolder(const RowFileInput& in) {
+  const std::string& base = in.savePath.empty() ? in.outputPath : in.savePath;
+  return base.empty() ? std::string() : RunPaths::asFolder(base);
+}
+
+// The web folder of that name: the current one, else one of the menu.
+std::string webFolderNamed(const RowFileInput& in, std::string_view name) {
+  if (!in.webFolderPath.empty() && name == in.webFolderName) return RunPaths::asFolder(in.webFolderPath);
+  for (const std::string& path : in.webFolderPaths)
+    if (!path.empty() && platform::baseName(path) == name) return RunPaths::asFolder(path);
+  return {};
+}
+
+// The duplicate's top folder of the web folder of that name, below the
+// save path.
+std::string duplicateNamed(const RowFileInput& in, std::string_view name) {
+  const std::string below = saveFolder(in);
+  return below.empty() || name.empty() ? std::string()
+                                       : RunPaths::duplicateTop(below, name, in.capitals);
 }
 
 }  // namespace
@@ -41,7 +66,6 @@ RowFile resolveRowFile(const RowFileInput& in) {
   f.place = in.logItemOut                              ? RowPlace::Output
             : in.functionIndex > 0 && in.fileInOrigWF ? RowPlace::Original
                                                        : RowPlace::Duplicate;
-  const std::string& base = f.place == RowPlace::Original ? in.webFolderPath : in.duplicatePath;
 
   if (!in.itemPath.empty()) {
     // The optimizer's rows name the copy it wrote; the checkers' rows name
@@ -50,9 +74,11 @@ RowFile resolveRowFile(const RowFileInput& in) {
       f.path = in.itemPath;
       return f;
     }
+    const std::string duplicate = duplicateNamed(in, in.webFolderName);
     std::string rel = RunPaths::relativeTo(in.itemPath, in.webFolderPath);
-    if (rel.empty()) rel = RunPaths::relativeTo(in.itemPath, in.duplicatePath);
-    f.path = rel.empty() ? in.itemPath : RunPaths::asFolder(base) + rel;
+    if (rel.empty() && !duplicate.empty()) rel = RunPaths::relativeTo(in.itemPath, duplicate);
+    const std::string& base = f.place == RowPlace::Original ? in.webFolderPath : duplicate;
+    f.path = rel.empty() || base.empty() ? in.itemPath : RunPaths::asFolder(base) + rel;
     return f;
   }
 
@@ -62,23 +88,29 @@ RowFile resolveRowFile(const RowFileInput& in) {
       f.path = RunPaths::asFolder(in.outputPath) + f.rowPath;
     return f;
   }
-  const std::string rel = belowWebFolder(f.rowPath, in.webFolderName);
-  if (!rel.empty() && !base.empty()) f.path = RunPaths::asFolder(base) + rel;
+  const Label label = splitLabel(f.rowPath);
+  if (!label.ok()) return f;
+  const std::string base = f.place == RowPlace::Original ? webFolderNamed(in, label.webFolder)
+                                                         : duplicateNamed(in, label.webFolder);
+  if (!base.empty()) f.path = base + std::string(label.below);
   return f;
 }
 
-EditorLabels editorLabels(const RowFileInput& in, const RowFile& file, bool capitals) {
+EditorLabels editorLabels(const RowFileInput& in, const RowFile& file) {
   const std::string name = platform::baseName(file.rowPath);
+  const Label label = splitLabel(file.rowPath);
   // The duplicate's own name for the label's first component.
   std::string inDuplicate = file.rowPath;
-  if (capitals && !belowWebFolder(file.rowPath, in.webFolderName).empty())
-    inDuplicate = text::toUpperAscii(in.webFolderName) + file.rowPath.substr(in.webFolderName.size());
+  if (in.capitals && label.ok())
+    inDuplicate = text::toUpperAscii(label.webFolder) + "/" + std::string(label.below);
   if (in.functionIndex == 0) return {name + "   (Optimized File)", "Rerozovar Output/" + inDuplicate, "Save"};
   switch (file.place) {
-    case RowPlace::Original:
+    case RowPlace::Original: {
+      std::string webFolder = label.ok() ? webFolderNamed(in, label.webFolder) : std::string();
+      if (webFolder.empty()) webFolder = in.webFolderPath;
       return {name + "   (Original File)",
-              platform::baseName(platform::parentPath(in.webFolderPath)) + "/" + file.rowPath,
-              "Save"};
+              platform::baseName(platform::parentPath(webFolder)) + "/" + file.rowPath, "Save"};
+    }
     case RowPlace::Duplicate:
       return {name + "   (Duplicate File)", "Rerozovar Output/" + inDuplicate, "Save..."};
     case RowPlace::Output:

@@ -5,12 +5,16 @@
 // own record); the row's place (web folder, duplicate, directly in the
 // output folder) picks the web folder's file or its copy. A row read back
 // from text (a history log, a rebuilt current log) has only its label,
-// "Site/sub/a.html": its first component must be the web folder's name and
-// the rest a plain relative path, found under the web folder or its
-// duplicate. Paths are never matched by searching for a folder's name, and
-// a label that leads anywhere else is refused.
+// "Site/sub/a.html": its first component names a web folder, of any of the
+// web folders a history log holds rows of, and the rest is a plain
+// relative path. A copy is found below the save path, in the duplicate's
+// top folder of that name (in any letter case); a web folder's own file
+// below the web folder of the menu that bears the name. Paths are never
+// matched by searching for a folder's name inside a path, and a label that
+// leads anywhere else is refused.
 
 #include <string>
+#include <vector>
 
 namespace trimora::logs {
 
@@ -22,8 +26,10 @@ struct RowFileInput {
   bool fileInOrigWF = false;  // a check log's row about the web folder's own page
   std::string webFolderPath;  // the current web folder, ending "/"
   std::string webFolderName;
+  std::vector<std::string> webFolderPaths;  // every web folder of the menu, ending "/"
   std::string outputPath;     // the Rerozovar Output folder, ending "/"
-  std::string duplicatePath;  // the web folder's duplicate, ending "/"
+  std::string savePath;       // where the last run wrote its copies; "" : outputPath
+  bool capitals = false;      // the duplicates bear their web folders' names in capitals
 };
 
 enum class RowPlace { Original, Duplicate, Output };
@@ -44,7 +50,6 @@ struct EditorLabels {
   std::string pathLabel;
   std::string saveCaption;
 };
-// capitals: the duplicate bears the web folder's name in capitals.
-EditorLabels editorLabels(const RowFileInput& in, const RowFile& file, bool capitals);
+EditorLabels editorLabels(const RowFileInput& in, const RowFile& file);
 
 }  // namespace trimora::logs

@@ -1,5 +1,6 @@
 #include "logs/RowKinds.h"
 
+#include "app/FileKinds.h"
 #include "processing/RunLog.h"
 #include "text/Text.h"
 
@@ -14,10 +15,10 @@ bool isSummary(std::string_view cell0) {
 
 bool isBlank(std::string_view cell0) { return RunLog::charCount(cell0) < 2; }
 
+// A file outside the web folder is named with a "*" after its name.
 bool namesImage(std::string_view cell0) {
-  for (std::string_view ext : {".jpg", ".jpeg", ".jpe", ".jfif", ".jif", ".png"})
-    if (text::contains(cell0, ext)) return true;
-  return false;
+  if (!cell0.empty() && cell0.back() == '*') cell0.remove_suffix(1);
+  return FileKinds::isImageName(cell0);
 }
 
 RowKind kindOf(std::string_view cell0) {

@@ -14,7 +14,8 @@ enum class RowKind { Heading, Summary, Blank, File, Image };
 bool isHeading(std::string_view cell0);
 bool isSummary(std::string_view cell0);
 bool isBlank(std::string_view cell0);  // fewer than 2 characters (not bytes)
-// Holds ".jpg", ".jpeg", ".jpe", ".jfif", ".jif" or ".png" anywhere.
+// Names a JPEG or PNG image (FileKinds), with or without the "*" of a
+// file outside the web folder.
 bool namesImage(std::string_view cell0);
 
 // Heading first, then summary, then blank; a file row is an image row when

@@ -8,13 +8,16 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <optional>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "platform/Paths.h"
+#include "text/Text.h"
 
 namespace trimora::platform {
 
@@ -193,6 +196,73 @@ FileResult writeFileAtomic(const std::string& path, std::string_view data,
   return success();
 }
 
+bool isLocked(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return (st.st_mode & S_IWUSR) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+namespace {
+
+FileResult refused(std::string why) { return FileResult{false, std::move(why)}; }
+
+// The user attributes of a file (its label among them), to give them back
+// to the file that replaces it.
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+Attributes userAttributes(const std::string& path) {
+  Attributes out;
+  const ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
+  if (size <= 0) return out;
+  std::string names(static_cast<std::size_t>(size), '\0');
+  const ssize_t got = ::listxattr(path.c_str(), names.data(), names.size());
+  if (got <= 0) return out;
+  names.resize(static_cast<std::size_t>(got));
+  for (std::size_t at = 0; at < names.size();) {
+    const std::string name = names.c_str() + at;
+    at += name.size() + 1;
+    if (name.rfind("user.", 0) != 0) continue;
+    const ssize_t len = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+    if (len < 0) continue;
+    std::string value(static_cast<std::size_t>(len), '\0');
+    const ssize_t read = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    if (read < 0) continue;
+    value.resize(static_cast<std::size_t>(read));
+    out.emplace_back(name, std::move(value));
+  }
+  return out;
+}
+
+}  // namespace
+
+FileResult overwriteFile(const std::string& path, std::string_view data, const OverwriteRules& rules) {
+  if (path.empty()) return refused("No file is open.");
+  // Where the links lead: that file is the one written.
+  const std::string target = canonicalPath(path);
+  if (!rules.within.empty() && !isSameOrInside(target, rules.within))
+    return refused("The file " + path + " lies outside " + rules.within + ".");
+  struct stat st;
+  if (::lstat(target.c_str(), &st) != 0) {
+    if (errno != ENOENT) return fail(errno);
+    if (!rules.missingOk || !isDirectory(parentPath(target)))
+      return refused("The file " + path + " does not exist.");
+  } else if (S_ISLNK(st.st_mode)) {
+    return refused("The link " + path + " leads to no file.");
+  } else if (S_ISDIR(st.st_mode)) {
+    return refused(path + " is a folder.");
+  } else if (!S_ISREG(st.st_mode)) {
+    return refused(path + " is not a file.");
+  } else if (isLocked(target)) {
+    return refused("The file " + path + " is locked (it has no write permission).");
+  }
+  const Attributes attributes = userAttributes(target);
+  FileResult r = writeFileAtomic(target, data, Durability::Synced);
+  if (r)
+    for (const auto& [name, value] : attributes)
+      ::setxattr(target.c_str(), name.c_str(), value.data(), value.size(), 0);
+  return r;
+}
+
 namespace {
 
 bool sameEntry(const std::string& a, const std::string& b) {
@@ -213,13 +283,21 @@ int renameOnce(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+// Two names in one folder that differ only in letter case.
+bool caseVariants(const std::string& a, const std::string& b) {
+  return parentPath(a) == parentPath(b) && text::equalsCI(baseName(a), baseName(b));
+}
+
 }  // namespace
 
 FileResult renameNoReplace(const std::string& from, const std::string& to) {
   if (from == to) return success();
   int err = renameOnce(from, to);
-  if (err == EEXIST && sameEntry(from, to)) {
-    // Only the letter case changes, on a volume that ignores it.
+  if (err == EEXIST && (sameEntry(from, to) || caseVariants(from, to))) {
+    // Only the letter case changes, on a volume that ignores it (where a
+    // file system in user space may even give the two names two inodes):
+    // by way of a name of its own. Where the other name is a file of its
+    // own after all, the second step refuses and the first is undone.
     std::string tmpl = joinPath(parentPath(to), "." + baseName(to) + ".XXXXXX");
     if (int fd = ::mkstemp(tmpl.data()); fd >= 0) {
       ::close(fd);

@@ -35,10 +35,33 @@ enum class Durability { Synced, Unsynced };
 // mode of an existing file (new files get 0644 less the umask).
 FileResult writeFileAtomic(const std::string& path, std::string_view data,
                            Durability durability = Durability::Synced);
+// Whether the file at path (its links followed) is locked: its owner may
+// not write it (the Mac's locked flag, which binds root too), or this user
+// may not. False for a path that leads nowhere.
+bool isLocked(const std::string& path);
+
+// What overwriteFile may write.
+struct OverwriteRules {
+  bool missingOk = false;  // a missing file is made anew, in a folder that exists
+  std::string within;      // when set: the file written must lie inside it, links resolved
+};
+
+// The writer of a file the user points at (a page saved from the code
+// editor, a page whose returns are restored). The file path leads to, its
+// links followed, is replaced like writeFileAtomic (synced) would, keeping
+// its mode and its user attributes (its label): a link stays a link and
+// its target gets the data. Nothing is written, and the reason returned,
+// for a locked file, a folder or anything else that is no file, a link
+// that leads to no file, a missing file unless missingOk, and a file that
+// lies outside rules.within.
+FileResult overwriteFile(const std::string& path, std::string_view data,
+                         const OverwriteRules& rules = {});
+
 // Renames from to to, never replacing what is already at to (EEXIST), in
 // one step where the file system allows it (renameat2 RENAME_NOREPLACE).
-// A rename that changes only the letter case on a file system that ignores
-// it (both names are the same entry) goes through a temporary name.
+// A rename that changes only the letter case goes through a temporary
+// name, for a file system that ignores letter case (both names are then
+// one entry).
 FileResult renameNoReplace(const std::string& from, const std::string& to);
 // The folders a run has found to lie inside the folder it writes in, so
 // that each of its many files costs one look at its folder rather than the

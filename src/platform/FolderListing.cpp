@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 namespace trimora::platform {
 
@@ -27,12 +29,45 @@ void fill(FolderEntry& e, const struct stat& st) {
   e.inode = static_cast<std::uint64_t>(st.st_ino);
 }
 
+std::atomic<bool> faultSet{false};
+std::mutex faultMutex;
+ListingFault fault;
+
+// The failure the test seam makes of reading path, 0 for none.
+int faultAt(const std::string& path) {
+  if (!faultSet.load(std::memory_order_acquire)) return 0;
+  std::lock_guard lock(faultMutex);
+  return fault ? fault(path) : 0;
+}
+
+std::string withoutSlash(std::string path) {
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  return path;
+}
+
 }  // namespace
 
-std::string FolderListing::errorText() const { return error ? std::strerror(error) : std::string(); }
+void setListingFault(ListingFault f) {
+  std::lock_guard lock(faultMutex);
+  fault = std::move(f);
+  faultSet.store(static_cast<bool>(fault), std::memory_order_release);
+}
+
+std::string FolderListing::errorText() const {
+  const int e = error ? error : itemError;
+  return e ? std::strerror(e) : std::string();
+}
 
 FolderListing listFolder(const std::string& folder, ListDetail detail) {
   FolderListing out;
+  const bool seam = faultSet.load(std::memory_order_acquire);
+  const std::string base = seam ? withoutSlash(folder) + "/" : std::string();
+  if (seam) {
+    if (const int err = faultAt(base)) {
+      out.error = err;
+      return out;
+    }
+  }
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     out.error = errno;
@@ -44,7 +79,15 @@ FolderListing listFolder(const std::string& folder, ListDetail detail) {
     ::close(fd);
     return out;
   }
-  while (dirent* d = ::readdir(dir)) {
+  for (;;) {
+    errno = 0;
+    dirent* d = ::readdir(dir);
+    if (!d) {
+      // The end, or a read that failed part way: then what was read is not
+      // all the folder holds.
+      if (errno != 0 && out.itemError == 0) out.itemError = errno;
+      break;
+    }
     if (isDotOrDotDot(d->d_name)) continue;
     FolderEntry e;
     e.name = d->d_name;
@@ -55,7 +98,12 @@ FolderListing listFolder(const std::string& folder, ListDetail detail) {
       continue;
     }
     struct stat st {};
-    if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
+    int err = seam ? faultAt(base + e.name) : 0;
+    if (err == 0 && ::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) err = errno;
+    if (err != 0) {
+      if (err != ENOENT && out.itemError == 0) out.itemError = err;  // ENOENT: it vanished
+      continue;
+    }
     fill(e, st);
     out.entries.push_back(std::move(e));
   }

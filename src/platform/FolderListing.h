@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,15 @@ struct FolderEntry {
 
 struct FolderListing {
   int error = 0;  // errno of reading the folder; 0 when it was read
+  // errno of the first item that was listed but could not be examined (a
+  // flaky disk, a folder that may be read but not searched), or of a read
+  // that failed part way; such items are left out, so the entries are not
+  // all the folder holds.
+  int itemError = 0;
   std::vector<FolderEntry> entries;
   bool ok() const { return error == 0; }
-  std::string errorText() const;
+  bool complete() const { return error == 0 && itemError == 0; }
+  std::string errorText() const;  // of error, else of itemError
 };
 
 // Full: every item is examined (size, dates, device, inode). Kinds: plain
@@ -48,5 +55,14 @@ bool statEntry(const std::string& path, FolderEntry& out);
 
 // True when the folder holds at least one item (hidden ones included).
 bool folderHasItems(const std::string& folder);
+
+// For tests, which run as root and so cannot make a folder unreadable: while
+// set, listFolder asks it before it opens a folder (given the folder's path
+// with one "/" at its end) and before it examines an item (the folder's
+// path, "/" and the item's name, no "/" after it); an errno it returns is
+// the failure of that step, 0 lets the step go on. For the whole process;
+// an empty function removes it.
+using ListingFault = std::function<int(const std::string& path)>;
+void setListingFault(ListingFault fault);
 
 }  // namespace trimora::platform

@@ -37,6 +37,11 @@ std::string appleDoublePath(const std::string& path) {
   return folder.empty() ? name : joinPath(folder, name);
 }
 
+bool isAppleDoubleFile(const std::string& path) {
+  std::uint64_t size = 0;
+  return isAppleDouble(path, size);
+}
+
 std::uint64_t resourceForkSize(const std::string& path) { return resourceForkSize(path, true); }
 
 std::uint64_t resourceForkSize(const std::string& path, bool companionListed) {

@@ -15,6 +15,9 @@ inline constexpr const char* kResourceForkAttribute = "user.com.apple.ResourceFo
 // The companion's path for path: "._" + name in the same folder.
 std::string appleDoublePath(const std::string& path);
 
+// True when path is a file that starts with the AppleDouble magic number.
+bool isAppleDoubleFile(const std::string& path);
+
 // Bytes held by the file's resource fork: the companion's size plus the
 // attribute's size; 0 when neither exists. Only a real AppleDouble file
 // (one that starts with the format's magic number) counts as companion.

@@ -4,14 +4,17 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <unordered_map>
 #include <vector>
 
 #include "app/Dialogs.h"
+#include "platform/FileCopy.h"
 #include "platform/Files.h"
 #include "platform/TreeWalk.h"
 #include "processing/RunPaths.h"
+#include "settings/Settings.h"
 #include "text/Text.h"
 
 namespace trimora::DuplicateTree {
@@ -91,12 +94,17 @@ std::string childFolder(const std::string& dest, const std::string& name, bool c
   return {};
 }
 
-}  // namespace
-
-std::string UpdateDupWebFolderDirectory(const std::string& webFolder,
-                                        const std::string& outputPath,
-                                        std::string_view webFolderName,
-                                        const MirrorOptions& options) {
+// The web folder's tree mirrored into its duplicate, as the start of every
+// run and the copy of missing files walk it: each folder of the web folder
+// carries its counterpart in the duplicate (one whose name another item
+// has there gets none), and file(item, name, counterpart folder) sees every
+// item that is no folder, when given. Returns the duplicate's top folder,
+// "" when it could not be made.
+std::string mirror(const std::string& webFolder, const std::string& outputPath,
+                   std::string_view webFolderName, const MirrorOptions& options,
+                   std::stop_token stop,
+                   const std::function<void(const WalkItem&, const std::string& name,
+                                            const std::string& counterpart)>& file) {
   const std::string source = RunPaths::asFolder(webFolder);
   const std::string output = RunPaths::asFolder(outputPath);
   if (!platform::isDirectory(source) || !platform::isDirectory(output)) return {};
@@ -113,13 +121,19 @@ std::string UpdateDupWebFolderDirectory(const std::string& webFolder,
     to.pop_back();
     if (std::rename(from.c_str(), to.c_str()) == 0) top = wantedTop;
   }
-  // Each folder of the web folder carries its counterpart in the duplicate;
-  // one whose name another item has there gets none.
   platform::TreeWalk walk;
-  walk.detail = platform::ListDetail::Kinds;  // only folders are made
+  walk.detail = platform::ListDetail::Kinds;  // kinds are all that is asked
   RunPaths::WalkDuplicateNames names;
   Known known;
   walk.visit = [&](const WalkItem& item, std::string& counterpart) {
+    if (stop.stop_requested()) return WalkStep::Stop;
+    if (!item.entry.isFolder()) {
+      if (file) {
+        const std::string name = names.of(item);
+        if (!name.empty()) file(item, name, item.along);
+      }
+      return WalkStep::Next;
+    }
     if (!item.canEnter) return WalkStep::Next;
     const std::string name = names.of(item);
     if (name.empty()) return WalkStep::Next;
@@ -129,6 +143,38 @@ std::string UpdateDupWebFolderDirectory(const std::string& webFolder,
   };
   platform::walkTree(source, top, walk);
   return top;
+}
+
+}  // namespace
+
+MirrorOptions mirrorOptions(const Settings& settings) {
+  MirrorOptions options;
+  options.considerCase = settings.getBool("ConsiderCase");
+  options.capitals = settings.getBool("CapDupWebFolderName");
+  return options;
+}
+
+std::string UpdateDupWebFolderDirectory(const std::string& webFolder,
+                                        const std::string& outputPath,
+                                        std::string_view webFolderName,
+                                        const MirrorOptions& options) {
+  return mirror(webFolder, outputPath, webFolderName, options, {}, {});
+}
+
+long UpdateDuplicateWFContents(const std::string& webFolder, const std::string& outputPath,
+                               std::string_view webFolderName, const MirrorOptions& options,
+                               std::stop_token stop) {
+  long copied = 0;
+  mirror(webFolder, outputPath, webFolderName, options, stop,
+         [&](const WalkItem& item, const std::string& name, const std::string& counterpart) {
+           // Visible files only: no link, no hidden file, no companion.
+           if (!item.entry.isFile() || name.front() == '.') return;
+           if (platform::exists(counterpart + name)) return;
+           if (platform::copyFile(item.path(), counterpart, name, true, 0,
+                                  platform::WhenThere::Keep) == 0)
+             ++copied;
+         });
+  return copied;
 }
 
 void CreateTempFolder(const std::string& webFolder, const std::string& backupFolder,

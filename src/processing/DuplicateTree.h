@@ -12,6 +12,7 @@
 namespace trimora {
 
 class Dialogs;
+class Settings;
 
 namespace DuplicateTree {
 
@@ -19,6 +20,8 @@ struct MirrorOptions {
   bool considerCase = true;  // bring the letter case of existing folders in step
   bool capitals = false;     // the duplicate's top folder in capitals
 };
+// As the settings ConsiderCase and CapDupWebFolderName say.
+MirrorOptions mirrorOptions(const Settings& settings);
 
 // Makes the duplicate's folder tree match the web folder's: missing folders
 // are created, folders differing only in letter case renamed (with
@@ -29,6 +32,16 @@ std::string UpdateDupWebFolderDirectory(const std::string& webFolder,
                                         const std::string& outputPath,
                                         std::string_view webFolderName,
                                         const MirrorOptions& options);
+
+// Copies into the duplicate every visible file of the web folder that it
+// lacks (no hidden file, no link; any kind of file, whatever the extension
+// list and the exclusions say), mirroring the folders on the way as
+// UpdateDupWebFolderDirectory does. What the duplicate holds stays as it
+// is, also a file written there while the copy goes on. Ends early on a
+// stop request. Returns the number of files copied.
+long UpdateDuplicateWFContents(const std::string& webFolder, const std::string& outputPath,
+                               std::string_view webFolderName, const MirrorOptions& options,
+                               std::stop_token stop = {});
 
 // The web folder's folder tree inside backupFolder (its folder for this web
 // folder, ending "/"); no file is copied; stops on request. A folder that

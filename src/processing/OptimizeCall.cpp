@@ -1,5 +1,6 @@
 #include "processing/OptimizeCall.h"
 
+#include "processing/DuplicateTree.h"
 #include "processing/RunLog.h"
 #include "processing/WorkerPool.h"
 #include "rerozovar/OptimizeModule.h"
@@ -20,6 +21,24 @@ void OptimizeCall::beginRunLocked(RunContext& c) {
   runContext_ = &c;
   pngCount_ = {};
   toolsFor_.clear();
+  std::lock_guard missing(missingMutex_);
+  missingBroughtIn_.clear();
+}
+
+void OptimizeCall::bringInMissingFiles(RunContext& run, std::stop_token stop,
+                                       RunObserver& observer) {
+  // Images waiting here need the copy done, not done again: once it has
+  // been made for this web folder, the duplicate lacks nothing an image's
+  // output could need (its own file came in with the rest).
+  std::lock_guard lock(missingMutex_);
+  const RunPlaces& at = run.places;
+  if (at.canonicalWebFolder.empty() || missingBroughtIn_ == at.canonicalWebFolder) return;
+  observer.status("Updating your duplicate web folder - please wait");
+  observer.fileLabel("");
+  observer.progress(0, 0);
+  DuplicateTree::UpdateDuplicateWFContents(at.canonicalWebFolder, at.outputPath, at.webFolderName,
+                                           DuplicateTree::mirrorOptions(run.settings()), stop);
+  if (!stop.stop_requested()) missingBroughtIn_ = at.canonicalWebFolder;
 }
 
 FileOutcome OptimizeCall::handle(const FileItem& file, std::string text, std::string relPath,
@@ -43,6 +62,9 @@ FileOutcome OptimizeCall::handle(const FileItem& file, std::string text, std::st
   page.places = &run.places;
   page.dialogs = &c.dialogs;
   page.writeTurn = c.writeTurn;
+  page.bringInMissingFiles = [this, &run, stop = c.stop](RunObserver& o) {
+    bringInMissingFiles(run, stop, o);
+  };
   // An image's trials go to the run's idle workers; a file the run handles
   // itself has the run's share of threads to itself.
   platform::OwnThreads own(workerCount(run.settings().getInt("WorkerThreads")));

@@ -46,6 +46,8 @@ class OptimizeCall : public PerFileCall {
     void logRow(const LogListRow& row) override { context.addRow(row); }
   };
   void beginRunLocked(RunContext& context);
+  // Once for each web folder of the run: the files its duplicate lacks.
+  void bringInMissingFiles(RunContext& run, std::stop_token stop, RunObserver& observer);
   // What one page added to the run's totals.
   void addPage(const OptimizeRun& page);
 
@@ -55,6 +57,9 @@ class OptimizeCall : public PerFileCall {
   images::ImageCounters pngCount_;
   // The canonical web folder the tools measure images in; "" before the first file.
   std::string toolsFor_;
+
+  std::mutex missingMutex_;      // held while missing files are brought in
+  std::string missingBroughtIn_;  // the canonical web folder they were brought in for
 };
 
 }  // namespace trimora

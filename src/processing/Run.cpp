@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/AppState.h"
+#include "app/FileKinds.h"
 #include "app/GlobalThings.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -26,6 +27,7 @@
 #include "processing/RunLog.h"
 #include "processing/RunPaths.h"
 #include "processing/WorkerPool.h"
+#include "settings/ExclusionList.h"
 #include "text/Text.h"
 
 namespace trimora {
@@ -159,6 +161,7 @@ struct Run::Impl {
       throw std::logic_error("no such function: " + std::to_string(static_cast<int>(in.function)));
     ctx.function = in.function;
     ctx.isDupSmartHandling = in.isDupSmartHandling;
+    ctx.followRows = settings().getBool("LiveScroll");
     places().scope = in.scope;
     places().smartHandlingOn = in.smartHandlingOn;
     places().outputPath = RunPaths::asFolder(in.outputPath);
@@ -283,11 +286,9 @@ struct Run::Impl {
   // duplicate's top folder, and renews the eligibility rules that depend on
   // it and on the settings.
   bool mirrorDuplicate() {
-    DuplicateTree::MirrorOptions options;
-    options.considerCase = settings().getBool("ConsiderCase");
-    options.capitals = settings().getBool("CapDupWebFolderName");
     places().duplicatePath = DuplicateTree::UpdateDupWebFolderDirectory(
-        places().canonicalWebFolder, canonOutput, places().webFolderName, options);
+        places().canonicalWebFolder, canonOutput, places().webFolderName,
+        DuplicateTree::mirrorOptions(settings()));
     rules.settings = &settings();
     rules.smartHandlingOn = in.smartHandlingOn;
     rules.selectAFile = in.scope == RunScope::File;
@@ -567,8 +568,7 @@ struct Run::Impl {
       runAborted = true;
       return;
     }
-    if (GlobalThings::FindWholeWord(settings().getText("ExcludedFolders"), places().webFolderName,
-                                    settings().getBool("CaseSensitive")) > 0) {
+    if (ExclusionList::excludesWebFolder(settings(), places().webFolderName)) {
       setStatus("");
       message("Your web folder has been excluded in " + GlobalThings::Prefs() + ".", "", "OK",
               2);
@@ -874,7 +874,7 @@ struct Run::Impl {
   void handOn(const std::string& path, const std::string& name, const std::string& relPath,
               std::uint64_t size, bool companionListed) {
     auto task = std::make_shared<FileTask>(
-        *this, FileItem{path, name, relPath, RunPaths::isImageName(name), size}, ++handedOn,
+        *this, FileItem{path, name, relPath, FileKinds::isImageName(name), size}, ++handedOn,
         companionListed);
     // A long page met late would be the last file at work, alone.
     task->isLong = inTurn && !task->item.isImage && size >= kLongFileBytes;
@@ -913,6 +913,7 @@ struct Run::Impl {
       for (const int column : row.boldColumns) ctx.setBold(at, column);
     }
     if (file.report.badExtLink) report().badExtLink = true;
+    ctx.filesExamined += file.filesExamined;
     for (const DialogRequest& request : task->dialogs.shown) dialogs().show(request);
     if (task->threw) unexpectedErrorMessage(relPath, task->what);
     if (task->outcome == FileOutcome::Failed) ctx.saveOptFileError = true;
@@ -932,7 +933,7 @@ struct Run::Impl {
 
   void perFile(const std::string& path, const std::string& name, const std::string& relPath,
                std::uint64_t size) {
-    FileItem item{path, name, relPath, RunPaths::isImageName(name), size};
+    FileItem item{path, name, relPath, FileKinds::isImageName(name), size};
     if (!optimizing() && item.isImage) return;  // the checkers read no images
     std::string textOfFile;
     if (!item.isImage) {
@@ -975,6 +976,7 @@ struct Run::Impl {
       si.stopped = stopped();
       si.failed = ctx.saveOptFileError;
       si.nothingCounted = ctx.totalWebFiles == 0 || settings().getBool("FileSize");
+      si.nothingExamined = ctx.filesExamined == 0;
       si.optimizeJPEG = settings().getBool("OptimizeJPEGimages");
       si.optimizePNG = settings().getBool("OptimizePNGimages");
       si.scopeFile = in.scope == RunScope::File;

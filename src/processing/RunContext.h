@@ -68,6 +68,13 @@ class RunContext {
   long long totalWebFiles = 0;
   long long webSize = 0;  // data plus resource-fork bytes of the files handed on
   bool saveOptFileError = false;  // a function ended with an unexpected error
+  // The files a checker examined (neither excluded, nor marked, nor passed
+  // over as unchanged): a run that examined none never reports that it
+  // found no problems.
+  long long filesExamined = 0;
+  // Each row the run adds is brought into view as it comes (LiveScroll);
+  // never set in a file's own context, whose rows join the run's later.
+  bool followRows = false;
 
   // How the run ends; the functions add their share (decideEndDisplay).
   RunEndReport report;
@@ -97,6 +104,7 @@ class RunContext {
   // cell 0 begins with "-"); notices are not written to the logs.
   void addRow(LogListRow row, bool notice = false) {
     observer.logRow(row);
+    if (followRows) observer.scrollLogToEnd();
     rows_.push_back(RunLogRow{std::move(row), {}, notice});
   }
   bool isNotice(std::size_t row) const { return row < rows_.size() && rows_[row].notice; }

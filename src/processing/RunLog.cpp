@@ -52,11 +52,15 @@ StatusRow statusRow(const StatusInput& in) {
     return r;
   }
   if (in.functionIndex != 0) {
-    if (in.smartOn && in.nothingCounted)
+    if (in.smartOn && (in.nothingCounted || in.nothingExamined)) {
       r.cell0 = "- Smart Handling is on. No files have been changed" + in.suffix;
-    else {
+    } else if (!in.nothingExamined) {
       r.cell0 = "- ";
       r.cell1 = "No problems were found.";
+    } else if (!in.scopeFile) {
+      // Nothing was read: finding no problems would be a claim about no file.
+      r.cell0 = "- No web files were found -";
+      r.status = "Aborted";
     }
     return r;
   }

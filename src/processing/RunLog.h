@@ -41,6 +41,7 @@ struct StatusInput {
   bool stopped = false;     // the user pressed Stop
   bool failed = false;      // a function ended with an unexpected error
   bool nothingCounted = false;  // no eligible file, or the File Size mode
+  bool nothingExamined = false;  // a checker examined no file
   bool optimizeJPEG = true, optimizePNG = true;
   bool scopeFile = false;
   std::string webFolderName;

@@ -122,13 +122,6 @@ std::string duplicateTop(const std::string& outputPath, std::string_view webFold
   return folder + wanted + "/";
 }
 
-bool isImageName(std::string_view name) {
-  const std::string n = text::replaceAllBytes(name, "\\", "");
-  for (std::string_view ext : {".jpg", ".jpeg", ".jpe", ".jfif", ".jif", ".png"})
-    if (text::contains(n, ext)) return true;
-  return false;
-}
-
 bool passesNameRules(std::string_view name, bool notOptimizeFiles) {
   if (name.empty() || name.front() == '.') return false;
   if (notOptimizeFiles) {

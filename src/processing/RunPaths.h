@@ -88,9 +88,6 @@ bool nameTakenInDuplicate(const std::string& folder, std::string_view relPath);
 std::string duplicateTop(const std::string& outputPath, std::string_view webFolderName,
                          bool capitals);
 
-// A JPEG or PNG by its name (backslashes ignored, letter case ignored).
-bool isImageName(std::string_view name);
-
 // The name rules of the walks: false for a name beginning with "."; with
 // notOptimizeFiles for one beginning with "-", or with "_" unless it holds
 // ".jp"; and for a name holding the separator "/".

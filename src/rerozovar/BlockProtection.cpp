@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "app/FileKinds.h"
 #include "app/RunObserver.h"
 #include "text/Text.h"
 
@@ -41,6 +42,15 @@ bool endsTagName(std::string_view page, std::size_t at) {
                         (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':' ||
                         c == '.';
   return !nameByte;
+}
+
+// An end tag's name at `at` is followed by its ">", with the white space
+// browsers accept before it: "</pre>", "</script >", "</STYLE\t>".
+bool endTagClosesAt(std::string_view page, std::size_t at) {
+  while (at < page.size() && (page[at] == ' ' || page[at] == '\t' || page[at] == '\r' ||
+                              page[at] == '\n' || page[at] == '\f'))
+    ++at;
+  return at < page.size() && page[at] == '>';
 }
 
 // Openings pair with the next closing: o1 < c1 < o2 < c2 ... and the same
@@ -307,7 +317,9 @@ std::string unpairedMessage(std::string_view opening, std::string_view closing) 
          " tags do not pair up.";
 }
 
-bool fileNameHas(std::string_view name, std::string_view part) { return text::contains(name, part); }
+std::string unclosedMessage(std::string_view opening) {
+  return "Blocks not protected: a " + std::string(opening) + " block is never closed.";
+}
 
 }  // namespace
 
@@ -390,23 +402,26 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
       const std::string_view w = tagWord(info.kind);
       const std::string openText = "<" + std::string(w);
       const std::string closeText = "</" + std::string(w);
-      // A whole "</word>" outside the blocks cut so far.
-      plan.outside(hits.close[kind], closeText.size() + 1, close, [&](std::size_t p) {
-        return p + closeText.size() < input.size() && input[p + closeText.size()] == '>';
-      });
-      if (close.empty()) continue;
-      if (info.kind == BlockKind::Noop && !fileNameHas(fileName, ".htm")) continue;
+      if (info.kind == BlockKind::Noop && !FileKinds::nameHas(fileName, ".htm")) continue;
       plan.outside(hits.open[kind], openText.size(), open, [](std::size_t) { return true; });
       plan.outside(hits.close[kind], closeText.size(), close, [](std::size_t) { return true; });
-      if (pairsUp(open, close)) {
+      // The kind is taken when the page holds an opening or a whole end tag
+      // outside the blocks cut so far. An opening that is never closed
+      // cannot be protected: its block runs to the end of the page.
+      const bool closed = std::any_of(close.begin(), close.end(), [&](std::size_t p) {
+        return endTagClosesAt(input, p + closeText.size());
+      });
+      if (open.empty() && !closed) continue;
+      if (closed && pairsUp(open, close)) {
         shapes[kind] = {w, openText.size(), closeText.size(), "/" + std::string(w) + kMark7,
                         kMark6, false};
         plan.cutKind(kind, open, close, closeText.size());
         store.count = 2 * open.size() + 1;
         store.balanced = true;
       } else {
-        markCorrupt(unpairedMessage("<" + std::string(info.lowerWord) + ">",
-                                    "</" + std::string(info.lowerWord) + ">"));
+        const std::string opening = "<" + std::string(info.lowerWord) + ">";
+        markCorrupt(closed ? unpairedMessage(opening, "</" + std::string(info.lowerWord) + ">")
+                           : unclosedMessage(opening));
         // The page keeps its tags, spelled with the tag word.
         for (std::size_t p : open) plan.respell(p + 1, w);
         for (std::size_t p : close) plan.respell(p + 2, w);
@@ -417,13 +432,19 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
     const bool php = info.kind == BlockKind::Php;
     const std::string_view openText = php ? "<?" : "<%";
     const std::string_view closeText = php ? "?>" : "%>";
+    if (!php && !FileKinds::nameHas(fileName, ".asp") && !FileKinds::nameHas(fileName, ".jsp"))
+      continue;
     plan.outside(hits.close[kind], 2, close, [](std::size_t) { return true; });
-    if (close.empty()) continue;
-    if (!php && !fileNameHas(fileName, ".asp") && !fileNameHas(fileName, ".jsp")) continue;
+    const bool anyClosing = !close.empty();
 
     // A "<?" right after a single quote is quoted text, not an opening.
     plan.outside(hits.open[kind], 2, open,
               [&](std::size_t p) { return !(php && p > 0 && input[p - 1] == '\''); });
+    if (!anyClosing) {
+      // Server code that is opened and never closed runs to the end of the page.
+      if (!open.empty()) markCorrupt(unclosedMessage(openText));
+      continue;
+    }
     plan.outside(hits.close[kind], 2, close, [&](std::size_t p) {
       // "<?>" and "<%>" open a block; their "?" or "%" does not close one too.
       if (p > 0 && input[p - 1] == '<') return false;

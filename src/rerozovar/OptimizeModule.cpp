@@ -10,7 +10,7 @@
 
 #include "app/Dialogs.h"
 #include "platform/ResourceFork.h"
-#include "rerozovar/PageKinds.h"
+#include "app/FileKinds.h"
 #include "rerozovar/steps/Steps.h"
 #include "text/Text.h"
 
@@ -18,10 +18,11 @@ namespace trimora::OptimizeModule {
 
 namespace {
 
-constexpr std::array<StepEntry, 23> kSteps = {{
+constexpr std::array<StepEntry, 24> kSteps = {{
     {7, "PrepareCode", StepGuard::Handled, &PrepareCode},
     {9, "QualifyHostURLs", StepGuard::Handled, &QualifyHostURLs},
     {10, "Separation", StepGuard::Handled, &SeparatePage},
+    {11, "RemoveWasteSpaceFromCopy", StepGuard::Separated, &RemoveWasteSpaceFromCopy},
     {12, "EncodeEmailAddresses", StepGuard::Separated, &EncodeEmailAddresses},
     {13, "RemoveCodeComments", StepGuard::Handled, &RemoveCodeComments},
     {14, "OptimizeCode", StepGuard::Handled, &OptimizeCode},
@@ -45,7 +46,7 @@ constexpr std::array<StepEntry, 23> kSteps = {{
 }};
 
 bool guardHolds(StepGuard g, const PageJob& job) {
-  using PageKinds::nameHas;
+  using FileKinds::nameHas;
   switch (g) {
     case StepGuard::Handled: return true;
     case StepGuard::Separated: return job.isSeparated;
@@ -75,8 +76,8 @@ void startPage(PageJob& job, const std::string& sourceFile, std::string content,
     name = std::string(text::nthFieldBytes(relPath, "/", text::countFieldsBytes(relPath, "/")));
   job.PageName = std::string(text::trim(name));
   job.sourcePath = sourceFile;
-  job.isJPEG = PageKinds::isJPEGName(job.PageName);
-  job.isImage = job.isJPEG || PageKinds::isPNGName(job.PageName);
+  job.isJPEG = FileKinds::isJPEGName(job.PageName);
+  job.isImage = job.isJPEG || FileKinds::isPNGName(job.PageName);
 
   struct stat st {};
   if (::stat(sourceFile.c_str(), &st) == 0) {
@@ -128,6 +129,9 @@ void runPage(PageJob& job, const std::string& sourceFile, std::string content,
     job.text = job.untouchedText;
     job.lengthAfter = static_cast<long long>(job.text.size());
   }
+  // An empty page is written as one return, which saves nothing. (A page
+  // whose file is not empty is never written empty: see WriteOutputFile.)
+  if (!job.isImage && job.text.empty() && job.sourceSize == 0) job.text = "\r";
   WriteOutputFile(job);
 }
 

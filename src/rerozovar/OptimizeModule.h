@@ -24,6 +24,8 @@ inline constexpr std::string_view kUnexpectedError =
     "An unexpected error occurred while optimizing.";
 inline constexpr std::string_view kDiskFull =
     "The optimized files cannot be written: the disk is full.";
+// Why a page whose file is not empty was copied as it is instead.
+inline constexpr std::string_view kEmptiedPage = "the page came out empty; it was copied as it is";
 // The file marker: a file holding it is written exactly as read.
 inline constexpr std::string_view kFileMarker = "$__FILE__=__FILE__;";
 
@@ -79,6 +81,10 @@ std::string QualifyHostURLs(std::string_view text, std::string_view pageName);
 
 bool NeedsSeparation(std::string_view pageName, std::string_view text);
 void SeparatePage(PageJob& job);
+// A separated page that could not be protected is written as read: its
+// copy as read loses its waste white space here (RemoveSpace), in its
+// markup only.
+void RemoveWasteSpaceFromCopy(PageJob& job);
 
 void RecombinePage(PageJob& job);
 void ApplyFinalFixups(PageJob& job);

@@ -17,7 +17,7 @@
 #include "platform/Paths.h"
 #include "platform/ResourceFork.h"
 #include "rerozovar/OptimizeModule.h"
-#include "rerozovar/PageKinds.h"
+#include "app/FileKinds.h"
 #include "text/Text.h"
 
 namespace trimora::OptimizeModule {
@@ -151,7 +151,7 @@ bool optimizeImageInto(PageJob& job, const std::string& source) {
 void imageBranch(PageJob& job, const std::string& root) {
   const Settings& s = job.settings;
   job.observer.status("");
-  const bool png = PageKinds::isPNGName(job.PageName);
+  const bool png = FileKinds::isPNGName(job.PageName);
   job.keepJPEG = job.isJPEG && !s.getBool("OptimizeJPEGimages");
   job.keepPNG = png && !s.getBool("OptimizePNGimages");
   const bool jpegAt100 = job.isJPEG && s.getInt("JPEGquality") == 100;
@@ -238,7 +238,14 @@ void WriteOutputFile(PageJob& job) {
       // Where no output file stands yet, it has no extended attributes.
       platform::stripResourceFork(job.OptFile, nullptr, before != AtOutput::Nothing);
       bool written = false;  // a file is known to be at OptFile
-      if (!job.isImage) {
+      if (!job.isImage && job.text.empty()) {
+        // Nothing to write for a file that holds something: the page was
+        // read as something it is not, or a step took everything. Its copy
+        // is the file as it is.
+        copyUnchanged(job, out);
+        written = !job.writeFailed;
+        markFailed(job, std::string(kEmptiedPage));
+      } else if (!job.isImage) {
         if (platform::FileResult r = platform::writeFileWithin(out, job.OptFile, job.text, found);
             !r) {
           markFailed(job, r);
@@ -251,6 +258,10 @@ void WriteOutputFile(PageJob& job) {
       } else if (platform::FileResult f = platform::makeFolderWithin(out, job.OptFile, found); !f) {
         markFailed(job, f);
       } else {
+        if (before == AtOutput::Nothing && job.run.bringInMissingFiles) {
+          job.run.bringInMissingFiles(job.observer);
+          job.observer.fileLabel(job.PageName);
+        }
         imageBranch(job, out);
       }
       if (written || platform::isRegularFile(job.OptFile)) {

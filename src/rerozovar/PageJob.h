@@ -130,6 +130,12 @@ struct OptimizeRun {
   // Where the page's image work may run side by side; none: on threads of
   // the image optimizer's own.
   platform::TaskSpreader* threads = nullptr;
+
+  // Called, where set, before an image is written where no output file
+  // stands yet: brings into the duplicate the files of the web folder it
+  // lacks, so a run after new files were added leaves none of them out.
+  // Reports its progress on the observer.
+  std::function<void(RunObserver& observer)> bringInMissingFiles;
 };
 
 struct PageJob;

@@ -12,11 +12,13 @@
 #include <emmintrin.h>
 #endif
 
+#include "app/FileKinds.h"
 #include "app/GlobalThings.h"
 #include "rerozovar/OptimizeModule.h"
-#include "rerozovar/PageKinds.h"
 #include "rerozovar/attributes/TagAttributes.h"
 #include "rerozovar/minify/MaskedText.h"
+#include "rerozovar/steps/MarkupSteps.h"
+#include "settings/ExclusionList.h"
 #include "text/Text.h"
 
 namespace trimora::OptimizeModule {
@@ -125,8 +127,8 @@ std::string InsertAnalyticsCode(std::string_view text, std::string_view code, bo
 void InsertAnalyticsCode(PageJob& job) {
   // Only pages of markup take the code; scripts, style sheets and images
   // would be damaged by it.
-  if (job.isImage || PageKinds::nameHas(job.PageName, ".js") ||
-      PageKinds::nameHas(job.PageName, ".vbs") || PageKinds::nameHas(job.PageName, ".css"))
+  if (job.isImage || FileKinds::nameHas(job.PageName, ".js") ||
+      FileKinds::nameHas(job.PageName, ".vbs") || FileKinds::nameHas(job.PageName, ".css"))
     return;
   const std::string& code = job.settings.getText("AnalyticsCode");
   if (code.empty()) return;
@@ -139,13 +141,9 @@ void InsertAnalyticsCode(PageJob& job) {
 // ---------------------------------------------------------------- exclusion
 
 void TestExclusion(PageJob& job) {
-  const std::string& list = job.settings.getText("ExcludedFolders");
-  const bool caseSensitive = job.settings.getBool("CaseSensitive");
-  job.noHandling = GlobalThings::ExcludeNestedFiles(job.sourceFile, list,
-                                                    job.settings.getBool("NestedFolders"),
-                                                    caseSensitive, job.run.where().webFolderPath);
-  if (!job.noHandling && GlobalThings::ExclusionListHolds(list, job.PageName, caseSensitive))
-    job.noHandling = true;
+  job.noHandling = ExclusionList::excludes(
+      job.settings, job.relPath.empty() ? job.PageName : job.relPath,
+      ExclusionList::ExcludedFor::Optimizing);
   job.hasFileMarker = !job.isImage && text::containsBytes(job.text, kFileMarker);
   job.handled = !job.noHandling && !job.isImage && !job.hasFileMarker;
 }
@@ -211,7 +209,7 @@ void prepareCode(std::string& t, std::string_view pageName) {
   // no byte of its text, its preformatted parts or its strings is lost or
   // added (a line break put before a script would render as a space).
   evenOutDelimiters(t);
-  if (PageKinds::nameHas(pageName, ".js") && text::containsBytes(t, "var\t")) {
+  if (FileKinds::nameHas(pageName, ".js") && text::containsBytes(t, "var\t")) {
     minify::MaskedText code = minify::makeMasked(t, minify::Role::Script, pageName);
     minify::replaceAll(code, "var\t", "var ");
     t = std::move(code.s);
@@ -266,7 +264,7 @@ namespace {
 
 // The text with the "/" put in, or empty when no value takes one.
 std::string qualified(std::string_view text, std::string_view pageName) {
-  using PageKinds::nameHas;
+  using FileKinds::nameHas;
   // A script or style sheet holds no markup, only code.
   if ((nameHas(pageName, ".js") || nameHas(pageName, ".vbs") || nameHas(pageName, ".css")) &&
       !NeedsSeparation(pageName, text))
@@ -302,12 +300,9 @@ void QualifyHostURLs(PageJob& job) {
 // ---------------------------------------------------------------- separation
 
 bool NeedsSeparation(std::string_view pageName, std::string_view text) {
-  using PageKinds::nameHas;
-  const bool php = nameHas(pageName, ".php");
-  if (!nameHas(pageName, ".js") && !nameHas(pageName, ".vbs") && !nameHas(pageName, ".css") &&
-      !php && !nameHas(pageName, ".asp") && !nameHas(pageName, ".las"))
-    return true;
-  if (php) return false;
+  using FileKinds::nameHas;
+  if (!FileKinds::isCodeName(pageName)) return true;
+  if (nameHas(pageName, ".php")) return false;
   // A script or style sheet is cut only when it is a markup document under a
   // code name: the signs below also turn up inside the strings and template
   // literals of real scripts, whose code the markup steps would then break.
@@ -328,6 +323,12 @@ void SeparatePage(PageJob& job) {
   // Separation reports "Analyzing the code" itself.
   job.text = job.blocks.Separation(job.text, job.relPath, job.PageName, job.observer);
   job.isSeparated = true;
+}
+
+void RemoveWasteSpaceFromCopy(PageJob& job) {
+  if (!job.isSeparated || !job.isCorrupt() || !job.settings.getBool("RemoveSpace")) return;
+  job.status("Removing waste white space", "Removing waste white space - please wait");
+  job.untouchedText = markup::removeWasteSpaceFromCopy(job.untouchedText);
 }
 
 // ---------------------------------------------------------------- recombination
@@ -488,7 +489,7 @@ FixupScreen screenFixups(std::string_view t) {
 // returns, and line feeds, which none of those texts holds; the joined-tag
 // returns and the two blanks go where no later text can begin or end.
 std::string FinalFixups(std::string t, std::string_view name, const FinalFixupOptions& o) {
-  using PageKinds::nameHas;
+  using FileKinds::nameHas;
   FixupScreen f = screenFixups(t);
   if (f.implode && replaceEveryByte(t, " \r?>", " ?>"))
     f = screenFixups(t);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/FileKinds.h"
 #include "app/GlobalThings.h"
 #include "rerozovar/steps/MarkupScan.h"
 #include "text/Text.h"
@@ -35,12 +36,6 @@ const BreakRule* ruleAt(std::string_view text, std::size_t at) {
   return nullptr;
 }
 
-bool isImageFileName(std::string_view name) {
-  for (std::string_view ext : {".jpg", ".jpeg", ".jpe", ".jfif", ".jif", ".png"})
-    if (text::contains(name, ext)) return true;
-  return false;
-}
-
 }  // namespace
 
 std::string_view pageLineEnd(std::string_view text) {
@@ -52,7 +47,7 @@ std::string_view pageLineEnd(std::string_view text) {
 RestoredPage RestoreLineBreaks(std::string_view text, std::string_view name,
                                const std::vector<std::string>& extensions) {
   RestoredPage page;
-  if (!GlobalThings::ThisFileNameOK(name, extensions) || isImageFileName(name)) {
+  if (!GlobalThings::ThisFileNameOK(name, extensions) || FileKinds::isImageName(name)) {
     page.message = "Returns are only restored in web pages: \"" + std::string(name) +
                    "\" was left as it was.";
     return page;
@@ -72,7 +67,7 @@ RestoredPage RestoreLineBreaks(std::string_view text, std::string_view name,
     if (at == 0 || tag.isMarker || text[at - 1] != '>' || !scan.editable(at - 1, at + 1)) continue;
     if (const BreakRule* rule = ruleAt(text, at)) breaks.emplace_back(at, rule->indent);
   }
-  if (text::contains(name, ".tpl")) {
+  if (FileKinds::nameHas(name, ".tpl")) {
     std::vector<std::pair<std::size_t, std::string_view>> merged;
     merged.reserve(breaks.size());
     std::size_t next = 0;

@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "settings/Settings.h"
+#include "text/Text.h"
 
 namespace trimora::ExclusionList {
 namespace {
@@ -106,6 +107,61 @@ void removeRows(Settings& s, std::vector<ExcludedItem>& rows, std::span<const st
     rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
   }
   s.set("ExcludedFolders", std::move(text));
+}
+
+namespace {
+
+std::string_view trimmedName(std::string_view t) {
+  const std::size_t b = t.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  return t.substr(b, t.find_last_not_of(" \t") - b + 1);
+}
+
+}  // namespace
+
+bool listHolds(std::string_view listText, std::string_view name, bool caseSensitive) {
+  name = trimmedName(name);
+  if (name.empty()) return false;
+  std::string unescaped;
+  if (listText.find("!@") != std::string_view::npos) {
+    unescaped = text::replaceAllBytes(text::replaceAllBytes(listText, "!@{", "["), "!@}", "]");
+    listText = unescaped;
+  }
+  std::size_t start = 0;
+  while (start < listText.size()) {
+    std::size_t end = listText.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = listText.size();
+    const std::string_view line = trimmedName(listText.substr(start, end - start));
+    if (caseSensitive ? line == name : text::equalsCI(line, name)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool excludesWebFolder(const Settings& s, std::string_view webFolderName) {
+  return listHolds(s.getText("ExcludedFolders"), webFolderName, s.getBool("CaseSensitive"));
+}
+
+bool excludes(const Settings& s, std::string_view relPath, ExcludedFor who) {
+  if (who == ExcludedFor::Checking && s.getBool("ApplyOnlyToOptimizing")) return false;
+  const std::string& list = s.getText("ExcludedFolders");
+  if (list.empty()) return false;
+  const bool caseSensitive = s.getBool("CaseSensitive");
+  // The file's own name, then its folders from the nearest up: one, or
+  // with NestedFolders five, as far as the path below the web folder goes.
+  std::size_t slash = relPath.rfind('/');
+  if (listHolds(list, relPath.substr(slash == std::string_view::npos ? 0 : slash + 1),
+                caseSensitive))
+    return true;
+  const int levels = s.getBool("NestedFolders") ? 5 : 1;
+  for (int level = 0; level < levels && slash != std::string_view::npos && slash > 0; ++level) {
+    const std::string_view folders = relPath.substr(0, slash);
+    slash = folders.rfind('/');
+    if (listHolds(list, folders.substr(slash == std::string_view::npos ? 0 : slash + 1),
+                  caseSensitive))
+      return true;
+  }
+  return false;
 }
 
 void syncCopies(const Settings& s, AppState& app) {

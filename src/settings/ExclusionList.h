@@ -52,6 +52,30 @@ FolderResult addFolder(Settings& s, std::vector<ExcludedItem>& rows, std::string
 // the first line of the text that equals it byte for byte.
 void removeRows(Settings& s, std::vector<ExcludedItem>& rows, std::span<const std::size_t> selected);
 
+// ---- What the list excludes
+
+// Who asks: the optimize run (and the duplicate jobs that prepare its
+// duplicate), or a checker, for which ApplyOnlyToOptimizing lifts the list.
+enum class ExcludedFor { Optimizing, Checking };
+
+// True when the list text (one name a line, any line end; "[" and "]"
+// possibly stored as "!@{" and "!@}") has a line equal to name, blanks and
+// tabs at the ends of either not counting. An empty name is never listed.
+bool listHolds(std::string_view listText, std::string_view name, bool caseSensitive);
+
+// True when the list of s (ExcludedFolders, CaseSensitive) names the web
+// folder itself.
+bool excludesWebFolder(const Settings& s, std::string_view webFolderName);
+
+// The one test of whether a file is excluded: its own name is listed, or
+// the name of the folder holding it, or (NestedFolders) of one of the four
+// folders above that one. relPath is the file's path below the web folder
+// as the run derives it from the canonical web folder ("/"-separated; a
+// bare name when the file has no such path), so only folders inside the
+// web folder count, whatever path led to it. For a checker nothing is
+// excluded with ApplyOnlyToOptimizing.
+bool excludes(const Settings& s, std::string_view relPath, ExcludedFor who);
+
 // ---- Special Handling
 
 // The copies kept in AppState: CopyHiddenFiles is the opposite of

@@ -66,37 +66,6 @@ TEST(GlobalThings, ThisFileOKComparesExtensions) {
   EXPECT_TRUE(G::ThisFileNameOK("index.htm", kDefaultRows));
 }
 
-TEST(GlobalThings, ExclusionComparesWholeEntries) {
-  const std::string list = "old-index.html\nold images\nold!@{1!@}\r\nPhotos\r";
-  EXPECT_TRUE(G::ExclusionListHolds(list, "old-index.html", true));
-  EXPECT_FALSE(G::ExclusionListHolds(list, "index.html", true));
-  EXPECT_FALSE(G::ExclusionListHolds(list, "old", true));
-  EXPECT_TRUE(G::ExclusionListHolds(list, "old[1]", true));
-  EXPECT_FALSE(G::ExclusionListHolds(list, "photos", true));
-  EXPECT_TRUE(G::ExclusionListHolds(list, "photos", false));
-  EXPECT_FALSE(G::ExclusionListHolds(list, "", false));
-}
-
-TEST(GlobalThings, NestedExclusionStopsAtTheWebFolder) {
-  const std::string root = "/home/me/images/";  // the web folder is itself named "images"
-  const std::string list = "images\nold[1]\n";
-  struct Case { const char* file; bool nested; bool want; };
-  const Case cases[] = {
-      {"/home/me/images/images/icons/logo.png", true, true},    // found at level 2
-      {"/home/me/images/images/icons/logo.png", false, false},  // only "icons" examined
-      {"/home/me/images/images/logo.png", false, true},
-      {"/home/me/images/index.html", true, false},              // the web folder never counts
-      {"/home/me/images/images/a/b/c/d/e/f.html", true, false}, // level 6: too deep
-      {"/home/me/images/images/b/c/d/e/f.html", true, true},
-      {"/home/me/images/old[1]/x.htm", true, true},
-      {"/elsewhere/images/x.htm", true, false},                 // not in the web folder
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(G::ExcludeNestedFiles(c.file, list, c.nested, true, root), c.want) << c.file;
-  // Without a web-folder bound every ancestor within five levels counts.
-  EXPECT_TRUE(G::ExcludeNestedFiles("/elsewhere/images/x.htm", list, true, true, ""));
-}
-
 TEST(GlobalThings, ReplaceSpecialCharacters) {
   EXPECT_EQ(G::ReplaceSpecialCharacters("My Site (2).old"), "MyxSitexx2xxold");
   EXPECT_EQ(G::ReplaceSpecialCharacters("R&D"), "R&D");

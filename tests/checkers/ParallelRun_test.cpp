@@ -6,18 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
-#include <vector>
 
-#include "app/GlobalThings.h"
-#include "app/ScriptedDialogs.h"
-#include "checkers/links/ConnectionTest.h"
-#include "checkers/links/LinkCheckCall.h"
-#include "checkers/tags/TagCheckCall.h"
-#include "processing/OptimizeCall.h"
-#include "processing/Run.h"
-#include "processing/RunTestSupport.h"
+#include "checkers/WholeRun.h"
 #include "rerozovar/images/ImageTestSupport.h"
 #include "support/TestHttpServer.h"
 
@@ -25,23 +16,6 @@ namespace trimora {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Answered : ConnectionTest {
-  ProbeResult probe(const std::string&, std::chrono::milliseconds,
-                           std::stop_token) override {
-    return ProbeResult::Answered;
-  }
-};
-
-// Every file below folder by its path there, with its bytes.
-std::map<std::string, std::string> tree(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  if (!fs::exists(folder)) return files;
-  for (const auto& e : fs::recursive_directory_iterator(folder))
-    if (e.is_regular_file())
-      files[fs::relative(e.path(), folder).string()] = testing::Site::read(e.path().string());
-  return files;
-}
 
 void copyFixture(const std::string& name, const std::string& to) {
   fs::copy(std::string(TRIMORA_FIXTURES) + "/" + name, to,
@@ -78,21 +52,12 @@ void generatePages(testing::Site& site, const testing::TestHttpServer& server, i
   site.file("Sites/Shop/gen/img/wallpaper.png", images::testing::translucentPhotoPng(320, 240));
 }
 
-struct RunResult {
-  std::vector<LogListRow> rows;
-  std::vector<std::pair<std::size_t, int>> bold;
-  std::map<std::string, std::string> duplicate;
-  std::string historyLog;
-  RunEndReport::Ending ending{};
+struct RunResult : testing::WholeRunResult {
   int requests = 0;
 };
 
 RunResult runWith(testing::Site& site, testing::TestHttpServer& server, RunFunction function,
                   int workers) {
-  fs::remove_all(site.output);
-  fs::remove_all(site.logs);
-  platform::makeDirectories(site.output);
-  platform::makeDirectories(site.logs);
   Settings settings = testing::runSettings();
   settings.set("FileExtensions", std::vector<std::string>{".html", ".htm", ".php", ".css",
                                                           ".js", ".jpg", ".png", ".tpl", ".cfm"});
@@ -102,42 +67,11 @@ RunResult runWith(testing::Site& site, testing::TestHttpServer& server, RunFunct
   settings.set("CheckAltAttributes", true);
   settings.set("ExternalLinkChecking", function == RunFunction::CheckLinks);
   const int hitsBefore = server.totalHits();
-
-  testing::Recorder observer;
-  ScriptedDialogs dialogs;
-  Answered connection;
-  OptimizeCall optimize;
-  tags::TagCheckCall tagCheck;
-  links::LinkCheckCall linkCheck(&connection);
-  trimora::Run run(settings, testing::webFolderRun(site, function), observer, dialogs,
-                   {&optimize, &tagCheck, &linkCheck});
-  run.run({});
-
   RunResult r;
-  r.rows = observer.rows;
-  r.bold = observer.bold;
-  r.duplicate = tree(site.output);
-  r.historyLog = testing::Site::read(site.logs + GlobalThings::DefineLogType(static_cast<int>(function)));
-  r.ending = observer.report.ending;
+  static_cast<testing::WholeRunResult&>(r) =
+      testing::runWhole(site, settings, testing::webFolderRun(site, function));
   r.requests = server.totalHits() - hitsBefore;
   return r;
-}
-
-void expectSame(const RunResult& one, const RunResult& many) {
-  ASSERT_EQ(one.rows.size(), many.rows.size());
-  for (std::size_t i = 0; i < one.rows.size(); ++i) {
-    EXPECT_EQ(one.rows[i].cells, many.rows[i].cells) << "row " << i;
-    EXPECT_EQ(one.rows[i].itemPath, many.rows[i].itemPath) << "row " << i;
-  }
-  EXPECT_EQ(one.bold, many.bold);
-  EXPECT_EQ(one.historyLog, many.historyLog);
-  EXPECT_EQ(one.ending, many.ending);
-  ASSERT_EQ(one.duplicate.size(), many.duplicate.size());
-  for (const auto& [path, bytes] : one.duplicate) {
-    const auto it = many.duplicate.find(path);
-    ASSERT_NE(it, many.duplicate.end()) << path;
-    EXPECT_TRUE(it->second == bytes) << path;
-  }
 }
 
 TEST(ParallelRun, EightWorkersWriteWhatOneWrites) {
@@ -148,20 +82,14 @@ TEST(ParallelRun, EightWorkersWriteWhatOneWrites) {
   copyFixture("pages", site.web + "pages");
   generatePages(site, server, 80);
 
-  struct Case {
-    RunFunction function;
-    const char* name;
-  };
-  for (const Case c : {Case{RunFunction::Optimize, "optimize"},
-                       Case{RunFunction::CheckTags, "check tags"},
-                       Case{RunFunction::CheckLinks, "check links"}}) {
+  for (const testing::NamedFunction& c : testing::kAllFunctions) {
     SCOPED_TRACE(c.name);
     const RunResult one = runWith(site, server, c.function, 1);
     const RunResult many = runWith(site, server, c.function, 8);
     EXPECT_EQ(one.ending, RunEndReport::Ending::Finished);
     EXPECT_GT(one.rows.size(), 60u) << "the site should give every function work";
     EXPECT_FALSE(one.historyLog.empty());
-    expectSame(one, many);
+    testing::expectSameRuns(one, many);
     if (c.function == RunFunction::CheckLinks) {
       // Each distinct external URL is asked once per run, however many
       // pages ask for it at the same time.

@@ -1,9 +1,11 @@
 // The duplicate stays a true copy of the web folder through seeded rounds of
 // random changes, each followed by a synchronize job (or a refresh, or a
 // duplicate built again over an old backup copy), some of them stopped or
-// killed midway and run again. After every round the duplicate holds exactly
-// what the rules say, the web folder is as it was, and nothing outside the
-// output and backup folders changed.
+// killed midway and run again; in some synchronize rounds a folder of the
+// web folder cannot be read. After every round the duplicate holds exactly
+// what the rules say (a folder that could not be read keeps its copy as it
+// was), the web folder is as it was, and nothing outside the output and
+// backup folders changed.
 //
 // TRIMORA_DUP_SOAK=N runs N seeds a setting instead of two.
 
@@ -16,6 +18,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -23,6 +26,7 @@
 #include "duplicate/DupFixture.h"
 #include "platform/CaseFreeLookup.h"
 #include "platform/Folders.h"
+#include "support/ListingFaults.h"
 #include "text/Text.h"
 
 namespace trimora::testing {
@@ -373,7 +377,11 @@ class Consistency : public DupTree, public ::testing::WithParamInterface<Setting
 
   // afterStrip: a synchronize or refresh job has taken out the forks.
   // before: the duplicate before a synchronize job; null for a fresh copy.
-  void expectDuplicate(const Tree& webTree, bool afterStrip, const Tree* before) {
+  // unreadable: the web folder's folder (its path below the web folder, ""
+  // for the web folder itself) that the job could not read; its copy stays
+  // as it was but for the forks.
+  void expectDuplicate(const Tree& webTree, bool afterStrip, const Tree* before,
+                       const std::string* unreadable = nullptr) {
     const std::string top = dupTop();
     ASSERT_FALSE(top.empty());
     if (GetParam().capitals) {
@@ -391,8 +399,17 @@ class Consistency : public DupTree, public ::testing::WithParamInterface<Setting
       for (const auto& [p, n] : *before)
         if (!taken.count(p)) beforeByFold.emplace(text::toLowerAscii(p), std::make_pair(p, &n));
     Tree expected;
+    auto under = [](const std::string& path, const std::string& folder) {
+      return folder.empty() || path == folder || path.rfind(folder + "/", 0) == 0;
+    };
+    if (unreadable) {
+      const std::string kept = unreadable->empty() ? "" : where.at(*unreadable);
+      for (const auto& [p, n] : *before)
+        if (under(p, kept) && !(n.kind == 'f' && isCompanion(*before, p))) expected[p] = n;
+    }
     std::set<std::string> left;  // web files left for the optimize run
     for (const auto& [rel, n] : webTree) {
+      if (unreadable && under(rel, *unreadable)) continue;
       const bool fork = n.kind == 'f' && isCompanion(webTree, rel);
       std::string at = fork ? std::string() : where.at(rel);
       if (fork) {
@@ -443,6 +460,47 @@ class Consistency : public DupTree, public ::testing::WithParamInterface<Setting
       ++pos;
     }
     EXPECT_EQ(marked, left.size());
+    if (unreadable) {
+      EXPECT_NE(observer->log.find("Could not read folder Sites/shop/" +
+                                   (unreadable->empty() ? "" : *unreadable + "/") + ": "),
+                std::string::npos)
+          << observer->log;
+    }
+  }
+
+  // Now and then, for a synchronize job: a folder of the web folder that
+  // cannot be read, whose copy the duplicate holds (the web folder itself
+  // at times), either as a whole or because one of its folders cannot be
+  // examined. Returns its path below the web folder, nothing for none.
+  std::optional<std::string> makeUnreadable(const Tree& webTree, const Tree& dupBefore) {
+    faults.clear();
+    if (chance(2)) return std::nullopt;
+    if (chance(8) == 0) {
+      faults.fail(web, EIO);
+      done.push_back("the web folder cannot be read");
+      return std::string();
+    }
+    const auto where = dupPaths(webTree);
+    std::vector<std::string> folders;
+    for (const auto& [rel, n] : webTree) {
+      if (n.kind != 'd' || where.at(rel).empty()) continue;
+      auto copy = dupBefore.find(where.at(rel));
+      if (copy != dupBefore.end() && copy->second.kind == 'd') folders.push_back(rel);
+    }
+    if (folders.empty()) return std::nullopt;
+    const std::string u = pick(folders);
+    std::vector<std::string> inner;
+    for (const auto& [rel, n] : webTree)
+      if (n.kind == 'd' && folderOf(rel) == u + "/") inner.push_back(rel);
+    if (!inner.empty() && chance(2)) {
+      const std::string item = pick(inner);
+      faults.fail(web + item, EIO);
+      done.push_back("the folder " + item + " cannot be examined");
+    } else {
+      faults.fail(web + u + "/", EACCES);
+      done.push_back("the folder " + u + " cannot be read");
+    }
+    return u;
   }
 
   // The backup copy: the web folder's folders and a copy of each of its web
@@ -486,6 +544,7 @@ class Consistency : public DupTree, public ::testing::WithParamInterface<Setting
   }
 
   std::string outside;
+  ListingFaults faults;
 };
 
 TEST_P(Consistency, DuplicateStaysATrueCopyThroughRandomRounds) {
@@ -531,6 +590,9 @@ TEST_P(Consistency, DuplicateStaysATrueCopyThroughRandomRounds) {
       const Tree webTree = snapshot(web);
       const Tree dupBefore = snapshot(dupTop());
       outsideBefore = world();
+      const bool synchronizing = round != 4 && round != 6 && round != 7;
+      const std::optional<std::string> unreadable =
+          synchronizing ? makeUnreadable(webTree, dupBefore) : std::nullopt;
       const long somewhere = 1 + chance(60);
       switch (round) {
         case 2: job(DuplicateMode::Synchronize, somewhere); break;         // stopped
@@ -553,8 +615,11 @@ TEST_P(Consistency, DuplicateStaysATrueCopyThroughRandomRounds) {
           expectDuplicate(webTree, false, nullptr);
           expectBackup(webTree);
           break;
-        default: expectDuplicate(webTree, true, &dupBefore); break;
+        default:
+          expectDuplicate(webTree, true, &dupBefore, unreadable ? &*unreadable : nullptr);
+          break;
       }
+      faults.clear();
       if (HasFailure()) return;
     }
   }

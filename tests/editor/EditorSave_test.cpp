@@ -1,9 +1,7 @@
 #include "editor/EditorSave.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "app/ScriptedDialogs.h"
@@ -75,44 +73,73 @@ TEST(EditorSave, LineEndsAndCharacterSetAsRead) {
   EXPECT_EQ(bad.unfitAt, loaded.text.size() + 4);
 }
 
-TEST(EditorSave, SaveFileKeepsModeAndLabelAndAdvancesTheDate) {
-  Site site;
-  const std::string dir = site.folder("t");
-  const std::string file = site.file("t/a.html", "old");
-  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
-  const bool labels = ::setxattr(file.c_str(), "user.xdg.tags", "red", 3, 0) == 0;
-  struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+TEST(EditorSave, EachSaveWritesOnlyWhereItMayAndNeverOverALockedFile) {
+  Site site("Site");
+  const std::string& web = site.web;
+  const std::string top = site.output + "Site/";
+  const auto lock = [](const std::string& path) { EXPECT_EQ(::chmod(path.c_str(), 0444), 0); };
+  const auto link = [](const std::string& to, const std::string& at) {
+    EXPECT_EQ(::symlink(to.c_str(), at.c_str()), 0);
+  };
+  site.file("Rerozovar Output/Site/a.html", "d");
+  lock(site.file("Site/a.html", "w"));
+  lock(site.file("Rerozovar Output/Site/e.html", "d"));
+  site.folder("Rerozovar Output/Site/sub");
+  link(site.file("Site/b.html", "w"), top + "b.html");
+  link(site.file("Site/c.html", "w"), site.output + "c.html");
+  const std::string own = site.file("elsewhere/d.html", "own");
+  link(own, web + "d.html");
+  site.file("Rerozovar Output/Site/f.html", "d");
+  link(top + "f.html", top + "sub/f.html");
 
-  ASSERT_TRUE(SaveFile(file, "new", false));
-  EXPECT_EQ(Site::read(file), "new");
-  struct stat st;
-  ASSERT_EQ(::stat(file.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
-  EXPECT_GT(st.st_mtime, 1000000000);
-  if (labels) {
-    char value[16] = {};
-    EXPECT_EQ(::getxattr(file.c_str(), "user.xdg.tags", value, sizeof value), 3);
-    EXPECT_STREQ(value, "red");
+  struct Case {
+    EditedFileKind kind;
+    std::string f2;
+    DialogButton answer;  // for the kind's question
+    std::string file;     // what to look at afterwards
+    std::string want;     // its content
+    bool saved;
+  };
+  const Case cases[] = {
+      // The web folder's counterpart of a duplicate is locked.
+      {EditedFileKind::Duplicate, top + "a.html", DialogButton::Action, web + "a.html", "w", false},
+      // A locked duplicate.
+      {EditedFileKind::Duplicate, top + "e.html", DialogButton::Third, top + "e.html", "d", false},
+      // The duplicate's link leads into the web folder: "Duplicate File"
+      // and an optimized file never write there.
+      {EditedFileKind::Duplicate, top + "b.html", DialogButton::Third, web + "b.html", "w", false},
+      {EditedFileKind::Optimized, site.output + "c.html", DialogButton::Action, web + "c.html", "w", false},
+      // A link inside the output folder is written through.
+      {EditedFileKind::Optimized, top + "sub/f.html", DialogButton::Action, top + "f.html", "new", true},
+      // The user's own file is written where its link leads.
+      {EditedFileKind::Original, web + "d.html", DialogButton::Action, own, "new", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.f2);
+    ScriptedDialogs dialogs;
+    if (c.kind != EditedFileKind::Optimized) dialogs.answer(c.answer);
+    bool extra = false;
+    SaveRequest request;
+    request.kind = c.kind;
+    request.f2 = c.f2;
+    request.textLf = "new";
+    request.webFolderPath = web;
+    request.duplicateTop = top;
+    request.outputPath = site.output;
+    const SaveResult r = SaveChanges(request, dialogs, extra);
+    EXPECT_EQ(r.outcome == SaveOutcome::Saved, c.saved);
+    EXPECT_EQ(Site::read(c.file), c.want);
+    if (!c.saved) {
+      EXPECT_EQ(dialogs.lastMessage(), "Could not overwrite existing file. Changes have not been saved.");
+    }
   }
-
-  // Through a link the link's file is written, the link stays.
-  ASSERT_EQ(::symlink(file.c_str(), (dir + "l.html").c_str()), 0);
-  ASSERT_TRUE(SaveFile(dir + "l.html", "via link", false));
-  EXPECT_EQ(Site::read(file), "via link");
-  struct stat lst;
-  ASSERT_EQ(::lstat((dir + "l.html").c_str(), &lst), 0);
-  EXPECT_TRUE(S_ISLNK(lst.st_mode));
-
-  // A folder is never written over; a missing file only where allowed.
-  EXPECT_FALSE(SaveFile(dir, "x", true));
-  EXPECT_FALSE(SaveFile(dir + "gone.html", "x", false));
-  EXPECT_FALSE(platform::exists(dir + "gone.html"));
-  EXPECT_TRUE(SaveFile(dir + "gone.html", "x", true));
-  // No temporary file stays behind.
-  std::vector<std::string> names;
-  ASSERT_TRUE(platform::listDirectory(dir, names));
-  EXPECT_EQ(names.size(), 3u);
+  struct stat st;
+  ASSERT_EQ(::stat((web + "a.html").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  for (const std::string& l : {top + "b.html", site.output + "c.html", web + "d.html", top + "sub/f.html"}) {
+    ASSERT_EQ(::lstat(l.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << l;
+  }
 }
 
 TEST(EditorSave, AnUnwritableCharacterIsReportedBeforeAnyQuestion) {

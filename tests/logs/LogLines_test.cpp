@@ -17,6 +17,13 @@ std::vector<Cells> cellsOf(const std::vector<LogListRow>& rows) {
   return out;
 }
 
+// The rows the list is rebuilt with from a stored current log.
+std::vector<LogListRow> rowsFromCurrentLog(std::string_view stored) {
+  std::vector<LogListRow> rows;
+  for (std::string_view line : splitLines(stored)) rows.push_back(currentLogRow(line));
+  return rows;
+}
+
 TEST(CurrentLog, RoundTripThroughTheStoredText) {
   // The rows of an optimize run over the whole web folder, as the run keeps
   // them for its logs, and its current log as the run stores it.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Files.h"
+#include "platform/Folders.h"
+
 namespace trimora::logs {
 namespace {
 
@@ -12,8 +15,9 @@ RowFileInput site(int function, const char* logItem, const char* itemPath = "") 
   in.itemPath = itemPath;
   in.webFolderPath = "/home/u/Sites/Site/";
   in.webFolderName = "Site";
+  in.webFolderPaths = {"/home/u/Sites/Site/", "/srv/www/Other/"};
   in.outputPath = "/home/u/Rerozovar Output/";
-  in.duplicatePath = "/home/u/Rerozovar Output/Site/";
+  in.savePath = "/home/u/Rerozovar Output/";
   return in;
 }
 
@@ -43,14 +47,21 @@ TEST(RowFile, RowsReadBackByWholeComponents) {
       {1, "Site/sub/page.html", true, false, "/home/u/Sites/Site/sub/page.html"},
       {2, "Site/page.html   ", true, false, "/home/u/Sites/Site/page.html"},
       {0, "page.html*", false, true, "/home/u/Rerozovar Output/page.html"},
-      // A name that only begins like the web folder's, or none of it.
-      {0, "Sites/page.html", false, false, ""},
+      // A history log holds rows of every web folder: a copy lies in the
+      // duplicate of its name, a web folder's own page in the web folder
+      // of the menu that bears the name.
+      {0, "Other/sub/b.html", false, false, "/home/u/Rerozovar Output/Other/sub/b.html"},
+      {1, "Other/b.html", false, false, "/home/u/Rerozovar Output/Other/b.html"},
+      {2, "Other/b.html", true, false, "/srv/www/Other/b.html"},
+      // A name that only begins like a web folder's, or none of the menu's.
       {1, "SiteX/page.html", true, false, ""},
-      {1, "Other/page.html", true, false, ""},
+      {2, "Gone/page.html", true, false, ""},
       // Nothing leads out of the folders.
       {1, "Site/../../.ssh/id_rsa", true, false, ""},
       {0, "Site//page.html", false, false, ""},
       {0, "Site/", false, false, ""},
+      {0, "../Site/page.html", false, false, ""},
+      {0, "page.html", false, false, ""},
       {0, "/etc/passwd*", false, true, ""},
       {0, "../x.html*", false, true, ""},
       // A checker's outside file read back: where it lay is not known.
@@ -79,14 +90,34 @@ TEST(RowFile, EditorLabels) {
   for (const auto& c : cases) {
     RowFileInput in = site(c.function, "Site/sub/page.html");
     in.fileInOrigWF = c.orig;
-    const EditorLabels l = editorLabels(in, resolveRowFile(in), c.caps);
+    in.capitals = c.caps;
+    const EditorLabels l = editorLabels(in, resolveRowFile(in));
     EXPECT_EQ(l.title, c.title);
     EXPECT_EQ(l.pathLabel, c.label);
     EXPECT_EQ(l.saveCaption, c.save);
   }
   // Capitals name the web folder's component only, never a part of another.
   RowFileInput in = site(1, "Site/Site.html");
-  EXPECT_EQ(editorLabels(in, resolveRowFile(in), true).pathLabel, "Rerozovar Output/SITE/Site.html");
+  in.capitals = true;
+  EXPECT_EQ(editorLabels(in, resolveRowFile(in)).pathLabel, "Rerozovar Output/SITE/Site.html");
+  // Another web folder's page is named by its own place.
+  in = site(2, "Other/b.html");
+  in.fileInOrigWF = true;
+  EXPECT_EQ(editorLabels(in, resolveRowFile(in)).pathLabel, "www/Other/b.html");
+}
+
+// The duplicate's top folder is found whatever the letter case of its
+// name, as the run that made it named it.
+TEST(RowFile, DuplicateTopFolderInAnyLetterCase) {
+  platform::TempFolder temp;
+  const std::string output = temp.path() + "Rerozovar Output/";
+  ASSERT_TRUE(platform::makeDirectories(output + "OTHER/sub"));
+  for (const bool capitals : {false, true}) {
+    RowFileInput in = site(0, "Other/sub/b.html");
+    in.outputPath = in.savePath = output;
+    in.capitals = capitals;
+    EXPECT_EQ(resolveRowFile(in).path, output + "OTHER/sub/b.html") << capitals;
+  }
 }
 
 }  // namespace

@@ -23,11 +23,12 @@ TEST(RowKinds, AfterAnOptimizeRun) {
       {"Orig. Total Size 1", RowKind::Summary},
       {"\xC3\xA9", RowKind::Blank},
       {"-", RowKind::Heading},
-      // An image anywhere in the cell, in any case.
+      // An image by the file's last extension, in any case.
       {"MySite/LOGO.PNG", RowKind::Image},
-      {"MySite/photo.jpg.html", RowKind::Image},
-      {"MySite/a.png/x.html", RowKind::Image},
-      {"MySite/a.pngx", RowKind::Image},
+      {"logo.jpeg*", RowKind::Image},
+      {"MySite/photo.jpg.html", RowKind::File},
+      {"MySite/a.png/x.html", RowKind::File},
+      {"MySite/a.pngx", RowKind::File},
       {"MySite/anim.gif", RowKind::File},
   };
   for (const auto& c : cases) EXPECT_EQ(kindOf(c.cell0), c.kind) << c.cell0;

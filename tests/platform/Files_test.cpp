@@ -1,12 +1,16 @@
 #include "platform/Files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <thread>
 
+#include "platform/FileCopy.h"
 #include "platform/Folders.h"
 
 namespace trimora::platform {
@@ -16,6 +20,12 @@ mode_t modeOf(const std::string& path) {
   struct stat st;
   EXPECT_EQ(::stat(path.c_str(), &st), 0);
   return st.st_mode & 07777;
+}
+
+std::string contentOf(const std::string& path) {
+  std::string data;
+  EXPECT_TRUE(readFile(path, data)) << path;
+  return data;
 }
 
 std::vector<std::string> namesIn(const std::string& folder) {
@@ -90,6 +100,159 @@ TEST(Files, AFolderFoundInsideTheRootIsLookedAtAgainBeforeEachWrite) {
     });
   for (std::thread& t : workers) t.join();
   EXPECT_EQ(namesIn(root + "moved").size(), 2u + 1u + 80u);
+}
+
+TEST(Files, OverwritingAUserFileKeepsModeLabelAndLinksAndAdvancesTheDate) {
+  TempFolder tmp;
+  const std::string file = tmp.path() + "a.html";
+  ASSERT_TRUE(writeFileAtomic(file, "old"));
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  const bool labels = ::setxattr(file.c_str(), "user.xdg.tags", "red", 3, 0) == 0;
+  struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+
+  ASSERT_TRUE(overwriteFile(file, "new"));
+  EXPECT_EQ(contentOf(file), "new");
+  EXPECT_EQ(modeOf(file), 0640u);
+  struct stat st;
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_GT(st.st_mtime, 1000000000);
+  if (labels) {
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(file.c_str(), "user.xdg.tags", value, sizeof value), 3);
+    EXPECT_STREQ(value, "red");
+  }
+
+  // Through a link (and a link to it) the file is written; the links stay.
+  ASSERT_EQ(::symlink(file.c_str(), (tmp.path() + "l.html").c_str()), 0);
+  ASSERT_EQ(::symlink("l.html", (tmp.path() + "ll.html").c_str()), 0);
+  ASSERT_TRUE(overwriteFile(tmp.path() + "ll.html", "via link"));
+  EXPECT_EQ(contentOf(file), "via link");
+  for (const char* link : {"l.html", "ll.html"}) {
+    struct stat lst;
+    ASSERT_EQ(::lstat((tmp.path() + link).c_str(), &lst), 0);
+    EXPECT_TRUE(S_ISLNK(lst.st_mode)) << link;
+  }
+  // A missing file is made only where allowed.
+  EXPECT_TRUE(overwriteFile(tmp.path() + "new.html", "n", {.missingOk = true}));
+  EXPECT_EQ(contentOf(tmp.path() + "new.html"), "n");
+  EXPECT_EQ(namesIn(tmp.path()).size(), 4u) << "no temporary is left";
+}
+
+TEST(Files, AUserFileThatMayNotBeWrittenIsLeftAsItIs) {
+  TempFolder tmp;
+  const std::string dir = tmp.path();
+  ASSERT_TRUE(makeDirectories(dir + "out/site"));
+  const std::string locked = dir + "locked.html";
+  ASSERT_TRUE(writeFileAtomic(locked, "locked"));
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);  // root may write it, but its owner may not
+  const std::string outside = dir + "web.html";
+  ASSERT_TRUE(writeFileAtomic(outside, "web"));
+  ASSERT_EQ(::symlink(outside.c_str(), (dir + "out/site/linked.html").c_str()), 0);
+  ASSERT_EQ(::symlink((dir + "gone.html").c_str(), (dir + "dangling.html").c_str()), 0);
+  ASSERT_EQ(::symlink("loop.html", (dir + "loop.html").c_str()), 0);
+  ASSERT_EQ(::symlink(locked.c_str(), (dir + "tolocked.html").c_str()), 0);
+
+  struct Case {
+    std::string path;
+    OverwriteRules rules;
+    std::string why;  // the start of the reason
+  };
+  const Case cases[] = {
+      {locked, {}, "The file " + locked + " is locked"},
+      {dir + "tolocked.html", {}, "The file " + dir + "tolocked.html is locked"},
+      {dir + "dangling.html", {.missingOk = true}, "The link " + dir + "dangling.html leads to no file"},
+      {dir + "loop.html", {.missingOk = true}, "The link " + dir + "loop.html leads to no file"},
+      {dir + "out/site/linked.html", {.within = dir + "out/"}, "The file " + dir + "out/site/linked.html lies outside"},
+      {dir + "out/site", {.missingOk = true}, dir + "out/site is a folder"},
+      {dir + "missing.html", {}, "The file " + dir + "missing.html does not exist"},
+      {dir + "no/such/folder.html", {.missingOk = true}, "The file " + dir + "no/such/folder.html does not exist"},
+      {"", {}, "No file is open"},
+  };
+  for (const Case& c : cases) {
+    const FileResult r = overwriteFile(c.path, "new", c.rules);
+    EXPECT_FALSE(r) << c.path;
+    EXPECT_EQ(r.error.rfind(c.why, 0), 0u) << r.error;
+  }
+  EXPECT_EQ(contentOf(locked), "locked");
+  EXPECT_EQ(modeOf(locked), 0444u);
+  EXPECT_EQ(contentOf(outside), "web");
+  struct stat st;
+  for (const char* link : {"dangling.html", "loop.html", "out/site/linked.html"}) {
+    ASSERT_EQ(::lstat((dir + link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+  }
+  EXPECT_FALSE(exists(dir + "missing.html"));
+  EXPECT_FALSE(exists(dir + "gone.html"));
+}
+
+TEST(Files, AFileIsLockedForAUserWhoMayNotWriteIt) {
+  TempFolder tmp;
+  const std::string file = tmp.path() + "a.html";
+  ASSERT_TRUE(writeFileAtomic(file, "a"));
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  EXPECT_FALSE(isLocked(file));
+  EXPECT_FALSE(isLocked(tmp.path() + "missing.html"));
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's file needs root to make";
+  // Root's file, writable by its owner only, seen by another user.
+  ASSERT_EQ(::chmod(tmp.path().c_str(), 0777), 0);  // the folder would let a rename replace it
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(2);
+    ::_exit(isLocked(file) && !overwriteFile(file, "b") ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(contentOf(file), "a");
+}
+
+}  // namespace
+}  // namespace trimora::platform
+
+namespace trimora::platform {
+namespace {
+
+TEST(Files, ACaseOnlyRenameNeverReplacesAFileOfItsOwn) {
+  // On a disk that keeps letter case apart, "page.html" is another file:
+  // the rename by way of a name of its own is undone, and both stay.
+  TempFolder tmp;
+  const std::string a = tmp.path() + "Page.html", b = tmp.path() + "page.html";
+  ASSERT_TRUE(writeFileAtomic(a, "A", Durability::Unsynced));
+  ASSERT_TRUE(writeFileAtomic(b, "B", Durability::Unsynced));
+  const FileResult r = renameNoReplace(a, b);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.code, EEXIST);
+  EXPECT_EQ(namesIn(tmp.path()).size(), 2u);
+  std::string data;
+  ASSERT_TRUE(readFile(a, data));
+  EXPECT_EQ(data, "A");
+
+  ASSERT_EQ(::unlink(b.c_str()), 0);
+  EXPECT_TRUE(renameNoReplace(a, b));
+  EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"page.html"});
+}
+
+TEST(FileCopy, ACopyThatKeepsWhatIsThereLeavesNothingOfItsOwn) {
+  TempFolder tmp;
+  const std::string src = tmp.path() + "src/a.png", dst = tmp.path() + "dst/";
+  ASSERT_TRUE(makeDirectories(dst));
+  ASSERT_TRUE(makeDirectories(tmp.path() + "src"));
+  ASSERT_TRUE(writeFileAtomic(src, "new", Durability::Unsynced));
+  ASSERT_TRUE(writeFileAtomic(dst + "a.png", "optimized", Durability::Unsynced));
+  EXPECT_EQ(copyFile(src, dst, "a.png", true, 0, WhenThere::Keep), 0);
+  std::string data;
+  ASSERT_TRUE(readFile(dst + "a.png", data));
+  EXPECT_EQ(data, "optimized");
+  EXPECT_EQ(namesIn(dst), std::vector<std::string>{"a.png"}) << "no temporary copy is left";
+
+  EXPECT_EQ(copyFile(src, dst, "b.png", true, 0, WhenThere::Keep), 0);
+  ASSERT_TRUE(readFile(dst + "b.png", data));
+  EXPECT_EQ(data, "new");
+  EXPECT_EQ(copyFile(src, dst, "a.png"), 0);
+  ASSERT_TRUE(readFile(dst + "a.png", data));
+  EXPECT_EQ(data, "new") << "by default the copy replaces";
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "support/ListingFaults.h"
 
 namespace trimora::platform {
 namespace {
@@ -99,6 +101,37 @@ TEST_F(TreeWalkTest, TooDeepAndUnreadableFoldersAreReported) {
   reported.clear();
   walkTree(root + "none", "", walk);
   ASSERT_EQ(reported.size(), 1u);
+}
+
+TEST_F(TreeWalkTest, AFolderOrAnItemThatCannotBeReadIsToldApartFromAnEmptyOne) {
+  testing::ListingFaults faults;
+  faults.fail(root + "a/deep/", EACCES);
+  faults.fail(root + "a/z.css", EIO);
+  const FolderListing deep = listFolder(root + "a/deep/");
+  EXPECT_EQ(deep.error, EACCES);
+  EXPECT_TRUE(deep.entries.empty());
+
+  // An item that cannot be examined is left out, and the listing says it
+  // is not whole; one that vanished is simply gone.
+  const FolderListing a = listFolder(root + "a");
+  EXPECT_TRUE(a.ok());
+  EXPECT_FALSE(a.complete());
+  EXPECT_EQ(a.itemError, EIO);
+  std::vector<std::string> names;
+  for (const auto& e : a.entries) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"deep", "loop"}));
+  EXPECT_TRUE(listFolder(root).complete());
+
+  std::vector<std::string> reported;
+  TreeWalk walk;
+  walk.unreadable = [&](const std::string& folder, const std::string&, const std::string& why) {
+    reported.push_back(folder.substr(root.size()) + ": " + why);
+  };
+  walkAll(walk);
+  EXPECT_EQ(reported, std::vector<std::string>{"a/deep/: " + std::string(std::strerror(EACCES))});
+
+  faults.clear();
+  EXPECT_TRUE(listFolder(root + "a/deep").complete());
 }
 
 TEST(FolderGuard, EntersEachRealFolderOnceAndNoDeeperThanItsLimit) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/FileKinds.h"
 #include "app/ScriptedDialogs.h"
 #include "processing/Run.h"
 #include "processing/RunPaths.h"
@@ -131,7 +132,7 @@ TEST(OptimizeCall, RunWritesWhatTheOptimizerWritesAlone) {
     const std::string rel = fs::relative(entry.path(), alone.web).string();
     const std::string name = entry.path().filename().string();
     std::string text;
-    if (!RunPaths::isImageName(name)) platform::readFile(entry.path().string(), text);
+    if (!FileKinds::isImageName(name)) platform::readFile(entry.path().string(), text);
     platform::makeDirectories(platform::parentPath(alone.output + "Shop/" + rel));
     OptimizeModule::OptimizeFile(settings, quiet, direct, entry.path().string(), text, rel);
     const std::string viaRun = testing::Site::read(site.output + "Shop/" + rel);
@@ -269,14 +270,63 @@ TEST_F(OptimizeRunTest, ASwitchingRunUsesEachWebFoldersOwnPlaces) {
   EXPECT_EQ(observer.report.webFolderPath, site.root + "Sites/Docs/");
 }
 
-TEST_F(OptimizeRunTest, ManyPNGsAreReportedForTheLevelAdvice) {
+// A PNG of one pixel.
+std::string onePixelPng() {
   static const unsigned char kOnePixel[] = {
       0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
       0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
       0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x08,
       0xd7, 0x63, 0x38, 0xc1, 0xc5, 0x05, 0x00, 0x02, 0x7a, 0x00, 0xdd, 0xb6, 0x04, 0x5d,
       0x22, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-  const std::string png(reinterpret_cast<const char*>(kOnePixel), sizeof kOnePixel);
+  return std::string(reinterpret_cast<const char*>(kOnePixel), sizeof kOnePixel);
+}
+
+// Files added to the web folder after its duplicate was made, that no run
+// handles (a PDF, a text file): the first image written where none stood
+// brings them in, once, whatever the number of workers.
+TEST_F(OptimizeRunTest, AnImageNewToTheDuplicateBringsTheFilesItLacks) {
+  for (const long long workers : {1LL, 4LL}) {
+    SCOPED_TRACE(workers);
+    testing::Site s;
+    input = testing::webFolderRun(s, RunFunction::Optimize);
+    settings.set("WorkerThreads", workers);
+    s.file("Sites/Shop/index.html", "<p>x</p>");
+    s.file("Sites/Shop/old.pdf", "old");
+    run();
+    ASSERT_TRUE(platform::writeFileAtomic(s.output + "Shop/old.pdf", "kept"));
+
+    s.file("Sites/Shop/img/new.png", onePixelPng());
+    s.file("Sites/Shop/docs/manual.pdf", "manual");
+    s.file("Sites/Shop/notes.txt", "notes");
+    testing::Site::setTime(s.file("Sites/Shop/.secret.txt", "hidden"), 1600000000);
+    s.file("Sites/Shop/.hidden/inside.txt", "in a hidden folder");
+    std::filesystem::create_symlink(s.web + "notes.txt", s.web + "link.txt");
+    testing::Site::setTime(s.web + "docs/manual.pdf", 1600000000);
+    run();
+    EXPECT_EQ(testing::Site::read(s.output + "Shop/docs/manual.pdf"), "manual");
+    EXPECT_EQ(testing::Site::read(s.output + "Shop/notes.txt"), "notes");
+    EXPECT_EQ(testing::Site::read(s.output + "Shop/.hidden/inside.txt"), "in a hidden folder");
+    EXPECT_TRUE(platform::isRegularFile(s.output + "Shop/img/new.png"));
+    EXPECT_EQ(testing::Site::read(s.output + "Shop/old.pdf"), "kept") << "what is there stays";
+    EXPECT_FALSE(platform::exists(s.output + "Shop/.secret.txt"));
+    EXPECT_FALSE(platform::exists(s.output + "Shop/link.txt"));
+    struct stat st {};
+    ASSERT_EQ(::stat((s.output + "Shop/docs/manual.pdf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, 1600000000) << "a copy keeps its file's dates";
+    EXPECT_EQ(std::count(observer.statuses.begin(), observer.statuses.end(),
+                         "Updating your duplicate web folder - please wait"),
+              1);
+
+    // Every image has its output now: no copy is made.
+    run();
+    EXPECT_EQ(std::count(observer.statuses.begin(), observer.statuses.end(),
+                         "Updating your duplicate web folder - please wait"),
+              0);
+  }
+}
+
+TEST_F(OptimizeRunTest, ManyPNGsAreReportedForTheLevelAdvice) {
+  const std::string png = onePixelPng();
   settings.set("ConvertPNG", true);
   settings.set("OptimizePNGimages", true);
   settings.set("PNGcompressionLevel", 0LL);

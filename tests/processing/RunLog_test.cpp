@@ -39,6 +39,20 @@ TEST(Summary, StatusRowOfARunWithoutRows) {
   StatusInput checker;
   checker.functionIndex = 1;
   EXPECT_EQ(RunLog::statusRow(checker).cell1, "No problems were found.");
+  {  // a check that examined no file finds no problems in none
+    StatusInput none = checker;
+    none.nothingExamined = true;
+    EXPECT_EQ(RunLog::statusRow(none).cell0, "- No web files were found -");
+    EXPECT_EQ(RunLog::statusRow(none).cell1, "");
+    none.scopeFile = true;
+    none.webFolderName = "Shop";
+    none.level = "a.html";
+    EXPECT_EQ(RunLog::statusRow(none).cell0, "- Shop/a.html");
+    EXPECT_EQ(RunLog::statusRow(none).cell1, "");
+    none.scopeFile = false;
+    none.smartOn = true;  // every file passed over as unchanged
+    EXPECT_EQ(RunLog::statusRow(none).cell0, "- Smart Handling is on. No files have been changed");
+  }
   checker.smartOn = true;
   checker.nothingCounted = true;
   checker.suffix = " today -";

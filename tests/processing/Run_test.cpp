@@ -101,6 +101,32 @@ TEST_F(RunTest, OptimizeTheWholeWebFolder) {
   EXPECT_EQ(std::count(twice.begin(), twice.end(), '\n'), 2 * 14);
 }
 
+TEST_F(RunTest, AFileIsReadUnlessItsLastExtensionMakesItAnImage) {
+  // Image extensions inside a name do not make an image: the file is read
+  // and handed on with its text, for the optimizer and the checkers alike.
+  site.file("Sites/Shop/js/jquery.pngFix.js", "var fix = 1;");
+  site.file("Sites/Shop/photo.jpg.htm", "<p>photo</p>");
+  site.file("Sites/Shop/logo.PNG", "PNGDATA");
+  for (RunFunction f : {RunFunction::Optimize, RunFunction::CheckTags}) {
+    call.calls.clear();
+    input.function = f;
+    observer.reset();
+    run();
+    const bool optimizing = f == RunFunction::Optimize;  // the checkers are handed no images
+    ASSERT_EQ(call.relPaths(), optimizing ? (std::vector<std::string>{"js/jquery.pngFix.js",
+                                                                      "logo.PNG", "photo.jpg.htm"})
+                                          : (std::vector<std::string>{"js/jquery.pngFix.js",
+                                                                      "photo.jpg.htm"}));
+    EXPECT_EQ(call.calls.front().text, "var fix = 1;");
+    EXPECT_FALSE(call.calls.front().file.isImage);
+    EXPECT_EQ(call.calls.back().text, "<p>photo</p>");
+    EXPECT_FALSE(call.calls.back().file.isImage);
+    if (optimizing) {
+      EXPECT_TRUE(call.calls[1].file.isImage);
+    }
+  }
+}
+
 TEST_F(RunTest, StoppedRunSaysSoInTheLogs) {
   for (const char* f : {"a.html", "b.html", "c.html", "d.html"}) site.file("Sites/Shop/" + std::string(f));
   std::stop_source stop;
@@ -184,6 +210,14 @@ TEST_F(RunTest, WebFolderRefusals) {
   EXPECT_EQ(observer.report.hint,
             "Choose a function from the drop down menu at left and select a file, a folder or "
             "the entire web folder. Or drag your stuff to this DROP SPOT.");
+}
+
+TEST_F(RunTest, AWebFolderIsRefusedOnlyWhenItsOwnNameIsListed) {
+  site.file("Sites/Shop/a.html");
+  settings.set("ExcludedFolders", std::string("Shop.html\nmy-shop\n"));
+  run();
+  EXPECT_EQ(dialogs.count(), 0u) << dialogs.lastMessage();
+  EXPECT_EQ(call.relPaths(), std::vector<std::string>{"a.html"});
 }
 
 TEST_F(RunTest, MissingWebFolderRowIsReportedAndTheRunGoesOn) {

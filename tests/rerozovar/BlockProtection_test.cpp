@@ -134,6 +134,48 @@ TEST(BlockProtection, CaseVote) {
   }
 }
 
+TEST(BlockProtection, ABlockNeverClosedLeavesThePageUnprotected) {
+  // Its block would run to the end of the page: nothing is cut, the page
+  // is marked, and its text comes back as it was (tag words respelled).
+  const struct {
+    const char* page;
+    const char* relPath;
+  } cases[] = {
+      {"<p>a</p><script>var s = \"a    b\";", "a.html"},
+      {"<Script>x", "a.html"},
+      {"<style>p {  color : red }", "a.html"},
+      {"<pre>a   b\r\r", "a.html"},
+      {"<cfscript>x = 1;", "a.cfm"},
+      {"<p>x</p><?php echo 1;", "a.html"},
+      {"<p>x</p><% x = 1", "a.asp"},
+      {"<script>x</script><script>y", "a.html"},  // the second one is never closed
+      {"<script>x</script foo>", "a.html"},       // no end tag a browser reads as one
+  };
+  for (const auto& c : cases) {
+    PrepareHandling ph;
+    const std::string marked = ph.Separation(c.page, c.relPath, "", trimora::nullObserver());
+    EXPECT_TRUE(sameButCase(marked, c.page));
+    EXPECT_TRUE(ph.isCorrupt) << c.page;
+    EXPECT_FALSE(ph.anyBalanced()) << c.page;
+  }
+  // Markup that merely mentions a kind in a name is no block.
+  PrepareHandling ph;
+  EXPECT_EQ(separate(ph, "<preview>x"), "<preview>x");
+  EXPECT_FALSE(ph.isCorrupt);
+}
+
+TEST(BlockProtection, AnEndTagWrittenAsBrowsersReadItClosesItsBlock) {
+  for (const char* page : {"<pre>MM  y</pre\n>", "<script>MM</script >", "<STYLE>MM{}</STYLE\t>",
+                           "<pre>MM</pre\r\n  >b"}) {
+    PrepareHandling ph;
+    const std::string marked = separate(ph, page);
+    EXPECT_FALSE(ph.isCorrupt) << page;
+    EXPECT_TRUE(ph.anyBalanced()) << page;
+    EXPECT_EQ(marked.find("MM"), std::string::npos) << marked;
+    EXPECT_TRUE(sameButCase(ph.Recombination(marked), page));
+  }
+}
+
 TEST(BlockProtection, KindConditions) {
   {  // noop only in .htm pages; the page name counts when the path is empty
     PrepareHandling ph;
@@ -148,16 +190,6 @@ TEST(BlockProtection, KindConditions) {
     ph.Separation("<?xml v?><%a%>", "p.jsp", "", trimora::nullObserver());
     EXPECT_TRUE(ph.store(BlockKind::Asp).balanced);
     EXPECT_TRUE(ph.store(BlockKind::Php).balanced);
-  }
-  {  // openings without a closing: the kind is not looked at, nothing flagged
-    PrepareHandling ph;
-    EXPECT_EQ(separate(ph, "<Script>x"), "<Script>x");
-    EXPECT_FALSE(ph.isCorrupt);
-  }
-  {  // an end tag with a blank before ">" does not qualify the page
-    PrepareHandling ph;
-    EXPECT_EQ(separate(ph, "<pre>x</pre >"), "<pre>x</pre >");
-    EXPECT_FALSE(ph.isCorrupt);
   }
   {  // "?>" without "<?" flags the page and stays
     PrepareHandling ph;

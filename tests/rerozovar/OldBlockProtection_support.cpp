@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "app/FileKinds.h"
 #include "app/RunObserver.h"
 #include "text/Text.h"
 
@@ -135,12 +136,21 @@ void respell(std::string& page, std::string_view word, const std::vector<std::si
   for (std::size_t p : close) page.replace(p + 2, word.size(), word);
 }
 
+std::string unclosedMessage(std::string_view opening) {
+  return "Blocks not protected: a " + std::string(opening) + " block is never closed.";
+}
+
+bool endTagClosesAt(std::string_view page, std::size_t at) {
+  while (at < page.size() && std::string_view(" \t\r\n\f").find(page[at]) != npos) ++at;
+  return at < page.size() && page[at] == '>';
+}
+
 std::string unpairedMessage(std::string_view opening, std::string_view closing) {
   return "Blocks not protected: the " + std::string(opening) + " and " + std::string(closing) +
          " tags do not pair up.";
 }
 
-bool fileNameHas(std::string_view name, std::string_view part) { return text::contains(name, part); }
+bool fileNameHas(std::string_view name, std::string_view kind) { return FileKinds::nameHas(name, kind); }
 
 }  // namespace
 
@@ -209,7 +219,6 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
       const std::string_view w = tagWord(info.kind);
       const std::string openText = "<" + std::string(w);
       const std::string closeText = "</" + std::string(w);
-      if (!text::contains(page, closeText + ">")) continue;
       if (info.kind == BlockKind::Noop && !fileNameHas(fileName, ".htm")) continue;
       for (std::size_t p = text::find(page, openText); p != npos;
            p = text::find(page, openText, p + openText.size()))
@@ -217,14 +226,18 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
       for (std::size_t p = text::find(page, closeText); p != npos;
            p = text::find(page, closeText, p + closeText.size()))
         if (endsTagName(page, p + closeText.size())) close.push_back(p);
-      if (pairsUp(open, close)) {
+      bool closed = false;
+      for (std::size_t p : close) closed = closed || endTagClosesAt(page, p + closeText.size());
+      if (open.empty() && !closed) continue;
+      if (closed && pairsUp(open, close)) {
         const CutShape shape{w, openText.size(), closeText.size(),
                              "/" + std::string(w) + kMark7, kMark6, false};
         cut(page, info, shape, open, close, next, store);
         page.swap(next);
       } else {
-        markCorrupt(unpairedMessage("<" + std::string(info.lowerWord) + ">",
-                                    "</" + std::string(info.lowerWord) + ">"));
+        const std::string opening = "<" + std::string(info.lowerWord) + ">";
+        markCorrupt(closed ? unpairedMessage(opening, "</" + std::string(info.lowerWord) + ">")
+                           : unclosedMessage(opening));
         respell(page, w, open, close);
       }
       continue;
@@ -233,14 +246,18 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
     const bool php = info.kind == BlockKind::Php;
     const std::string_view openText = php ? "<?" : "<%";
     const std::string_view closeText = php ? "?>" : "%>";
-    if (!text::containsBytes(page, closeText)) continue;
     if (!php && !fileNameHas(fileName, ".asp") && !fileNameHas(fileName, ".jsp")) continue;
+    const bool anyClosing = text::containsBytes(page, closeText);
 
     for (std::size_t p = text::findBytes(page, openText); p != npos;
          p = text::findBytes(page, openText, p + 2)) {
       // A "<?" right after a single quote is quoted text, not an opening.
       if (php && p > 0 && page[p - 1] == '\'') continue;
       open.push_back(p);
+    }
+    if (!anyClosing) {
+      if (!open.empty()) markCorrupt(unclosedMessage(openText));
+      continue;
     }
     for (std::size_t p = text::findBytes(page, closeText); p != npos;
          p = text::findBytes(page, closeText, p + 2)) {

@@ -66,7 +66,7 @@ TEST(RestoreLineBreaks, TellsHowFarItWent) {
 }
 
 TEST(RestoreLineBreaks, RefusesFilesThatAreNotWebPages) {
-  for (const char* name : {"logo.png.html", "photo.jpg", "notes.txt", "Trimora Preferences"}) {
+  for (const char* name : {"logo.PNG", "photo.jpg", "notes.txt", "Trimora Preferences"}) {
     SCOPED_TRACE(name);
     const RestoredPage r = RestoreLineBreaks("<div><div>", name, FileExtensions::defaults());
     EXPECT_FALSE(r.accepted);

@@ -14,6 +14,63 @@ namespace trimora {
 namespace {
 namespace fs = std::filesystem;
 
+TEST(ExclusionList, ComparesWholeLines) {
+  const std::string list = "old-index.html\nold images\nold!@{1!@}\r\nPhotos\r blog \t\n";
+  EXPECT_TRUE(ExclusionList::listHolds(list, "old-index.html", true));
+  EXPECT_FALSE(ExclusionList::listHolds(list, "index.html", true));
+  EXPECT_FALSE(ExclusionList::listHolds(list, "old", true));
+  EXPECT_TRUE(ExclusionList::listHolds(list, "old[1]", true));
+  EXPECT_FALSE(ExclusionList::listHolds(list, "photos", true));
+  EXPECT_TRUE(ExclusionList::listHolds(list, "photos", false));
+  EXPECT_TRUE(ExclusionList::listHolds(list, "blog", true));  // blanks at the ends do not count
+  EXPECT_TRUE(ExclusionList::listHolds(list, " Photos", true));
+  EXPECT_FALSE(ExclusionList::listHolds(list, "", false));
+  EXPECT_FALSE(ExclusionList::listHolds(list, "  ", false));
+}
+
+TEST(ExclusionList, AFileIsExcludedByItsPathBelowTheWebFolder) {
+  Settings s = Settings::defaults();
+  s.set("ExcludedFolders", std::string("images\nold[1]\nblog.html\nold-index.html\n"));
+  s.set("CaseSensitive", true);
+  struct Case {
+    const char* relPath;
+    bool nested;
+    bool want;
+  };
+  const Case cases[] = {
+      {"images/icons/logo.png", true, true},    // found two folders up
+      {"images/icons/logo.png", false, false},  // only "icons" examined
+      {"images/logo.png", false, true},
+      {"index.html", true, false},  // the old whole-word search took it for "old-index.html"
+      {"old-index.html", true, true},
+      {"news/blog.html", false, true},           // the file's own name
+      {"images/a/b/c/d/e/f.html", true, false},  // six folders up: too far
+      {"images/b/c/d/e/f.html", true, true},
+      {"old[1]/x.htm", true, true},
+      {"Images/logo.png", true, false},  // letter case counts when asked
+      {"logo.png", true, false},
+  };
+  for (const auto& c : cases) {
+    s.set("NestedFolders", c.nested);
+    EXPECT_EQ(ExclusionList::excludes(s, c.relPath, ExclusionList::ExcludedFor::Optimizing),
+              c.want)
+        << c.relPath;
+  }
+  // ApplyOnlyToOptimizing lifts the list for the checkers only.
+  s.set("ApplyOnlyToOptimizing", true);
+  EXPECT_TRUE(ExclusionList::excludes(s, "images/logo.png", ExclusionList::ExcludedFor::Optimizing));
+  EXPECT_FALSE(ExclusionList::excludes(s, "images/logo.png", ExclusionList::ExcludedFor::Checking));
+}
+
+TEST(ExclusionList, AWebFolderIsExcludedOnlyByItsOwnLine) {
+  Settings s = Settings::defaults();
+  s.set("ExcludedFolders", std::string("blog.html\nold-site\n"));
+  s.set("CaseSensitive", false);
+  EXPECT_FALSE(ExclusionList::excludesWebFolder(s, "blog"));
+  EXPECT_FALSE(ExclusionList::excludesWebFolder(s, "site"));
+  EXPECT_TRUE(ExclusionList::excludesWebFolder(s, "OLD-SITE"));
+}
+
 class ExclusionListTest : public ::testing::Test {
  protected:
   void SetUp() override {

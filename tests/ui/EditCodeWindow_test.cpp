@@ -403,4 +403,90 @@ TEST_F(EditorTest, LongLinesAreJoinedBlocksButOneLineOfThePage) {
   EXPECT_EQ(read(output + "long.html"), page);
 }
 
+TEST_F(EditorTest, BlockBreakCharactersStayTheCharactersTheyWere) {
+  // U+2028, U+2029 inside a script's string and the two frame marks, on a
+  // line long enough to load in several batches.
+  const std::string separators = "a\xE2\x80\xA8" "b\xE2\x80\xA9" "c\xEF\xB7\x90" "d\xEF\xB7\x91";
+  std::string line;
+  while (line.size() < 300000) line += "<td class=\"c\">cell</td>";
+  const std::string page = "<script>var s = \"" + separators + "\";</script>\r\n" + line +
+                           "<script>t = \"\xE2\x80\xA9\";</script>\r\n";
+  EditCodeWindow* ed = edit(output + "s.html", EditedFileKind::Optimized, page);
+  CodeEditField* f = ed->field();
+  const QString text = QString::fromUtf8(page).replace("\r\n", "\n");
+  EXPECT_EQ(f->pageText(), text);
+  int lines = 0;
+  for (QTextBlock b = f->document()->begin(); b.isValid(); b = b.next()) lines += isJoin(b) ? 0 : 1;
+  EXPECT_EQ(lines, text.count(u'\n') + 1) << "no character became a line of its own";
+
+  // Copied and pasted at the end, they stay what they were.
+  const QString quoted = QString::fromUtf8(separators);
+  ed->FindString(quoted, {}, false, false);
+  EXPECT_EQ(f->selectedPageText(), quoted);
+  f->copy();
+  EXPECT_EQ(QApplication::clipboard()->text(), quoted);
+  f->moveCursor(QTextCursor::End);
+  f->paste();
+  QApplication::clipboard()->setText(QString::fromUtf8("x\r\nz\xE2\x80\xA9"));
+  f->paste();
+  // Typing right after one is plain text.
+  QTest::keyClicks(f, "y");
+  const QString added = quoted + QString::fromUtf8("x\nz\xE2\x80\xA9y");
+  EXPECT_EQ(f->pageText(), text + added);
+  // Deleted and undone, it is back as itself.
+  f->selectPageRange(static_cast<int>(f->pageText().size()) - 2, 1);
+  QTest::keyClick(f, Qt::Key_Delete);
+  EXPECT_EQ(f->pageText(), text + added.chopped(2) + "y");
+  f->undo();
+  EXPECT_EQ(f->pageText(), text + added);
+  QTest::mouseClick(button(ed, "SaveEdit"), Qt::LeftButton);
+  settle();
+  ASSERT_FALSE(editorOpen());
+  EXPECT_EQ(read(output + "s.html"), page + separators + "x\r\nz\xE2\x80\xA9y");
+
+  // Saved untouched, the page keeps every byte.
+  write(output + "s.html", page);
+  ed = edit(output + "s.html", EditedFileKind::Optimized);
+  QTest::keyClicks(ed->field(), "x");
+  ed->field()->undo();
+  QTest::mouseClick(button(ed, "SaveEdit"), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(read(output + "s.html"), page);
+}
+
+TEST_F(EditorTest, ALockedPageIsNotSavedAndTheEditsStay) {
+  const std::string page = output + "Site/locked.html";
+  EditCodeWindow* ed = edit(page, EditedFileKind::Optimized, "old");
+  ASSERT_EQ(::chmod(page.c_str(), 0444), 0);
+  QTest::keyClicks(ed->field(), "new ");
+  QTest::mouseClick(button(ed, "SaveEdit"), Qt::LeftButton);
+  settle();
+  ASSERT_TRUE(editorOpen());
+  EXPECT_EQ(t.dialogs.lastMessage(), "Could not overwrite existing file. Changes have not been saved.");
+  EXPECT_NE(t.dialogs.shown().back().explanation.find("is locked"), std::string::npos);
+  EXPECT_EQ(read(page), "old");
+  EXPECT_EQ(ed->field()->pageText(), "new old");
+  t.dialogs.answer(DialogButton::Third);
+  ed->close();
+}
+
+TEST_F(EditorTest, APageStillLoadingClosesWithoutAQuestion) {
+  std::string page;
+  while (page.size() < 3000000) page += "<p>line of a long page</p>\n";
+  write(output + "big.html", page);
+  for (const char* how : {"close box", "Cancel", "Save"}) {
+    SCOPED_TRACE(how);
+    auto* part = window->part<EditorPart>();
+    ASSERT_TRUE(part->editFile(output + "big.html", "Rerozovar Output/big.html", EditedFileKind::Optimized));
+    EditCodeWindow* ed = part->editor();
+    ASSERT_TRUE(ed->field()->isLoading());
+    if (std::string_view(how) == "close box") EXPECT_TRUE(ed->close());
+    else QTest::mouseClick(button(ed, how == std::string_view("Cancel") ? "CancelEdit" : "SaveEdit"), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(editorOpen());
+  }
+  EXPECT_EQ(t.dialogs.count(), 0u);
+  EXPECT_EQ(read(output + "big.html"), page);
+}
+
 }  // namespace trimora::ui

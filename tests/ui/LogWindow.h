@@ -28,12 +28,25 @@ namespace trimora::ui {
 
 class LogWindowTest : public ::testing::Test {
  protected:
-  explicit LogWindowTest(std::string webFolderRel = "Sites/MySite") : site(webFolderRel) {
+  // otherWebFolders: folders below the site's root that the web-folder
+  // menu lists after the current one.
+  explicit LogWindowTest(std::string webFolderRel = "Sites/MySite",
+                         std::vector<std::string> otherWebFolders = {})
+      : site(webFolderRel) {
     AppState& app = t.state;
+    if (!otherWebFolders.empty()) {
+      std::string rows = platform::baseName(site.web) + "   |   " + site.web + "\t";
+      for (const std::string& rel : otherWebFolders) {
+        const std::string path = site.folder(rel);
+        rows += platform::baseName(path) + "   |   " + path + "\t";
+      }
+      app.AppPrefs.writeItemString("General Preferences", "Web Folder Paths", rows);
+      app.AppPrefs.writeItemString("General Preferences", "Current Web Folder Index", "0");
+    }
     app.thisWebFolderPath = site.web;
     app.WebFolderName = platform::baseName(site.web);
     app.RerozovarOutputPath = site.output;
-    app.savePath = app.savedSavePath = site.output;
+    app.savePath = site.output;  // as the start-up leaves it
     app.LogPath = site.logs;
     app.preferencesFolder = site.prefs;
     window = std::make_unique<MainWindow>(t.services);

@@ -134,16 +134,40 @@ TEST_F(StartupTest, ControlsAreOffWhileTheDuplicateIsBuilt) {
   EXPECT_EQ(c().OutputPathString->text().toStdString(), output);
 }
 
-TEST_F(StartupTest, ARefusedDuplicateStillEndsTheStartUp) {
+TEST_F(StartupTest, AMovedOutputFolderIsAskedForBeforeTheDuplicateIsBuilt) {
   siteFolders();
-  platform::removeTree(output);  // the output folder is gone
+  platform::removeTree(output);  // the output folder was moved
+  const std::string moved = home.path() + "disk/Rerozovar Output/";
+  ASSERT_TRUE(platform::makeDirectories(moved));
+  t.files.answer({moved});
   general("");
   StartupPart& part = startUp();
-  EXPECT_FALSE(c().SelectButton->isEnabled());
+  EXPECT_EQ(t.dialogs.lastMessage().rfind("Could not find the Rerozovar Output folder.", 0), 0u);
+  ASSERT_EQ(t.jobs.started, std::vector<std::string>{"duplicate"});
   t.jobs.runNext();
   EXPECT_TRUE(part.hasStartedUp());
-  EXPECT_TRUE(c().SelectButton->isEnabled());
-  EXPECT_EQ(c().CurrentProcessString->text(), "The Rerozovar Output folder could not be found.");
+  EXPECT_TRUE(platform::isRegularFile(moved + "site/index.html"));
+  EXPECT_EQ(c().OutputPathString->text().toStdString(), moved);
+}
+
+TEST_F(StartupTest, ALostWebFolderLeavesTheMenuAndTheNextOneIsDuplicated) {
+  siteFolders();
+  const std::string other = home.path() + "other/";
+  ASSERT_TRUE(platform::makeDirectories(other));
+  ASSERT_TRUE(platform::writeFileAtomic(other + "index.html", "<p>other</p>\n"));
+  general("Web Folder Paths=other   |   " + other + "\tsite   |   " + site +
+          "\t\nCurrent Web Folder Index=1\n");
+  platform::removeTree(site);  // the current web folder was moved
+  startUp();
+  EXPECT_EQ(t.dialogs.lastMessage(),
+            "Trimora cannot find your current web folder. Maybe you have moved it or changed its "
+            "name or path?");
+  EXPECT_EQ(c().CurrentWebFolderMenu->count(), 1);
+  EXPECT_EQ(t.state.thisWebFolderPath, other);
+  ASSERT_EQ(t.jobs.started, std::vector<std::string>{"duplicate"});
+  t.jobs.runNext();
+  EXPECT_TRUE(platform::isRegularFile(output + "other/index.html"));
+  EXPECT_EQ(done, 1);
 }
 
 TEST_F(StartupTest, AFolderWithoutRecordsGetsTheDefaults) {

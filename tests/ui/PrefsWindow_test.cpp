@@ -566,7 +566,7 @@ TEST_F(PrefsWindowTest, RestoringReturnsWritesThePageAndTellsHowFarItWent) {
   t.files.answer({page});
   get<QPushButton>("OpenOptimizedFile")->click();
   EXPECT_EQ(t.files.requests.back().prompt, "Choose an optimized web page:");
-  EXPECT_EQ(t.files.requests.back().startFolder, out + "site");
+  EXPECT_EQ(t.files.requests.back().startFolder, out + "site/");
   std::string text;
   ASSERT_TRUE(platform::readFile(page, text));
   EXPECT_EQ(text, "<table>\r\n\t<tr>\r\n\t\t<td>x</td>\r\n\t</tr>\r\n</table>\r\n");
@@ -582,14 +582,64 @@ TEST_F(PrefsWindowTest, RestoringReturnsWritesThePageAndTellsHowFarItWent) {
   EXPECT_EQ(text, "<div><div>");
 
   // A file that is no web page is left as it was.
-  const std::string image = out + "site/logo.png.html";
+  const std::string image = out + "site/logo.png";
   ASSERT_TRUE(platform::writeFileAtomic(image, "<div><div>"));
   t.files.answer({image});
   get<QPushButton>("OpenOptimizedFile")->click();
   ASSERT_TRUE(platform::readFile(image, text));
   EXPECT_EQ(text, "<div><div>");
   EXPECT_EQ(t.dialogs.lastMessage(),
-            "Returns are only restored in web pages: \"logo.png.html\" was left as it was.");
+            "Returns are only restored in web pages: \"logo.png\" was left as it was.");
+}
+
+TEST_F(PrefsWindowTest, RestoringReturnsNeverWritesOverALockedPageNorReplacesALink) {
+  platform::TempFolder tmp;
+  const std::string out = tmp.path() + "Rerozovar Output/";
+  const std::string dup = out + "SITE/";
+  ASSERT_TRUE(platform::makeDirectories(dup + "sub"));
+  ASSERT_TRUE(platform::makeDirectories(tmp.path() + "site"));
+  t.state.RerozovarOutputPath = out;
+  t.state.WebFolderName = "site";
+  build();
+  t.settings.set("CapDupWebFolderName", true);
+  showTab(ExtraTab);
+  const std::string before = "<div><div>";
+  const auto restore = [&](const std::string& page) {
+    t.files.answer({page});
+    get<QPushButton>("OpenOptimizedFile")->click();
+    std::string text;
+    EXPECT_TRUE(platform::readFile(page, text));
+    return text;
+  };
+
+  // The duplicate in capitals is where the dialog starts. A locked page
+  // (no owner write bit, whoever runs the program) stays as it is.
+  const std::string locked = dup + "locked.html";
+  ASSERT_TRUE(platform::writeFileAtomic(locked, before));
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  EXPECT_EQ(restore(locked), before);
+  EXPECT_EQ(t.files.requests.back().startFolder, dup);
+  EXPECT_EQ(t.dialogs.lastMessage(), "An unexpected error occurred while trying to restore carriage returns.");
+  struct stat st;
+  ASSERT_EQ(::stat(locked.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+
+  // A link: the page it leads to gets the returns, the link stays a link.
+  const std::string target = dup + "sub/page.html";
+  ASSERT_TRUE(platform::writeFileAtomic(target, before));
+  ASSERT_EQ(::symlink(target.c_str(), (dup + "link.html").c_str()), 0);
+  EXPECT_EQ(restore(dup + "link.html"), "<div>\n<div>");
+  EXPECT_EQ(t.dialogs.lastMessage(), "Only few carriage returns could be restored.");
+  ASSERT_EQ(::lstat((dup + "link.html").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  // A link of the duplicate into the web folder is a page outside the
+  // output folder: asked about first.
+  const std::string web = tmp.path() + "site/index.html";
+  ASSERT_TRUE(platform::writeFileAtomic(web, before));
+  ASSERT_EQ(::symlink(web.c_str(), (dup + "index.html").c_str()), 0);
+  t.dialogs.answer(DialogButton::Action);  // "Cancel"
+  EXPECT_EQ(restore(dup + "index.html"), before);
+  EXPECT_NE(t.dialogs.lastMessage().find("is not in the Rerozovar Output folder"), std::string::npos);
 }
 
 }  // namespace

@@ -53,9 +53,12 @@ TEST(Program, StartsCreatesItsFilesAndQuits) {
   // A file written by an earlier version keeps its keys through a start
   // (its window opens on the web folder); this version marks that it has
   // read the file once, and then leaves it as it is.
+  ASSERT_TRUE(platform::makeDirectories(home.path() + "site"));
+  ASSERT_TRUE(platform::makeDirectories(home.path() + "output"));
   const std::string storedBody =
       "This file has been created by Trimora from Velmark Software.\n \n"
-      "[General Preferences]\nCurrent Web Folder Path=/home/me/site/\n";
+      "[General Preferences]\nCurrent Web Folder Path=" + home.path() + "site/\n"
+      "Rerozovar Output Path=" + home.path() + "output/\n";
   ASSERT_TRUE(platform::writeFileAtomic(folder + "Trimora Preferences", storedBody + "\n"));
   ASSERT_EQ(runProgram(home.path(), &out), 0) << out.toStdString();
   std::string third;

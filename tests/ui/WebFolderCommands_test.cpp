@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 
 #include <memory>
@@ -340,6 +342,118 @@ TEST_F(WebFolderCommandsTest, SynchronizeChecksTheWebFolderAndWritesItsEventLog)
   const QString log = c().CodeField->toPlainText();
   EXPECT_FALSE(log.contains("<p>code</p>"));
   EXPECT_TRUE(log.contains("SYNCHRONIZE")) << log.toStdString();
+}
+
+}  // namespace
+}  // namespace trimora::ui
+
+namespace trimora::ui {
+namespace {
+
+TEST_F(WebFolderCommandsTest, TheEventLogIsTheCurrentLogUntilSomethingElseTakesItsPlace) {
+  // A run's current log of web folder A, then a synchronize.
+  window->state().currentLogs.set(web("A"), 0, "\nA/index.html\t  12\t 5");
+  t.dialogs.answer(DialogButton::Cancel);  // the new page is not optimized now
+  window->services().actions.action("ExtraSynchronizeDuplicateWebFolder")->trigger();
+  t.jobs.runNext();
+  QAction* save = window->services().actions.action("FileSaveCurrentLog");
+  window->stateChanged();
+  ASSERT_TRUE(save->isEnabled());
+  t.files.answer({root + "saved.txt"});
+  save->trigger();
+  std::string saved;
+  ASSERT_TRUE(platform::readFile(root + "saved.txt", saved));
+  EXPECT_EQ(saved.rfind("SYNCHRONIZE -A- DUPLICATE WEB FOLDER LOG  ", 0), 0u) << saved;
+  EXPECT_NE(saved.find("File to be optimized yet - sites/A/part/p.html"), std::string::npos);
+
+  // The Hide button puts the stored log back.
+  ASSERT_EQ(c().HideButton->text(), "Hi&de Sync Log");
+  QTest::mouseClick(c().HideButton, Qt::LeftButton);
+  EXPECT_EQ(window->currentLog(), "\nA/index.html\t  12\t 5");
+
+  // So does another function, whose own log is empty: nothing to save.
+  t.dialogs.answer(DialogButton::Cancel);
+  window->services().actions.action("ExtraSynchronizeDuplicateWebFolder")->trigger();
+  t.jobs.runNext();
+  EXPECT_NE(window->currentLog().find("SYNCHRONIZE"), std::string::npos);
+  c().FunctionButton->setCurrentIndex(1);
+  window->stateChanged();
+  EXPECT_EQ(window->currentLog(), "");
+  EXPECT_FALSE(save->isEnabled());
+}
+
+TEST_F(WebFolderCommandsTest, TheFollowUpRunShowsItsRowsWithTheFunctionAlreadyChosen) {
+  ASSERT_EQ(c().FunctionButton->currentIndex(), 0);
+  platform::writeFileAtomic(web("A") + "new.html", "<p>new</p>");
+  t.dialogs.answer(DialogButton::Action);  // "Optimize"
+  window->services().actions.action("ExtraSynchronizeDuplicateWebFolder")->trigger();
+  t.jobs.runNext();
+  ASSERT_EQ(t.jobs.started, (std::vector<std::string>{"duplicate", "processing run"}));
+  EXPECT_FALSE(c().CodeField->isVisibleTo(window.get())) << "the event log makes way";
+  EXPECT_TRUE(c().LogList->isVisibleTo(window.get()));
+  t.jobs.runNext();
+  QStringList files;
+  for (int r = 0; r < c().LogList->model()->rowCount(); ++r)
+    files << c().LogList->model()->index(r, 0).data().toString();
+  EXPECT_TRUE(files.contains("A/new.html")) << files.join(", ").toStdString();
+  EXPECT_TRUE(c().LogList->isVisibleTo(window.get()));
+}
+
+TEST_F(WebFolderCommandsTest, RefreshChecksBothFoldersFirst) {
+  // The web folder gone: explained, its row dropped, no job.
+  platform::removeTree(web("A"));
+  window->services().actions.action("ExtraRefreshDuplicateWebFolder")->trigger();
+  EXPECT_TRUE(t.jobs.started.empty());
+  EXPECT_EQ(t.dialogs.lastMessage(),
+            "Trimora cannot find your current web folder. Maybe you have moved it or changed its "
+            "name or path?");
+  EXPECT_EQ(rows(), QStringList({row("B", "B"), row("C", "C")}));
+
+  // The output folder moved: asked for, then the job works there.
+  const std::string moved = root + "disk/Rerozovar Output/";
+  ASSERT_TRUE(platform::makeDirectories(moved));
+  platform::removeTree(output);
+  t.files.answer({moved});
+  window->services().actions.action("ExtraRefreshDuplicateWebFolder")->trigger();
+  ASSERT_EQ(t.jobs.started, std::vector<std::string>{"duplicate"});
+  EXPECT_EQ(t.state.RerozovarOutputPath, moved);
+  t.jobs.runNext();
+  EXPECT_TRUE(platform::isRegularFile(moved + "B/part/p.html"));
+}
+
+TEST_F(WebFolderCommandsTest, AJobStartSaysWhatCanBeChosen) {
+  for (const auto& [function, hint] : std::vector<std::pair<int, std::string>>{
+           {2, "Choose a function from the drop down menu at left and select a file or a folder."},
+           {0, "Choose a function from the drop down menu at left and select a file, a folder or "
+               "the entire web folder. Or drag your stuff to this DROP SPOT."}}) {
+    c().FunctionButton->setCurrentIndex(function);
+    c().Hints->setText("something else");
+    window->services().actions.action("ExtraRefreshDuplicateWebFolder")->trigger();
+    EXPECT_EQ(c().Hints->text().toStdString(), hint);
+    t.jobs.runNext();
+  }
+}
+
+TEST_F(WebFolderCommandsTest, WithoutLiveScrollTheEventLogStaysWhereItWasScrolled) {
+  window->resize(700, 600);
+  window->show();
+  for (const bool live : {false, true}) {
+    SCOPED_TRACE(live);
+    t.settings.set("LiveScroll", live);
+    // An earlier log, long enough to scroll, read from its top.
+    QString earlier = "SYNCHRONIZE DUPLICATE WEB FOLDER LOG  1/1/26 - 1:00:00\n\n";
+    for (int i = 0; i < 200; ++i) earlier += QString("Added file Rerozovar Output/A/f%1.txt\n").arg(i);
+    window->setCodeFieldText(earlier, CodeFieldKind::UpdateLog);
+    c().CodeField->show();
+    QScrollBar* bar = c().CodeField->verticalScrollBar();
+    bar->setValue(0);
+    t.dialogs.answer(DialogButton::Cancel);
+    window->services().actions.action("ExtraSynchronizeDuplicateWebFolder")->trigger();
+    t.jobs.runNext();
+    ASSERT_GT(bar->maximum(), 0);
+    if (live) EXPECT_EQ(bar->value(), bar->maximum());
+    else EXPECT_EQ(bar->value(), 0);
+  }
 }
 
 }  // namespace

@@ -204,6 +204,29 @@ TEST_F(WebFolderRuns, StopOnlyAsksAndASecondRunNeverStartsBesideTheFirst) {
   EXPECT_FALSE(c().StopProcessButton->isEnabled());
 }
 
+TEST_F(WebFolderRuns, OnlyTheRunAfterADuplicateJobJudgesByDate) {
+  open();
+  ASSERT_FALSE(c().SmartHandlingOn->isChecked());
+  t.state.isDupSmartHandling = true;  // as the duplicate job sets it for its optimize run
+  QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+  t.jobs.runNext();
+  EXPECT_FALSE(t.state.isDupSmartHandling);
+  // The next run has Smart Handling off: every page is handled again, even
+  // though every copy now bears its page's date.
+  QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+  t.jobs.runNext();
+  const auto files = loggedFiles();
+  for (const char* f : {"index.html", "about.html", "deep.html"}) EXPECT_TRUE(holds(files, f)) << f;
+
+  // Stop ends it as well.
+  t.state.isDupSmartHandling = true;
+  QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+  c().StopProcessButton->setEnabled(true);
+  QTest::mouseClick(c().StopProcessButton, Qt::LeftButton);
+  EXPECT_FALSE(t.state.isDupSmartHandling);
+  t.jobs.runNext();
+}
+
 TEST_F(WebFolderRuns, ChoosersAskWithTheirPromptsAndACancelStartsNothing) {
   open();
   c().SelectAFile->click();

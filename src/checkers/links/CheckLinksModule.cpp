@@ -14,7 +14,8 @@
 #include "checkers/links/Anchors.h"
 #include "checkers/links/BrokenLinkReport.h"
 #include "platform/Files.h"
-#include "rerozovar/PageKinds.h"
+#include "settings/ExclusionList.h"
+#include "app/FileKinds.h"
 #include "text/Text.h"
 
 namespace trimora::links {
@@ -237,16 +238,9 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
     observer.fileLabel(settings.getBool("ShowFilePaths")
                            ? context_.webFolderName + "/" + std::string(relativePath)
                            : pageName_);
-    if (settings.getBool("ApplyOnlyToOptimizing")) {
-      noHandling_ = false;
-    } else {
-      const std::string& excluded = settings.getText("ExcludedFolders");
-      const bool caseSensitive = settings.getBool("CaseSensitive");
-      noHandling_ = GlobalThings::ExcludeNestedFiles(pagePath, excluded,
-                                                     settings.getBool("NestedFolders"),
-                                                     caseSensitive, context_.webFolderPath) ||
-                    GlobalThings::ExclusionListHolds(excluded, pageName_, caseSensitive);
-    }
+    noHandling_ = ExclusionList::excludes(
+        settings, relativePath.empty() ? std::string_view(pageName_) : relativePath,
+        ExclusionList::ExcludedFor::Checking);
     if (noHandling_ || text::containsBytes(working, "$__FILE__=__FILE__;")) return result;
     result.checked = true;
     ++counters_.pagesChecked;
@@ -259,9 +253,9 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
     PageWork work{settings, working, relativePath};
     work.caseSensitive = settings.getBool("LinkCheckingCase");
     const bool external = settings.getBool("ExternalLinkChecking");
-    const bool codePage = PageKinds::nameHas(pageName_, ".js") ||
-                          PageKinds::nameHas(pageName_, ".vbs") ||
-                          PageKinds::nameHas(pageName_, ".css");
+    const bool codePage = FileKinds::nameHas(pageName_, ".js") ||
+                          FileKinds::nameHas(pageName_, ".vbs") ||
+                          FileKinds::nameHas(pageName_, ".css");
 
     for (int pass = 0; pass < 3; ++pass) {
       observer.status(kPassStatus[pass]);
@@ -274,8 +268,9 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
           link = URLencoding(link);
           if (isLocalLink(link, pageName_)) {
             checkLocal(work, pass, link);
-          } else if (external && isHttpLink(link)) {
-            work.external.push_back({pass, text::replaceAllBytes(link, " ", "%20"), link});
+          } else if (external && (isHttpLink(link) || isHostRelativeLink(link))) {
+            const std::string url = isHostRelativeLink(link) ? "http:" + link : link;
+            work.external.push_back({pass, text::replaceAllBytes(url, " ", "%20"), link});
           }
         } catch (const std::exception&) {
         }

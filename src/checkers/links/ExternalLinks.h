@@ -90,5 +90,8 @@ class SharedVerdicts {
 
 // "http://" or "https://" at the start, letter case ignored.
 bool isHttpLink(std::string_view link);
+// "//" at the start: the link names a host of its own and takes its page's
+// scheme ("//cdn.example.com/lib.js"); it is asked for over "http:".
+bool isHostRelativeLink(std::string_view link);
 
 }  // namespace trimora::links

@@ -112,6 +112,7 @@ FileOutcome LinkCheckCall::handle(const FileItem& file, std::string text, std::s
       module.CheckLinks(file.path, text, relPath, context.settings(), observer, context.stop);
   module.badExtLink = false;
   giveBack(module);
+  if (result.checked) ++context.filesExamined;
   for (BrokenLinkRow& row : result.rows) {
     const bool bold = row.bold;
     context.addRow(std::move(row.row));

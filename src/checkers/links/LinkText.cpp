@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/FileKinds.h"
 #include "rerozovar/attributes/TagAttributes.h"
 #include "text/CharacterReferences.h"
 #include "text/Text.h"
@@ -98,11 +99,12 @@ std::string RemoveComments(std::string_view input, std::string_view pageName,
                            bool removeMacromediaComments) {
   using text::replaceAll;
   using text::replaceAllBytes;
-  const bool js = text::contains(pageName, ".js");
-  const bool vbs = text::contains(pageName, ".vbs");
-  const bool css = text::contains(pageName, ".css");
-  const bool tpl = text::contains(pageName, ".tpl");
-  const bool spm = text::contains(pageName, ".spm");
+  using FileKinds::nameHas;
+  const bool js = nameHas(pageName, ".js");
+  const bool vbs = nameHas(pageName, ".vbs");
+  const bool css = nameHas(pageName, ".css");
+  const bool tpl = nameHas(pageName, ".tpl");
+  const bool spm = nameHas(pageName, ".spm");
 
   std::string t = replaceAllBytes(input, "\r\n", "\r");
   t = replaceAllBytes(t, "\n", "\r");

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "app/FileKinds.h"
+#include "checkers/links/ExternalLinks.h"
 #include "platform/Files.h"
 #include "text/Text.h"
 
@@ -12,8 +14,8 @@ bool isLocalLink(std::string_view link, std::string_view pageName) {
   for (const std::string_view bad : {":", "<?", "+", "$", "\\", "%", " .", "';"})
     if (containsBytes(link, bad)) return false;
   if (text::contains(link, "cgi")) return false;
-  if (link.empty()) return false;
-  if (text::contains(pageName, ".js") || text::contains(pageName, ".vbs")) return false;
+  if (link.empty() || isHostRelativeLink(link)) return false;  // another host
+  if (FileKinds::nameHas(pageName, ".js") || FileKinds::nameHas(pageName, ".vbs")) return false;
   return link.front() != '\'';
 }
 

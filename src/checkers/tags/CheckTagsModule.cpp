@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "app/FileKinds.h"
 #include "app/GlobalThings.h"
 #include "checkers/tags/TagCount.h"
 #include "platform/Files.h"
@@ -13,6 +14,7 @@
 #include "platform/Paths.h"
 #include "rerozovar/BlockProtection.h"
 #include "rerozovar/attributes/AttributeCompletion.h"
+#include "settings/ExclusionList.h"
 #include "text/Text.h"
 
 namespace trimora::tags {
@@ -81,7 +83,7 @@ std::string CheckTagsModule::scriptPrePass(std::string_view in, std::string_view
   // Each "<script" or "<SCRIPT" (byte-exact; other letter cases are left)
   // is looked at once: a tab or (outside ".js" names) a blank before it
   // becomes CR, a ">" before it gets a CR after it.
-  const bool jsName = text::contains(pageName, ".js");
+  const bool jsName = FileKinds::nameHas(pageName, ".js");
   // A page that begins with a script start (any letter case) gets a CR
   // before its first "<script"; unless that start was "<script" itself,
   // also before its first "<SCRIPT".
@@ -111,14 +113,11 @@ std::string CheckTagsModule::scriptPrePass(std::string_view in, std::string_view
 }
 
 bool CheckTagsModule::isHtmlLike(std::string_view t, std::string_view name) {
-  bool scriptName = false;
-  for (std::string_view k : {".js", ".vbs", ".css", ".php", ".asp", ".las"})
-    if (text::contains(name, k)) scriptName = true;
-  if (!scriptName) return true;
+  if (!FileKinds::isCodeName(name)) return true;
   if (text::contains(t.substr(0, 3000), "<HTML")) return true;
   return (text::contains(t, "</TABLE>\r") || text::contains(t, "</DIV>\r") ||
           text::contains(t, "</SPAN>\r")) &&
-         !text::contains(name, ".php");
+         !FileKinds::nameHas(name, ".php");
 }
 
 // Smart handling by file size: true when the reference copy has the page's
@@ -169,13 +168,8 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
                            ? where().webFolderName + "/" + std::string(relPath)
                            : pageName_);
 
-    const std::string& excluded = settings.getText("ExcludedFolders");
-    const bool caseSensitive = settings.getBool("CaseSensitive");
-    noHandling_ = !settings.getBool("ApplyOnlyToOptimizing") &&
-                  (GlobalThings::ExcludeNestedFiles(filePath, excluded,
-                                                    settings.getBool("NestedFolders"),
-                                                    caseSensitive, where().webFolderPath) ||
-                   GlobalThings::FindWholeWord(excluded, pageName_, caseSensitive) > 0);
+    noHandling_ = ExclusionList::excludes(settings, relPath.empty() ? std::string_view(pageName_) : relPath,
+                                          ExclusionList::ExcludedFor::Checking);
     if (noHandling_ || text::containsBytes(content, kFileConstant)) return result;
     result.handled = true;
 
@@ -220,7 +214,7 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
     };
 
     // Completion works on the page without the pre-pass's line breaks.
-    const bool htm = text::contains(pageName_, ".htm");
+    const bool htm = FileKinds::nameHas(pageName_, ".htm");
     const bool addWH = settings.getBool("AddMissingWHAttributes");
     const bool addAlt = settings.getBool("AddMissingAltAttributes") && htm;
     PrepareHandling completing;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 
+#include "app/FileKinds.h"
 #include "checkers/tags/CheckTagsModule.h"
 #include "text/Text.h"
 
@@ -152,7 +153,7 @@ TagCountResult countUnbalancedTags(const TagCountInput& in, TagCountProgress pro
   result.listSize = static_cast<long>(names.size());
   long n = result.listSize;
   if (!result.isX) n -= 1;  // P is never counted on an HTML page
-  if (!text::contains(in.pageName, ".htm")) n -= 7;
+  if (!FileKinds::nameHas(in.pageName, ".htm")) n -= 7;
   result.namesChecked = n;
 
   // Tag-name pass.

@@ -1,5 +1,6 @@
 #include "rerozovar/images/ImageOptimizer.h"
 
+#include "app/FileKinds.h"
 #include "platform/Files.h"
 #include "rerozovar/images/Jpeg.h"
 #include "rerozovar/images/Png.h"
@@ -105,11 +106,8 @@ ImageBytes optimizePngData(std::string_view source, const Settings& settings, Im
 }  // namespace
 
 ImageKind imageKindOf(std::string_view name) {
-  const bool png = text::contains(name, ".png");
-  const bool jpeg = text::contains(name, ".jpg") || text::contains(name, ".jpeg") || text::contains(name, ".jpe") ||
-                    text::contains(name, ".jfif") || text::contains(name, ".jif");
-  if (jpeg && !png) return ImageKind::Jpeg;
-  if (png && !jpeg) return ImageKind::Png;
+  if (FileKinds::isJPEGName(name)) return ImageKind::Jpeg;
+  if (FileKinds::isPNGName(name)) return ImageKind::Png;
   return ImageKind::None;
 }
 
@@ -125,7 +123,7 @@ std::string ImageResult::rowNote() const {
 
 std::string imageStatusText(std::string_view name, long long sourceBytes, const Settings& settings) {
   const bool png = settings.getBool("OptimizePNGimages");
-  if (text::endsWithCI(name, ".png") && png)
+  if (FileKinds::isPNGName(name) && png)
     return sourceBytes > 200000 ? "Optimizing PNG image - please wait" : "Optimizing PNG image";
   if (imageKindOf(name) == ImageKind::Jpeg && settings.getBool("OptimizeJPEGimages")) return "Optimizing JPEG image";
   return {};

@@ -21,9 +21,7 @@ namespace trimora::images {
 
 enum class ImageKind { None, Jpeg, Png };
 
-// By the file name, letter case ignored: a JPEG name contains ".jpg",
-// ".jpeg", ".jpe", ".jfif" or ".jif" and not ".png"; a PNG name contains
-// ".png" and none of those. A name holding both is neither.
+// By the file's kind (FileKinds): JPEG, PNG or neither.
 ImageKind imageKindOf(std::string_view name);
 
 // The run totals of PNG images, kept by the processing run for one run.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "app/FileKinds.h"
 #include "rerozovar/minify/LexerCore.h"
 #include "rerozovar/minify/MinifySupport.h"
 #include "text/Text.h"
@@ -47,8 +48,6 @@ namespace {
 using lex::isLineEnd;
 using lex::Lexer;
 
-bool nameHas(std::string_view name, std::string_view ext) { return containsCaseFree(name, ext); }
-
 struct Plan {
   Plan(Lang l = Lang::JS, bool r = false, std::string_view o = {}, std::string_view c = {})
       : lang(l), regions(r), opener(o), closer(c) {}
@@ -64,6 +63,7 @@ Plan planForPage(std::string_view text, Role role, std::string_view pageName) {
            true, "<%", "%>"};
     return p;
   };
+  using FileKinds::nameHas;
   if (nameHas(pageName, ".css")) return {Lang::CSS};
   if (nameHas(pageName, ".vbs")) return {Lang::VBS};
   if (nameHas(pageName, ".js")) return {Lang::JS};

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/FileKinds.h"
 #include "settings/Settings.h"
 #include "text/Text.h"
 
@@ -36,7 +37,7 @@ inline bool containsCaseFree(std::string_view text, std::string_view word) {
 // Text that holds PHP code, or a PHP page: its layout is left more alone.
 inline bool phpLike(std::string_view text, std::string_view pageName) {
   return text::contains(text, "\"php\">") || text::contains(text, "?php") ||
-         containsCaseFree(pageName, ".php");
+         FileKinds::nameHas(pageName, ".php");
 }
 
 // The placeholders that stand for "://", "// " and "//-->" while the script

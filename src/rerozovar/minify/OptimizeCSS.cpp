@@ -1,5 +1,6 @@
 // Style sheet minifier.
 
+#include "app/FileKinds.h"
 #include "rerozovar/minify/MaskedText.h"
 #include "rerozovar/minify/MinifySupport.h"
 #include "rerozovar/minify/OptimizeModule.h"
@@ -81,7 +82,7 @@ std::string OptimizeCSS(std::string_view code, std::string_view pageName,
     passBlankRuns(t, phpLike(t.s, pageName) ? BlankFlavor::StylePhp : BlankFlavor::Style);
   replaceAll(t, "\r ", "\r");
 
-  if (!containsCaseFree(pageName, ".php")) {
+  if (!FileKinds::nameHas(pageName, ".php")) {
     replaceAll(t, " }", "}");
     replaceAll(t, " {", "{");
     replaceAll(t, "} ", "}");

@@ -1,5 +1,6 @@
 // PHP, ASP and Lasso code minifier.
 
+#include "app/FileKinds.h"
 #include "rerozovar/minify/MaskedText.h"
 #include "rerozovar/minify/MinifySupport.h"
 #include "rerozovar/minify/OptimizeModule.h"
@@ -148,12 +149,12 @@ std::string OptimizePHP(std::string_view code, std::string_view pageName,
   replaceAll(t, "} }", "}}");
   replaceAll(t, "\r\r", "\r");
 
-  if ((containsCaseFree(pageName, ".las") || text::contains(t.s, "?LassoScript")) && o.fullReturns) {
+  if ((FileKinds::nameHas(pageName, ".las") || text::contains(t.s, "?LassoScript")) && o.fullReturns) {
     replaceAll(t, "; \r", ";");
     replaceAll(t, ";\r", ";");
     replaceAll(t, ";-->", ";\r-->");
   }
-  if (containsCaseFree(pageName, ".las") && o.fullReturns) replaceAll(t, "]\r[", "][");
+  if (FileKinds::nameHas(pageName, ".las") && o.fullReturns) replaceAll(t, "]\r[", "][");
   return std::move(t.s);
 }
 

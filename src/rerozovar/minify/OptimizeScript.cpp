@@ -1,5 +1,6 @@
 // Script code minifier: JavaScript, VBScript and CFScript.
 
+#include "app/FileKinds.h"
 #include "rerozovar/minify/MaskedText.h"
 #include "rerozovar/minify/MinifySupport.h"
 #include "rerozovar/minify/OptimizeModule.h"
@@ -46,7 +47,7 @@ std::string OptimizeScript(std::string_view code, std::string_view pageName,
   replaceAll(t, "} }", "}}");
   replaceAll(t, "} }", "}}");
 
-  if (!phpLike(t.s, pageName) && !containsCaseFree(pageName, ".csp")) {
+  if (!phpLike(t.s, pageName) && !FileKinds::nameHas(pageName, ".csp")) {
     auto plusBefore = [](const MaskedText& x, std::size_t p) { return notBetweenPlusSigns(x, p, 0); };
     auto plusAfter = [](const MaskedText& x, std::size_t p) { return notBetweenPlusSigns(x, p, 1); };
     replaceAll(t, "= ", "=");

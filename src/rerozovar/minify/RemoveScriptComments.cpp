@@ -1,5 +1,6 @@
 // Removal of script, server and style comments.
 
+#include "app/FileKinds.h"
 #include "rerozovar/minify/MaskedText.h"
 #include "rerozovar/minify/MinifySupport.h"
 #include "rerozovar/minify/OptimizeModule.h"
@@ -151,10 +152,10 @@ std::string RemoveScriptComments(std::string_view code, std::string_view pageNam
   Rules r;
   r.lines = lines;
   r.doctype = text::containsBytes(s, "!DOCTYPE");
-  r.asp = containsCaseFree(pageName, ".asp");
-  r.php = containsCaseFree(pageName, ".php") ||
+  r.asp = FileKinds::nameHas(pageName, ".asp");
+  r.php = FileKinds::nameHas(pageName, ".php") ||
           (text::contains(s, "?php") && text::contains(s, "\"php\">"));
-  r.blocks = (blocks && !containsCaseFree(pageName, ".css") && !text::contains(s, "text/css")) ||
+  r.blocks = (blocks && !FileKinds::nameHas(pageName, ".css") && !text::contains(s, "text/css")) ||
              settings.getBool("RemoveCSScomments");
 
   Lexed lx = lexCode(s, Role::Any, pageName);

@@ -1,6 +1,7 @@
 // HTML comment removal.
 #include <string>
 
+#include "app/FileKinds.h"
 #include "rerozovar/BlockProtection.h"
 #include "rerozovar/steps/MarkupSteps.h"
 #include "text/Text.h"
@@ -59,8 +60,8 @@ void halveReturns(std::string& text, const ScanOptions& options, TextWork& work)
 
 void removeHTMLComments(std::string& text, std::string_view pageName, bool removeHashComments,
                         const ScanOptions& options, TextWork& work) {
-  const bool templatePage = text::contains(pageName, ".tpl");
-  const bool hashMayGo = removeHashComments && !text::contains(pageName, ".spm");
+  const bool templatePage = FileKinds::nameHas(pageName, ".tpl");
+  const bool hashMayGo = removeHashComments && !FileKinds::nameHas(pageName, ".spm");
   const std::string_view t = text;
   // With a scan in hand its tags tell where the comments are.
   if (!options.wholeCode && (work.has(t, options) || text::containsBytes(t, "<!--"))) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/FileKinds.h"
 #include "rerozovar/steps/MarkupSteps.h"
 #include "text/Text.h"
 
@@ -430,9 +431,9 @@ void removeLineBreaks(std::string& text, std::string_view pageName, bool allRetu
   // the scan moves with it instead of being made again. The last pass also
   // writes the doctype's name in capitals, which lexes the same.
   Work s(text, work, true);
-  const bool templatePage = text::contains(pageName, ".tpl");
-  const bool allMode =
-      allReturns && !text::contains(pageName, ".xml") && !text::contains(pageName, ".plist");
+  const bool templatePage = FileKinds::nameHas(pageName, ".tpl");
+  const bool allMode = allReturns && !FileKinds::nameHas(pageName, ".xml") &&
+                       !FileKinds::nameHas(pageName, ".plist");
   whiteSpacePasses(s, runPasses(allMode, templatePage,
                                 removeSpace && !text::contains(s.text(), "<csp:")));
   auto tagStart = [](std::size_t off) {

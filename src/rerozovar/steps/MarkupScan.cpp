@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "app/FileKinds.h"
 #include "rerozovar/BlockProtection.h"
 #include "text/Text.h"
 
@@ -67,8 +68,8 @@ ScanOptions scanOptionsFor(bool isSeparated, std::string_view pageName) {
   if (isSeparated) return o;
   o.inlineCode = true;
   // Script, style-sheet and Lasso pages are code through and through.
-  if (text::contains(pageName, ".js") || text::contains(pageName, ".vbs") ||
-      text::contains(pageName, ".css") || text::contains(pageName, ".las"))
+  if (FileKinds::nameHas(pageName, ".js") || FileKinds::nameHas(pageName, ".vbs") ||
+      FileKinds::nameHas(pageName, ".css") || FileKinds::nameHas(pageName, ".las"))
     o.wholeCode = true;
   return o;
 }

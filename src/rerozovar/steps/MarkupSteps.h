@@ -67,6 +67,15 @@ void removeTemplateComments(std::string& text, bool removeComments, TextWork& wo
 std::string collapseSpaceRuns(std::string_view text, std::string_view pageName);
 void collapseSpaceRuns(std::string& text, std::string_view pageName, TextWork& work);
 
+// The clean-up of a page that could not be protected, on the page as it
+// was read (its own line ends): every run of tabs and of returns shortened
+// as ten halvings would (up to 1024 become one), a tab before a return
+// dropped, and a run of 2 to 1275 blanks before "<" made one blank. Only
+// markup changes: the content of scripts, styles, server code,
+// preformatted text and text areas, quoted attribute values, and a block
+// that is never closed (to the end of the page) stay byte for byte.
+std::string removeWasteSpaceFromCopy(std::string_view copy);
+
 // Tabs: in all-tabs mode a tab between two non-blank bytes becomes one blank
 // and every other tab goes; otherwise runs of tabs are shortened.
 std::string removeTabs(std::string_view text, bool allTabs, const ScanOptions& options);

@@ -1,6 +1,7 @@
 // Template comments, runs of blanks and tabs.
 #include <string>
 
+#include "app/FileKinds.h"
 #include "rerozovar/steps/MarkupSteps.h"
 #include "text/Text.h"
 
@@ -106,10 +107,65 @@ void collapseSpaceRuns(std::string& text, std::string_view pageName, TextWork& w
     }
     w.finish(text, true);
   }
-  if (text::contains(pageName, ".cf")) {
+  if (FileKinds::nameHas(pageName, ".cf")) {
     replaceOutsideRawIn(text, " = \"", "=\"", ScanOptions{}, work, true);
     replaceOutsideRawIn(text, "= \"", "=\"", ScanOptions{}, work, true);
   }
+}
+
+namespace {
+
+// The blanks left of a run of n before "<" by the passes of a page that
+// could not be protected: for k = 50, 50, 49, ... 2 in turn, a run of k
+// or more loses k - 1 (only its last k blanks meet the "<").
+std::size_t blanksLeftBeforeTag(std::size_t n) {
+  auto pass = [&n](std::size_t k) {
+    if (n >= k) n -= k - 1;
+  };
+  pass(50);
+  for (std::size_t k = 50; k >= 2; --k) pass(k);
+  return n;
+}
+
+}  // namespace
+
+std::string removeWasteSpaceFromCopy(std::string_view copy) {
+  // The page is read as a page that was never cut: its scripts, styles,
+  // server code, preformatted text and text areas are raw, and a block
+  // that is never closed is raw up to the end of the page.
+  const MarkupScan scan(copy, ScanOptions{.inlineCode = true});
+  const std::vector<Span>& raw = scan.raw();
+  std::string out;
+  out.reserve(copy.size());
+  std::size_t at = 0;
+  auto markup = [&](std::size_t end) {
+    // Ten halvings of every run of tabs and of returns, then one tab
+    // before each return dropped, then the blanks before a tag: each run
+    // ends as these passes, done one after another, leave it.
+    while (at < end) {
+      const char c = copy[at];
+      const std::size_t e = std::min(runEnd(copy, at, c), end);
+      if (c == '\t' || c == '\r') {
+        std::size_t left = wasteTabsLeft(e - at);
+        if (c == '\t' && e < end && copy[e] == '\r') --left;
+        out.append(left, c);
+      } else if (c == ' ' && e < copy.size() && copy[e] == '<') {
+        out.append(blanksLeftBeforeTag(e - at), ' ');
+      } else {
+        out.append(copy.substr(at, e - at));
+      }
+      at = e;
+    }
+  };
+  for (const Span& s : raw) {
+    if (s.begin > at) markup(s.begin);
+    if (s.end > at) {
+      out.append(copy.substr(std::max(at, s.begin), s.end - std::max(at, s.begin)));
+      at = s.end;
+    }
+  }
+  markup(copy.size());
+  return out;
 }
 
 void removeTabs(std::string& text, bool allTabs, const ScanOptions& options, TextWork& work) {

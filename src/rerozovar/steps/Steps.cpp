@@ -2,6 +2,7 @@
 // texts here; the text work in MarkupSteps.h.
 #include "rerozovar/steps/Steps.h"
 
+#include "app/FileKinds.h"
 #include "rerozovar/steps/MarkupSteps.h"
 #include "text/Text.h"
 
@@ -9,8 +10,8 @@ namespace trimora::OptimizeModule {
 
 namespace {
 
-bool nameHas(const PageJob& job, std::string_view part) {
-  return text::contains(job.PageName, part);
+bool nameHas(const PageJob& job, std::string_view kind) {
+  return FileKinds::nameHas(job.PageName, kind);
 }
 
 markup::ScanOptions scanOptions(const PageJob& job) {
@@ -57,12 +58,13 @@ void OptimizeCode(PageJob& job) {
   through(b.aspStr(), &CodeTools::optimizePHP);
   through(b.CFscrStr(), &CodeTools::optimizeScript);
   if (job.isSeparated || job.text.empty()) return;
-  // Each result from the text as it was; the later kind wins.
-  const std::string code = job.text;
-  if (nameHas(job, ".js") || nameHas(job, ".vbs")) job.text = tools.optimizeScript(code, name);
-  if (nameHas(job, ".php") || nameHas(job, ".asp") || nameHas(job, ".las"))
-    job.text = tools.optimizePHP(code, name);
-  if (nameHas(job, ".css")) job.text = tools.optimizeCSS(code, name);
+  // A name is of one kind at most.
+  if (nameHas(job, ".js") || nameHas(job, ".vbs"))
+    job.text = tools.optimizeScript(job.text, name);
+  else if (nameHas(job, ".php") || nameHas(job, ".asp") || nameHas(job, ".las"))
+    job.text = tools.optimizePHP(job.text, name);
+  else if (nameHas(job, ".css"))
+    job.text = tools.optimizeCSS(job.text, name);
 }
 
 void ReplaceFixedEntities(PageJob& job) {

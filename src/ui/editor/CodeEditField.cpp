@@ -18,6 +18,8 @@ namespace trimora::ui {
 namespace {
 
 constexpr int kJoinProperty = QTextFormat::UserProperty + 1;
+// On a stand-in's character format: the character it stands for.
+constexpr int kStandsForProperty = QTextFormat::UserProperty + 2;
 // About this many characters go into the field per turn of the event loop.
 constexpr int kBatchCharacters = 128 * 1024;
 
@@ -39,12 +41,46 @@ int cutAt(const QString& line, int from) {
   return line.at(end - 1).isHighSurrogate() ? end - 1 : end;
 }
 
-// What the document would take for a line end or a frame and so must not
-// reach it as a character: the page's own line ends become LF.
+// The line ends of pasted text become LF.
 QString asLines(QString text) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(u'\r', u'\n');
-  text.replace(QChar::ParagraphSeparator, u'\n');
+  return text;
+}
+
+// A character the document would take for a block break or a frame, held
+// as a stand-in: the line separator for the paragraph separator (it shows
+// as a line break too), the replacement character for the frame marks.
+bool needsStandIn(QChar c) {
+  return c == QChar::ParagraphSeparator || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+}
+QChar standInFor(char16_t original) {
+  return original == QChar::ParagraphSeparator ? QChar(QChar::LineSeparator)
+                                               : QChar(QChar::ReplacementCharacter);
+}
+bool mayHoldStandIns(const QString& text) {
+  return text.contains(QChar::LineSeparator) || text.contains(QChar::ReplacementCharacter);
+}
+
+QTextCharFormat standInFormat(QTextCharFormat format, char16_t original) {
+  format.setProperty(kStandsForProperty, static_cast<int>(original));
+  return format;
+}
+
+// A block's text with its stand-ins' characters back.
+QString pageTextOf(const QTextBlock& block) {
+  QString text = block.text();
+  if (!mayHoldStandIns(text)) return text;
+  for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+    const QTextFragment fragment = it.fragment();
+    const QVariant original = fragment.charFormat().property(kStandsForProperty);
+    if (!original.isValid()) continue;
+    const auto code = static_cast<char16_t>(original.toInt());
+    const QChar standIn = standInFor(code);
+    const int from = fragment.position() - block.position();
+    for (int i = from; i < from + fragment.length(); ++i)
+      if (text.at(i) == standIn) text[i] = QChar(code);
+  }
   return text;
 }
 
@@ -94,6 +130,13 @@ void CodeEditField::setPageText(const QString& text) {
     if (end == text.size()) break;
     start = end + 1;
   }
+  pendingStandIns_.clear();
+  for (qsizetype i = 0; i < pending_.size(); ++i)
+    if (needsStandIn(pending_.at(i))) {
+      pendingStandIns_.emplace_back(i, pending_.at(i).unicode());
+      pending_[i] = standInFor(pending_.at(i).unicode());
+    }
+  pendingStandIn_ = 0;
   pendingAt_ = 0;
   pendingBlock_ = 0;
   loadNext(generation);
@@ -112,7 +155,16 @@ void CodeEditField::loadNext(int generation) {
   QTextCursor cursor(doc);
   cursor.movePosition(QTextCursor::End);
   if (first > 0) cursor.insertBlock(formatFor(cursor.blockFormat(), pendingJoins_[first]));
+  const int batchAt = cursor.position();
   cursor.insertText(batch.toString());
+  for (; pendingStandIn_ < pendingStandIns_.size() && pendingStandIns_[pendingStandIn_].first < end;
+       ++pendingStandIn_) {
+    const auto [at, original] = pendingStandIns_[pendingStandIn_];
+    QTextCursor mark(doc);
+    mark.setPosition(batchAt + static_cast<int>(at - pendingAt_));
+    mark.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    mark.mergeCharFormat(standInFormat({}, original));
+  }
   // The new blocks took the first one's format; set those that differ.
   QTextBlock block = doc->findBlockByNumber(static_cast<int>(first));
   for (std::size_t k = first; k < first + count && block.isValid(); ++k, block = block.next()) {
@@ -130,6 +182,7 @@ void CodeEditField::loadNext(int generation) {
   pending_.clear();
   pending_.squeeze();
   pendingJoins_.clear();
+  pendingStandIns_.clear();
   loading_ = false;
   doc->setUndoRedoEnabled(true);
   doc->setModified(false);
@@ -152,7 +205,7 @@ void CodeEditField::rebuild() const {
         cache_ += u'\n';
       }
     }
-    cache_ += b.text();
+    cache_ += pageTextOf(b);
   }
   cacheValid_ = true;
 }
@@ -202,7 +255,7 @@ QString CodeEditField::pageTextBetween(int start, int end) const {
        b = b.next()) {
     const int at = b.position();
     if (at > start && !isJoin(b)) out += u'\n';
-    const QString t = b.text();
+    const QString t = pageTextOf(b);
     const int from = std::max(start, at) - at;
     const int to = std::min<int>(end, at + static_cast<int>(t.size())) - at;
     if (to > from) out += QStringView(t).mid(from, to - from);
@@ -234,13 +287,19 @@ void CodeEditField::insertPageText(QTextCursor& cursor, const QString& text) {
   const QString lines = asLines(text);
   cursor.beginEditBlock();
   cursor.removeSelectedText();
-  qsizetype start = 0;
-  for (;;) {
-    const qsizetype end = lines.indexOf(u'\n', start);
-    cursor.insertText(lines.mid(start, end < 0 ? -1 : end - start));
-    if (end < 0) break;
-    cursor.insertBlock(formatFor(cursor.blockFormat(), false));
-    start = end + 1;
+  // The text does not take on the mark of a stand-in before it.
+  QTextCharFormat plain = cursor.charFormat();
+  plain.clearProperty(kStandsForProperty);
+  qsizetype run = 0;  // the start of the characters not yet inserted
+  for (qsizetype i = 0; i <= lines.size(); ++i) {
+    const bool atEnd = i == lines.size();
+    const QChar c = atEnd ? QChar() : lines.at(i);
+    if (!atEnd && c != u'\n' && !needsStandIn(c)) continue;
+    if (i > run) cursor.insertText(lines.mid(run, i - run), plain);
+    run = i + 1;
+    if (atEnd) break;
+    if (c == u'\n') cursor.insertBlock(formatFor(cursor.blockFormat(), false), plain);
+    else cursor.insertText(standInFor(c.unicode()), standInFormat(plain, c.unicode()));
   }
   cursor.endEditBlock();
 }

@@ -11,6 +11,12 @@
 // Backspace and Delete at a join, and searching all work on the page's
 // text. Undo keeps the marks, as they are part of the block formats.
 //
+// The characters the document would take for a block break or a frame
+// (U+2029 PARAGRAPH SEPARATOR, U+FDD0, U+FDD1) are held as stand-ins that
+// it keeps, marked in their character format with what they stand for; the
+// page's text has them back, so they load, paste, copy and save as the
+// characters they were.
+//
 // A long text is filled in batches from the event loop (loaded() when
 // done); until then the field is read-only.
 
@@ -66,7 +72,6 @@ class CodeEditField : public QPlainTextEdit {
   void insertFromMimeData(const QMimeData* source) override;
 
  private:
-  struct Batch;
   void loadNext(int generation);
   void rebuild() const;
   QString pageTextBetween(int documentStart, int documentEnd) const;
@@ -77,6 +82,10 @@ class CodeEditField : public QPlainTextEdit {
   std::vector<bool> pendingJoins_;  // per pending block: it joins the one before
   int pendingAt_ = 0;               // where the next batch starts in pending_
   std::size_t pendingBlock_ = 0;    // its first block
+  // The stand-ins of pending_: where they are in it and what they stand
+  // for, ascending; and the first one still to be marked.
+  std::vector<std::pair<qsizetype, char16_t>> pendingStandIns_;
+  std::size_t pendingStandIn_ = 0;
 
   mutable bool cacheValid_ = false;
   mutable QString cache_;

@@ -198,7 +198,10 @@ bool EditCodeWindow::fill(const std::string& path, const std::string& pathLabel,
 
 FindReplaceWindow* EditCodeWindow::findReplaceWindow() const { return findReplace_; }
 
-bool EditCodeWindow::isChanged() const { return EditCodeField->document()->isModified(); }
+bool EditCodeWindow::isChanged() const {
+  // What a page still loading holds is the file's text, not the user's.
+  return !EditCodeField->isLoading() && EditCodeField->document()->isModified();
+}
 
 void EditCodeWindow::logSelectionChanged() { FindNextButton->setEnabled(false); }
 
@@ -271,6 +274,7 @@ editor::SaveOutcome EditCodeWindow::SaveChanges() {
   request.textLf = str(EditCodeField->pageText());
   request.form = form_;
   request.webFolderPath = app.thisWebFolderPath;
+  request.outputPath = app.RerozovarOutputPath;
   if (kind_ == editor::EditedFileKind::Duplicate)
     request.duplicateTop = RunPaths::duplicateTop(app.RerozovarOutputPath, app.WebFolderName,
                                                   services_.settings.getBool("CapDupWebFolderName"));
@@ -289,7 +293,8 @@ editor::SaveOutcome EditCodeWindow::SaveChanges() {
 }
 
 void EditCodeWindow::SaveEdit_Action() {
-  if (SaveChanges() != editor::SaveOutcome::Saved) return;
+  // A page still loading is the file as it stands: nothing to write.
+  if (!EditCodeField->isLoading() && SaveChanges() != editor::SaveOutcome::Saved) return;
   host_.editorDone(true);
   closing_ = true;
   close();

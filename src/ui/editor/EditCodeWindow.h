@@ -9,7 +9,9 @@
 // "EditCodeTop" when it moves; all four "EditCode..." keys when it
 // closes). A changed text is never dropped without a question: Cancel and
 // the close button ask first, and a Save that was cancelled or failed
-// keeps the window open with its text.
+// keeps the window open with its text. A page still loading holds no
+// change of the user's: it closes without a question, and Save writes
+// nothing.
 
 #include <QMainWindow>
 #include <QPointer>

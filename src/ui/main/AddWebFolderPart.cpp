@@ -9,7 +9,6 @@
 #include "ui/main/FunctionScopePart.h"
 #include "ui/main/LogAreaPart.h"
 #include "ui/main/MainWindow.h"
-#include "ui/main/RunControlPart.h"
 #include "ui/main/WebFolderMenuPart.h"
 #include "webfolders/UserFolders.h"
 
@@ -48,9 +47,8 @@ bool AddWebFolderPart::ConfigureAddWebFolder() {
   window.part<FunctionScopePart>()->setFunction(0);
   window.controls().OutputPathString->setText(qs(app.RerozovarOutputPath));
   // The duplicate is made once the output folder is known to be there.
-  if (window.part<RunControlPart>()->RerozovarOutputPathOK())
-    startDuplicateJob(window, DuplicateMode::Duplicate,
-                      [this](const DuplicateJobResult&) { window.stateChanged(); });
+  startDuplicateJob(window, DuplicateMode::Duplicate,
+                    [this](const DuplicateJobResult&) { window.stateChanged(); });
   return true;
 }
 

@@ -12,7 +12,6 @@
 #include "logs/LogArea.h"
 #include "logs/RowFile.h"
 #include "logs/Selection.h"
-#include "processing/RunPaths.h"
 #include "text/Charset.h"
 #include "text/Text.h"
 #include "ui/app/ElidedLabel.h"
@@ -23,6 +22,7 @@
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PageViewPart.h"
+#include "ui/main/WebFolderMenuPart.h"
 
 namespace trimora::ui {
 
@@ -54,7 +54,6 @@ std::optional<CodeViewPart::RowTarget> CodeViewPart::selectedRowFile() {
   const AppState& app = services.state;
   const MainWindowState& st = window.state();
   const LogListModel& model = window.part<LogListPart>()->model();
-  const bool capitals = services.settings.getBool("CapDupWebFolderName");
 
   c.CurrentProcessString->setText(QString());
   QModelIndexList selected = c.LogList->selectionModel()->selectedRows();
@@ -70,9 +69,10 @@ std::optional<CodeViewPart::RowTarget> CodeViewPart::selectedRowFile() {
   in.fileInOrigWF = st.FileInOrigWF;
   in.webFolderPath = app.thisWebFolderPath;
   in.webFolderName = app.WebFolderName;
+  if (const auto* menu = window.part<WebFolderMenuPart>()) in.webFolderPaths = menu->menu().folderPaths();
   in.outputPath = app.RerozovarOutputPath;
-  if (!app.RerozovarOutputPath.empty() && !app.WebFolderName.empty())
-    in.duplicatePath = RunPaths::duplicateTop(app.RerozovarOutputPath, app.WebFolderName, capitals);
+  in.savePath = app.savePath;
+  in.capitals = services.settings.getBool("CapDupWebFolderName");
   const logs::RowFile file = logs::resolveRowFile(in);
 
   if (file.path.empty()) {
@@ -87,7 +87,7 @@ std::optional<CodeViewPart::RowTarget> CodeViewPart::selectedRowFile() {
     c.ViewButton->setEnabled(true);
     return std::nullopt;
   }
-  const logs::EditorLabels labels = logs::editorLabels(in, file, capitals);
+  const logs::EditorLabels labels = logs::editorLabels(in, file);
   RowTarget target{file.path, labels.pathLabel, editor::EditedFileKind::Original};
   if (app.FunctionIndex == 0) target.kind = editor::EditedFileKind::Optimized;
   else if (file.place == logs::RowPlace::Duplicate) target.kind = editor::EditedFileKind::Duplicate;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTableView>
 
 #include "duplicate/EventLog.h"
 #include "ui/app/ElidedLabel.h"
@@ -13,7 +14,6 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/RunControlPart.h"
-#include "ui/main/WebFolderMenuAccess.h"
 #include "ui/preferences/PrefsWindow.h"
 
 namespace trimora::ui {
@@ -31,8 +31,9 @@ void DuplicateCommandsPart::start(bool synchronize) {
   UiServices& s = window.services();
   if (s.jobs.busy()) return;
   if (synchronize) {
-    // A lost web folder is explained (and its row dropped) by the check;
-    // the refresh job checks both folders itself.
+    // A lost web folder is explained (and its row dropped) by the check
+    // before the log area changes; startDuplicateJob checks both folders
+    // for either command.
     if (!window.part<RunControlPart>()->WebFolderPathOK()) return;
   }
   const MainWindowControls& c = window.controls();
@@ -54,6 +55,12 @@ void DuplicateCommandsPart::jobEnded(const DuplicateJobResult& r) {
     MessageModule::Message(s.dialogs, "An unexpected error occurred while updating your duplicate web folder.",
                            r.failure, "", 1);
 
+  // The event log is the current log now, until something else takes its
+  // place (MainWindow::currentLog).
+  if (r.showEventLog &&
+      (r.outcome == DuplicateOutcome::Finished || r.outcome == DuplicateOutcome::Aborted))
+    window.state().eventLogCurrent = r.eventLogText;
+
   PrefsWindow& prefs = window.part<PreferencesPart>()->prefs();
   auto turnOn = [&prefs](const std::string& radio) {
     if (auto* r = prefs.findChild<QRadioButton*>(qs(radio))) r->setChecked(true);
@@ -63,9 +70,12 @@ void DuplicateCommandsPart::jobEnded(const DuplicateJobResult& r) {
     turnOn("DateTime");
     c.FunctionButton->setCurrentIndex(0);
     s.state.FunctionIndex = 0;
+    c.CodeField->show();
+    c.LogList->hide();
     c.SelectWebFolder->setChecked(true);
     s.state.isDupSmartHandling = true;
-    if (startProcess(window)) {
+    // Its rows show like any run's, the function changed or not.
+    if (window.part<RunControlPart>()->SelectProcess()) {
       QString log = c.CodeField->toPlainText();
       log += qs(dup::EventLog::optimizedNowNotice(s.settings.getBool("OptimizeJPEGimages")));
       window.setCodeFieldText(log, window.state().codeFieldKind);

@@ -6,7 +6,11 @@
 
 #include <memory>
 
+#include "logs/LogArea.h"
+#include "ui/app/ElidedLabel.h"
+#include "ui/app/QtText.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/RunControlPart.h"
 
 namespace trimora::ui {
 
@@ -28,14 +32,19 @@ DuplicateJobPaths duplicatePathsFor(const MainWindow& window) {
   return p;
 }
 
-bool startDuplicateJob(MainWindow& window, DuplicateMode mode,
-                       std::function<void(const DuplicateJobResult&)> done,
-                       DuplicateJobPaths paths) {
+DuplicateStart startDuplicateJob(MainWindow& window, DuplicateMode mode,
+                                 std::function<void(const DuplicateJobResult&)> done,
+                                 std::function<DuplicateJobPaths()> pathsFor) {
   UiServices& s = window.services();
+  if (s.jobs.busy()) return DuplicateStart::Busy;
+  RunControlPart& checks = *window.part<RunControlPart>();
+  if ((mode != DuplicateMode::Remove && !checks.WebFolderPathOK()) || !checks.RerozovarOutputPathOK())
+    return DuplicateStart::FolderMissing;
+  DuplicateJobPaths paths = pathsFor ? pathsFor() : duplicatePathsFor(window);
   auto result = std::make_shared<DuplicateJobResult>();
   result->mode = mode;
   Dialogs& dialogs = s.dialogs;
-  return s.jobs.start(
+  const bool started = s.jobs.start(
       {.name = "duplicate",
        .work = [mode, paths = std::move(paths), result, &dialogs](JobRunner::JobContext& c) {
          DuplicateJob job(mode, c.settings, paths, c.observer, dialogs);
@@ -45,6 +54,9 @@ bool startDuplicateJob(MainWindow& window, DuplicateMode mode,
        .finished = [result, done = std::move(done)] {
          if (done) done(*result);
        }});
+  if (!started) return DuplicateStart::Busy;
+  window.controls().Hints->setText(qs(logs::jobStartHint(s.state.FunctionIndex)));
+  return DuplicateStart::Started;
 }
 
 }  // namespace trimora::ui

@@ -1,10 +1,12 @@
 #pragma once
-// Starting a duplicate-folder job from the main window: its paths taken
-// from the application state and the window's controls, the job run on its
-// own thread through the job runner (so the controls are off while it
-// runs and back once it has really ended), and its result handed to `done`
-// on the UI thread whatever the outcome (finished, stopped, failed,
-// refused).
+// Starting a duplicate-folder job from the main window: the web folder and
+// the Rerozovar Output folder checked first (their questions, the menu's
+// clean-up and a new output folder are theirs), the job-start hint shown,
+// its paths taken from the application state and the window's controls,
+// the job run on its own thread through the job runner (so the controls
+// are off while it runs and back once it has really ended), and its result
+// handed to `done` on the UI thread whatever the outcome (finished,
+// stopped, failed, refused).
 //
 //   startDuplicateJob(window, DuplicateMode::Duplicate,
 //                     [&](const DuplicateJobResult& r) { ... });
@@ -20,14 +22,18 @@ class MainWindow;
 // The paths a job in the window's current state works on.
 DuplicateJobPaths duplicatePathsFor(const MainWindow& window);
 
-// False when the runner refused the start (a job is alive); `done` is then
-// not called.
-bool startDuplicateJob(MainWindow& window, DuplicateMode mode,
-                       std::function<void(const DuplicateJobResult&)> done,
-                       DuplicateJobPaths paths);
-inline bool startDuplicateJob(MainWindow& window, DuplicateMode mode,
-                              std::function<void(const DuplicateJobResult&)> done) {
-  return startDuplicateJob(window, mode, std::move(done), duplicatePathsFor(window));
-}
+enum class DuplicateStart {
+  Started,
+  FolderMissing,  // a folder check said no, and has told the user
+  Busy,           // the runner refused the start: a job is alive
+};
+
+// `done` is called only for a job that started. A Remove job checks only
+// the output folder: the web folder it works on is no longer in the menu.
+// paths: what the job works on; by default duplicatePathsFor(window) once
+// the checks have passed (they may change the current web folder).
+DuplicateStart startDuplicateJob(MainWindow& window, DuplicateMode mode,
+                                 std::function<void(const DuplicateJobResult&)> done,
+                                 std::function<DuplicateJobPaths()> paths = {});
 
 }  // namespace trimora::ui

@@ -4,8 +4,6 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include <memory>
-
 #include "app/GlobalThings.h"
 #include "logs/LogArea.h"
 #include "logs/LogFiles.h"
@@ -16,20 +14,6 @@
 #include "ui/main/MainWindow.h"
 
 namespace trimora::ui {
-
-namespace {
-
-// Lines per batch: a few milliseconds of work per turn of the event loop.
-constexpr std::size_t kBatchLines = 10000;
-
-// The decoded log and how far the list has got in it.
-struct HistoryFeed {
-  std::string text;
-  std::vector<std::string_view> lines;
-  std::size_t next = 0;
-};
-
-}  // namespace
 
 HistoryLogPart::HistoryLogPart(MainWindow& w) : MainWindowPart(w) {
   QObject::connect(w.controls().HistoryLogButton, &QPushButton::clicked, w.controls().HistoryLogButton,
@@ -79,10 +63,8 @@ void HistoryLogPart::HistoryLogButton_Action() {
     return;
   }
 
-  auto feed = std::make_shared<HistoryFeed>();
-  feed->text = logs::historyText(bytes);
+  std::string text = logs::historyText(bytes);
   bytes = std::string();
-  feed->lines = logs::splitLines(feed->text);
 
   // The rows, and with them the selection whose place the first heading
   // named, are gone.
@@ -92,7 +74,7 @@ void HistoryLogPart::HistoryLogButton_Action() {
   window.part<LogAreaPart>()->setHideButton(logs::kHideHistoryLog, true);
   window.state().HistoryLogVisible = true;
   app.savePath = app.RerozovarOutputPath;
-  if (!feed->lines.empty()) {
+  if (!text.empty()) {
     const bool edit = f > 0 || services.settings.getBool("AddAltAttributesToOpt");
     c.Hints->setText(qs(edit ? logs::kViewOrEditHint : logs::kViewHint));
     c.ViewCodeButton->setText(qs(edit ? logs::kEditCode : logs::kViewCode));
@@ -100,14 +82,9 @@ void HistoryLogPart::HistoryLogButton_Action() {
   window.stateChanged();
 
   QTableView* view = c.LogList;
-  list.feedRows(
-      [feed](std::vector<LogListRow>& batch) {
-        const std::size_t end = std::min(feed->lines.size(), feed->next + kBatchLines);
-        batch.reserve(end - feed->next);
-        for (; feed->next < end; ++feed->next) batch.push_back(logs::historyRow(feed->lines[feed->next]));
-        return feed->next < feed->lines.size();
-      },
-      [view] { view->scrollToBottom(); });
+  list.feedLines(std::move(text), &logs::historyRow, {}, [view](bool complete) {
+    if (complete) view->scrollToBottom();
+  });
 }
 
 }  // namespace trimora::ui

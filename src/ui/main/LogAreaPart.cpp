@@ -7,8 +7,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
+
+#include <algorithm>
+#include <climits>
 
 #include "app/ControlEnabling.h"
 #include "duplicate/EventLog.h"
@@ -79,10 +83,7 @@ void LogAreaPart::showCodeField(bool shown) {
 void LogAreaPart::HideButton_Action() {
   const MainWindowControls& c = window.controls();
   MainWindowState& st = window.state();
-  AppState& app = window.services().state;
   LogListPart& list = *window.part<LogListPart>();
-  RowSelectionPart& selection = *window.part<RowSelectionPart>();
-  const auto anySelected = [&] { return c.LogList->selectionModel()->hasSelection(); };
   const bool leavingCode = caption(logs::kHideCode);
 
   if (caption(logs::kHideHistoryLog)) {
@@ -112,26 +113,63 @@ void LogAreaPart::HideButton_Action() {
     }
     c.Triangle->hide();
     st.tempCode = utf8(c.CodeField->toPlainText());
+    st.eventLogCurrent.clear();  // the stored current log is the current log again
     showCodeField(false);
-    if (list.model().size() == 0) RefreshLog();
-    c.LogList->show();
-    if (anySelected()) selection.SetViewButtonsEnabled();
-    if (list.model().size() > 0)
-      setHideButton(st.HistoryLogVisible ? logs::kHideHistoryLog : logs::kHideCurrentLog, true);
-    else
-      setHideButton(kHideShowCaption, false);
+    const auto shown = [this] {
+      window.controls().LogList->show();
+      viewButtonsBySelection();
+      if (window.part<LogListPart>()->model().size() > 0)
+        setHideButton(window.state().HistoryLogVisible ? logs::kHideHistoryLog : logs::kHideCurrentLog, true);
+      else
+        setHideButton(kHideShowCaption, false);
+    };
+    if (list.model().size() == 0) {
+      c.LogList->show();
+      RefreshLog([this, shown] {
+        shown();
+        closePress(false);
+      });
+      return;
+    }
+    shown();
   } else if (caption(logs::kShowCurrentLog)) {
+    c.CurrentProcess->setText("Process:");
+    c.CurrentProcessString->setText(qs(logs::kRetrievingCurrentLog));
     setHideButton(logs::kHideCurrentLog, true);
     c.Hints->setEnabled(true);
     c.LogList->show();
-    if (list.model().size() == 0) RefreshLog();
-    c.CurrentProcess->setText("Status:");
-    if (anySelected()) selection.SetViewButtonsEnabled();
-    c.ViewCodeButton->setText(qs(logs::viewCodeCaption(
-        app.FunctionIndex, window.services().settings.getBool("AddAltAttributesToOpt"))));
-    if (window.services().settings.getBool("LiveScroll")) c.LogList->scrollToBottom();
+    const auto shown = [this] {
+      const MainWindowControls& c = window.controls();
+      const UiServices& services = window.services();
+      c.CurrentProcess->setText("Status:");
+      viewButtonsBySelection();
+      c.ViewCodeButton->setText(qs(logs::viewCodeCaption(
+          services.state.FunctionIndex, services.settings.getBool("AddAltAttributesToOpt"))));
+      if (services.settings.getBool("LiveScroll")) c.LogList->scrollToBottom();
+    };
+    if (list.model().size() == 0) {
+      RefreshLog([this, shown] {
+        shown();
+        closePress(false);
+      });
+      return;
+    }
+    shown();
   }
+  closePress(leavingCode);
+}
 
+void LogAreaPart::viewButtonsBySelection() {
+  if (window.controls().LogList->selectionModel()->hasSelection())
+    window.part<RowSelectionPart>()->SetViewButtonsEnabled();
+}
+
+// The end of every press (after a rebuild of the list, once it is done).
+void LogAreaPart::closePress(bool leavingCode) {
+  const MainWindowControls& c = window.controls();
+  MainWindowState& st = window.state();
+  AppState& app = window.services().state;
+  LogListPart& list = *window.part<LogListPart>();
   if (leavingCode) {
     setHideButton(kHideShowCaption, false);
     window.setCodeFieldText(qs(st.tempCode),
@@ -143,7 +181,7 @@ void LogAreaPart::HideButton_Action() {
     if (st.HistoryLogVisible) setHideButton(logs::kHideHistoryLog, true);
     // A row was selected when its code was asked for, unless the rows
     // have gone since (a cleared history log).
-    const bool selected = anySelected();
+    const bool selected = c.LogList->selectionModel()->hasSelection();
     c.ViewButton->setEnabled(selected);
     c.ViewCodeButton->setEnabled(selected);
     c.Hints->setEnabled(!selected);
@@ -200,10 +238,29 @@ void LogAreaPart::CheckTextLogCodeField() {
   window.stateChanged();
 }
 
-void LogAreaPart::RefreshLog() {
+void LogAreaPart::RefreshLog(std::function<void()> then) {
   LogListPart& list = *window.part<LogListPart>();
+  QProgressBar* bar = window.controls().ProgressBar1;
+  QPushButton* sameAgain = window.controls().SameAgainButton;
+  // The window keeps answering; its commands wait for the rows.
+  const bool sameAgainOn = sameAgain->isEnabled();
+  window.DisableControls();
   list.clearRows();
-  list.appendRows(logs::rowsFromCurrentLog(storedCurrentLog()));
+  list.feedLines(
+      storedCurrentLog(), &logs::currentLogRow,
+      [bar](std::size_t done, std::size_t lines) {
+        bar->setRange(0, static_cast<int>(std::min<std::size_t>(lines, INT_MAX)));
+        bar->setValue(static_cast<int>(std::min<std::size_t>(done, INT_MAX)));
+      },
+      [this, bar, sameAgain, sameAgainOn, then = std::move(then)](bool complete) {
+        bar->setRange(0, 1);
+        bar->setValue(0);
+        // A job that began meanwhile gives the controls back itself.
+        if (window.services().jobs.busy()) return;
+        window.EnableControls();
+        sameAgain->setEnabled(sameAgainOn);
+        if (complete && then) then();
+      });
 }
 
 void LogAreaPart::ExtraShowUpdateSyncLog() {
@@ -223,6 +280,7 @@ void LogAreaPart::ExtraShowUpdateSyncLog() {
 }
 
 void LogAreaPart::currentLog(std::string_view webFolderPath, int functionIndex, std::string_view text) {
+  window.state().eventLogCurrent.clear();  // the run's log is the current log now
   if (text.empty()) window.state().currentLogs.clear(std::string(webFolderPath), functionIndex);
   else window.state().currentLogs.set(std::string(webFolderPath), functionIndex, std::string(text));
   window.stateChanged();
@@ -241,16 +299,23 @@ void LogAreaPart::eventLog(std::string_view text) {
     c.LogList->hide();
     showCodeField(true);
   }
+  // The lines go at the end; the view follows them only with live
+  // scrolling, else it stays where the user scrolled it.
+  QScrollBar* bar = c.CodeField->verticalScrollBar();
+  const int at = bar->value();
   QTextCursor end(c.CodeField->document());
   end.movePosition(QTextCursor::End);
   end.insertText(qs(text));
-  c.CodeField->ensureCursorVisible();
+  if (window.services().settings.getBool("LiveScroll")) bar->setValue(bar->maximum());
+  else bar->setValue(at);
 }
 
 void LogAreaPart::finished() {
   if (!writingEventLog_) return;
   writingEventLog_ = false;
   const MainWindowControls& c = window.controls();
+  if (window.services().settings.getBool("LiveScroll"))
+    c.CodeField->verticalScrollBar()->setValue(c.CodeField->verticalScrollBar()->maximum());
   {
     const QSignalBlocker quiet(c.Triangle);
     c.Triangle->setChecked(false);

@@ -15,6 +15,7 @@
 // Every command of the main window that changes the web folder, the
 // function or the log area calls CheckTextLogCodeField first.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,8 +32,10 @@ class LogAreaPart : public MainWindowPart {
   // Hide button set from the stored log, a history log emptied, the view
   // buttons off, the triangle collapsed, the lower part shown.
   void CheckTextLogCodeField();
-  // The list rebuilt from the stored current log, in one pass.
-  void RefreshLog();
+  // The list rebuilt from the stored current log, in batches between
+  // which the window answers, with the progress bar; the window's
+  // controls wait meanwhile. `then` runs once every row is in.
+  void RefreshLog(std::function<void()> then = {});
   // "Show Refresh/Sync Log": the update/sync log put aside comes back.
   void ExtraShowUpdateSyncLog();
 
@@ -47,6 +50,8 @@ class LogAreaPart : public MainWindowPart {
 
  private:
   bool caption(std::string_view text) const;
+  void closePress(bool leavingCode);
+  void viewButtonsBySelection();
   void showCodeField(bool shown);
 
   // The job now running writes an event log; its caption when it ends.

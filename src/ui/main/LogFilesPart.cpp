@@ -8,7 +8,6 @@
 #include "logs/LogLines.h"
 #include "ui/app/FileTypeFilters.h"
 #include "ui/main/HistoryLogPart.h"
-#include "ui/main/LogAreaPart.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/TextEditLogWindow.h"
@@ -33,7 +32,7 @@ LogFilesPart::LogFilesPart(MainWindow& w) : MainWindowPart(w) {
 void LogFilesPart::FileSaveCurrentLog() {
   UiServices& services = window.services();
   const AppState& app = services.state;
-  const std::string log = window.part<LogAreaPart>()->storedCurrentLog();
+  const std::string log = window.currentLog();
   const std::vector<std::string> chosen =
       services.files.pick({.mode = PickRequest::Mode::Save,
                            .title = "Save Current Log",

@@ -7,7 +7,11 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 
+#include <algorithm>
+#include <memory>
+
 #include "logs/LogArea.h"
+#include "logs/LogLines.h"
 #include "logs/RowTexts.h"
 #include "text/Text.h"
 #include "ui/app/EventHook.h"
@@ -127,27 +131,67 @@ void LogListPart::appendRows(std::vector<LogListRow> rows) {
 
 void LogListPart::flushRows() {
   flushTimer_.stop();
-  if (pending_.empty()) return;
-  std::vector<LogListRow> rows;
-  rows.swap(pending_);
-  model_->appendRows(std::move(rows));
-  window.stateChanged();
+  if (!pending_.empty()) {
+    std::vector<LogListRow> rows;
+    rows.swap(pending_);
+    model_->appendRows(std::move(rows));
+    window.stateChanged();
+  }
+  if (scrollPending_) {
+    scrollPending_ = false;
+    window.controls().LogList->scrollToBottom();
+  }
 }
 
 void LogListPart::clearRows() {
   pending_.clear();
+  scrollPending_ = false;
   flushTimer_.stop();
+  const bool wasFeeding = feeding();
   feed_ = nullptr;
-  feedDone_ = nullptr;
   feedTimer_.stop();
   model_->clear();
+  if (wasFeeding) endFeed(false);
   window.stateChanged();
 }
 
-void LogListPart::feedRows(RowSource next, std::function<void()> done) {
+void LogListPart::feedRows(RowSource next, FeedDone done) {
+  if (feeding()) {
+    feed_ = nullptr;
+    feedTimer_.stop();
+    endFeed(false);
+  }
   feed_ = std::move(next);
   feedDone_ = std::move(done);
   feedBatch();
+}
+
+namespace {
+// Lines per batch: a few milliseconds of work per turn of the event loop.
+constexpr std::size_t kBatchLines = 10000;
+}  // namespace
+
+void LogListPart::feedLines(std::string text, LogListRow (*rowOf)(std::string_view line),
+                            std::function<void(std::size_t, std::size_t)> progress, FeedDone done) {
+  // The text and how far the list has got in it.
+  struct Lines {
+    std::string text;
+    std::vector<std::string_view> lines;
+    std::size_t next = 0;
+  };
+  auto source = std::make_shared<Lines>();
+  source->text = std::move(text);
+  source->lines = logs::splitLines(source->text);
+  feedRows(
+      [source, rowOf, progress = std::move(progress)](std::vector<LogListRow>& batch) {
+        const std::size_t total = source->lines.size();
+        const std::size_t end = std::min(total, source->next + kBatchLines);
+        batch.reserve(end - source->next);
+        for (; source->next < end; ++source->next) batch.push_back(rowOf(source->lines[source->next]));
+        if (progress) progress(end, total);
+        return end < total;
+      },
+      std::move(done));
 }
 
 void LogListPart::feedBatch() {
@@ -161,10 +205,14 @@ void LogListPart::feedBatch() {
     return;
   }
   feed_ = nullptr;
-  const std::function<void()> done = std::move(feedDone_);
-  feedDone_ = nullptr;
-  if (done) done();
+  endFeed(true);
   window.stateChanged();
+}
+
+void LogListPart::endFeed(bool complete) {
+  const FeedDone done = std::move(feedDone_);
+  feedDone_ = nullptr;
+  if (done) done(complete);
 }
 
 void LogListPart::logRow(const LogListRow& row) {
@@ -180,8 +228,9 @@ void LogListPart::logCellBold(std::size_t row, int column) {
 void LogListPart::clearLog() { clearRows(); }
 
 void LogListPart::scrollLogToEnd() {
-  flushRows();
-  window.controls().LogList->scrollToBottom();
+  // With the rows gathered in this turn: the list moves once per batch.
+  scrollPending_ = true;
+  if (!flushTimer_.isActive()) flushTimer_.start();
 }
 
 void LogListPart::stateChanged() { applyTextSize(); }

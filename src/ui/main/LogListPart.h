@@ -7,12 +7,15 @@
 //
 // Rows from a job arrive one queued call at a time; they are gathered and
 // put into the list once per turn of the event loop, so a run of ten
-// thousand files costs the list a few insertions. Other code that has a
-// batch of rows calls appendRows.
+// thousand files costs the list a few insertions; a job's request to show
+// the end of the list is met with the batch it came with. Other code that
+// has a batch of rows calls appendRows.
 
 #include <QTimer>
 
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/main/LogListModel.h"
@@ -41,11 +44,17 @@ class LogListPart : public MainWindowPart {
 
   // Rows from a long source, one batch per turn of the event loop, so the
   // window keeps answering while a large log loads. `next` fills a batch
-  // and returns false once the source is spent; `done` runs after the last
-  // batch. Emptying the list, or a new feed, ends a feed early (`done`
-  // does not run then).
+  // and returns false once the source is spent. `done` runs once the feed
+  // has ended: complete after the last batch, or not when emptying the
+  // list or a new feed ended it early.
   using RowSource = std::function<bool(std::vector<LogListRow>& batch)>;
-  void feedRows(RowSource next, std::function<void()> done);
+  using FeedDone = std::function<void(bool complete)>;
+  void feedRows(RowSource next, FeedDone done);
+  // The rows of a text's lines (split as logs::splitLines splits them),
+  // made by rowOf; `progress` (may be empty) hears, with each batch, the
+  // lines done and their number.
+  void feedLines(std::string text, LogListRow (*rowOf)(std::string_view line),
+                 std::function<void(std::size_t done, std::size_t lines)> progress, FeedDone done);
   bool feeding() const { return static_cast<bool>(feed_); }
 
   void logRow(const LogListRow& row) override;
@@ -65,9 +74,12 @@ class LogListPart : public MainWindowPart {
   void feedBatch();
 
   std::vector<LogListRow> pending_;
+  bool scrollPending_ = false;  // the end of the list is shown at the flush
   QTimer flushTimer_;   // zero-time: the next turn of the event loop
+  void endFeed(bool complete);
+
   RowSource feed_;
-  std::function<void()> feedDone_;
+  FeedDone feedDone_;
   QTimer feedTimer_;    // zero-time: the feed's next batch
   QTimer copiedLabel_;  // hides "Log Line Copied"; used by nothing else
   std::vector<int> widths_;  // percentages of the list's width

@@ -72,6 +72,12 @@ class MainWindow : public QMainWindow {
   // menus never judge it by the characters it holds.
   void setCodeFieldText(const QString& text, CodeFieldKind kind);
 
+  // The current log, which Save Current Log writes: the event log of the
+  // last synchronize or refresh until a run, another web folder or
+  // function, or the Hide button puts the stored log back; else the stored
+  // current log of the web folder and function.
+  std::string currentLog() const;
+
   // The help tag a control shows now ("" for none).
   QString helpTag(const QWidget* control) const;
 

@@ -19,6 +19,12 @@ void MainWindow::createMenus() {
   connect(&actions, &Actions::applied, this, &MainWindow::applyMenuResult);
 }
 
+std::string MainWindow::currentLog() const {
+  if (!state_.eventLogCurrent.empty()) return state_.eventLogCurrent;
+  const AppState& app = services_.state;
+  return state_.currentLogs.get(app.thisWebFolderPath, app.FunctionIndex);
+}
+
 void MainWindow::fillMenuState(MenuState& s) const {
   const AppState& app = services_.state;
   s.functionIndex = app.FunctionIndex;
@@ -29,7 +35,7 @@ void MainWindow::fillMenuState(MenuState& s) const {
   s.codeFieldVisible = c_.CodeField->isVisibleTo(this);
   s.codeFieldKind = state_.codeFieldKind;
   s.textFound = state_.TextFound;
-  s.currentLogEmpty = state_.currentLogs.get(app.thisWebFolderPath, app.FunctionIndex).empty();
+  s.currentLogEmpty = currentLog().empty();
   s.isUpdateLog = state_.isUpdateLog;
   s.dontShowTextEditLogMsg = state_.DontShowTextEditLogMsg;
   s.dontShowBrokenLinksMsg = state_.DontShowBrokenLinksMsg;

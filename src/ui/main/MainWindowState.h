@@ -29,6 +29,9 @@ struct MainWindowState {
   std::string InitialTimeDate;          // the smart-mode text kept across a follow-up run
 
   CurrentLogs currentLogs;  // by web-folder path and function
+  // The event log of the last synchronize or refresh while it is the
+  // current log (MainWindow::currentLog); "" when the stored one is.
+  std::string eventLogCurrent;
 
   // The log area.
   bool HistoryLogVisible = false;  // the log list shows a history log

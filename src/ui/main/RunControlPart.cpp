@@ -77,15 +77,23 @@ bool RunControlPart::RerozovarOutputPathOK() {
   return ok;
 }
 
-void RunControlPart::SelectProcess() {
+bool RunControlPart::SelectProcess() {
   const MainWindowControls& c = window.controls();
-  if (!c.LogList->isVisibleTo(&window)) window.part<LogListPart>()->clearRows();
+  if (!c.LogList->isVisibleTo(&window)) {
+    // The area shows code or an event log: an empty list takes its place,
+    // for the run's rows.
+    c.CodeField->hide();
+    window.part<LogAreaPart>()->setHideButton(kHideShowCaption, false);
+    window.part<RowSelectionPart>()->SetViewButtonsEnabled();
+    window.part<LogListPart>()->clearRows();
+    c.LogList->show();
+  }
   window.part<LogAreaPart>()->CheckTextLogCodeField();
   window.state().SameAgainButtonPressed = false;
   AppState& app = window.services().state;
   app.FilesDropped = false;
   app.draggingItems = false;
-  StartProcess();
+  return StartProcess();
 }
 
 bool RunControlPart::StartProcess(std::function<void(Settings&)> adjustSnapshot) {
@@ -139,6 +147,8 @@ bool RunControlPart::StartProcess(std::function<void(Settings&)> adjustSnapshot)
   if (st.codeFieldKind == CodeFieldKind::UpdateLog && !c.CodeField->toPlainText().isEmpty())
     st.tempCode = utf8(c.CodeField->toPlainText());
   st.currentLogs.clear(app.thisWebFolderPath, app.FunctionIndex);
+  st.eventLogCurrent.clear();
+  app.savePath = app.savedSavePath = app.RerozovarOutputPath;
 
   RunInput in = makeRunInput(app, scope, window.part<WebFolderMenuPart>()->runEntries());
   in.doRecursive = scope == RunScope::Folder ? c.doRecursive->isChecked() : scope == RunScope::WebFolder;
@@ -208,6 +218,9 @@ void RunControlPart::StopProcess() {
   // Only a request: the run ends at its next check, and its end gives the
   // controls back.
   window.services().jobs.requestStop();
+  // The date rule of a duplicate job's follow-up ends with it (the run took
+  // its own copy of the flag as it started).
+  window.services().state.isDupSmartHandling = false;
   window.controls().StopProcessButton->setEnabled(false);
   window.controls().Hints->setText(qs(kDefaultHint));
 }
@@ -216,10 +229,15 @@ void RunControlPart::runEnded(const RunEndReport& report) {
   MainWindowState& st = window.state();
   AppState& app = window.services().state;
   const MainWindowControls& c = window.controls();
+  // Only the run that follows a duplicate job judges by date and time for it.
+  app.isDupSmartHandling = false;
   st.ChosenItem = report.chosenItem;
   st.AgainDropList = report.againDropList;
   if (report.clearDroppedItems) app.droppedItems.clear();
   if (!report.logPath.empty()) app.LogPath = report.logPath;
+  // The folder the run wrote into: the log area finds the copies of its
+  // rows there, and returns to it after a history log.
+  if (!report.savedSavePath.empty()) app.savePath = app.savedSavePath = report.savedSavePath;
   if (!report.hint.empty()) c.Hints->setText(qs(report.hint));
   lastRunFinished_ = report.ending == RunEndReport::Ending::Finished;
   // A finished run over the entire web folder can be repeated as it was.

@@ -20,7 +20,9 @@ class RunControlPart : public MainWindowPart {
  public:
   explicit RunControlPart(MainWindow& window);
 
-  void SelectProcess();
+  // The Select button: the log list back in the area, then StartProcess
+  // (its result).
+  bool SelectProcess();
   // False when no run started (a check failed, a chooser was cancelled,
   // a job is running). adjustSnapshot changes this run's settings only.
   bool StartProcess(std::function<void(Settings&)> adjustSnapshot = {});

@@ -103,13 +103,21 @@ void StartupPart::startNormally(std::function<void(const DuplicateJobResult&)> a
   app.MainWindowVisible = true;
   app.noWF = false;
   window.show();
-  if (!startDuplicateJob(window, DuplicateMode::Duplicate,
-                         [this](const DuplicateJobResult& r) { duplicateEnded(r); })) {
-    // Another job holds the runner: the start-up goes on without waiting.
-    DuplicateJobResult none;
-    none.outcome = DuplicateOutcome::Refused;
-    duplicateEnded(none);
+  for (;;) {
+    const std::string webFolder = app.thisWebFolderPath;
+    const DuplicateStart started = startDuplicateJob(
+        window, DuplicateMode::Duplicate, [this](const DuplicateJobResult& r) { duplicateEnded(r); });
+    if (started == DuplicateStart::Started) return;
+    // A lost web folder has been taken out of the menu: the one now
+    // current gets its duplicate.
+    if (started == DuplicateStart::FolderMissing && app.thisWebFolderPath != webFolder) continue;
+    break;
   }
+  // No duplicate job (the checks have told why, or another job holds the
+  // runner): the start-up goes on without waiting.
+  DuplicateJobResult none;
+  none.outcome = DuplicateOutcome::Refused;
+  duplicateEnded(none);
 }
 
 void StartupPart::duplicateEnded(const DuplicateJobResult& result) {

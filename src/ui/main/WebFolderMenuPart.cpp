@@ -70,6 +70,7 @@ void WebFolderMenuPart::CurrentWebFolderMenu_Change() {
   app.thisWebFolderPath = row->path;
   app.WebFolderName = row->folderName();
   app.draggingItems = false;
+  window.state().eventLogCurrent.clear();  // the web folder's own current log
   window.part<LogListPart>()->clearRows();
   window.part<LogAreaPart>()->CheckTextLogCodeField();
   c.SameAgainButton->setEnabled(false);

@@ -103,16 +103,17 @@ void WebFolderWindowsPart::removeRow(int index, bool deleteDuplicate) {
   if (!deleteDuplicate) return;
 
   app.RemoveOldWebFolder = true;
-  DuplicateJobPaths paths = duplicatePathsFor(window);
-  paths.delWebFolderName = name;
-  const bool started = startDuplicateJob(
+  const DuplicateStart started = startDuplicateJob(
       window, DuplicateMode::Remove, [&app](const DuplicateJobResult&) { app.RemoveOldWebFolder = false; },
-      paths);
-  if (!started) {
-    app.RemoveOldWebFolder = false;
+      [this, name] {
+        DuplicateJobPaths paths = duplicatePathsFor(window);
+        paths.delWebFolderName = name;
+        return paths;
+      });
+  if (started != DuplicateStart::Started) app.RemoveOldWebFolder = false;
+  if (started == DuplicateStart::Busy)
     MessageModule::Message(s.dialogs, "The duplicate web folder could not be deleted now.",
                            "Another job is running. Please try again when it has ended.", "OK", 1);
-  }
 }
 
 // ------------------------------------------------------------------- label

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPushButton>
 
+#include "app/FileKinds.h"
 #include "app/MainPrefs.h"
 #include "text/Text.h"
 #include "ui/app/EventHook.h"
@@ -17,12 +18,6 @@ namespace trimora::ui {
 namespace {
 // The preferences window stands this far below the main window.
 constexpr int kPrefsWindowBelow = 23;
-
-bool namesAnImage(const std::string& item) {
-  for (const char* ext : {".jpg", ".jpeg", ".jpe", ".jfif", ".jif", ".png"})
-    if (text::contains(item, ext)) return true;  // letter case ignored
-  return false;
-}
 }  // namespace
 
 WindowEventsPart::WindowEventsPart(MainWindow& w) : MainWindowPart(w) {
@@ -43,7 +38,7 @@ void WindowEventsPart::activated() {
   if (app.isQuitting || app.ResetPrefs) window.hide();
   if (c.HideButton->isEnabled() && text::equalsCI(c.HideButton->text().toStdString(), "Hide/Show"))
     c.HideButton->setEnabled(false);
-  if (c.ViewCodeButton->isEnabled() && namesAnImage(window.state().LogItem))
+  if (c.ViewCodeButton->isEnabled() && FileKinds::isImageName(window.state().LogItem))
     c.ViewCodeButton->setEnabled(false);
   if (auto* prefs = window.part<PreferencesPart>(); prefs && prefs->hasPrefs() &&
                                                     prefs->prefs().isVisible())

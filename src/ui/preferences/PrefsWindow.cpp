@@ -25,6 +25,7 @@
 #include "platform/Files.h"
 #include "platform/Labels.h"
 #include "platform/Paths.h"
+#include "processing/RunPaths.h"
 #include "rerozovar/RestoreLineBreaks.h"
 #include "settings/ExclusionList.h"
 #include "settings/FileExtensions.h"
@@ -36,6 +37,8 @@
 #include "ui/app/FileTypeFilters.h"
 #include "ui/app/UiServices.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/RowSelectionPart.h"
+#include "ui/main/RunControlPart.h"
 
 namespace trimora::ui {
 
@@ -474,7 +477,11 @@ void PrefsWindow::windowBecameActive() {
 void PrefsWindow::closeWindow() {
   hide();
   services_.state.PrefsWindowVisible = false;
-  if (!services_.jobs.busy()) main_.EnableControls();
+  if (!services_.jobs.busy()) {
+    main_.EnableControls();
+    // The view buttons come back as the log's selection allows.
+    if (auto* selection = main_.part<RowSelectionPart>()) selection->SetViewButtonsEnabled();
+  }
   main_.stateChanged();
 }
 
@@ -613,10 +620,14 @@ void PrefsWindow::renameDuplicate() {
 void PrefsWindow::restoreReturns() {
   const AppState& app = services_.state;
   Dialogs& dialogs = services_.dialogs;
+  // The dialog starts in the current web folder's duplicate, else in the
+  // output folder, once that is known to be in place.
   std::string start;
-  if (!app.RerozovarOutputPath.empty() && !app.WebFolderName.empty()) {
-    const std::string dup = platform::joinPath(app.RerozovarOutputPath, app.WebFolderName);
-    if (platform::isDirectory(dup)) start = dup;
+  if (main_.part<RunControlPart>()->RerozovarOutputPathOK()) {
+    start = app.RerozovarOutputPath;
+    const std::string dup = RunPaths::duplicateTop(
+        app.RerozovarOutputPath, app.WebFolderName, services_.settings.getBool("CapDupWebFolderName"));
+    if (!app.WebFolderName.empty() && platform::isDirectory(dup)) start = dup;
   }
   PickRequest request{.mode = PickRequest::Mode::OpenFile,
                       .title = "Open Web Page",
@@ -641,8 +652,8 @@ void PrefsWindow::restoreReturns() {
       return;
   }
   std::string page;
-  if (!platform::readFile(path, page)) {
-    MessageModule::Message(dialogs, kRestoreFailed, "", "", 2);
+  if (const platform::FileResult read = platform::readFile(path, page); !read) {
+    MessageModule::Message(dialogs, kRestoreFailed, read.error, "", 2);
     return;
   }
   const RestoredPage restored =
@@ -651,7 +662,8 @@ void PrefsWindow::restoreReturns() {
     MessageModule::Message(dialogs, restored.message, "", "", 1);
     return;
   }
-  if (const platform::FileResult written = platform::writeFileAtomic(path, restored.text); !written) {
+  // Written where a link leads, never over a locked page.
+  if (const platform::FileResult written = platform::overwriteFile(path, restored.text); !written) {
     MessageModule::Message(dialogs, kRestoreFailed, written.error, "", 2);
     return;
   }

@@ -109,6 +109,17 @@ TEST_F(ExternalLinks, BlanksAreSentAsEscapesAndShownAsWritten) {
             obs.statuses.end());
 }
 
+TEST_F(ExternalLinks, ALinkThatNamesOnlyItsHostIsAskedForOverHttp) {
+  RecordingObserver obs;
+  const std::string hostRelative = server.url("/missing").substr(5);  // "//127.0.0.1:port/..."
+  const std::string page =
+      "<script src=\"" + hostRelative + "\"></script><img src=\"" +
+      server.url("/ok").substr(5) + "\">";
+  EXPECT_EQ(check(page, obs), (Rows{" Found 1 broken link:   src=\"" + server.url("/missing") + "\""}));
+  EXPECT_EQ(server.hits("/missing"), 1);
+  EXPECT_EQ(server.hits("/ok"), 1);
+}
+
 TEST_F(ExternalLinks, NothingIsRequestedWhileTheSettingIsOff) {
   settings.set("ExternalLinkChecking", false);
   RecordingObserver obs;

@@ -64,7 +64,8 @@ TEST(CommentRemoval, KeepsMarkedCommentsAndRemovesTheRest) {
       {"p.html", " <!-- (c) COPYRIGHT -->", " <!-- (c) COPYRIGHT -->", false},
       {"p.tpl", " <!-- [x] Template -->", " ", false},
       {"p.css", "a\r\n<!-- x -->", "a\r<!-- x -->", false},
-      {"p.jsp", " <!-- x -->", " <!-- x -->", false},
+      {"p.js", " <!-- x -->", " <!-- x -->", false},
+      {"p.jsp", " <!-- x -->", " ", false},  // markup, not script
       {"p.html", "a <!-- open <a> <!-- x", "a <!-- open <a> <!-- x", false},  // unclosed
       {"p.html", "a\r\n\r\n\r\nb", "a\r\rb", false},
       // Conditional comments around live markup come back unchanged.
@@ -109,7 +110,7 @@ TEST(LinkExtraction, TakesTheAttributesOfRealTagsAsABrowserReadsThem) {
 
 TEST(LocalLinks, TellsLocalLinksFromOthers) {
   for (const char* l : {"http://x", "mailto:a", "javascript:x()", "a+b", "$x", "a\\b", "%20", " .x",
-                        "a';", "/CGI-bin/f", "", "'x'", "<?php"})
+                        "a';", "/CGI-bin/f", "", "'x'", "<?php", "//cdn.example.com/lib.js"})
     EXPECT_FALSE(isLocalLink(l, "p.html")) << l;
   for (const char* l : {"x.html", "#top", "../a/b.gif", "/img/x.gif", "?a=1"})
     EXPECT_TRUE(isLocalLink(l, "p.html")) << l;

@@ -149,6 +149,8 @@ TEST_F(CheckTagsTest, PagesThatAreNotCheckedGetNoRowAndNoWrite) {
   settings.set("ExcludedFolders", std::string("old.html\r"));
   EXPECT_FALSE(check("old.html", add).handled);
   EXPECT_TRUE(check("bold.html", add).handled);
+  settings.set("ExcludedFolders", std::string("old-index.html\r"));  // one line, not a word in it
+  EXPECT_TRUE(check("index.html", add).handled);
   settings.set("ExcludedFolders", std::string("news\r"));
   EXPECT_FALSE(check("news/n.html", add).handled);
   settings.set("ApplyOnlyToOptimizing", true);

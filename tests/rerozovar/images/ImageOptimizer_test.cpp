@@ -215,7 +215,7 @@ TEST(ImageRoute, KindsAndStatusLines) {
     ImageKind kind;
   } kinds[] = {{"a.jpg", ImageKind::Jpeg}, {"A.JPEG", ImageKind::Jpeg}, {"b.jpe", ImageKind::Jpeg},
                {"c.jfif", ImageKind::Jpeg}, {"d.JIF", ImageKind::Jpeg}, {"e.PNG", ImageKind::Png},
-               {"x.jpg.png", ImageKind::None}, {"f.gif", ImageKind::None}, {"page.html", ImageKind::None}};
+               {"x.jpg.png", ImageKind::Png}, {"photo.png.html", ImageKind::None}, {"f.gif", ImageKind::None}, {"page.html", ImageKind::None}};
   for (const auto& k : kinds) EXPECT_EQ(imageKindOf(k.name), k.kind) << k.name;
 
   Settings s = pngSettings(false);

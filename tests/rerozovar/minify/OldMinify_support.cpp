@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "app/FileKinds.h"
 #include "rerozovar/minify/CodeLexer.h"
 #include "rerozovar/minify/LexerCore.h"
 #include "rerozovar/minify/MinifySupport.h"
@@ -49,7 +50,7 @@ namespace {
 using minify::lex::isLineEnd;
 using minify::lex::Lexer;
 
-bool nameHas(std::string_view name, std::string_view ext) { return text::contains(name, ext); }
+using FileKinds::nameHas;
 
 struct Plan {
   Plan(Lang l = Lang::JS, bool r = false, std::string_view o = {}, std::string_view c = {})
@@ -427,7 +428,7 @@ std::string OptimizeCSS(std::string_view code, std::string_view pageName,
     passBlankRuns(t, phpLike(t.s, pageName) ? BlankFlavor::StylePhp : BlankFlavor::Style);
   replaceAll(t, "\r ", "\r");
 
-  if (!text::contains(pageName, ".php")) {
+  if (!nameHas(pageName, ".php")) {
     replaceAll(t, " }", "}");
     replaceAll(t, " {", "{");
     replaceAll(t, "} ", "}");
@@ -538,7 +539,7 @@ std::string OptimizeScript(std::string_view code, std::string_view pageName,
   replaceAll(t, "} }", "}}");
   replaceAll(t, "} }", "}}");
 
-  if (!phpLike(t.s, pageName) && !text::contains(pageName, ".csp")) {
+  if (!phpLike(t.s, pageName) && !nameHas(pageName, ".csp")) {
     auto plusBefore = [](const MaskedText& x, std::size_t p) { return notBetweenPlusSigns(x, p, 0); };
     auto plusAfter = [](const MaskedText& x, std::size_t p) { return notBetweenPlusSigns(x, p, 1); };
     replaceAll(t, "= ", "=");
@@ -718,10 +719,10 @@ std::string RemoveScriptComments(std::string_view code, std::string_view pageNam
   Rules r;
   r.lines = lines;
   r.doctype = text::containsBytes(s, "!DOCTYPE");
-  r.asp = text::contains(pageName, ".asp");
-  r.php = text::contains(pageName, ".php") ||
+  r.asp = nameHas(pageName, ".asp");
+  r.php = nameHas(pageName, ".php") ||
           (text::contains(s, "?php") && text::contains(s, "\"php\">"));
-  r.blocks = (blocks && !text::contains(pageName, ".css") && !text::contains(s, "text/css")) ||
+  r.blocks = (blocks && !nameHas(pageName, ".css") && !text::contains(s, "text/css")) ||
              settings.getBool("RemoveCSScomments");
 
   Lexed lx = oldLexCode(s, Role::Any, pageName);
@@ -893,12 +894,12 @@ std::string OptimizePHP(std::string_view code, std::string_view pageName,
   replaceAll(t, "} }", "}}");
   replaceAll(t, "\r\r", "\r");
 
-  if ((text::contains(pageName, ".las") || text::contains(t.s, "?LassoScript")) && o.fullReturns) {
+  if ((nameHas(pageName, ".las") || text::contains(t.s, "?LassoScript")) && o.fullReturns) {
     replaceAll(t, "; \r", ";");
     replaceAll(t, ";\r", ";");
     replaceAll(t, ";-->", ";\r-->");
   }
-  if (text::contains(pageName, ".las") && o.fullReturns) replaceAll(t, "]\r[", "][");
+  if (nameHas(pageName, ".las") && o.fullReturns) replaceAll(t, "]\r[", "][");
   return std::move(t.s);
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "rerozovar/PageKinds.h"
+#include "app/FileKinds.h"
 #include "rerozovar/minify/MaskedText.h"
 #include "text/Text.h"
 
@@ -111,7 +111,7 @@ std::string PrepareCode(std::string_view in, std::string_view pageName) {
   replaceEvery(t, "<?php \r", "<?php\r");
   replaceEveryByte(t, "?> \r", "?>\r");
   replaceEveryByte(t, "%> \r", "%>\r");
-  if (PageKinds::nameHas(pageName, ".js") && text::containsBytes(t, "var\t")) {
+  if (FileKinds::nameHas(pageName, ".js") && text::containsBytes(t, "var\t")) {
     minify::MaskedText code = minify::makeMasked(t, minify::Role::Script, pageName);
     minify::replaceAll(code, "var\t", "var ");
     t = std::move(code.s);
@@ -122,7 +122,7 @@ std::string PrepareCode(std::string_view in, std::string_view pageName) {
 
 std::string FinalFixups(std::string t, std::string_view name,
                         const OptimizeModule::FinalFixupOptions& o) {
-  using PageKinds::nameHas;
+  using FileKinds::nameHas;
   if (text::containsBytes(t, "<?php echo implode")) replaceEveryByte(t, " \r?>", " ?>");
   replaceEvery(t, "<NOOP>", "");
   replaceEvery(t, "</NOOP>", "");

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "rerozovar/OptimizeModule.h"
-#include "rerozovar/PageKinds.h"
 #include "rerozovar/pipeline/PipelineHarness.h"
 
 namespace trimora {
@@ -136,24 +135,6 @@ TEST(Separation, MarkupPagesAreCutCodePagesAreNot) {
   EXPECT_FALSE(OM::NeedsSeparation("menu.js", far + "<HTML"));
 }
 
-TEST(PageKinds, FinalExtensionWhereASubstringWouldMislead) {
-  using PageKinds::nameHas;
-  EXPECT_FALSE(PageKinds::isJPEGName("photo.jpg.htm"));
-  EXPECT_TRUE(PageKinds::isJPEGName("Photo.JPG"));
-  EXPECT_TRUE(PageKinds::isPNGName("a.png"));
-  EXPECT_FALSE(nameHas("data.json", ".js"));
-  EXPECT_FALSE(nameHas("page.jsp", ".js"));
-  EXPECT_TRUE(nameHas("a.JS", ".js"));
-  EXPECT_TRUE(nameHas("old.php3", ".php"));
-  EXPECT_FALSE(nameHas("a.phtml", ".php"));
-  EXPECT_TRUE(nameHas("a.aspx", ".asp"));
-  EXPECT_TRUE(nameHas("node.tpl.php", ".tpl"));
-  EXPECT_TRUE(nameHas("node.tpl.php", ".php"));
-  EXPECT_TRUE(nameHas("a.html", ".htm"));
-  EXPECT_TRUE(nameHas("a.cfm", ".cf"));
-  EXPECT_FALSE(nameHas("README", ".js"));
-}
-
 TEST(FinalFixups, BlankLinesGoOnlyFromThePageText) {
   testing::Site site;
   const std::string keep =
@@ -178,7 +159,6 @@ TEST(FinalFixups, TheFixedRepairs) {
       {"a.html", "\r\r\rx", "\rx"},
       {"a.html", "<b><object><PARAM><Object>", "<b>\r<object>\r<PARAM><Object>"},
       {"a.php", "<b><object>", "<b><object>"},
-      {"a.html", "8?PHP tt<?list", "<?php TT8?list"},
       {"a.html", "class=\"bumper\">\xC2\xA0</div><div", "class=\"bumper\">\xC2\xA0</div> <div"},
       {"a.html", "id=\"nav_layer\"><div style", "id=\"nav_layer\"> <div style"},
   };
@@ -189,6 +169,9 @@ TEST(FinalFixups, TheFixedRepairs) {
   testing::Site site;
   site.settings.set("RemoveCommentsJS", true);
   EXPECT_EQ(site.optimize("a.php", "<?php\r#\r#\r?>"), "<?php\r?>");
+  // Server code opened and never closed leaves a page as read; the repair
+  // of its mangled starts is the fix-ups' own.
+  EXPECT_EQ(OM::FinalFixups("8?PHP tt<?list", "a.html", {}), "<?php TT8?list");
 }
 
 TEST(Exclusion, FoldersNestedFoldersAndNames) {

@@ -10,6 +10,7 @@
 #include "rerozovar/pipeline/PipelineHarness.h"
 #include "rerozovar/OptimizeModule.h"
 #include "rerozovar/OptimizerTools.h"
+#include "rerozovar/steps/MarkupSteps.h"
 
 namespace trimora {
 namespace {
@@ -58,10 +59,43 @@ TEST(Pipeline, EveryPageKeepsItsOwnLineEndsAlsoAroundInsertedCode) {
   }
 }
 
-TEST(Pipeline, AnEmptyPageStaysEmpty) {
+TEST(Pipeline, AnEmptyPageIsWrittenAsOneReturn) {
   Site site;
-  EXPECT_EQ(site.optimize("empty.html", ""), "");
+  EXPECT_EQ(site.optimize("empty.html", ""), "\r");
   EXPECT_EQ(site.lastCells(), (Cells{"site/empty.html", "     0", " 0"}));
+}
+
+TEST(Pipeline, AFileThatHoldsSomethingNeverComesOutEmpty) {
+  // Handed no text for a file that holds some (its kind was decided apart
+  // from how it was read), or left with none by the steps: the copy is the
+  // file as it is, and the row says what happened.
+  const std::string script = "$(function(){ fixPng(); });\n/* 69 bytes in all, or near it */\n";
+  Site site;
+  site.put("js/jquery.pngFix.js", script);
+  EXPECT_EQ(site.optimizeExisting("js/jquery.pngFix.js", false), script);
+  const std::string error = "(error: " + std::string(OptimizeModule::kEmptiedPage) + ")";
+  EXPECT_EQ(site.lastCells(), (Cells{"site/js/jquery.pngFix.js", error, " 0"}));
+
+  site.settings.set("RemoveCommentsHTML", true);
+  EXPECT_EQ(site.optimize("note.html", "<!-- only a note -->"), "<!-- only a note -->");
+  EXPECT_EQ(site.lastCells()[1], error);
+  EXPECT_EQ(site.run.totalSaved, 0);
+}
+
+TEST(Pipeline, SavingsCompareWithThePageBeforeItsInsertedCode) {
+  // The page loses more than the code adds: the row shows what the file
+  // itself lost less what was put in.
+  Site site;
+  site.settings.set("AnalyticsCode", std::string("<s>"));
+  site.settings.set("BodyTag", true);
+  site.settings.set("RemoveReturns", true);
+  site.settings.set("RemoveSpace", true);
+  const std::string page = "<p>a</p>\r\n\r\n\r\n\r\n        <p>b</p>\r\n\r\n\r\n</body>";
+  const std::string out = site.optimize("a.html", page);
+  ASSERT_NE(out.find("<s>"), std::string::npos);
+  ASSERT_LT(out.size(), page.size());
+  EXPECT_EQ(site.lastCells()[1], OptimizeModule::FormatBytesSaved(
+                                     static_cast<long long>(page.size() - out.size())));
 }
 
 TEST(Pipeline, PagesWrittenAsReadSaveNothingEvenWithInsertedCode) {
@@ -92,18 +126,57 @@ TEST(Pipeline, ExcludedPagesAreCopiedAsReadWithTheirRow) {
   EXPECT_TRUE(site.observer.sawStatus("Excluding file:  a.html"));
 }
 
-TEST(Pipeline, APageThatCannotBeProtectedIsWrittenAsRead) {
-  // Two script starts, one end: the blocks do not pair up. The runs of its
-  // preformatted text and text area are not waste.
+TEST(Pipeline, APageThatCannotBeProtectedLosesWasteSpaceInItsMarkupOnly) {
+  // Two script starts, one end: the second script runs to the end of the
+  // page, so everything after it is left as it is.
   const std::string page =
       "<p>a</p>\r\r\r<script>x</script><script>y\t\t\r  <b><pre>a   b\t\tc\r\r</pre>"
       "<textarea>  x\t\ty  </textarea>";
   for (bool removeSpace : {false, true}) {
     Site site;
     site.settings.set("RemoveSpace", removeSpace);
-    EXPECT_EQ(site.optimize("c.html", page), page) << removeSpace;
-    EXPECT_EQ(site.lastCells(), (Cells{"site/c.html", "     0", " 0"}));
+    EXPECT_EQ(site.optimize("c.html", page), removeSpace ? "<p>a</p>\r" + page.substr(11) : page);
+    EXPECT_EQ(site.lastCells()[0], "site/c.html");
+    EXPECT_EQ(site.observer.sawStatus("Removing waste white space"), removeSpace);
   }
+}
+
+TEST(Pipeline, AScriptNeverClosedKeepsEveryByte) {
+  // Whatever the options, the code of a block that is never closed is not
+  // touched: no step sees it, and the clean-up of the page as read leaves it.
+  Site site;
+  for (const char* name : {"RemoveSpace", "RemoveReturns", "AllReturns", "AllTabs",
+                           "RemoveCommentsHTML", "RemoveQuotes", "RemoveOptionalEndTags",
+                           "RemoveCommentsJS", "OptimizeJS"})
+    site.settings.set(name, true);
+  site.run.tools = OptimizeModule::builtInTools(site.settings);
+  const std::string code = "<script>var s = \"a    b\";\r\n\r\n\r\nvar t = '\t\t  <b>';\r\n";
+  const std::string out = site.optimize("open.html", "<p>a</p>\r\n\r\n\r\n    <b>x</b>\r\n" + code);
+  EXPECT_EQ(out, "<p>a</p>\r\n\r\n\r\n <b>x</b>\r\n" + code);
+  for (const char* end : {"<pre>a    b\r\n\r\n", "<style>p  {  color:red }\r\n\t\t",
+                          "<?php $a = 'x    y';\r\n\t\t"}) {
+    const std::string kept = std::string("<p>x</p>") + end;
+    EXPECT_EQ(site.optimize("open.html", kept), kept) << end;
+  }
+}
+
+TEST(Pipeline, TheCleanUpOfAPageAsReadShortensRunsAsItsPassesWould) {
+  using markup::removeWasteSpaceFromCopy;
+  const std::string blanks60(60, ' '), blanks1276(1276, ' '), blanks3(3, ' ');
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"a\r\r\r\rb\t\t\tc\t\rd", "a\rb\tc\rd"},
+      {"a\r \rb", "a\r \rb"},                // a line of one blank is no empty line
+      {"x" + blanks60 + "<b>", "x <b>"},
+      {"x" + blanks1276 + "<b>", "x  <b>"},
+      {"x" + blanks3 + "y", "x" + blanks3 + "y"},  // not before a tag
+      {"a\n\n\nb\t\t\n", "a\n\n\nb\t\n"},   // LF ends: returns find nothing
+      {"a\r\n\r\nb\t\r\n", "a\r\n\r\nb\r\n"},  // CR LF: no two returns meet
+      {"<a title=\"x\t\ty\">\t\t</a>", "<a title=\"x\t\ty\">\t</a>"},
+      {"<textarea>\r\r\r</textarea>\r\r", "<textarea>\r\r\r</textarea>\r"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(removeWasteSpaceFromCopy(c.in), c.out) << c.in;
 }
 
 TEST(Pipeline, LongPagesStartJustAbove150000Bytes) {
@@ -189,10 +262,12 @@ TEST(Pipeline, FixtureSiteKeepsWhatMustStay) {
     const bool crlf = data.find("\r\n") != std::string::npos;
     EXPECT_EQ(out.find("\r\n") != std::string::npos, crlf) << c.rel;
   }
-  // The unbalanced page is written as read.
+  // The page that cannot be protected is written as read, less the waste
+  // white space of its markup; its script, never closed, stays as it is.
   std::string broken;
   platform::readFile(fixtures + "broken.html", broken);
-  EXPECT_EQ(site.optimize("broken.html", broken), broken);
+  EXPECT_EQ(site.optimize("broken.html", broken),
+            "<p>a</p>\r<script>x</script><script>y\r\r</body>\r");
 }
 
 }  // namespace

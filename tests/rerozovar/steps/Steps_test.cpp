@@ -145,12 +145,12 @@ TEST_F(StepsOnJob, CodeGoesToItsToolsInOrder) {
   EXPECT_EQ(observer.texts,
             (std::vector<std::string>{"Removing script comments", "Optimizing script code"}));
 
-  // A code page as a whole; the later kind wins.
+  // A code page as a whole, by its last extension only.
   calls.clear();
   PageJob page = make("code", "a.js.php", false);
   O::RemoveCodeComments(page);
   O::OptimizeCode(page);
-  EXPECT_EQ(calls, (std::vector<std::string>{"comments:code", "script:code!", "php:code!"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"comments:code", "php:code!"}));
   EXPECT_EQ(page.text, "code!!");
   // Styles without "text/css" and empty texts go to no minifier.
   calls.clear();

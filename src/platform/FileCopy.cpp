@@ -1,0 +1,128 @@
+#include "platform/FileCopy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Files.h"
+#include "platform/ResourceFork.h"
+
+namespace trimora::platform {
+
+namespace {
+
+int copyData(int in, int out) {
+  for (;;) {
+    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    if (n == 0) return 0;
+    if (n > 0) continue;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) return errno;
+    break;  // fall back to plain reads and writes
+  }
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n == 0) return 0;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      done += w;
+    }
+  }
+}
+
+// User attributes only: the others belong to the system or need privileges.
+void copyUserAttributes(int in, int out) {
+  ssize_t len = ::flistxattr(in, nullptr, 0);
+  if (len <= 0) return;
+  std::string names(static_cast<size_t>(len), '\0');
+  len = ::flistxattr(in, names.data(), names.size());
+  if (len <= 0) return;
+  std::string value;
+  for (size_t pos = 0; pos < static_cast<size_t>(len);) {
+    const char* name = names.data() + pos;
+    pos += std::strlen(name) + 1;
+    if (std::strncmp(name, "user.", 5) != 0) continue;
+    ssize_t vlen = ::fgetxattr(in, name, nullptr, 0);
+    if (vlen < 0) continue;
+    value.resize(static_cast<size_t>(vlen));
+    vlen = ::fgetxattr(in, name, value.data(), value.size());
+    if (vlen < 0) continue;
+    (void)::fsetxattr(out, name, value.data(), static_cast<size_t>(vlen), 0);
+  }
+}
+
+constexpr std::string_view kTemporaryPrefix = ".trimora-copy-";
+
+// Copies one regular file to dstPath through a temporary sibling.
+int copyOne(const std::string& src, const std::string& dstPath, std::time_t modified,
+            WhenThere whenThere) {
+  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (in < 0) return errno;
+  struct stat st;
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int err = S_ISREG(st.st_mode) ? errno : EINVAL;
+    ::close(in);
+    return err;
+  }
+  std::string tmp = parentPath(dstPath);
+  tmp = joinPath(tmp.empty() ? std::string(".") : tmp,
+                 std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX");
+  int out = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (out < 0) {
+    int err = errno;
+    ::close(in);
+    return err;
+  }
+  int err = copyData(in, out);
+  if (err == 0) {
+    copyUserAttributes(in, out);
+    (void)::fchmod(out, st.st_mode & 07777);
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (modified != 0) times[1] = {modified, 0};
+    if (::futimens(out, times) != 0) err = errno;
+  }
+  if (::close(out) != 0 && err == 0) err = errno;
+  ::close(in);
+  if (err == 0) {
+    if (whenThere == WhenThere::Replace) {
+      if (::rename(tmp.c_str(), dstPath.c_str()) != 0) err = errno;
+    } else if (const FileResult r = renameNoReplace(tmp, dstPath); !r && r.code != EEXIST) {
+      err = r.code ? r.code : EIO;
+    } else if (!r) {
+      ::unlink(tmp.c_str());  // something took the place meanwhile: it stays
+    }
+  }
+  if (err != 0) ::unlink(tmp.c_str());
+  return err;
+}
+
+}  // namespace
+
+int copyFile(const std::string& src, const std::string& dstFolder, const std::string& name,
+             bool withCompanion, std::time_t modified, WhenThere whenThere) {
+  const std::string dst = joinPath(dstFolder, name);
+  int err = copyOne(src, dst, modified, whenThere);
+  if (err != 0 || !withCompanion) return err;
+  const std::string companion = appleDoublePath(src);
+  if (isAppleDoubleFile(companion)) (void)copyOne(companion, appleDoublePath(dst), 0, whenThere);
+  return 0;
+}
+
+bool isOwnTemporary(std::string_view name) {
+  return name.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix;
+}
+
+}  // namespace trimora::platform

@@ -1,0 +1,200 @@
+// A web folder made of the names and pages people really have, reached
+// through a symbolic link, run through the real processing run with one
+// and with eight workers for each of the three functions: no file is lost
+// or emptied, no block a page never closes is touched, the exclusion list
+// holds, and the web folder itself is left as it was.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "checkers/WholeRun.h"
+#include "processing/RunPaths.h"
+
+namespace trimora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Text that must reach every copy byte for byte: the rest of a page after
+// a block that is never closed, and the contents of blocks closed as
+// browsers accept it.
+struct Kept {
+  std::string file, text;
+};
+
+struct HostileSite {
+  testing::Site site{"Sites/real shop"};
+  std::string link;  // the web folder as the user named it: a link to the real folder
+  std::vector<std::string> excluded;  // files the exclusion list names, below the web folder
+  std::vector<Kept> kept;
+  // Pages every checker finds a problem in, so each one read leaves a row.
+  std::vector<std::string> flawedPages;
+
+  HostileSite() {
+    link = site.root + "Sites/Shop";
+    EXPECT_EQ(::symlink((site.root + "Sites/real shop").c_str(), link.c_str()), 0);
+    const std::string flaw = "<b><a href=\"missing.html\">x</a>";
+    auto page = [&](const std::string& rel, const std::string& text) {
+      site.file("Sites/real shop/" + rel, text);
+      flawedPages.push_back(rel);
+    };
+    page("index.html",
+         "<html><head><script src=\"//cdn.example.com/lib.js\"></script></head>\r\n"
+         "<body>  <p>Hello   there</p>\r\n\r\n" + flaw + "</body></html>\r\n");
+    page("photo.jpg.htm", "<p>a   photo</p>\r\n" + flaw);
+    page("Docs/ABOUT.HTML", "<P>About   us</P>\r\n" + flaw);
+    page("news/my page.html", "<p>spaced   name</p>" + flaw);
+    page("caf\xC3\xA9/\xC3\xBCn\xC3\xAF.html", "<p>\xC3\xA9t\xC3\xA9   </p>" + flaw);
+    page("only-blanks.html", "   \r\n\t\t  \r\n" + flaw);
+
+    const std::string script = "<script>var s = \"a    b\";\r\n\t\tvar t = 'x\t\ty';\r\n";
+    page("unclosed-script.html", "<p>a   b</p>\r\n" + flaw + script);
+    kept.push_back({"unclosed-script.html", script});
+    const std::string pre = "<pre>  keep    this\r\n\t\tand   this\r\n\r\n";
+    page("unclosed-pre.html", "<p>x  </p>" + flaw + pre);
+    kept.push_back({"unclosed-pre.html", pre});
+    const std::string style = "<style> p { margin :    0 }\r\n\t\t";
+    page("unclosed-style.htm", flaw + style);
+    kept.push_back({"unclosed-style.htm", style});
+    // Server code never closed: in a markup page the rest of the page; in
+    // a PHP page (whose code may run to its end) its strings.
+    const std::string server = "<? echo \"a    b\";\r\n\t\t";
+    page("unclosed-server.html", "<p>q   r</p>" + flaw + server);
+    kept.push_back({"unclosed-server.html", server});
+    page("unclosed.php", "<html><p>q   r</p>" + flaw + "<?php echo \"a    b\";\r\n\t\t");
+    kept.push_back({"unclosed.php", "echo \"a    b\";"});
+    page("end-tags.html", flaw + "<pre>a    b\t\tc</pre\n><script>var x = \"c    d\";</script >");
+    kept.push_back({"end-tags.html", "a    b\t\tc"});
+    kept.push_back({"end-tags.html", "\"c    d\""});  // the script's code may be compacted
+
+    site.file("Sites/real shop/js/jquery.pngFix.js",
+              "var fix = function () {\r\n  return 'a    b';\r\n};\r\n");
+    site.file("Sites/real shop/css/site.css", "a  {  color : red ; }\r\n");
+    site.file("Sites/real shop/empty.html", "");
+    site.file("Sites/real shop/README", "not a web file\n");
+    fs::create_directories(site.root + "Sites/real shop/img");
+    fs::copy_file(std::string(TRIMORA_FIXTURES) + "/pipeline/site/img/logo.png",
+                  site.root + "Sites/real shop/img/logo.png");
+
+    for (const char* rel : {"private/secret.html", "private/deep/er/x.html", "drafts.html"}) {
+      site.file("Sites/real shop/" + std::string(rel), "<p>not   for   anyone</p>" + flaw);
+      excluded.push_back(rel);
+    }
+  }
+
+  std::string realFolder() const { return site.root + "Sites/real shop"; }
+
+  Settings settings(int workers) const {
+    Settings s = testing::runSettings();
+    s.set("FileExtensions", std::vector<std::string>{".html", ".htm", ".php", ".css", ".js",
+                                                     ".jpg", ".png"});
+    s.set("WorkerThreads", static_cast<long long>(workers));
+    s.set("ExcludedFolders", std::string("private\ndrafts.html\n"));
+    s.set("NestedFolders", true);
+    s.set("ExternalLinkChecking", false);
+    return s;
+  }
+  RunInput input(RunFunction function) const {
+    RunInput in = testing::webFolderRun(site, function);
+    in.webFolderPath = link + "/";
+    in.webFolders = {{"Shop", link + "/"}};
+    return in;
+  }
+};
+
+bool isExcluded(const HostileSite& h, const std::string& rel) {
+  for (const auto& e : h.excluded)
+    if (e == rel) return true;
+  return false;
+}
+
+// The rows that name the file (cell 0 ends with its path below the web folder).
+int rowsNaming(const testing::WholeRunResult& r, const std::string& rel) {
+  int n = 0;
+  for (const auto& row : r.rows) {
+    const std::string& c = row.cells.empty() ? std::string() : row.cells[0];
+    if (c.size() >= rel.size() && c.compare(c.size() - rel.size(), rel.size(), rel) == 0) ++n;
+  }
+  return n;
+}
+
+TEST(HostileSite, EveryFunctionReadsEveryFileAndLosesNone) {
+  HostileSite h;
+  const auto before = testing::tree(h.realFolder());
+  const std::string dup = "Shop/";
+
+  for (const testing::NamedFunction& c : testing::kAllFunctions) {
+    SCOPED_TRACE(c.name);
+    const auto one = testing::runWhole(h.site, h.settings(1), h.input(c.function));
+    const auto many = testing::runWhole(h.site, h.settings(8), h.input(c.function));
+    EXPECT_EQ(one.ending, RunEndReport::Ending::Finished);
+    EXPECT_TRUE(one.messages.empty()) << one.messages.front();
+    testing::expectSameRuns(one, many);
+    EXPECT_EQ(testing::tree(h.realFolder()), before) << "the web folder is never written";
+
+    for (const auto& [rel, bytes] : before) {
+      SCOPED_TRACE(rel);
+      if (rel == "README") continue;  // not a web file: the duplicate job copies it
+      const auto copy = one.duplicate.find(dup + RunPaths::duplicateRelPath(rel));
+      if (c.function == RunFunction::Optimize) {
+        // Every web file has its copy; none that held something is empty.
+        ASSERT_NE(copy, one.duplicate.end());
+        if (!bytes.empty()) {
+          EXPECT_FALSE(copy->second.empty());
+        }
+        if (isExcluded(h, rel)) {
+          EXPECT_TRUE(copy->second == bytes) << "excluded: copied as read";
+        }
+      } else if (copy != one.duplicate.end()) {
+        EXPECT_FALSE(copy->second.empty());
+      }
+    }
+    // Excluded files are never checked or optimized, though the web folder
+    // was reached through a link.
+    for (const auto& rel : h.excluded) {
+      if (c.function == RunFunction::Optimize)
+        EXPECT_EQ(rowsNaming(one, RunPaths::duplicateRelPath(rel)), 1);
+      else
+        EXPECT_EQ(rowsNaming(one, rel), 0) << rel;
+    }
+    // Each page a checker reads gives it a row: every page was read.
+    if (c.function != RunFunction::Optimize) {
+      for (const auto& rel : h.flawedPages)
+        EXPECT_GE(rowsNaming(one, RunPaths::duplicateRelPath(rel)), 1) << rel;
+    }
+    // What a block never closed holds, or a block closed as browsers read it.
+    for (const Kept& k : h.kept) {
+      const auto copy = one.duplicate.find(dup + k.file);
+      if (copy == one.duplicate.end()) continue;
+      EXPECT_NE(copy->second.find(k.text), std::string::npos) << k.file << ":\n" << ::testing::PrintToString(copy->second);
+    }
+    for (const auto& row : one.rows)
+      for (const auto& cell : row.cells)
+        EXPECT_EQ(cell.find("cdn.example.com"), std::string::npos) << "another host's link";
+  }
+}
+
+TEST(HostileSite, ACheckThatReadsNothingFindsNoProblemsInNothing) {
+  testing::Site site;
+  site.file("Sites/Shop/private/a.html", "<b>");
+  site.file("Sites/Shop/drafts.html", "<b>");
+  Settings s = testing::runSettings();
+  s.set("ExcludedFolders", std::string("private\ndrafts.html\n"));
+  for (const RunFunction f : {RunFunction::CheckTags, RunFunction::CheckLinks}) {
+    for (int workers : {1, 8}) {
+      s.set("WorkerThreads", static_cast<long long>(workers));
+      const auto r = testing::runWhole(site, s, testing::webFolderRun(site, f));
+      ASSERT_EQ(r.rows.size(), 1u);
+      EXPECT_EQ(r.rows[0].cells.at(0), "- No web files were found -");
+      EXPECT_EQ(r.rows[0].cells.at(1), "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace trimora
