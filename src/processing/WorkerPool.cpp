@@ -77,22 +77,25 @@ void WorkerPool::spread(std::size_t count, unsigned most, const Task& task) {
   }
   share(s, 0, lock, false);
   // Nothing is handed out any more. While the tasks others took end on
-  // their threads, this one takes tasks of other jobs' spreads, one at a
-  // time, rather than wait idle.
+  // their threads, this one takes tasks of other jobs' spreads rather than
+  // wait idle.
   std::erase(spreads_, &s);
   while (s.helping > 0) {
-    if (Spread* other = openSpread()) {
-      const unsigned slot = other->join();
-      share(*other, slot, lock, true);
-      const bool last = other->leave(slot);
-      // Its slot is free again for whoever waits, or its last helper left.
-      if (other->open()) queued_.notify_one();
-      if (last || other->open()) helped_.notify_all();
-    } else {
+    if (Spread* other = openSpread())
+      helpOnce(*other, lock);
+    else
       helped_.wait(lock);
-    }
   }
   if (s.failure) std::rethrow_exception(s.failure);
+}
+
+void WorkerPool::helpOnce(Spread& s, std::unique_lock<std::mutex>& lock) {
+  const unsigned slot = s.join();
+  share(s, slot, lock, true);
+  const bool last = s.leave(slot);
+  // Its slot is free again for whoever waits, or its last helper left.
+  if (s.open()) queued_.notify_one();
+  if (last || s.open()) helped_.notify_all();
 }
 
 void WorkerPool::share(Spread& s, unsigned slot, std::unique_lock<std::mutex>& lock, bool oneTask) {
@@ -119,13 +122,13 @@ WorkerPool::Spread* WorkerPool::openSpread() const {
 void WorkerPool::loop() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    queued_.wait(lock, [&] { return closing_ || openSpread() || !queue_.empty() || !long_.empty(); });
+    queued_.wait(lock, [&] { return closing_ || !queue_.empty() || !long_.empty() || openSpread(); });
     if (closing_) return;
-    // A job already at work comes first: its spread's tasks before a new job.
-    if (Spread* s = openSpread()) {
-      const unsigned slot = s->join();
-      share(*s, slot, lock, false);
-      if (s->leave(slot)) helped_.notify_all();
+    // Files side by side first: a spread's tasks run on many threads at
+    // once, where streams that cannot win stop later than on one, so only
+    // a worker with no job left to start helps.
+    if (queue_.empty() && long_.empty()) {
+      helpOnce(*openSpread(), lock);
       continue;
     }
     std::shared_ptr<Job> job = takeNext();

@@ -7,11 +7,12 @@
 // run as a sequential run would have produced it.
 //
 // A job may spread its own work over the pool (a large image its trials):
-// workers that would otherwise wait take its tasks before any job still
-// queued, and the job's own thread works at them too (and, while the last
-// of them end elsewhere, at other jobs' tasks). So one large file met last
-// keeps every worker busy, while many files side by side keep their tasks
-// to themselves; the threads at work never outnumber the workers.
+// its own thread works at the tasks, and so do workers that have no job
+// left to start, one task at a time (and, while the last of its tasks end
+// elsewhere, the job's thread takes other jobs' tasks). So many files side
+// by side keep their tasks to themselves, and one large file met last
+// keeps every worker busy; the threads at work never outnumber the
+// workers.
 
 #include <condition_variable>
 #include <cstddef>
@@ -65,6 +66,8 @@ class WorkerPool : public platform::TaskSpreader {
   // Runs the spread's tasks on this thread until none is left (oneTask:
   // one at most); the lock is held on entry and on return.
   static void share(Spread& s, unsigned slot, std::unique_lock<std::mutex>& lock, bool oneTask);
+  // One task of another job's spread, on a slot of its own.
+  void helpOnce(Spread& s, std::unique_lock<std::mutex>& lock);
 
   std::mutex mutex_;
   std::condition_variable queued_, finished_, helped_;
