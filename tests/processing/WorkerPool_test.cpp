@@ -273,5 +273,64 @@ TEST(WorkerPool, AJobWaitingForItsLastTaskTakesAnothersMeanwhile) {
   EXPECT_TRUE(tookB);
 }
 
+// A worker that has a job to start starts it before it helps a spread:
+// files side by side waste nothing, while a spread's streams stop later.
+TEST(WorkerPool, AWaitingJobComesBeforeAnotherJobsTasks) {
+  WorkerPool pool(2);
+  std::mutex m;
+  std::condition_variable changed;
+  bool held = false, release = false, bBegan = false;
+  int aDone = 0, aDoneWhenBBegan = -1;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  struct Body : WorkerPool::Job {
+    std::function<void()> body;
+    explicit Body(std::function<void()> b) : body(std::move(b)) {}
+    void work() override { body(); }
+  };
+  // One worker held, so that A spreads alone and B waits in the queue.
+  auto h = std::make_shared<Body>([&] {
+    std::unique_lock lock(m);
+    held = true;
+    changed.notify_all();
+    changed.wait_until(lock, giveUp, [&] { return release; });
+  });
+  pool.submit(h);
+  {
+    std::unique_lock lock(m);
+    changed.wait_until(lock, giveUp, [&] { return held; });
+  }
+  bool aBegan = false;
+  auto a = std::make_shared<Body>([&] {
+    pool.spread(10, 2, [&](std::size_t, unsigned) {
+      std::unique_lock lock(m);
+      aBegan = true;
+      changed.notify_all();
+      changed.wait_until(lock, giveUp, [&] { return bBegan; });
+      ++aDone;
+    });
+  });
+  auto b = std::make_shared<Body>([&] {
+    std::lock_guard lock(m);
+    bBegan = true;
+    aDoneWhenBBegan = aDone;
+    changed.notify_all();
+  });
+  pool.submit(a);
+  {
+    std::unique_lock lock(m);
+    changed.wait_until(lock, giveUp, [&] { return aBegan; });
+  }
+  pool.submit(b);
+  {
+    std::lock_guard lock(m);
+    release = true;
+  }
+  changed.notify_all();
+  pool.waitFor(*h);
+  pool.waitFor(*a);
+  pool.waitFor(*b);
+  EXPECT_EQ(aDoneWhenBBegan, 0) << "the freed worker helped A before it began B";
+}
+
 }  // namespace
 }  // namespace trimora
