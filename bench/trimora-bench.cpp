@@ -13,6 +13,8 @@
 //       summary) are printed too. WEBFOLDER is only read; the run's backup
 //       and history log go to a private temporary folder, so no preferences
 //       folder is read or written (a preferences file is read only when given).
+//       --keep FOLDER puts them in FOLDER instead ("Trimora Backup/" and
+//       "Trimora Logs/" inside it, made when missing), where they stay.
 //   trimora-bench check-tags [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER OUTPUT
 //       "Check (and Complete) Tags" the same way; completed pages go to
 //       OUTPUT/<web folder name>/.
@@ -22,7 +24,7 @@
 //   Both end with one line
 //       files=N bytes=B rows=R seconds=T pages_per_s=P mb_per_s=M
 //   (the link check adds links=L links_per_s=K external=E requests=Q).
-//   Every function takes --threads N: the run's worker threads (by default
+//   Every function takes --keep FOLDER and --threads N: the run's worker threads (by default
 //   one per hardware thread, as the program runs); each summary line ends
 //   with threads=N cpu_seconds=C (the process's user and system time).
 //   trimora-bench generate FOLDER PAGES PAGE_BYTES
@@ -65,9 +67,9 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: trimora-bench optimize [--threads N] [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER OUTPUT\n"
-               "       trimora-bench check-tags [--threads N] [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER OUTPUT\n"
-               "       trimora-bench check-links [--external] [--threads N] [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER\n"
+               "usage: trimora-bench optimize [--threads N] [--keep FOLDER] [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER OUTPUT\n"
+               "       trimora-bench check-tags [--threads N] [--keep FOLDER] [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER OUTPUT\n"
+               "       trimora-bench check-links [--external] [--threads N] [--keep FOLDER] [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER\n"
                "       trimora-bench generate FOLDER PAGES PAGE_BYTES\n");
   return 2;
 }
@@ -184,6 +186,7 @@ int runFunction(int functionIndex, int argc, char** argv) {
   Settings settings = Settings::defaults();
   std::vector<std::string> sets;
   std::string prefsFile;
+  std::string keepFolder;
   std::vector<std::string> positional;
   bool external = false;
   for (int i = 2; i < argc; ++i) {
@@ -196,6 +199,8 @@ int runFunction(int functionIndex, int argc, char** argv) {
       sets.push_back(std::string("WorkerThreads=") + argv[++i]);
     else if (a == "--prefs" && i + 1 < argc)
       prefsFile = argv[++i];
+    else if (a == "--keep" && i + 1 < argc)
+      keepFolder = argv[++i];
     else if (a.rfind("--", 0) == 0)
       return usage();
     else
@@ -240,21 +245,28 @@ int runFunction(int functionIndex, int argc, char** argv) {
   }
 
   // The real processing run over the whole web folder, with a private
-  // preferences folder for its backup and history log.
-  platform::TempFolder prefsFolder;
-  if (!prefsFolder.ok()) {
-    std::fprintf(stderr, "trimora-bench: %s\n", prefsFolder.error().c_str());
+  // preferences folder for its backup and history log (or the one asked for).
+  platform::TempFolder privateFolder;
+  std::string prefsFolder = privateFolder.path();
+  if (!keepFolder.empty()) {
+    if (platform::FileResult r = platform::makeDirectories(keepFolder); !r) {
+      std::fprintf(stderr, "trimora-bench: cannot make %s: %s\n", keepFolder.c_str(), r.error.c_str());
+      return 1;
+    }
+    prefsFolder = platform::canonicalPath(keepFolder) + "/";
+  } else if (!privateFolder.ok()) {
+    std::fprintf(stderr, "trimora-bench: %s\n", privateFolder.error().c_str());
     return 1;
   }
-  platform::makeDirectories(prefsFolder.path() + "Trimora Logs");
+  platform::makeDirectories(prefsFolder + "Trimora Logs");
   RunInput input;
   input.function = static_cast<RunFunction>(functionIndex);
   input.scope = RunScope::WebFolder;
   input.webFolderPath = web + "/";
   input.webFolders = {{webName, web + "/"}};
   input.outputPath = outRoot + "/";
-  input.preferencesFolder = prefsFolder.path();
-  input.logPath = prefsFolder.path() + "Trimora Logs/";
+  input.preferencesFolder = prefsFolder;
+  input.logPath = prefsFolder + "Trimora Logs/";
 
   Printer printer;
   AnswerAll dialogs;

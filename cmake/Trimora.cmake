@@ -33,6 +33,9 @@ function(trimora_tests name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     TRIMORA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  if(TRIMORA_SANITIZE)
+    target_compile_definitions(${name} PRIVATE TRIMORA_SANITIZED)  # see support/Slowdown.h
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

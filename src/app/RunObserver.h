@@ -80,6 +80,9 @@ class RunObserver {
 
   // Added for the processing run.
   virtual void stopEnabled(bool /*enabled*/) {}  // the Stop button
+  // The busy wheel beside the progress bar: work without a measure is
+  // going on (a long page, a page being checked). The end of a job hides it.
+  virtual void progressWheel(bool /*shown*/) {}
   // The two file counters ("" hides a counter; the word "of" shows with a total).
   virtual void counters(std::string_view /*done*/, std::string_view /*total*/) {}
   virtual void hint(std::string_view /*text*/) {}

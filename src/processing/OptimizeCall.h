@@ -34,8 +34,8 @@ class OptimizeCall : public PerFileCall {
   const OptimizeRun& optimizeRun() const { return optimizeRun_; }
 
  private:
-  // A page's rows go to the context it is handled in, its status to the
-  // run's observer.
+  // A page's rows go to the context it is handled in, its status, progress
+  // and busy wheel to the run's observer.
   class Forward : public RunObserver {
    public:
     explicit Forward(RunContext& c) : context(c) {}
@@ -43,6 +43,7 @@ class OptimizeCall : public PerFileCall {
     void status(std::string_view t) override { context.observer.status(t); }
     void fileLabel(std::string_view t) override { context.observer.fileLabel(t); }
     void progress(long value, long maximum) override { context.observer.progress(value, maximum); }
+    void progressWheel(bool shown) override { context.observer.progressWheel(shown); }
     void logRow(const LogListRow& row) override { context.addRow(row); }
   };
   void beginRunLocked(RunContext& context);

@@ -6,10 +6,14 @@
 // PerFileCall. run() is synchronous; start() runs it on its own thread
 // under the application's job guard.
 //
-// The run itself keeps to the scope walk, which web folder owns an item,
-// and the end of the run; each function's own work (the link check's
-// connection test and site list, the optimizer's summary rows) is in its
-// PerFileCall.
+// Run is the conductor: it calls the parts of a run in the order of its
+// phases. Where the run reads and writes, and which web folder owns an
+// item: RunWebFolders. Which files it handles and what it refuses:
+// RunScopes, with FolderWalk for a folder tree. How the files reach the
+// function, in order, on the worker pool: InOrderScheduler. The end of the
+// run (its closing rows, its logs, its report): RunEnd. Each function's
+// own work (the link check's connection test and site list, the
+// optimizer's summary rows) is in its PerFileCall.
 
 #include <array>
 #include <cstddef>

@@ -134,7 +134,7 @@ class RunContext {
 };
 
 // For a function that reports through an observer of its own: passes its
-// status texts on; its rows reach the log through the run instead, which
+// status texts, progress and busy wheel on; its rows reach the log through the run instead, which
 // keeps them for the current and history logs.
 class StatusForwarder : public RunObserver {
  public:
@@ -142,6 +142,7 @@ class StatusForwarder : public RunObserver {
   void status(std::string_view text) override { to_.status(text); }
   void fileLabel(std::string_view text) override { to_.fileLabel(text); }
   void progress(long value, long maximum) override { to_.progress(value, maximum); }
+  void progressWheel(bool shown) override { to_.progressWheel(shown); }
 
  private:
   RunObserver& to_;

@@ -1,5 +1,12 @@
 #include "processing/RunEnd.h"
 
+#include <vector>
+
+#include "app/GlobalThings.h"
+#include "platform/Files.h"
+#include "processing/RunLog.h"
+#include "processing/RunPaths.h"
+#include "processing/RunState.h"
 #include "text/Text.h"
 
 namespace trimora {
@@ -40,6 +47,153 @@ std::string finishedHint(const RunEndReport& r) {
 }
 
 }  // namespace
+
+RunEnd::RunEnd(RunState& run) : run_(run) {}
+
+// The summary or status rows; returns the number of rows of the logs.
+std::size_t RunEnd::startFinish(const std::string& level) {
+  RunContext& ctx = run_.ctx;
+  const Settings& settings = run_.settings();
+  const std::string suffix = RunLog::dateInfo(settings);
+  if (PerFileCall* c = run_.call()) c->finishRun(ctx);  // the function's closing rows
+  run_.obs().currentLog(run_.places().webFolderPath, static_cast<int>(ctx.function), "");
+  std::string status = run_.stopped() ? "Aborted" : "Finished";
+  run_.obs().progress(0, 1);
+  run_.obs().counters("", "");
+  const std::size_t lc = ctx.rowCount();
+  if (lc == 0) {
+    const RunInput& in = run_.in;
+    RunLog::StatusInput si;
+    si.functionIndex = static_cast<int>(ctx.function);
+    si.smartOn = in.smartHandlingOn && in.scope != RunScope::File;
+    si.stopped = run_.stopped();
+    si.failed = ctx.saveOptFileError;
+    si.nothingCounted = ctx.totalWebFiles == 0 || settings.getBool("FileSize");
+    si.nothingExamined = ctx.filesExamined == 0;
+    si.optimizeJPEG = settings.getBool("OptimizeJPEGimages");
+    si.optimizePNG = settings.getBool("OptimizePNGimages");
+    si.scopeFile = in.scope == RunScope::File;
+    si.webFolderName = run_.places().webFolderName;
+    si.level = level;
+    si.suffix = suffix;
+    const RunLog::StatusRow row = RunLog::statusRow(si);
+    run_.addRunRow(row.cell0, row.cell1, true);
+    if (!row.status.empty()) status = row.status;
+  }
+  run_.setStatus(status);
+  return lc;
+}
+
+void RunEnd::finishProcess(const std::string& level) {
+  const RunInput& in = run_.in;
+  const std::time_t now = in.clock ? in.clock() : std::time(nullptr);
+  const std::size_t lc = startFinish(level);
+  run_.report().loggedRows = lc;
+  if (lc > 0 && !run_.ctx.isNotice(0)) writeLogs(now, lc);
+  displayReset();
+}
+
+// The folder of the history logs; when it is gone, the user may have it
+// made again in the preferences folder. "" when there is none.
+std::string RunEnd::historyLogFolder() {
+  const RunInput& in = run_.in;
+  std::string logFolder = in.logPath.empty() ? std::string() : RunPaths::asFolder(in.logPath);
+  if (!logFolder.empty() && platform::isDirectory(logFolder)) return logFolder;
+  if (!run_.confirm("Could not append the current Log to the History Log. Do you want to create "
+                    "a new History Log folder?",
+                    "", "Create", "Cancel", 0) ||
+      run_.preferencesFolder.empty())
+    return "";
+  logFolder = run_.preferencesFolder + "Trimora Logs/";
+  platform::makeDirectories(logFolder);
+  run_.report().logPath = logFolder;
+  return logFolder;
+}
+
+// The history log and the current log of the run's rows.
+void RunEnd::writeLogs(std::time_t now, std::size_t lc) {
+  RunContext& ctx = run_.ctx;
+  const int cc = ctx.columnCount();
+  const std::string logFolder = historyLogFolder();
+  if (logFolder.empty()) return;
+  // The rows of the run by their kind: file rows and summary rows;
+  // status and notice rows are not part of the logs.
+  std::vector<const LogListRow*> written;
+  for (std::size_t i = 0; i < lc; ++i)
+    if (!ctx.isNotice(i)) written.push_back(&ctx.rows()[i].row);
+  const bool toHistory = run_.settings().getBool("WriteToHistoryLog");
+  const std::string keptStatus = run_.status();
+  run_.obs().fileLabel("");
+  run_.obs().counters("", "");
+  run_.setStatus(toHistory ? "Writing data to the History Log - please wait"
+                           : "Collecting data - please wait");
+  const std::string abortRow = run_.stopped()         ? "- Aborted by user -"
+                               : ctx.saveOptFileError ? "- Aborted by program -"
+                                                      : "";
+  const RunLog::Block block =
+      RunLog::historyBlock(written, cc, RunLog::header(now), toHistory, abortRow);
+  const std::string logFile =
+      logFolder + GlobalThings::DefineLogType(static_cast<int>(ctx.function));
+  const platform::FileResult wrote = RunLog::appendToFile(logFile, block.text);
+  if (!wrote)
+    run_.message("Could not append the current Log to the History Log.",
+                 logFile + ": " + wrote.error, "", 1);
+  run_.obs().currentLog(run_.places().webFolderPath, static_cast<int>(ctx.function),
+                        block.currentLog);
+  run_.setStatus(keptStatus);
+  run_.obs().progress(0, 1);
+  if (abortRow.empty()) return;
+  run_.addRunRow(abortRow, "", true);
+  ctx.setBold(ctx.rowCount() - 1, 0);
+  if (run_.settings().getBool("LiveScroll")) run_.obs().scrollLogToEnd();
+  run_.setStatus("Aborted");
+  run_.report().stoppedByUser = run_.stopped();
+  run_.report().abortedByProgram = !run_.stopped();
+}
+
+void RunEnd::displayReset() {
+  run_.obs().counters("", "");
+  run_.obs().fileLabel("");
+  run_.report().savedSavePath = run_.places().outputPath;
+  if (run_.settings().getBool("LiveScroll")) run_.obs().scrollLogToEnd();
+  run_.places().totalLevels = 0;
+  run_.obs().stopEnabled(false);
+  run_.report().ending = RunEndReport::Ending::Finished;
+}
+
+void RunEnd::abortDisplay() {
+  run_.obs().progress(0, 1);
+  run_.setStatus("Aborted");
+  run_.obs().counters("", "");
+  run_.obs().fileLabel("");
+  run_.report().savedSavePath = run_.places().outputPath;
+  run_.report().ending = RunEndReport::Ending::Aborted;
+}
+
+void RunEnd::failed(const std::string& why) {
+  run_.message("An unexpected error occurred while processing the file(s).", why, "", 2);
+  run_.obs().stopEnabled(false);
+  run_.obs().counters("", "");
+  run_.setStatus("");
+  run_.obs().progress(0, 1);
+  run_.report().ending = RunEndReport::Ending::Failed;
+  run_.report().unexpectedError = true;
+}
+
+void RunEnd::recordTheEnd() {
+  const RunContext& ctx = run_.ctx;
+  RunEndReport& r = run_.report();
+  r.function = ctx.function;
+  r.scope = run_.in.scope;
+  r.webFolderPath = run_.places().webFolderPath;
+  r.status = run_.status();
+  r.clearDroppedItems = true;  // every exit uses the pending list up
+  r.firstRowFile = ctx.cell(0, 0);
+  r.firstRowResult = ctx.cell(0, 1);
+  r.firstRowIsNotice = ctx.isNotice(0);
+  r.externalLinkChecking = run_.settings().getBool("ExternalLinkChecking");
+  r.addAltAttributesToOpt = run_.settings().getBool("AddAltAttributesToOpt");
+}
 
 void decideEndDisplay(RunEndReport& r) {
   using Ending = RunEndReport::Ending;

@@ -147,6 +147,7 @@ void OptimizeFile(const Settings& settings, RunObserver& observer, OptimizeRun& 
     struct Keep {  // on every way out, also an early one
       PageJob& job;
       ~Keep() {
+        if (job.wheelVisible) job.observer.progressWheel(false);
         job.run.lastPageName = job.PageName;
         job.run.lastOptFile = job.OptFile;
         job.run.lastUseMacCode = job.UseMacCode;

@@ -204,10 +204,11 @@ struct PageJob {
   std::string referenceCopy;
 
   // Status of a step: the short text, or on a long page the long text with
-  // the busy indicator shown.
+  // the busy wheel shown (until the page is done).
   void status(std::string_view shortText) { observer.status(shortText); }
   void status(std::string_view shortText, std::string_view longText) {
     if (isLong) {
+      if (!wheelVisible) observer.progressWheel(true);
       wheelVisible = true;
       observer.status(longText);
     } else {

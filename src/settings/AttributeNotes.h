@@ -11,9 +11,8 @@
 //   handlers of the moment have run); AddAltAttributesToOpt switched off
 //   and the Miscellaneous tab's Set Defaults -> settle (likewise after the
 //   handlers of the moment).
-// Only the enabling is kept here: the tag checker's options keep their
-// values (CheckAltAttributes switched off by the user clears
-// AddMissingAltAttributes, PrefsInterlocks::userChanged).
+// Only the enabling is kept here; the values the user's changes set go
+// with the other interlocks (PrefsInterlocks::userChanged).
 
 #include <string>
 #include <string_view>

@@ -19,6 +19,10 @@ constexpr std::string_view kLabel =
     "Attach a color label to your processed web pages and images. If this does not work then "
     "restart the file manager.";
 
+constexpr std::string_view kNoCreatorCodes =
+    "Currently disabled because creator codes do not exist on Linux: files here have no creator "
+    "type to change.";
+
 constexpr PrefsHelpTag kTags[] = {
     {"SavePrefButton",
      "Save your current settings. You do not need to save first when you open another tab panel "
@@ -151,11 +155,12 @@ constexpr PrefsHelpTag kTags[] = {
     {"LiveScroll", "Get listings in the log automatically scrolled down."},
     {"WriteToHistoryLog", "Write optimizing data and checking data to the History Log."},
     {"CreatorType",
-     "Attach a different creator type to your processed web pages, not to your images."},
+     "Attach a different creator type to your processed web pages, not to your images.",
+     kNoCreatorCodes},
     {"CreatorTypeList",
      "Select a customized creator type for your processed web pages. The menu populates itself "
      "with the relevant applications currently available on your computer.",
-     "Currently disabled because the Creator Type checkbox has not been checked."},
+     kNoCreatorCodes},
     {"LabelColor", kLabel,
      "Currently disabled because the file system of the Rerozovar Output folder does not support "
      "labels."},

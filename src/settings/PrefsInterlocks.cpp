@@ -21,12 +21,15 @@ constexpr Lock kLocks[] = {
     {"RemoveOptionalEndTags", "AllCodeXHTML", false},
     {"RemoveQuotes", "AllCodeXHTML", false},
     {"CheckUpdate", "DirectConnect"},
-    {"CreatorTypeList", "CreatorType", true, false},
     {"LabelColorList", "LabelColor", true, false},
     {"DateMonth", "DateDefined", true, false},
     {"DateDay", "DateDefined", true, false},
     {"DateYear", "DateDefined", true, false},
 };
+
+// Options of Mac files that Linux files do not have: their stored values
+// are kept, and they are never enabled.
+constexpr std::string_view kNotOnLinux[] = {"CreatorType", "CreatorTypeList"};
 
 struct Note {
   std::string_view note;
@@ -40,6 +43,8 @@ constexpr Note kNotes[] = {{"StaticText23", "OptimizeJPEGimages"},
 std::span<const Lock> locks() { return kLocks; }
 
 bool enabled(const Settings& s, std::string_view control, bool labelsSupported) {
+  for (std::string_view never : kNotOnLinux)
+    if (control == never) return false;
   if (control == "LabelColor") return labelsSupported;
   if (control == "LabelColorList" && !labelsSupported) return false;
   for (const Lock& lock : kLocks)
@@ -69,6 +74,8 @@ void userChanged(Settings& s, std::string_view changed, const AppState& app) {
     const SettingRow& row = *SettingsTable::find("CheckUpdate");
     s.set(row.name, text::equalsCI(app.AppPrefs.readItem(row.section, row.prefKey()), "true"));
   }
+  // While the optimizer adds empty alt attributes the tag checker adds them too.
+  if (changed == "AddAltAttributesToOpt" && s.getBool(changed)) s.set("AddMissingAltAttributes", true);
   // The tag checker adds no alt attributes it does not look for.
   if (changed == "CheckAltAttributes" && !s.getBool(changed)) s.set("AddMissingAltAttributes", false);
   s.followCompressionLevel();

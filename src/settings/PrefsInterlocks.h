@@ -41,8 +41,9 @@ bool noteShown(const Settings& s, std::string_view note);
 // new value is already in s): "Treat all code as XHTML" switched off gives
 // its two options the values of the web folder's record back, a permanent
 // connection switched on puts back the saved update check, the tag
-// checker's "Add them with an empty string" goes off with "Check for
-// missing alt attributes", the PNG compression level follows its radio
+// checker's "Add them with an empty string" goes on with the optimizer's
+// "Add missing alt attributes" and off with "Check for missing alt
+// attributes", the PNG compression level follows its radio
 // buttons, and every lock switches off what it holds.
 void userChanged(Settings& s, std::string_view changed, const AppState& app);
 

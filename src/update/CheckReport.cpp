@@ -32,14 +32,15 @@ std::string_view hostOf(std::string_view url) {
 }  // namespace
 
 Notice noticeFor(const CheckResult& result, bool manual, const CheckOptions& options) {
+  // A version page that cannot be read is told whoever asked.
+  if (result.outcome == Outcome::UnexpectedReply)
+    return notice("An unexpected error occurred while trying to check for update.", "", 1);
   if (!manual) return {};
   switch (result.outcome) {
     case Outcome::Latest:
       return notice("You have the latest version of Trimora.", "", 0);
     case Outcome::NoInformation:
       return notice("Version information could not be found.", "", 0);
-    case Outcome::UnexpectedReply:
-      return notice("An unexpected error occurred while trying to check for update.", "", 1);
     case Outcome::Unreachable:
       return notice("The update server could not be reached.", kTryLater, 1);
     case Outcome::TimedOut:
@@ -50,6 +51,7 @@ Notice noticeFor(const CheckResult& result, bool manual, const CheckOptions& opt
     case Outcome::ConnectionError:
       return notice("A connection error type " + std::to_string(result.errorCode) + " occurred.",
                     result.errorText, 1);
+    case Outcome::UnexpectedReply:   // told above
     case Outcome::Newer:             // the new version window
     case Outcome::ConnectionClosed:  // the server went away: nothing to tell
     case Outcome::Stopped:

@@ -1,7 +1,8 @@
 #pragma once
 // What the user sees of an update check. A newer version is announced in
-// the new version window whatever started the check; every other outcome
-// is told only when the user asked for the check from the menu.
+// the new version window and a version page that cannot be read is told,
+// whatever started the check; every other outcome is told only when the
+// user asked for the check from the menu.
 
 #include <string>
 #include <string_view>

@@ -170,14 +170,21 @@ CheckResult resultOfReply(std::string_view body, std::string_view ownCode) {
   return r;
 }
 
-CheckResult checkVersion(const CheckRequest& request, std::stop_token stop) {
+CheckResult checkVersion(const CheckRequest& request, std::stop_token stop,
+                         const std::function<void()>& waiting) {
   const std::string url = versionPageUrl(request.server);
-  for (int attempt = 0;; ++attempt) {
+  bool waitingForConnection = false;
+  for (;;) {
     Fetched f = fetch(url, request.options, stop);
+    // A reply ends the check, whatever it holds; so does a stop.
     if (f.complete) return resultOfReply(f.body, request.versionCode);
-    const bool waitForDialUp = f.failure.outcome == Outcome::Unreachable &&
-                               !request.directConnect && attempt < request.options.dialUpRetries;
-    if (!waitForDialUp) return f.failure;
+    const Outcome failed = f.failure.outcome;
+    if (failed == Outcome::Stopped || failed == Outcome::NoInformation) return f.failure;
+    if (!waitingForConnection) {
+      if (failed != Outcome::Unreachable || request.directConnect) return f.failure;
+      waitingForConnection = true;
+      if (waiting) waiting();
+    }
     if (!pause(request.options.retryDelay, stop)) return resultOf(Outcome::Stopped);
   }
 }
@@ -187,7 +194,8 @@ UpdateCheck::~UpdateCheck() { stop(); }
 bool UpdateCheck::start(CheckRequest request, UpdateObserver& observer) {
   if (running_.exchange(true)) return false;
   thread_ = std::jthread([this, request = std::move(request), &observer](std::stop_token stop) {
-    const CheckResult result = checkVersion(request, stop);
+    const CheckResult result =
+        checkVersion(request, stop, [&observer] { observer.waitingForConnection(); });
     running_ = false;
     observer.finished(result);
   });

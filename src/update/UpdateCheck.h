@@ -3,10 +3,14 @@
 // HTTPS (certificate verified) unless the server setting says http://, and
 // the reading of the reply. It runs on a thread of its own, with a stop
 // token that ends it at once, and reports its one result to an observer.
+// Over a dial-up connection a server that cannot be reached means the
+// connection is not up yet: the check then waits for it, asking again
+// every few seconds, until a reply comes or the check is stopped.
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -46,17 +50,16 @@ struct CheckResult {
 struct CheckOptions {
   std::chrono::milliseconds connectTimeout{15000};
   std::chrono::milliseconds totalTimeout{30000};
-  // Over a dial-up connection an unreachable server is asked again a few
-  // times, this far apart, while the connection may still be coming up.
+  // How far apart the server is asked while the check waits for a dial-up
+  // connection.
   std::chrono::milliseconds retryDelay{5000};
-  int dialUpRetries = 12;
   std::size_t maxReplyBytes = 1 << 20;  // a larger reply is not a version page
 };
 
 struct CheckRequest {
   std::string server;       // "https://host[:port]", "http://..." or a bare host (https)
   std::string versionCode;  // the program's own VersionCode
-  bool directConnect = true;  // off: a dial-up connection (see CheckOptions)
+  bool directConnect = true;  // off: a dial-up connection (the wait above)
   CheckOptions options;
 };
 
@@ -71,12 +74,17 @@ std::string versionPageUrl(std::string_view server);
 // Reads a complete reply body: the program's entry compared with its own code.
 CheckResult resultOfReply(std::string_view body, std::string_view ownCode);
 
-// Runs one check on the calling thread and returns its result.
-CheckResult checkVersion(const CheckRequest& request, std::stop_token stop);
+// Runs one check on the calling thread and returns its result. waiting is
+// called once if the check begins to wait for a dial-up connection; during
+// the wait every failure to get a reply is passed over.
+CheckResult checkVersion(const CheckRequest& request, std::stop_token stop,
+                         const std::function<void()>& waiting = {});
 
 class UpdateObserver {
  public:
   virtual ~UpdateObserver() = default;
+  // The check waits for a dial-up connection (on the check's thread).
+  virtual void waitingForConnection() {}
   // Called once per check on the check's thread, Stopped included.
   virtual void finished(const CheckResult& result) = 0;
 };

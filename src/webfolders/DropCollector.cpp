@@ -85,12 +85,13 @@ DropPlan planDrop(const std::vector<std::string>& paths, const DropContext& ctx)
 DropCollection collectDrop(const DropPlan& plan, std::stop_token stop) {
   DropCollection out;
   for (const DropPlan::Entry& e : plan.collect) {
-    if (stop.stop_requested()) {
-      out.stopped = true;
-      break;
-    }
     if (!e.folder) {
       out.files.push_back(e.path);
+      continue;
+    }
+    // After a stop no folder is entered; dropped files still join the list.
+    if (stop.stop_requested()) {
+      out.stopped = true;
       continue;
     }
     platform::TreeWalk walk;
@@ -113,7 +114,7 @@ DropCollection collectDrop(const DropPlan& plan, std::stop_token stop) {
       }
       return platform::WalkStep::Next;
     };
-    if (!platform::walkTree(e.path, "", walk)) break;
+    platform::walkTree(e.path, "", walk);
   }
   return out;
 }

@@ -63,13 +63,14 @@ DropPlan planDrop(const std::vector<std::string>& paths, const DropContext& ctx)
 struct DropCollection {
   std::vector<std::string> files;  // absolute paths, in drop order then walk order
   std::uint64_t origSize = 0;      // data + resource-fork length of the visible files met in folders
-  bool stopped = false;            // stop was asked before the collection ended
+  bool stopped = false;            // a folder's walk was cut short by a stop
 };
 
 // The files of the plan: a dropped file itself; the files of a dropped
 // folder (hidden ones too; links to files too, links to folders and
 // special files never), and of its subfolders when the entry says so.
-// Ends early, keeping what it has, when stop is requested.
+// A stop request ends the walk of every folder, keeping what it has
+// collected; the dropped files themselves are all listed.
 DropCollection collectDrop(const DropPlan& plan, std::stop_token stop = {});
 
 }  // namespace trimora::webfolders

@@ -43,7 +43,7 @@ struct ConnectionChoice {
 ConnectionChoice connectionChoice(Connection c);
 
 inline constexpr std::string_view kNoConnectionChosen = "Please select your Internet connection method.";
-inline constexpr std::string_view kNoAutomaticDialing = "Trimora does not connect to the Internet by itself.";
+inline constexpr std::string_view kNoAutomaticDialing = "Trimora does not automatically start dialing.";
 
 // The five lines of the summary page, joined by "\n".
 std::string summary(std::string_view webFolderPath, std::string_view outputPath,

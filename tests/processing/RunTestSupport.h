@@ -122,13 +122,14 @@ struct Recorder : RunObserver {
   std::vector<std::pair<std::string, std::string>> counterTexts;
   std::vector<std::pair<std::size_t, std::string>> switches;
   std::vector<std::tuple<std::string, int, std::string>> currentLogs;
+  std::vector<bool> wheel;  // the busy wheel shown / hidden, in order
   RunEndReport report;
   int ended = 0, finishedCount = 0, cleared = 0, advice = 0;
 
   void reset() {
     std::lock_guard l(m);
     statuses.clear(); hints.clear(); dialogsSeen.clear(); rows.clear(); bold.clear();
-    counterTexts.clear(); switches.clear(); currentLogs.clear();
+    counterTexts.clear(); switches.clear(); currentLogs.clear(); wheel.clear();
     report = RunEndReport{};
     ended = finishedCount = cleared = advice = 0;
   }
@@ -149,6 +150,7 @@ struct Recorder : RunObserver {
     std::lock_guard l(m);
     currentLogs.emplace_back(p, f, t);
   }
+  void progressWheel(bool shown) override { std::lock_guard l(m); wheel.push_back(shown); }
   void showBrokenLinksAdvice() override { ++advice; }
   void runEnded(const RunEndReport& r) override { std::lock_guard l(m); report = r; ++ended; }
   void finished() override { std::lock_guard l(m); ++finishedCount; }

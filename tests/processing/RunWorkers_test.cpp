@@ -59,6 +59,7 @@ struct Ended {
   std::vector<std::string> messages;
   std::string historyLog;
   RunEndReport report;
+  std::vector<bool> wheel;
 };
 
 class RunWorkers : public ::testing::Test {
@@ -84,6 +85,7 @@ class RunWorkers : public ::testing::Test {
     for (const DialogRequest& d : dialogs.shown()) e.messages.push_back(d.message + "|" + d.explanation);
     e.historyLog = testing::Site::read(site.logs + "TagCheckerLog");
     e.report = observer.report;
+    e.wheel = observer.wheel;
     return e;
   }
   static std::vector<std::string> labels(const Ended& e) {
@@ -182,6 +184,27 @@ TEST_F(RunWorkers, AFailedFileEndsTheRunWhereASequentialRunEnds) {
     EXPECT_EQ(one.rows.back().cells[0], "- Aborted by program -");
     EXPECT_EQ(one.messages.size(), c.throws ? 1u : 0u);
     expectSame(one, many);
+  }
+}
+
+TEST_F(RunWorkers, TheBusyWheelTurnsWhileAnyFileAtWorkWantsIt) {
+  call.onFile = [](const std::string&, RunContext& ctx) {
+    ctx.observer.progressWheel(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ctx.observer.progressWheel(false);
+    return FileOutcome::Done;
+  };
+  for (int workers : {1, 8}) {
+    SCOPED_TRACE(workers);
+    const std::vector<bool> wheel = run(workers).wheel;
+    // Shown and hidden in turn, hidden at the end: files side by side do
+    // not hide it from each other.
+    ASSERT_FALSE(wheel.empty());
+    for (std::size_t i = 0; i < wheel.size(); ++i) EXPECT_EQ(wheel[i], i % 2 == 0) << i;
+    EXPECT_FALSE(wheel.back());
+    if (workers == 1) {
+      EXPECT_EQ(wheel.size(), 80u);
+    }
   }
 }
 

@@ -39,8 +39,9 @@ TEST(PrefsHelpTags, ADisabledControlSaysWhy) {
        "Currently disabled because the Cable/ADSL/VDSL/T1/T3 checkbox under the Miscellaneous tab "
        "of Preferences has not been checked."},
       // A control with only one text keeps it while disabled.
-      {"CreatorType", {.enabled = false},
-       "Attach a different creator type to your processed web pages, not to your images."},
+      {"DirectConnect", {.enabled = false},
+       "This checkbox must be checked if you are permanently connected to the Internet via Cable, "
+       "ADSL, VDSL, T1 or T3. Do not check it if you have a dialup connection."},
       {"AlsoNcode", {},
        "Remove \"\\n\" from FluxBB code. The radio buttons next to this checkbox are not relevant "
        "in this case."},

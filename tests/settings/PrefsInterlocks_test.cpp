@@ -31,7 +31,8 @@ TEST(PrefsInterlocks, EachLockFollowsItsMaster) {
       {"AllCodeXHTML", true, "RemoveQuotes", false},
       {"AllCodeXHTML", false, "RemoveQuotes", true},
       {"DirectConnect", false, "CheckUpdate", false},
-      {"CreatorType", false, "CreatorTypeList", false},
+      {"CreatorType", true, "CreatorTypeList", false},  // no creator codes on Linux
+      {"CreatorType", true, "CreatorType", false},
       {"LabelColor", true, "LabelColorList", true},
       {"DateDefined", false, "DateYear", false},
       {"DateDefined", true, "DateMonth", true},

@@ -5,7 +5,8 @@
 // sends a body without end; "/" is answered as the path given when the
 // server is made (a site's home page). A path given its own reply with
 // setReply gets exactly those bytes. Every request is counted and the last
-// one kept.
+// one kept. A server can be made on a given port, one that nothing has
+// answered on so far (refusedPort).
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -26,14 +28,14 @@ namespace trimora::testing {
 
 class TestHttpServer {
  public:
-  explicit TestHttpServer(std::string root = "/missing") : root_(std::move(root)) {
+  explicit TestHttpServer(std::string root = "/missing", int port = 0) : root_(std::move(root)) {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
     ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     ::listen(listenFd_, 64);
     socklen_t len = sizeof addr;

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +35,7 @@
 #include "ui/guidance/AboutTMR.h"
 #include "ui/guidance/Guidance.h"
 #include "ui/guidance/GuidanceTexts.h"
+#include "ui/guidance/ManualPrinting.h"
 #include "ui/guidance/ManualWindow.h"
 #include "ui/guidance/PNGlevel.h"
 #include "ui/guidance/QuestionsAnswers.h"
@@ -238,6 +243,121 @@ TEST_F(GuidanceTest, MenuShowsOneManualAndItsPlaceOutlivesIt) {
 }
 
 // --- Quick start and questions and answers ---
+
+// --- Printing the manual ---
+
+TEST(ManualPrinting, OneBlockAPage36PointsInFromTheLeftAndTheTop) {
+  EXPECT_EQ(manualPrintBlock(std::nullopt), QRectF(36, 36, 492, 600));  // the 540 x 648 page
+  EXPECT_EQ(manualPrintBlock(QSizeF(612, 792)), QRectF(36, 36, 528, 708));
+  EXPECT_EQ(manualPrintBlock(QSizeF(420, 595)), QRectF(36, 36, 336, 511));
+}
+
+TEST(ManualPrinting, EachPageHoldsItsShareOfTheTextInsideTheBlock) {
+  testApp();
+  std::unique_ptr<QTextDocument> manual = manualDocument();
+  // One pixel a point, as a 72 dpi page.
+  QImage page(612, 792, QImage::Format_RGB32);
+  page.setDotsPerMeterX(2835);
+  page.setDotsPerMeterY(2835);
+  const QRectF block = manualPrintBlock(QSizeF(612, 792));
+  layOutInPages(*manual, page, block.size());
+  const int pages = manual->pageCount();
+  ASSERT_GT(pages, 3);
+  for (int i : {0, 1, pages - 1}) {
+    page.fill(Qt::white);
+    {
+      QPainter painter(&page);
+      paintPage(*manual, painter, block, i);
+    }
+    QRect ink;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x)
+        if (qGray(page.pixel(x, y)) < 160) ink |= QRect(x, y, 1, 1);
+    SCOPED_TRACE(i);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_TRUE(block.contains(QRectF(ink))) << ink.x() << "," << ink.y() << " " << ink.width()
+                                              << "x" << ink.height();
+    EXPECT_LT(ink.top(), block.top() + 40) << "a page starts at the block's top";
+    if (i < pages - 1) {
+      EXPECT_GT(ink.bottom(), block.bottom() - 60) << "and is filled";
+    }
+  }
+}
+
+// Answers the page setup with a layout of its own (or cancels it), and the
+// print dialog by printing to a PDF file.
+struct PrintToFile : PrintDialogs {
+  std::vector<QPageLayout> setupsShown;
+  std::optional<QPageLayout> chosen;  // what the user picks in the page setup
+  bool confirmSetup = true, confirmPrint = true;
+  std::string file;
+  int printed = 0;
+  bool pageSetup(QPrinter& printer, QWidget*) override {
+    setupsShown.push_back(printer.pageLayout());
+    if (chosen) printer.setPageLayout(*chosen);
+    return confirmSetup;
+  }
+  bool print(QPrinter& printer, QWidget*) override {
+    const QPageLayout layout = printer.pageLayout();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(file));
+    printer.setPageLayout(layout);
+    ++printed;
+    return confirmPrint;
+  }
+};
+
+int pdfPages(const std::string& pdf) {
+  return static_cast<int>(QString::fromLatin1(pdf.data(), static_cast<qsizetype>(pdf.size()))
+                              .count(QRegularExpression("/Type\\s*/Page[^s]")));
+}
+
+TEST_F(GuidanceTest, PrintManualAsksThePageSetupKeepsItAndPrintsOnItsPages) {
+  Guidance guidance(t.services);
+  PrintToFile printer;
+  guidance.printing().setPrintDialogs(printer);
+  const std::string folder = tempFolder();
+  const QPageLayout a5(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18),
+                       QPageLayout::Point);
+  printer.chosen = a5;
+  printer.file = folder + "manual.pdf";
+  ASSERT_TRUE(t.actions.action("FilePrintManual")->isEnabled());
+  t.actions.action("FilePrintManual")->trigger();
+  ASSERT_EQ(printer.setupsShown.size(), 1u);
+  EXPECT_EQ(printer.printed, 1);
+  std::string pdf;
+  ASSERT_TRUE(platform::readFile(printer.file, pdf));
+  EXPECT_NE(pdf.find("/MediaBox [0 0 420.0"), std::string::npos) << "an A5 page";
+  const int a5Pages = pdfPages(pdf);
+  EXPECT_GT(a5Pages, 3);
+  EXPECT_EQ(t.dialogs.count(), 0u);
+
+  // The second time the page setup shows what was confirmed the first time;
+  // a cancel there prints nothing and keeps it.
+  printer.chosen = QPageLayout(QPageSize(QPageSize::A3), QPageLayout::Landscape, QMarginsF());
+  printer.confirmSetup = false;
+  guidance.printManual();
+  ASSERT_EQ(printer.setupsShown.size(), 2u);
+  EXPECT_TRUE(printer.setupsShown[1].pageSize().isEquivalentTo(QPageSize(QPageSize::A5)));
+  EXPECT_EQ(printer.printed, 1);
+  ASSERT_TRUE(guidance.printing().pageSetup());
+  EXPECT_TRUE(guidance.printing().pageSetup()->pageSize().isEquivalentTo(QPageSize(QPageSize::A5)));
+
+  // A cancelled print dialog prints nothing and says nothing; a print that
+  // cannot be made says so.
+  printer.chosen.reset();
+  printer.confirmSetup = true;
+  printer.confirmPrint = false;
+  printer.file = folder + "cancelled.pdf";
+  guidance.printManual();
+  EXPECT_FALSE(platform::exists(printer.file));
+  EXPECT_EQ(t.dialogs.count(), 0u);
+  printer.confirmPrint = true;
+  printer.file = folder + "no such folder/manual.pdf";
+  guidance.printManual();
+  ASSERT_EQ(t.dialogs.count(), 1u);
+  EXPECT_EQ(t.dialogs.lastMessage(), "An error occurred while printing the manual.");
+}
 
 TEST_F(GuidanceTest, QuickStartSavesABlankLineAndTheGuide) {
   QuickStart w(t.state, t.dialogs, t.files);

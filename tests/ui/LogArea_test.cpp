@@ -1,12 +1,14 @@
 // The log area after ordinary steps, on the real window: the place the
 // first heading names after Hide and Show, the view buttons after the
-// preferences close, a history row of another web folder, the rebuild of
-// a long current log, and the list following a run's rows.
+// preferences close and after a dial-up update wait, a history row of
+// another web folder, the rebuild of a long current log, and the list
+// following a run's rows.
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAction>
 #include <QEventLoop>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -17,16 +19,20 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <thread>
 
+#include "support/TestHttpServer.h"
 #include "ui/LogWindow.h"
 #include "ui/app/ElidedLabel.h"
 #include "ui/app/QueuedObserver.h"
 #include "ui/editor/CodeEditField.h"
 #include "ui/editor/EditCodeWindow.h"
+#include "ui/guidance/UpdateChecker.h"
 #include "ui/main/EditorPart.h"
 #include "ui/main/LogAreaPart.h"
 #include "ui/main/PreferencesPart.h"
+#include "ui/main/UpdatePart.h"
 #include "ui/preferences/PrefsWindow.h"
 
 namespace trimora::ui {
@@ -88,6 +94,27 @@ TEST_F(LogAreaTest, ViewButtonsComeBackWhenThePreferencesClose) {
     EXPECT_EQ(c().ViewCodeButton->text(), "&View Code");
     EXPECT_FALSE(c().Hints->isEnabled());
   }
+}
+
+// A dial-up update check that waits for the connection locks the view
+// buttons too; Stop gives them back for the row still selected.
+TEST_F(LogAreaTest, ViewButtonsComeBackWhenADialUpUpdateWaitIsStopped) {
+  site.file("Sites/MySite/a.html", "<p>a</p>\n");
+  runWholeWebFolder(RunFunction::Optimize);
+  UpdateChecker& updates = window->part<UpdatePart>()->checker();
+  updates.options().retryDelay = std::chrono::milliseconds(20);
+  t.settings.set("DirectConnect", false);
+  t.settings.set("UpdateServer", "http://" + testing::TestHttpServer::closedHost());
+  clickRow(rowOf("MySite/a.html"));
+  ASSERT_TRUE(c().ViewCodeButton->isEnabled());
+  t.actions.action("AppleCheckforUpdate")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !c().ViewCodeButton->isEnabled(); }, 3000));
+  EXPECT_FALSE(c().ViewButton->isEnabled());
+  click(c().StopProcessButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !updates.isChecking(); }, 2000));
+  EXPECT_EQ(selectedRows(), 1);
+  EXPECT_TRUE(c().ViewButton->isEnabled());
+  EXPECT_TRUE(c().ViewCodeButton->isEnabled());
 }
 
 // A history log holds the rows of every web folder. A row of the second

@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QPoint>
 #include <QSignalSpy>
@@ -19,6 +21,10 @@
 #include "platform/Folders.h"
 #include "platform/Trash.h"
 #include "support/ScopedEnv.h"
+#include "support/TestHttpServer.h"
+#include "ui/app/ElidedLabel.h"
+#include "ui/guidance/UpdateChecker.h"
+#include "ui/guidance/VersionWindow.h"
 #include "ui/TestServices.h"
 #include "ui/main/AppCommandsPart.h"
 #include "ui/main/BrokenLinksPart.h"
@@ -28,6 +34,7 @@
 #include "ui/main/QuitPart.h"
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/StartupPart.h"
+#include "ui/main/UpdatePart.h"
 #include "ui/main/WindowEventsPart.h"
 #include "ui/preferences/PrefsWindow.h"
 
@@ -223,6 +230,58 @@ TEST_F(CommandsTest, WindowEventsAfterTheStartUp) {
   t.state.ResetPrefs = true;
   window->part<WindowEventsPart>()->activated();
   EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(CommandsTest, ACheckForUpdateOverDialUpWaitsWithTheControlsLockedUntilStop) {
+  using namespace std::chrono_literals;
+  UpdateChecker& updates = window->part<UpdatePart>()->checker();
+  updates.options().retryDelay = 20ms;
+  t.settings.set("DirectConnect", false);
+  t.settings.set("UpdateServer", "http://" + testing::TestHttpServer::closedHost());
+  // The command first puts the log area back to the current log, and ends
+  // by showing the hidden main window.
+  window->hide();
+  window->state().HistoryLogVisible = true;
+  window->stateChanged();
+  ASSERT_TRUE(t.actions.action("AppleCheckforUpdate")->isEnabled());
+  t.actions.action("AppleCheckforUpdate")->trigger();
+  EXPECT_TRUE(t.state.ManualUpdateCheck);
+  EXPECT_FALSE(window->state().HistoryLogVisible);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(t.state.MainWindowVisible);
+  EXPECT_EQ(c().CurrentProcessString->text(), "Checking for update");
+
+  // The server cannot be reached: the wait, with every control but Stop off.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !c().SelectButton->isEnabled(); }, 3000));
+  EXPECT_TRUE(c().StopProcessButton->isEnabled());
+  EXPECT_FALSE(c().FunctionButton->isEnabled());
+  EXPECT_EQ(c().ProgressBar1->maximum(), 0);
+  QTest::qWait(300);  // many attempts later
+  EXPECT_TRUE(updates.isChecking());
+  EXPECT_EQ(t.dialogs.count(), 0u);
+
+  QTest::mouseClick(c().StopProcessButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !updates.isChecking(); }, 2000));
+  EXPECT_TRUE(c().SelectButton->isEnabled());
+  EXPECT_FALSE(c().StopProcessButton->isEnabled());
+  EXPECT_EQ(c().ProgressBar1->maximum(), 1);
+  EXPECT_EQ(c().CurrentProcessString->text(), "");
+  EXPECT_EQ(t.dialogs.count(), 0u);
+
+  // Over a permanent connection a manual check turns the bar and leaves
+  // the controls alone; Escape stops it as Stop does.
+  testing::TestHttpServer silent("/silent");
+  t.settings.set("DirectConnect", true);
+  t.settings.set("UpdateServer", "http://" + silent.host() + "/silent");
+  t.actions.action("AppleCheckforUpdate")->trigger();
+  EXPECT_EQ(c().ProgressBar1->maximum(), 0);
+  EXPECT_TRUE(c().SelectButton->isEnabled());
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !updates.isChecking(); }, 2000));
+  EXPECT_EQ(c().ProgressBar1->maximum(), 1);
+  EXPECT_EQ(t.dialogs.count(), 0u);
 }
 
 }  // namespace trimora::ui

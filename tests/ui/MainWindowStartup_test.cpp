@@ -128,6 +128,8 @@ TEST_F(StartupTest, ControlsAreOffWhileTheDuplicateIsBuilt) {
 
   t.jobs.runNext();
   EXPECT_TRUE(platform::isRegularFile(output + "site/index.html"));
+  // The duplicate job's "Finished" does not outlast the start-up.
+  EXPECT_EQ(c().CurrentProcessString->text(), "");
   EXPECT_TRUE(c().SelectButton->isEnabled());
   EXPECT_TRUE(part.hasStartedUp());
   EXPECT_EQ(done, 1);

@@ -241,6 +241,22 @@ TEST_F(PrefsWindowTest, CancelPutsBackWhatTheWindowWasShownWithAndSaveStoresIt) 
   EXPECT_FALSE(prefs->hasUnsavedChanges());
 }
 
+TEST_F(PrefsWindowTest, TheCreatorTypeOptionsShowDisabledAndKeepTheirStoredValues) {
+  build("[Finishing]\nChange creator type:=true\nCreatorTypeList=3\n");
+  prefs->showPrefs();
+  const std::string why =
+      "Currently disabled because creator codes do not exist on Linux: files here have no "
+      "creator type to change.";
+  for (const char* name : {"CreatorType", "CreatorTypeList"}) {
+    EXPECT_FALSE(get(name)->isEnabled()) << name;
+    EXPECT_EQ(get(name)->toolTip().toStdString(), why) << name;
+  }
+  EXPECT_TRUE(box("CreatorType")->isChecked());
+  get<QPushButton>("SavePrefButton")->click();
+  EXPECT_EQ(t.state.AppPrefs.readItem("Finishing", "Change creator type:"), "true");
+  EXPECT_EQ(t.state.AppPrefs.readItem("Finishing", "CreatorTypeList"), "3");
+}
+
 TEST_F(PrefsWindowTest, ClosingTheWindowIsCancel) {
   build();
   prefs->showPrefs();
@@ -455,12 +471,12 @@ TEST_F(PrefsWindowTest, OptionsThatActAtOnce) {
   EXPECT_EQ(main->controls().ViewCodeButton->text(), "&View Code");
 }
 
-TEST_F(PrefsWindowTest, TheOptimizersAltOptionLocksTheTagCheckersWithoutChangingIt) {
+TEST_F(PrefsWindowTest, TheOptimizersAltOptionChecksAndLocksTheTagCheckers) {
   build("[Tag Checking Options]\nAdd them with an empty string=false\n");
   prefs->showPrefs();
   box("AddAltAttributesToOpt")->click();
   EXPECT_FALSE(box("AddMissingAltAttributes")->isEnabled());
-  EXPECT_FALSE(box("AddMissingAltAttributes")->isChecked());
+  EXPECT_TRUE(box("AddMissingAltAttributes")->isChecked());
   EXPECT_FALSE(box("CheckAltAttributes")->isEnabled());
   EXPECT_FALSE(get("AltStringAdded")->isHidden());
   EXPECT_FALSE(get("Separator3")->isHidden());
@@ -469,7 +485,8 @@ TEST_F(PrefsWindowTest, TheOptimizersAltOptionLocksTheTagCheckersWithoutChanging
   settle();
   EXPECT_TRUE(box("AddMissingAltAttributes")->isEnabled());
   EXPECT_TRUE(get("AltStringAdded")->isHidden());
-  EXPECT_FALSE(t.settings.getBool("AddMissingAltAttributes"));
+  // Switching the optimizer's option off leaves the tag checker's as it is.
+  EXPECT_TRUE(t.settings.getBool("AddMissingAltAttributes"));
 }
 
 TEST_F(PrefsWindowTest, AWebFolderThatAddsAltAttributesLocksTheTagCheckersFromTheStart) {

@@ -13,8 +13,9 @@ namespace trimora::ui {
 
 namespace {
 struct Display : RunObserver {
-  int progressCalls = 0, statusCalls = 0, rows = 0;
+  int progressCalls = 0, statusCalls = 0, wheelCalls = 0, rows = 0;
   long lastValue = -1;
+  bool wheel = false, wheelAtEnd = true;
   std::string lastStatus;
   bool ended = false;
   long valueAtEnd = -1;
@@ -26,15 +27,20 @@ struct Display : RunObserver {
     ++statusCalls;
     lastStatus = t;
   }
+  void progressWheel(bool shown) override {
+    ++wheelCalls;
+    wheel = shown;
+  }
   void logRow(const LogListRow&) override { ++rows; }
   void runEnded(const RunEndReport&) override {
     ended = true;
     valueAtEnd = lastValue;
+    wheelAtEnd = wheel;
   }
 };
 }  // namespace
 
-TEST(QueuedObserver, ProgressAndStatusReachTheWindowAFewTimesASecondWithTheLatestValue) {
+TEST(QueuedObserver, ProgressStatusAndWheelReachTheWindowAFewTimesASecondWithTheLatestValue) {
   testApp();
   QObject context;
   Display ui;
@@ -46,6 +52,7 @@ TEST(QueuedObserver, ProgressAndStatusReachTheWindowAFewTimesASecondWithTheLates
     for (long i = 1; i <= kFiles; ++i) {
       o.status("Optimizing");
       o.progress(i, kFiles);
+      o.progressWheel(i < kFiles);
       o.logRow({{"page.html"}, ""});
     }
     elapsedMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -60,8 +67,11 @@ TEST(QueuedObserver, ProgressAndStatusReachTheWindowAFewTimesASecondWithTheLates
   const long bound = elapsedMs / 50 + 3;
   EXPECT_LE(ui.progressCalls, bound);
   EXPECT_LE(ui.statusCalls, bound);
+  EXPECT_LE(ui.wheelCalls, bound);
+  EXPECT_GT(ui.wheelCalls, 0);
   EXPECT_LT(ui.progressCalls, kFiles / 10);
   EXPECT_EQ(ui.valueAtEnd, kFiles) << "the last value comes before the end";
+  EXPECT_FALSE(ui.wheelAtEnd);
 
   // A value after a quiet spell shows at once; one that follows it closely
   // shows when the interval is over.

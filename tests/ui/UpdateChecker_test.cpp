@@ -191,6 +191,14 @@ TEST_F(UpdateCheckerTest, TheLatestVersionIsToldOnlyWhenAsked) {
   EXPECT_EQ(dialogs.lastMessage(), "You have the latest version of Trimora.");
   EXPECT_EQ(checker.versionWindow(), nullptr);
 
+  // A version page that cannot be read is told at start-up too.
+  server.setReply("/zedod.htm", {"HTTP/1.0 200 OK\r\n\r\n<p>1 < 2</p>"});
+  checker.checkAtStartup();
+  ASSERT_EQ(waitForEnd(), Outcome::UnexpectedReply);
+  ASSERT_EQ(dialogs.count(), 2u);
+  EXPECT_EQ(dialogs.lastMessage(), "An unexpected error occurred while trying to check for update.");
+  EXPECT_EQ(dialogs.shown().back().icon, 1);
+
   // No start-up check without both options.
   const int asked = server.hits("/zedod.htm");
   for (const char* off : {"CheckUpdate", "DirectConnect"}) {

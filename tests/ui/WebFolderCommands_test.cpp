@@ -262,6 +262,19 @@ TEST_F(WebFolderCommandsTest, DropsAreJudgedCollectedOffTheUiThreadAndWaitForARu
   EXPECT_EQ(t.jobs.started.size(), 2u);
 }
 
+TEST_F(WebFolderCommandsTest, AStoppedCollectionHandsOverWhatItHasCollected) {
+  // A folder and a file: Stop while the folder's files are gathered ends
+  // the gathering, and the run takes what there is.
+  part<DropPart>().Hints_DropObject({web("A") + "part", web("A") + "index.html"});
+  ASSERT_EQ(t.jobs.started, std::vector<std::string>{"collect dropped items"});
+  ASSERT_TRUE(c().StopProcessButton->isEnabled());
+  QTest::mouseClick(c().StopProcessButton, Qt::LeftButton);
+  t.jobs.runNext();
+  EXPECT_EQ(t.jobs.started, (std::vector<std::string>{"collect dropped items", "processing run"}));
+  EXPECT_EQ(t.state.droppedItems, std::vector<std::string>{web("A") + "index.html"});
+  EXPECT_TRUE(t.state.FilesDropped);
+}
+
 TEST_F(WebFolderCommandsTest, TheWindowTakesLocalFilesDroppedOnItInTheirOrder) {
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString(web("A") + "index.html")),

@@ -22,6 +22,8 @@
 #include "support/ScopedEnv.h"
 #include "ui/TestServices.h"
 #include "ui/app/ElidedLabel.h"
+#include "ui/app/EventHook.h"
+#include "ui/app/ProgressWheel.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/QuitPart.h"
@@ -225,6 +227,55 @@ TEST_F(WebFolderRuns, OnlyTheRunAfterADuplicateJobJudgesByDate) {
   QTest::mouseClick(c().StopProcessButton, Qt::LeftButton);
   EXPECT_FALSE(t.state.isDupSmartHandling);
   t.jobs.runNext();
+}
+
+TEST_F(WebFolderRuns, TheCancelKeysStopARunAsStopDoes) {
+  open();
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape),
+                                    QKeyCombination(Qt::ControlModifier, Qt::Key_Period)}) {
+    c().StopProcessButton->setEnabled(false);  // as after the start-up's job
+    QTest::keyClick(window.get(), key.key(), key.keyboardModifiers());
+    EXPECT_FALSE(t.jobs.stopRequested) << "nothing to stop while Stop cannot be pressed";
+    QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+    ASSERT_TRUE(t.jobs.busy());
+    ASSERT_TRUE(c().StopProcessButton->isEnabled());
+    QTest::keyClick(window.get(), key.key(), key.keyboardModifiers());
+    EXPECT_TRUE(t.jobs.stopRequested);
+    EXPECT_FALSE(c().StopProcessButton->isEnabled());
+    t.jobs.runNext();
+  }
+}
+
+TEST_F(WebFolderRuns, TheBusyWheelTurnsForLongPagesAndCheckedPagesAndGoesWithTheRun) {
+  t.settings.set("ExternalLinkChecking", false);
+  // One file after another: this runner hands the workers' reports to the
+  // widgets on the workers' own threads.
+  t.settings.set("WorkerThreads", 1LL);
+  open();
+  auto shown = std::make_shared<int>(0);
+  new EventHook(c().ProgressWheel1, [shown](QEvent* e) {
+    if (e->type() == QEvent::Show) ++*shown;
+    return false;
+  });
+  window->show();
+  struct Case {
+    int function;
+    bool longPage;
+    bool turns;
+  } cases[] = {{0, false, false}, {0, true, true}, {1, false, true}, {2, false, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.function * 10 + k.longPage);
+    if (k.longPage) platform::writeFileAtomic(root + "Kestrel/big.html", std::string(kPage) + std::string(160000, 'x'));
+    c().FunctionButton->setCurrentIndex(k.function);
+    *shown = 0;
+    QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+    t.jobs.runNext();
+    EXPECT_EQ(*shown > 0, k.turns);
+    EXPECT_FALSE(c().ProgressWheel1->isVisible());
+  }
 }
 
 TEST_F(WebFolderRuns, ChoosersAskWithTheirPromptsAndACancelStartsNothing) {

@@ -177,8 +177,10 @@ TEST_F(WelcomeTest, TheWholeRoadEndsInTheMainWindowWithTheDuplicate) {
   EXPECT_FALSE(t.settings.getBool("DirectConnect"));
   EXPECT_FALSE(t.settings.getBool("CheckUpdate"));
   EXPECT_TRUE(named("StaticText4")->isVisibleTo(wizard));
+  EXPECT_EQ(named<QRadioButton>("RadioButton2")->text(), "&Dialup connection (56K modem/128K ISDN modem)");
+  EXPECT_TRUE(textOf("StaticText4").startsWith("Trimora does not automatically start dialing.\n"));
   click("NextButton");
-  EXPECT_EQ(t.dialogs.lastMessage(), std::string(wizard::kNoAutomaticDialing));
+  EXPECT_EQ(t.dialogs.lastMessage(), "Trimora does not automatically start dialing.");
   EXPECT_EQ(step(), "This wizard will guide you through the configuration process - Step 5");
   EXPECT_EQ(textOf("Settings").toStdString(),
             "Web folder path:\n" + shop + "\nOutput path:\n" + output + "\nInternet connection: Dialup");
@@ -354,11 +356,13 @@ TEST_F(WelcomeTest, TheWebFolderIsPutToTheChoiceTestsWithTheWizardsOwnQuestions)
   EXPECT_EQ(t.state.thisWebFolderPath, "");
 }
 
-TEST_F(WelcomeTest, BrowseRefusesTheWebFolderAndWhatLiesInsideIt) {
+TEST_F(WelcomeTest, BrowseRefusesTheWebFolderAndStopEndsTheProgramWithNothingStored) {
+  QSignalSpy quit(wizard.data(), &Welcome::quitRequested);
+  const std::string before = storedPreferences();
   chooseWebFolder(shop);
 
-  // The web folder itself, then a folder inside it: refused, "Stop" ends
-  // the choice and the wizard stays on its page.
+  // The web folder itself, then a folder inside it: refused; "Stop" ends
+  // the program at once.
   t.files.answer({shop});
   t.dialogs.answer(DialogButton::Action);  // "Choose..."
   t.files.answer({shop + "images/"});
@@ -373,10 +377,16 @@ TEST_F(WelcomeTest, BrowseRefusesTheWebFolderAndWhatLiesInsideIt) {
   EXPECT_EQ(shown[0].cancelCaption, "Stop");
   EXPECT_EQ(shown[0].icon, static_cast<int>(DialogIcon::Caution));
   EXPECT_EQ(shown[1].message, std::string(wizard::refusalQuestion(wizard::OutputParent::InsideWebFolder)));
-  EXPECT_FALSE(t.state.isQuitting);
-  EXPECT_EQ(wizard->page(), 1);
+  EXPECT_EQ(quit.count(), 1);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(t.state.isQuitting);
+  EXPECT_EQ(storedPreferences(), before);
   EXPECT_FALSE(platform::exists(shop + "images/Rerozovar Output"));
   EXPECT_FALSE(platform::exists(shop + "Rerozovar Output"));
+}
+
+TEST_F(WelcomeTest, BrowseMakesTheOutputFolderWhereChosen) {
+  chooseWebFolder(shop);
 
   // A cancelled Browse changes nothing.
   t.files.answer({});

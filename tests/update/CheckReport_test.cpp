@@ -13,17 +13,18 @@ CheckResult failure(Outcome outcome, int code, const char* text) {
   return r;
 }
 
-TEST(CheckReport, OnlyAManualCheckTellsItsOutcome) {
+TEST(CheckReport, OnlyAManualCheckTellsItsOutcomeButAnUnreadablePageIsAlwaysTold) {
   struct Case {
     Outcome outcome;
     const char* message;  // for a manual check; "" none
     int icon;
+    bool alsoAutomatic = false;
   };
   const Case cases[] = {
       {Outcome::Latest, "You have the latest version of Trimora.", 0},
       {Outcome::NoInformation, "Version information could not be found.", 0},
       {Outcome::UnexpectedReply, "An unexpected error occurred while trying to check for update.",
-       1},
+       1, true},
       {Outcome::Unreachable, "The update server could not be reached.", 1},
       {Outcome::TimedOut, "The update server did not answer within 30 seconds.", 1},
       {Outcome::ConnectionError, "A connection error type 60 occurred.", 1},
@@ -38,7 +39,7 @@ TEST(CheckReport, OnlyAManualCheckTellsItsOutcome) {
     EXPECT_EQ(manual.show, *c.message != '\0') << c.message;
     EXPECT_EQ(manual.message, c.message);
     EXPECT_EQ(manual.icon, c.icon) << c.message;
-    EXPECT_FALSE(noticeFor(r, false, options).show) << c.message;
+    EXPECT_EQ(noticeFor(r, false, options).show, c.alsoAutomatic) << c.message;
   }
   // Unreachable is never reported as up to date.
   const Notice unreachable = noticeFor(failure(Outcome::Unreachable, 7, ""), true, options);

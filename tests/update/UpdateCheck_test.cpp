@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -160,27 +161,63 @@ TEST(UpdateCheck, StopEndsTheJobAtOnce) {
   EXPECT_EQ(w.calls, 1);
 }
 
-TEST(UpdateCheck, ADialUpConnectionIsAskedAgainAFewTimes) {
-  CheckRequest r = requestTo("http://" + TestHttpServer::closedHost());
+// A check over a dial-up connection to 127.0.0.1:port, asked again every 20 ms.
+CheckRequest dialUpRequest(int port) {
+  CheckRequest r = requestTo("http://127.0.0.1:" + std::to_string(port));
   r.directConnect = false;
-  r.options.retryDelay = 100ms;
-  r.options.dialUpRetries = 3;
-  auto t0 = Clock::now();
-  EXPECT_EQ(checkVersion(r, {}).outcome, Outcome::Unreachable);
-  EXPECT_GE(Clock::now() - t0, 300ms);
+  r.options.retryDelay = 20ms;
+  return r;
+}
 
-  // Stop during the wait between two attempts.
-  r.options.retryDelay = 30000ms;
+struct DialUpWaiter : Waiter {
+  std::atomic<int> waits{0};
+  void waitingForConnection() override { ++waits; }
+};
+
+TEST(UpdateCheck, ADialUpCheckWaitsForTheConnectionUntilTheServerAnswers) {
+  const int port = TestHttpServer::refusedPort();
   UpdateCheck job;
-  Waiter w;
-  ASSERT_TRUE(job.start(r, w));
-  std::this_thread::sleep_for(200ms);
-  t0 = Clock::now();
+  DialUpWaiter w;
+  ASSERT_TRUE(job.start(dialUpRequest(port), w));
+  // Far more attempts than a few: the check still waits.
+  std::this_thread::sleep_for(600ms);
+  EXPECT_FALSE(w.result);
+  EXPECT_EQ(w.waits, 1);
+
+  // The connection is up: the next attempt gets the reply.
+  TestHttpServer late("/missing", port);
+  late.setReply("/zedod.htm", {TestHttpServer::replyWithBody(page("00514.009000"))});
+  const auto result = w.wait(5s);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->outcome, Outcome::Newer);
+  EXPECT_EQ(late.hits("/zedod.htm"), 1);
+  EXPECT_EQ(w.waits, 1);
+}
+
+TEST(UpdateCheck, ADialUpWaitWithoutAnAnswerEndsOnlyByStop) {
+  UpdateCheck job;
+  DialUpWaiter w;
+  ASSERT_TRUE(job.start(dialUpRequest(TestHttpServer::refusedPort()), w));
+  std::this_thread::sleep_for(600ms);
+  EXPECT_FALSE(w.result);
+  const auto t0 = Clock::now();
   job.stop();
   const auto result = w.wait(5s);
   ASSERT_TRUE(result);
   EXPECT_EQ(result->outcome, Outcome::Stopped);
   EXPECT_LT(Clock::now() - t0, 500ms);
+  EXPECT_EQ(w.waits, 1);
+
+  // A reply the program cannot read ends the wait too; a permanent
+  // connection never waits.
+  TestHttpServer broken;
+  broken.setReply("/zedod.htm", {"HTTP/1.0 200 OK\r\n\r\n<a <b>"});
+  EXPECT_EQ(checkVersion(dialUpRequest(broken.port()), {}).outcome, Outcome::UnexpectedReply);
+  CheckRequest permanent = dialUpRequest(TestHttpServer::refusedPort());
+  permanent.directConnect = true;
+  int waited = 0;
+  EXPECT_EQ(checkVersion(permanent, {}, [&] { ++waited; }).outcome, Outcome::Unreachable);
+  EXPECT_EQ(waited, 0);
 }
 
 }  // namespace

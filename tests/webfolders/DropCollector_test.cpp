@@ -125,11 +125,13 @@ TEST_F(DropTest, HiddenFilesAreListedButNotCountedAndStopKeepsWhatWasCollected) 
   EXPECT_EQ(all.origSize, 15u);  // three visible files of 5 bytes
   EXPECT_FALSE(all.stopped);
 
+  // A stop enters no folder, but every dropped file is still listed.
+  const DropPlan mixed = planDrop({other + "o.html", A, B + "b.html"}, context());
   std::stop_source stop;
   stop.request_stop();
-  const DropCollection none = collectDrop(plan, stop.get_token());
-  EXPECT_TRUE(none.stopped);
-  EXPECT_TRUE(none.files.empty());
+  const DropCollection cut = collectDrop(mixed, stop.get_token());
+  EXPECT_TRUE(cut.stopped);
+  EXPECT_EQ(cut.files, (std::vector<std::string>{other + "o.html", B + "b.html"}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "checkers/links/Anchors.h"
 #include "checkers/links/BrokenLinkReport.h"
@@ -132,7 +133,6 @@ CheckLinksModule::CheckLinksModule(LinkCheckRunContext context)
       verdicts_(std::make_shared<SharedVerdicts>()) {}
 
 std::unique_ptr<CheckLinksModule> CheckLinksModule::sibling() {
-  allFiles_->prepareLookups();
   auto other = std::make_unique<CheckLinksModule>(context_);
   other->allFiles_ = allFiles_;
   other->disk_ = disk_;
@@ -144,6 +144,10 @@ std::unique_ptr<CheckLinksModule> CheckLinksModule::sibling() {
 }
 
 CheckLinksModule::~CheckLinksModule() = default;
+
+CheckLinksModule::Counters CheckLinksModule::takeCounters() {
+  return std::exchange(counters_, Counters{});
+}
 
 SiteFileList::WalkResult CheckLinksModule::collectAllFiles(const std::string& folder,
                                                            std::stop_token stop) {
@@ -249,6 +253,7 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
     working = NormaliseEquals(working);
     levels_ = MakeLowerDirectories(relativePath);
     if (context_.singleChosenFile) observer.progress(0, 0);
+    observer.progressWheel(true);  // until the run ends
 
     PageWork work{settings, working, relativePath};
     work.caseSensitive = settings.getBool("LinkCheckingCase");
@@ -297,6 +302,7 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
       options.maxParallel = maxParallel_;
       // Every claimed URL is settled, even when asking fails: other pages wait for it.
       std::vector<ProbeVerdict> fresh;
+      const std::size_t sentBefore = prober_.requestsSent();
       try {
         fresh = prober_.probe(urls, options, stop, [&](std::size_t i) {
           observer.status("Checking \"" + firstOf[i]->shown + "\"");
@@ -307,7 +313,7 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
       }
       for (std::size_t i = 0; i < urls.size(); ++i)
         verdicts_->settle(urls[i], i < fresh.size() ? fresh[i] : ProbeVerdict{});
-      counters_.requestsSent = prober_.requestsSent();
+      counters_.requestsSent += prober_.requestsSent() - sentBefore;
       for (const PendingExternal& e : work.external) {
         const std::optional<ProbeVerdict> v = verdicts_->await(e.url, stop);
         if (v && v->kind == ProbeVerdict::Kind::Broken) work.report(e.pass, e.url, false);

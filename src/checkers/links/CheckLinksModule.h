@@ -62,9 +62,11 @@ class CheckLinksModule {
   SiteFileList& AllFiles() { return *allFiles_; }
 
   // A module that checks pages side by side with this one, on another
-  // thread: it shares the site file list (listed already; neither module
-  // changes it from now on) and the verdicts of external URLs, and has
-  // its own HTTP client, lookups, counters and page state.
+  // thread: it shares the site file list (listed already; no module
+  // changes it from now on, and its lookups are safe from several
+  // threads), the answers of the disk, the anchor targets and the
+  // verdicts of external URLs, and has its own HTTP client, counters and
+  // page state.
   std::unique_ptr<CheckLinksModule> sibling();
 
   // Checks one page: pagePath is its absolute path, text its whole content
@@ -100,7 +102,9 @@ class CheckLinksModule {
       return *this;
     }
   };
-  const Counters& counters() const { return counters_; }
+  // What was counted since the counters were last taken; they start again
+  // at 0.
+  Counters takeCounters();
 
  private:
   struct PendingExternal {

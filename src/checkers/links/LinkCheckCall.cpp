@@ -12,7 +12,7 @@ FileOutcome LinkCheckCall::startRun(RunContext& context) {
   idle_.clear();
   moduleFor_.clear();
   siteFiles_ = 0;
-  earlier_ = {};
+  counted_ = {};
   if (!context.settings().getBool("ExternalLinkChecking")) return FileOutcome::Done;
   switch (testConnection(context)) {
     case ProbeResult::Answered: return FileOutcome::Done;
@@ -66,7 +66,6 @@ FileOutcome LinkCheckCall::beginRun(RunContext& context) {
 }
 
 void LinkCheckCall::moduleForWebFolder(RunContext& context) {
-  for (const auto& m : modules_) earlier_ += m->counters();
   modules_.clear();
   idle_.clear();
   const RunPlaces& at = context.places;
@@ -98,6 +97,7 @@ CheckLinksModule& LinkCheckCall::takeModule(RunContext& run) {
 
 void LinkCheckCall::giveBack(CheckLinksModule& module) {
   std::lock_guard lock(mutex_);
+  counted_ += module.takeCounters();
   for (const auto& m : modules_)
     if (m.get() == &module) idle_.push_back(&module);
 }
@@ -133,9 +133,7 @@ void LinkCheckCall::finishRun(RunContext& context) {
 
 CheckLinksModule::Counters LinkCheckCall::counters() const {
   std::lock_guard lock(mutex_);
-  CheckLinksModule::Counters all = earlier_;
-  for (const auto& m : modules_) all += m->counters();
-  return all;
+  return counted_;
 }
 
 }  // namespace trimora::links

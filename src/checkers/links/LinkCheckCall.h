@@ -61,7 +61,7 @@ class LinkCheckCall : public PerFileCall {
   std::vector<CheckLinksModule*> idle_;
   std::string moduleFor_;  // the canonical web folder the modules resolve links in
   std::size_t siteFiles_ = 0;
-  CheckLinksModule::Counters earlier_;  // of the modules of web folders the run left
+  CheckLinksModule::Counters counted_;  // of the pages whose modules came back
   bool dontShowBrokenLinksMsg_ = false;
   std::optional<std::chrono::milliseconds> timeout_, connectionTimeout_;
 };

@@ -14,21 +14,25 @@ constexpr std::size_t kMaxPairsPerName = 4096;
 constexpr std::size_t kMaxDepth = 256;
 }  // namespace
 
+void SiteFileList::forgetIndexes() {
+  for (int k = 0; k < 2; ++k) {
+    index_[k] = Index{};
+    indexed_[k].store(false, std::memory_order_relaxed);
+  }
+}
+
 void SiteFileList::clear() {
   all_.clear();
   names_.clear();
-  for (int i = 0; i < 2; ++i) {
-    index_[i].clear();
-    indexed_[i] = false;
-    complete_[i] = true;
-  }
+  forgetIndexes();
 }
 
 void SiteFileList::addName(std::string_view name) {
   all_ += '\r';
   names_.emplace_back(all_.size(), name.size());
   all_ += name;
-  indexed_[0] = indexed_[1] = false;
+  if (indexed_[0].load(std::memory_order_relaxed) || indexed_[1].load(std::memory_order_relaxed))
+    forgetIndexes();
 }
 
 SiteFileList::WalkResult SiteFileList::collectAllFiles(const std::string& folder,
@@ -59,11 +63,12 @@ SiteFileList::WalkResult SiteFileList::collectAllFiles(const std::string& folder
   return result;
 }
 
-void SiteFileList::buildIndex(bool caseSensitive) const {
+const SiteFileList::Index& SiteFileList::index(bool caseSensitive) const {
   const int k = caseSensitive ? 1 : 0;
-  auto& idx = index_[k];
-  idx.clear();
-  complete_[k] = true;
+  if (indexed_[k].load(std::memory_order_acquire)) return index_[k];
+  std::lock_guard lock(indexMutex_);
+  if (indexed_[k].load(std::memory_order_relaxed)) return index_[k];
+  Index& idx = index_[k];
   std::vector<std::size_t> starts, ends;
   for (const auto& [off, len] : names_) {
     std::string name = all_.substr(off, len);
@@ -75,31 +80,26 @@ void SiteFileList::buildIndex(bool caseSensitive) const {
       if (i == len || !text::isWordByte(static_cast<unsigned char>(name[i]))) ends.push_back(i);
     }
     if (starts.size() * ends.size() > kMaxPairsPerName) {
-      complete_[k] = false;
+      idx.complete = false;
       continue;
     }
     for (const std::size_t s : starts)
       for (const std::size_t e : ends)
-        if (e > s) idx.insert(name.substr(s, e - s));
+        if (e > s) idx.words.insert(name.substr(s, e - s));
   }
-  indexed_[k] = true;
+  indexed_[k].store(true, std::memory_order_release);
+  return idx;
 }
 
 bool SiteFileList::containsWholeWord(std::string_view word, bool caseSensitive) const {
   // A word with a CR could span two names; the empty word has no entry.
   if (word.empty() || word.find('\r') != std::string_view::npos)
     return text::findWholeWord(all_, word, caseSensitive) != 0 && !all_.empty();
-  const int k = caseSensitive ? 1 : 0;
-  if (!indexed_[k]) buildIndex(caseSensitive);
-  const bool hit = caseSensitive ? index_[k].count(std::string(word)) > 0
-                                 : index_[k].count(text::toLowerAscii(word)) > 0;
-  if (hit || complete_[k]) return hit;
+  const Index& idx = index(caseSensitive);
+  const bool hit = caseSensitive ? idx.words.count(std::string(word)) > 0
+                                 : idx.words.count(text::toLowerAscii(word)) > 0;
+  if (hit || idx.complete) return hit;
   return text::findWholeWord(all_, word, caseSensitive) != 0;
-}
-
-void SiteFileList::prepareLookups() const {
-  for (const bool caseSensitive : {false, true})
-    if (!indexed_[caseSensitive ? 1 : 0]) buildIndex(caseSensitive);
 }
 
 }  // namespace trimora::links

@@ -4,7 +4,9 @@
 // checker asks it whether a link's file name occurs as a whole word, which
 // an index answers without scanning the list for every link.
 
+#include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -35,19 +37,26 @@ class SiteFileList {
   // Whether word occurs in the list with no word character (ASCII letter,
   // digit, "_" or a byte above 127) right before or after it. An empty word
   // is found in any list that is not empty.
+  //
+  // Any number of threads may ask at once: the index of the words is made
+  // by the first that needs it while the others wait. Changing the list
+  // (clear, addName, collectAllFiles) is for one thread while none reads.
   bool containsWholeWord(std::string_view word, bool caseSensitive) const;
-  // Builds what containsWholeWord looks words up in, so that from then on
-  // the list can be read from several threads.
-  void prepareLookups() const;
 
  private:
-  void buildIndex(bool caseSensitive) const;
+  // Every whole-word piece of the names, in one letter case or in any.
+  struct Index {
+    std::unordered_set<std::string> words;
+    bool complete = true;  // false: some names were too rich to list
+  };
+  const Index& index(bool caseSensitive) const;
+  void forgetIndexes();
 
   std::string all_;
   std::vector<std::pair<std::size_t, std::size_t>> names_;  // (offset, length) in all_
-  mutable std::unordered_set<std::string> index_[2];        // [caseSensitive]
-  mutable bool indexed_[2] = {false, false};
-  mutable bool complete_[2] = {true, true};
+  mutable std::mutex indexMutex_;                            // making an index
+  mutable std::atomic<bool> indexed_[2] = {false, false};    // [caseSensitive]
+  mutable Index index_[2];
 };
 
 }  // namespace trimora::links

@@ -190,6 +190,7 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
     const bool altReport = settings.getBool("CheckAltAttributes");
     observer.status(altReport ? "Checking for dangling tags and missing attributes"
                               : "Checking for dangling tags");
+    observer.progressWheel(true);  // until the run ends
     struct Progress {
       RunObserver* observer;
       long value = 0, maximum = 0;

@@ -1,6 +1,8 @@
 // Decoding: every PNG variant through libpng, widened to RGBA, with the
 // colour chunks to carry over.
+#include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -47,6 +49,21 @@ void onError(png_structp png, png_const_charp message) {
 }
 
 void onWarning(png_structp, png_const_charp) {}
+
+// libpng asks for a chunk's whole declared length before it reads the
+// chunk, and a length it finds too large only warns: a damaged length
+// (up to 2 GB in a file of a few bytes) must not become an allocation. No
+// buffer it needs is larger than the file or than this; a chunk it cannot
+// have is passed over, anything else ends the decode as damaged.
+constexpr std::size_t kMaxLibpngAllocation = 64u << 20;
+
+png_voidp boundedMalloc(png_structp png, png_alloc_size_t n) {
+  const auto* c = static_cast<const DecodeContext*>(png_get_mem_ptr(png));
+  if (n > std::max(kMaxLibpngAllocation, c->size)) return nullptr;
+  return std::malloc(n);
+}
+
+void plainFree(png_structp, png_voidp p) { std::free(p); }
 
 // Everything between setjmp and a possible longjmp stays behind the context
 // pointer, so no local of this frame is changed after setjmp.
@@ -142,7 +159,8 @@ bool decodePng(std::string_view data, RgbaImage& image, PngSourceInfo* info, std
   DecodeContext c;
   c.data = reinterpret_cast<const unsigned char*>(data.data());
   c.size = data.size();
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &c, onError, onWarning);
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &c, onError, onWarning, &c,
+                                             boundedMalloc, plainFree);
   if (!png) return fail("out of memory");
   png_infop pinfo = png_create_info_struct(png);
   if (!pinfo) {

@@ -253,15 +253,19 @@ class RunWork {
       erase(k + p.same - L, p.gone);
       return;
     }
-    // White space alone: every match in the run, left to right.
+    // White space alone: every match in the run, left to right. The run
+    // after a match's replacement is the run after the match, so the new
+    // run is written in one pass over the old one.
+    Rewriter w(*this);
     for (std::size_t k = 0; k + W <= run_.size();) {
       if (!sameBytes(run_.data() + k, p.space) || !scan_.editable(at_[k], at_[k + W - 1] + 1)) {
         ++k;
         continue;
       }
-      erase(k + p.same, p.gone);
-      k += p.repl.size();
+      w.drop(k + p.same, p.gone);
+      k += W;
     }
+    w.finish();
   }
 
   // The run's bytes now, with the page positions they came from.
@@ -274,6 +278,38 @@ class RunWork {
     at_.erase(at_.begin() + static_cast<std::ptrdiff_t>(k),
               at_.begin() + static_cast<std::ptrdiff_t>(k + count));
   }
+  // The run without the bytes dropped, made in one pass: the bytes up to
+  // each drop are copied once, whatever the number of drops.
+  class Rewriter {
+   public:
+    explicit Rewriter(RunWork& r) : r_(r) {}
+    // Drops the `count` bytes at `k` of the old run (ascending, apart).
+    void drop(std::size_t k, std::size_t count) {
+      if (!started_) {
+        started_ = true;
+        r_.nextRun_.clear();
+        r_.nextAt_.clear();
+      }
+      keepTo(k);
+      copied_ = k + count;
+    }
+    void finish() {
+      if (!started_) return;
+      keepTo(r_.run_.size());
+      r_.run_.swap(r_.nextRun_);
+      r_.at_.swap(r_.nextAt_);
+    }
+
+   private:
+    void keepTo(std::size_t k) {
+      r_.nextRun_.append(r_.run_, copied_, k - copied_);
+      r_.nextAt_.insert(r_.nextAt_.end(), r_.at_.begin() + static_cast<std::ptrdiff_t>(copied_),
+                        r_.at_.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    RunWork& r_;
+    std::size_t copied_ = 0;
+    bool started_ = false;
+  };
   void ask() {
     if (asked_) return;
     asked_ = true;
@@ -303,6 +339,7 @@ class RunWork {
   // Seven passes of CR CR -> CR: a run of n CRs outside raw spans keeps
   // ceil(n / 128).
   void halve() {
+    Rewriter w(*this);
     for (std::size_t i = 0; i + 1 < run_.size();) {
       if (run_[i] != '\r' || run_[i + 1] != '\r') {
         ++i;
@@ -312,17 +349,19 @@ class RunWork {
       while (e < run_.size() && run_[e] == '\r') ++e;
       if (scan_.editable(at_[i], at_[e - 1] + 1)) {
         const std::size_t keep = (e - i + 127) / 128;
-        erase(i + keep, e - i - keep);
-        e = i + keep;
+        w.drop(i + keep, e - i - keep);
       }
       i = e;
     }
+    w.finish();
   }
 
   std::string_view t_;
   const MarkupScan& scan_;
   std::string run_;
   std::vector<std::size_t> at_;
+  std::string nextRun_;  // a Rewriter's run, while it is made
+  std::vector<std::size_t> nextAt_;
   std::size_t b_ = 0, e_ = 0;
   unsigned kinds_ = 0;
   char before_ = '\0', after_ = '\0';

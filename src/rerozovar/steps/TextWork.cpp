@@ -124,7 +124,12 @@ bool Rewrite::textLtBefore(std::size_t pos, const MarkupScan& scan) const {
 bool Rewrite::eraseTag(const Tag& tag, const MarkupScan& scan) {
   const bool follows = scan.editable(tag.begin, tag.end) && !textLtBefore(tag.begin, scan);
   put(tag.begin, tag.end - tag.begin, {});
-  goneTags_.push_back({tag.begin, tag.end});
+  // Tags taken out side by side are one stretch the look-back steps over
+  // at once, however many they are.
+  if (!goneTags_.empty() && goneTags_.back().end == tag.begin)
+    goneTags_.back().end = tag.end;
+  else
+    goneTags_.push_back({tag.begin, tag.end});
   if (follows) work_.goneTags().push_back(tag.begin);
   return follows;
 }

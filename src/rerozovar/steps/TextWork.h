@@ -103,7 +103,7 @@ class Rewrite {
 
   std::size_t copied_ = 0;
   bool started_ = false;
-  std::vector<Span> goneTags_;  // the tags eraseTag took out, in order
+  std::vector<Span> goneTags_;  // what eraseTag took out, in order: adjacent tags make one span
   std::size_t changedTo_ = std::string::npos;  // end of the last other change
 };
 

@@ -19,23 +19,26 @@ struct QueuedObserver::Display {
   std::optional<std::string> status, fileLabel;
   std::optional<std::pair<long, long>> progress;
   std::optional<std::pair<std::string, std::string>> counters;
+  std::optional<bool> wheel;
   Clock::time_point lastHandedOver{};
   bool handOverScheduled = false;
 
-  bool empty() const { return !status && !fileLabel && !progress && !counters; }
+  bool empty() const { return !status && !fileLabel && !progress && !counters && !wheel; }
   // Takes the pending values as one call on the target; the lock is held.
   std::function<void(RunObserver&)> take() {
     auto call = [s = std::move(status), f = std::move(fileLabel), p = progress,
-                 c = std::move(counters)](RunObserver& o) {
+                 c = std::move(counters), w = wheel](RunObserver& o) {
       if (s) o.status(*s);
       if (f) o.fileLabel(*f);
       if (p) o.progress(p->first, p->second);
       if (c) o.counters(c->first, c->second);
+      if (w) o.progressWheel(*w);
     };
     status.reset();
     fileLabel.reset();
     progress.reset();
     counters.reset();
+    wheel.reset();
     lastHandedOver = Clock::now();
     return call;
   }
@@ -125,6 +128,9 @@ void QueuedObserver::finished() {
 }
 void QueuedObserver::stopEnabled(bool enabled) {
   post([=](RunObserver& o) { o.stopEnabled(enabled); });
+}
+void QueuedObserver::progressWheel(bool shown) {
+  display([=](Display& d) { d.wheel = shown; });
 }
 void QueuedObserver::counters(std::string_view done, std::string_view total) {
   display([c = std::pair(std::string(done), std::string(total))](Display& d) { d.counters = c; });

@@ -3,8 +3,8 @@
 // target observer on the thread of `context` (the UI thread), in the order
 // made. Calls still queued when `context` goes are dropped.
 //
-// The status text, the file label, the progress and the counters change
-// with every file: they reach the target at most about 20 times a second
+// The status text, the file label, the progress, the counters and the busy
+// wheel change with every file: they reach the target at most about 20 times a second
 // (kDisplayInterval). A value that comes sooner is kept, later ones replace
 // it, and the latest one follows when the interval is over, and at the
 // latest before runEnded(), finished() and webFolderSwitched(). drain()
@@ -37,6 +37,7 @@ class QueuedObserver : public RunObserver {
   void eventLog(std::string_view text) override;
   void finished() override;
   void stopEnabled(bool enabled) override;
+  void progressWheel(bool shown) override;
   void counters(std::string_view done, std::string_view total) override;
   void hint(std::string_view text) override;
   void clearLog() override;

@@ -1,9 +1,5 @@
 #include "ui/guidance/Guidance.h"
 
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QTextDocument>
-
 #include "ui/app/UiServices.h"
 #include "ui/guidance/AboutTMR.h"
 #include "ui/guidance/GuidanceTexts.h"
@@ -21,7 +17,8 @@ void bringUp(QWidget* w) {
 }
 }  // namespace
 
-Guidance::Guidance(UiServices& services, QObject* parent) : QObject(parent), services_(services) {
+Guidance::Guidance(UiServices& services, QObject* parent)
+    : QObject(parent), services_(services), printing_(services.dialogs, printDialogs_) {
   Actions& actions = services_.actions;
   actions.setHandler("HelpShowManual", [this] { showManual(); });
   actions.setHandler("HelpQuickStart", [this] { showQuickStart(); });
@@ -59,12 +56,6 @@ void Guidance::showQuickStart() { bringUp(quickStart()); }
 void Guidance::showQuestionsAnswers() { bringUp(questionsAnswers()); }
 void Guidance::showAbout() { bringUp(aboutWindow()); }
 
-void Guidance::printManual() {
-  QPrinter printer;
-  QPrintDialog dialog(&printer, parent_);
-  dialog.setWindowTitle(QStringLiteral("Print Manual"));
-  if (dialog.exec() != QDialog::Accepted) return;
-  manualDocument()->print(&printer);
-}
+void Guidance::printManual() { printing_.printManual(parent_); }
 
 }  // namespace trimora::ui

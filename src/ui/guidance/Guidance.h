@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "ui/guidance/ManualPrinting.h"
+
 namespace trimora::ui {
 
 struct UiServices;
@@ -38,8 +40,10 @@ class Guidance : public QObject {
   void showQuickStart();
   void showQuestionsAnswers();
   void showAbout();
-  // The print dialog, then the manual as the manual window shows it.
+  // The page setup and the print dialog, then the manual as the manual
+  // window shows it.
   void printManual();
+  ManualPrinting& printing() { return printing_; }
 
  private:
   UiServices& services_;
@@ -48,6 +52,8 @@ class Guidance : public QObject {
   QPointer<QuickStart> quickStart_;
   QPointer<QuestionsAnswers> questions_;
   QPointer<AboutTMR> about_;
+  QtPrintDialogs printDialogs_;
+  ManualPrinting printing_;
 };
 
 }  // namespace trimora::ui

@@ -63,6 +63,11 @@ void UpdateChecker::finished(const update::CheckResult& result) {
   QMetaObject::invokeMethod(this, [this, result] { present(result); }, Qt::QueuedConnection);
 }
 
+void UpdateChecker::waitingForConnection() {
+  QMetaObject::invokeMethod(
+      this, [this] { if (checking_) emit awaitingConnection(); }, Qt::QueuedConnection);
+}
+
 void UpdateChecker::present(const update::CheckResult& result) {
   checking_ = false;
   setStatus(QString());
@@ -85,5 +90,7 @@ void UpdateChecker::setStatus(const QString& text) {
   status_ = text;
   emit statusChanged(status_);
 }
+
+VersionWindow* UpdateChecker::versionWindow() const { return window_; }
 
 }  // namespace trimora::ui

@@ -5,8 +5,9 @@
 // version window; any other outcome is told only for a manual check.
 //
 // The check has a status of its own ("Checking for update" while a manual
-// check runs), shown wherever the main window chooses; it never touches
-// the status, progress or controls of a run or a duplicate-folder job.
+// check runs), shown wherever the main window chooses, and tells when it
+// begins to wait for a dial-up connection; it never touches the status,
+// progress or controls of a run or a duplicate-folder job.
 //
 // The main window and the start-up use it like this:
 //   UpdateChecker updates(liveSettings, dialogs, desktop);
@@ -15,6 +16,7 @@
 //   connect(checkForUpdateAction, &QAction::triggered, &updates, &UpdateChecker::checkForUpdate);
 //   connect(&updates, &UpdateChecker::statusChanged, /* its status label */);
 //   connect(&updates, &UpdateChecker::checkingChanged, /* Stop enabled while no job runs */);
+//   connect(&updates, &UpdateChecker::awaitingConnection, /* the controls locked */);
 //   Stop with no job running: updates.stop();
 //   start-up, when the wizard is not shown and the main window was not closed:
 //   QTimer::singleShot(100, &updates, &UpdateChecker::checkAtStartup);
@@ -67,19 +69,25 @@ class UpdateChecker : public QObject, private update::UpdateObserver {
   void stop();
 
   bool isChecking() const { return checking_; }
+  // The running check was asked for from the menu.
+  bool isManual() const { return checking_ && manual_; }
   const QString& status() const { return status_; }
   // The new version window while it is open, else nullptr.
-  VersionWindow* versionWindow() const { return window_; }
+  VersionWindow* versionWindow() const;
 
  signals:
   void statusChanged(const QString& text);
   void checkingChanged(bool checking);
+  // The running check waits for a dial-up connection, asking again every
+  // few seconds until a reply comes or it is stopped.
+  void awaitingConnection();
   // A check has ended and what it had to say was shown.
   void checkEnded(update::Outcome outcome);
 
  private:
   void start(bool manual);
   void finished(const update::CheckResult& result) override;  // on the check's thread
+  void waitingForConnection() override;                        // likewise
   void present(const update::CheckResult& result);
   void setStatus(const QString& text);
 

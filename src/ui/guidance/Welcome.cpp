@@ -147,7 +147,7 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
   // Page 3: the connection method.
   RadioButton1_ = new QRadioButton(QStringLiteral("&Permanent connection (Cable/ADSL/VDSL/T1/T3)"), this);
   RadioButton1_->setObjectName(QStringLiteral("RadioButton1"));
-  RadioButton2_ = new QRadioButton(QStringLiteral("&Dialup connection (modem, ISDN or mobile)"), this);
+  RadioButton2_ = new QRadioButton(QStringLiteral("&Dialup connection (56K modem/128K ISDN modem)"), this);
   RadioButton2_->setObjectName(QStringLiteral("RadioButton2"));
   RadioButton3_ = new QRadioButton(QStringLiteral("N&one"), this);
   RadioButton3_->setObjectName(QStringLiteral("RadioButton3"));
@@ -414,7 +414,7 @@ void Welcome::MakeOutputPath() {
   takeOutputFolder(place);
 }
 
-std::string Welcome::ChooseOutputFolder() {
+std::optional<std::string> Welcome::ChooseOutputFolder() {
   const AppState& app = services_.state;
   for (;;) {
     const std::vector<std::string> chosen =
@@ -422,19 +422,25 @@ std::string Welcome::ChooseOutputFolder() {
                               .title = "Choose a Folder",
                               .prompt = "Choose a folder to hold the Rerozovar Output folder:",
                               .startFolder = webfolders::userFolders().documents});
-    if (chosen.empty()) return {};
+    if (chosen.empty()) return std::string();
     const wizard::OutputParent verdict = wizard::checkOutputParent(chosen.front(), app.thisWebFolderPath);
     if (verdict == wizard::OutputParent::Usable) return chosen.front();
     bool extra = false;
     if (!ConfirmModule::Confirm(services_.dialogs, extra, wizard::refusalQuestion(verdict), "",
                                 "Choose...", "Stop", static_cast<int>(DialogIcon::Caution)))
-      return {};
+      return std::nullopt;
   }
 }
 
 void Welcome::BrowseButton_Action() {
-  const std::string parent = ChooseOutputFolder();
-  // Given up: the wizard stays as it is, on this page.
+  const std::optional<std::string> chosen = ChooseOutputFolder();
+  // "Stop": the program ends at once, storing nothing, as Quit does.
+  if (!chosen) {
+    QuitButton_Action();
+    return;
+  }
+  const std::string& parent = *chosen;
+  // Cancelled: the wizard stays as it is, on this page.
   if (parent.empty()) return;
   const wizard::OutputPlace place = wizard::makeOutputFolder(parent, services_.state.WebFolderName);
   if (!place.ok) {

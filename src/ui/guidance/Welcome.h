@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "wizard/Welcome.h"
@@ -74,8 +75,9 @@ class Welcome : public QWidget {
   std::string chooseWebFolder();
   // Page 1, Next: the output folder beside the web folder.
   void MakeOutputPath();
-  // Browse: "" when the user gave up; else the chosen parent folder.
-  std::string ChooseOutputFolder();
+  // Browse: the chosen parent folder; "" when the chooser was cancelled;
+  // nothing when the user answered "Stop" to a refusal.
+  std::optional<std::string> ChooseOutputFolder();
   // Takes a made output folder: the state, page 2's path, the exit text.
   void takeOutputFolder(const wizard::OutputPlace& place);
   void forgetOutputFolder();

@@ -143,8 +143,8 @@ void DropPart::handle(Pending pending) {
                     },
                 .finished =
                     [this, collected] {
-                      // A stopped collection starts no run.
-                      if (!collected->stopped) startRun(std::move(collected->files));
+                      // Stopped or not, what was collected is handled.
+                      startRun(std::move(collected->files));
                     }});
   c.StopProcessButton->setEnabled(s.jobs.busy());
 }

@@ -20,6 +20,7 @@ class MainWindow::PartsObserver : public RunObserver {
   void eventLog(std::string_view t) override { each([&](RunObserver& o) { o.eventLog(t); }); }
   void finished() override { each([&](RunObserver& o) { o.finished(); }); }
   void stopEnabled(bool e) override { each([&](RunObserver& o) { o.stopEnabled(e); }); }
+  void progressWheel(bool s) override { each([&](RunObserver& o) { o.progressWheel(s); }); }
   void counters(std::string_view d, std::string_view t) override {
     each([&](RunObserver& o) { o.counters(d, t); });
   }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 
 #include "app/ControlEnabling.h"
@@ -44,6 +45,14 @@ RunControlPart::RunControlPart(MainWindow& w) : MainWindowPart(w) {
   });
   QObject::connect(c.SameAgainButton, &QPushButton::clicked, &w, [this] { SameAgainButton_Action(); });
   QObject::connect(c.StopProcessButton, &QPushButton::clicked, &w, [this] { StopProcess(); });
+  // The cancel keys, Escape and Ctrl+., stop what Stop stops while Stop can be pressed.
+  for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_Period)}) {
+    auto* cancel = new QShortcut(key, &w);
+    QObject::connect(cancel, &QShortcut::activated, &w, [this] {
+      QPushButton* stop = window.controls().StopProcessButton;
+      if (stop->isEnabled()) stop->click();
+    });
+  }
   // Nothing to stop once a job (a run, a duplicate-folder job) has ended.
   QObject::connect(&w.services().jobs, &JobRunner::busyChanged, &w, [this](bool busy) {
     if (!busy) window.controls().StopProcessButton->setEnabled(false);

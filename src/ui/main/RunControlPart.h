@@ -5,8 +5,9 @@
 // before anything is made; the file or folder of the scope is asked for
 // (or, for Same Again, the last run's own item and scope are taken); the
 // log area is prepared and the run goes to the job runner with a snapshot
-// of the settings. Stop only asks the run to stop; the controls come back
-// when the run has really ended, and no second run can start beside it.
+// of the settings. Stop (or a cancel key: Escape, Ctrl+.) only asks the
+// run to stop; the controls come back when the run has really ended, and
+// no second run can start beside it.
 
 #include <functional>
 #include <string>

@@ -22,8 +22,6 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/UpdatePart.h"
-#include "ui/guidance/UpdateChecker.h"
-#include "ui/guidance/VersionWindow.h"
 #include "ui/preferences/PrefsWindow.h"
 
 namespace trimora::ui {
@@ -126,9 +124,12 @@ void StartupPart::duplicateEnded(const DuplicateJobResult& result) {
     // The folder checks tell the user what to do; the status says why no
     // duplicate was made.
     window.controls().CurrentProcessString->setText(qs(result.failure));
-  } else if (result.outcome == DuplicateOutcome::Failed) {
-    MessageModule::Message(s.dialogs, "Your web folder could not be duplicated.", result.failure,
-                           "", 1);
+  } else {
+    // The start-up is over: the duplicate job's last status goes.
+    window.controls().CurrentProcessString->clear();
+    if (result.outcome == DuplicateOutcome::Failed)
+      MessageModule::Message(s.dialogs, "Your web folder could not be duplicated.", result.failure,
+                             "", 1);
   }
   if (auto after = std::move(afterDuplicate_)) after(result);
   if (s.settings.getBool("CheckUpdate") && s.settings.getBool("DirectConnect") &&
@@ -137,7 +138,7 @@ void StartupPart::duplicateEnded(const DuplicateJobResult& result) {
     std::function<void()> check = updateCheck_;
     if (!check)
       if (auto* updates = window.part<UpdatePart>())
-        check = [updates] { updates->checker().checkAtStartup(); };
+        check = [updates] { updates->CheckForUpdate(false); };
     if (check) QTimer::singleShot(kUpdateCheckDelayMs, &window, check);
   }
   finish();

@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "ui/app/ElidedLabel.h"
+#include "ui/app/ProgressWheel.h"
 #include "ui/main/MainWindow.h"
 
 namespace trimora::ui {
@@ -37,6 +38,10 @@ void StatusLabelsPart::counters(std::string_view done, std::string_view total) {
   c.FilesProcessingNumber->setText(qs(done));
   c.FilesTotalNumber->setText(qs(total));
   c.van->setVisible(!total.empty());
+}
+
+void StatusLabelsPart::progressWheel(bool shown) {
+  window.controls().ProgressWheel1->setVisible(shown);
 }
 
 void StatusLabelsPart::stopEnabled(bool enabled) {

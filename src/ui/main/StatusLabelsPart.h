@@ -1,7 +1,7 @@
 #pragma once
 // The progress and status rows while a job runs: the process and file
 // texts, the progress bar, the two counters with the "of" between them,
-// and the Stop button as the job asks.
+// the busy wheel and the Stop button as the job asks.
 
 #include "ui/main/MainWindowPart.h"
 
@@ -16,6 +16,7 @@ class StatusLabelsPart : public MainWindowPart {
   void progress(long value, long maximum) override;
   void counters(std::string_view done, std::string_view total) override;
   void stopEnabled(bool enabled) override;
+  void progressWheel(bool shown) override;
 };
 
 }  // namespace trimora::ui

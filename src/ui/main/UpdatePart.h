@@ -1,8 +1,11 @@
 #pragma once
 // The update check from the main window: Help > Check for Update starts a
-// manual check (not while a job runs), the start-up arms the check at
-// launch, the check's status shows in the status line while no job uses
-// it, and Stop ends a running check while no job runs.
+// manual check (not while a job runs), the start-up an automatic one; each
+// first puts the log area back to the current log and ends by showing the
+// main window should it be hidden. While no job uses them, the check's
+// status shows in the status line, Stop ends it, a manual check turns the
+// progress bar indeterminate, and a wait for a dial-up connection locks
+// the main window's other controls until the check ends.
 
 #include <memory>
 
@@ -18,9 +21,16 @@ class UpdatePart : public MainWindowPart {
   ~UpdatePart() override;
 
   UpdateChecker& checker() { return *checker_; }
+  void CheckForUpdate(bool manual);
 
  private:
+  void checkingShown();
+  void awaitingConnection();
+  void checkEnded();
+
   std::unique_ptr<UpdateChecker> checker_;
+  bool barTaken_ = false;        // the progress bar shows the check
+  bool controlsLocked_ = false;  // the dial-up wait locked the controls
 };
 
 }  // namespace trimora::ui

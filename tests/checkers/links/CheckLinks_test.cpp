@@ -115,6 +115,12 @@ TEST(CheckLinks, SkipsExcludedAndMarkedPages) {
                                        "x.php", linkSettings(), obs);
   EXPECT_FALSE(r.checked);
   EXPECT_TRUE(obs.rows.empty());
+  EXPECT_TRUE(obs.wheel.empty());  // only a checked page turns the busy wheel
+
+  RecordingObserver checked;
+  EXPECT_TRUE(run.module.CheckLinks(kSite + "/x.php", "<a href=\"no.html\">", "x.php", linkSettings(), checked)
+                  .checked);
+  EXPECT_EQ(checked.wheel, std::vector<bool>{true});  // until the run ends
 }
 
 TEST(CheckLinks, LinksInRemovedCommentsAreNotChecked) {

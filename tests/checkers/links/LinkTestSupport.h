@@ -30,6 +30,11 @@ struct RecordingObserver : RunObserver {
   std::mutex m;
   std::vector<std::string> statuses;
   std::vector<LogListRow> rows;
+  std::vector<bool> wheel;
+  void progressWheel(bool shown) override {
+    std::lock_guard l(m);
+    wheel.push_back(shown);
+  }
   void status(std::string_view t) override {
     std::lock_guard l(m);
     statuses.emplace_back(t);

@@ -7,6 +7,7 @@
 
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "support/Slowdown.h"
 
 using namespace trimora;
 using namespace trimora::tags;
@@ -25,6 +26,8 @@ std::string gif(unsigned w, unsigned h) {
 struct Rows : RunObserver {
   std::vector<std::string> cells;
   std::vector<std::string> statuses;
+  std::vector<bool> wheel;
+  void progressWheel(bool shown) override { wheel.push_back(shown); }
   void logRow(const LogListRow& row) override { cells.push_back(row.cells.at(0) + "|" + row.cells.at(1)); }
   void status(std::string_view t) override { statuses.emplace_back(t); }
 };
@@ -155,11 +158,14 @@ TEST_F(CheckTagsTest, PagesThatAreNotCheckedGetNoRowAndNoWrite) {
   EXPECT_FALSE(check("news/n.html", add).handled);
   settings.set("ApplyOnlyToOptimizing", true);
   EXPECT_TRUE(check("news/n.html", add).handled);
-  // Not HTML-like: nothing is counted.
+  // The busy wheel turns for a checked page, until the run ends.
+  EXPECT_EQ(observer.wheel, std::vector<bool>{true});
+  // Not HTML-like: nothing is counted, the wheel is left alone.
   const auto css = check("style.css", "<b> a { color: red }");
   EXPECT_TRUE(css.handled);
   EXPECT_FALSE(css.htmlLike);
   EXPECT_TRUE(observer.cells.empty());
+  EXPECT_TRUE(observer.wheel.empty());
   EXPECT_TRUE(check("page.php", "<HTML><b>").htmlLike);
   EXPECT_FALSE(check("page.php", "<b></TABLE>\n").htmlLike);
   EXPECT_TRUE(check("menu.js", "<b></TABLE>\n").htmlLike);
@@ -205,7 +211,8 @@ TEST_F(CheckTagsTest, PathologicalPagesTakeLinearTime) {
   const auto start = std::chrono::steady_clock::now();
   const auto r = check("big.html", page);
   EXPECT_TRUE(r.htmlLike);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - start,
+            std::chrono::seconds(5) * trimora::testing::kSlowdown);
 }
 
 TEST_F(CheckTagsTest, PageStateAndLabels) {

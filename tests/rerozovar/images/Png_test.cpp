@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 
 #include <zlib.h>
 
@@ -434,6 +435,21 @@ TEST(PngOptimizer, DamagedTruncatedAnimatedAndStopped) {
   std::stop_source stop;
   stop.request_stop();
   EXPECT_EQ(optimizePng(good, PngOptions{2, false}, stop.get_token()).status, PngResult::Status::Stopped);
+}
+
+TEST(PngOptimizer, ADamagedChunkLengthAsksForNoMemory) {
+  // A text chunk whose length claims nearly 2 GB in a file of a few
+  // hundred bytes: once, the decoder took (and cleared) that much.
+  const std::string good = photoPng(8, 8);
+  std::string damaged = good;
+  damaged.insert(33, std::string("\x7f\xff\xff\x00" "tEXt" "a\0b", 11));
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  const PngResult r = optimizePng(damaged, PngOptions{0, false});
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_EQ(r.status, PngResult::Status::Unreadable);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes more at the peak";
 }
 
 TEST(PngOptimizer, DecoderWidensEveryVariantWithoutGamma) {

@@ -1,28 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ctime>
 #include <functional>
 
 #include "rerozovar/minify/MinifyTestSupport.h"
 #include "rerozovar/minify/OptimizeModule.h"
+#include "support/CpuTime.h"
 
 namespace trimora {
 namespace {
-
-// CPU time of this thread, so that other work on the machine (parallel
-// tests, builds) does not count.
-double cpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-double seconds(const std::function<void()>& f) {
-  const double t0 = cpuSeconds();
-  f();
-  return cpuSeconds() - t0;
-}
 
 std::string repeat(const std::string& unit, std::size_t bytes) {
   std::string s;
@@ -64,7 +50,7 @@ TEST(MinifyLinearTime, PathologicalInputsScaleLinearly) {
   };
   for (const Case& c : cases) {
     const std::string big = repeat(c.unit, 4 * 1024 * 1024);
-    const double t = seconds([&] { c.run(big); });
+    const double t = testing::cpuSecondsOf([&] { c.run(big); });
     EXPECT_LT(t, 5.0) << c.name << ": " << t << " s for 4 MB";
   }
 }

@@ -19,7 +19,9 @@ namespace trimora::testing {
 struct Recorder : RunObserver {
   std::vector<std::string> statuses;
   std::vector<LogListRow> rows;
+  std::vector<bool> wheel;  // the busy wheel shown / hidden, in order
   void status(std::string_view t) override { statuses.emplace_back(t); }
+  void progressWheel(bool shown) override { wheel.push_back(shown); }
   void logRow(const LogListRow& r) override { rows.push_back(r); }
   bool sawStatus(std::string_view t) const {
     for (const auto& s : statuses)

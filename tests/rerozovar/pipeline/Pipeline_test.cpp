@@ -179,7 +179,7 @@ TEST(Pipeline, TheCleanUpOfAPageAsReadShortensRunsAsItsPassesWould) {
   for (const Case& c : cases) EXPECT_EQ(removeWasteSpaceFromCopy(c.in), c.out) << c.in;
 }
 
-TEST(Pipeline, LongPagesStartJustAbove150000Bytes) {
+TEST(Pipeline, LongPagesStartJustAbove150000BytesAndTurnTheWheelUntilTheyAreDone) {
   for (std::size_t size : {std::size_t{150000}, std::size_t{150001}}) {
     Site site;
     site.settings.set("RemoveSpace", true);
@@ -190,6 +190,9 @@ TEST(Pipeline, LongPagesStartJustAbove150000Bytes) {
     const bool longForm = site.observer.sawStatus("Removing all tabs - please wait");
     EXPECT_EQ(longForm, size > 150000) << size;
     EXPECT_EQ(site.observer.sawStatus("Removing all tabs"), size <= 150000) << size;
+    // Shown once by the first long step, hidden when the page is done.
+    const std::vector<bool> wheel = longForm ? std::vector<bool>{true, false} : std::vector<bool>();
+    EXPECT_EQ(site.observer.wheel, wheel) << size;
   }
 }
 

@@ -1,0 +1,1 @@
+<cfscript>a</cfscript><CFSCRIPT>b</CFSCRIPT>

@@ -1,0 +1,55 @@
+#include "processing/RunState.h"
+
+#include <utility>
+
+#include "processing/RunPaths.h"
+
+namespace trimora {
+
+RunState::RunState(RunContext& context, const RunInput& input,
+                   const std::array<PerFileCall*, 3>& calls)
+    : ctx(context),
+      in(input),
+      preferencesFolder(input.preferencesFolder.empty()
+                            ? std::string()
+                            : RunPaths::asFolder(input.preferencesFolder)),
+      calls_(calls) {}
+
+void RunState::setStatus(std::string_view text) {
+  status_ = std::string(text);
+  obs().status(text);
+}
+
+void RunState::message(std::string_view msg, std::string_view explanation, std::string_view button,
+                       int icon) const {
+  MessageModule::Message(dialogs(), msg, explanation, button, icon);
+}
+
+bool RunState::confirm(std::string_view msg, std::string_view explanation, std::string_view action,
+                       std::string_view other, int icon) const {
+  bool extra = false;
+  return ConfirmModule::Confirm(dialogs(), extra, msg, explanation, action, other, icon);
+}
+
+void RunState::addRunRow(std::string cell0, std::string cell1, bool notice) const {
+  LogListRow row;
+  row.cells.assign(static_cast<std::size_t>(ctx.columnCount()), "");
+  row.cells[0] = std::move(cell0);
+  row.cells[1] = std::move(cell1);
+  ctx.addRow(std::move(row), notice);
+}
+
+void RunState::nameTakenRow(std::string written, const std::string& inDuplicate) const {
+  addRunRow(
+      std::move(written),
+      "Not handled: another item has this name in the duplicate web folder (" + inDuplicate + ")");
+}
+
+void RunState::unexpectedErrorMessage(const std::string& relPath, const std::string& what) const {
+  static const char* const kWhat[] = {"optimizing", "checking tags", "checking links"};
+  message(std::string("An unexpected error occurred while ") +
+              kWhat[static_cast<int>(ctx.function)] + ".",
+          relPath + ": " + what, "", 2);
+}
+
+}  // namespace trimora

@@ -1,0 +1,62 @@
+#pragma once
+// What the parts of one processing run share: its context and its input,
+// the function it hands files to, its preferences folder, and what the run
+// says of its own (the status text, messages and questions, the rows that
+// are not a function's).
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "processing/Run.h"
+#include "processing/RunContext.h"
+
+namespace trimora {
+
+class RunState {
+ public:
+  RunState(RunContext& context, const RunInput& input, const std::array<PerFileCall*, 3>& calls);
+
+  RunContext& ctx;
+  const RunInput& in;
+  // The folder that holds "Trimora Backup" and "Trimora Logs", "/" at the
+  // end; "" without one.
+  const std::string preferencesFolder;
+
+  RunObserver& obs() const { return ctx.observer; }
+  Dialogs& dialogs() const { return ctx.dialogs; }
+  RunEndReport& report() const { return ctx.report; }
+  RunPlaces& places() const { return ctx.places; }
+  const Settings& settings() const { return ctx.settings(); }
+  // The run's function (by ctx.function); nullptr when none is registered.
+  PerFileCall* call() const { return calls_[static_cast<std::size_t>(ctx.function)]; }
+  bool optimizing() const { return ctx.function == RunFunction::Optimize; }
+  bool stopped() const { return ctx.stopRequested(); }
+  // Stopped, or a function ended with an unexpected error.
+  bool halted() const { return stopped() || ctx.saveOptFileError; }
+
+  // s in double quotes, as messages name a file or folder.
+  static std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+  void setStatus(std::string_view text);
+  const std::string& status() const { return status_; }
+  void message(std::string_view msg, std::string_view explanation, std::string_view button,
+               int icon) const;
+  bool confirm(std::string_view msg, std::string_view explanation, std::string_view action,
+               std::string_view other, int icon) const;
+  // A row of the run's own: a file it could not hand on, or (notice) a
+  // status row.
+  void addRunRow(std::string cell0, std::string cell1, bool notice = false) const;
+  // The row of an item (written: as its folder names it) that is not
+  // handled because another item has its name (inDuplicate) in the
+  // duplicate.
+  void nameTakenRow(std::string written, const std::string& inDuplicate) const;
+  // The message of a function that ended with an unexpected error.
+  void unexpectedErrorMessage(const std::string& relPath, const std::string& what) const;
+
+ private:
+  const std::array<PerFileCall*, 3>& calls_;
+  std::string status_;
+};
+
+}  // namespace trimora

@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rerozovar/OptimizerTools.h"
+#include "rerozovar/pipeline/PipelineHarness.h"
+#include "support/CpuTime.h"
+
+namespace trimora {
+namespace {
+
+// Pages of one shape that a pass working byte by byte on a long run, or
+// looking back over every tag it took out, takes quadratic time on: 2 MB
+// of them then take minutes, the whole optimizer with the default
+// settings well under a second.
+TEST(PageLinearTime, OneShapePagesTakeLinearTime) {
+  const struct {
+    const char* name;
+    std::string unit;
+  } cases[] = {
+      {"blank lines", "\r\n"},
+      {"tabs and returns", "\t\r"},
+      {"blanks, tabs and returns", " \t\r\n"},
+      {"comments side by side", "<!-- a -->"},
+      {"comments on lines of their own", "<!-- a -->\n"},
+  };
+  for (const auto& c : cases) {
+    testing::Site site;
+    site.settings = Settings::defaults();
+    site.run.tools = OptimizeModule::builtInTools(site.settings, site.web);
+    std::string page;
+    while (page.size() < 2 * 1024 * 1024) page += c.unit;
+    const double t = testing::cpuSecondsOf([&] { site.optimize("a.html", page); });
+    EXPECT_LT(t, 5.0) << c.name << ": " << t << " s for 2 MB";
+    EXPECT_FALSE(site.run.SaveOptFileError) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace trimora
