@@ -42,7 +42,8 @@ inline std::uint64_t declaredPixels(std::string_view s) {
 inline images::ImageBytes optimizeImage(std::string_view source, std::string_view name,
                                         const Settings& settings) {
   images::ImageCounters counters;
-  images::ImageBytes out = images::OptimizeData(source, name, settings, counters, {}, 1);
+  platform::OwnThreads oneThread(1);
+  images::ImageBytes out = images::OptimizeData(source, name, settings, counters, {}, &oneThread);
   using images::ImageAction;
   require(out.data.size() <= source.size(), "the image came out larger");
   if (out.action != ImageAction::Recompressed && out.action != ImageAction::ConvertedToJpeg)

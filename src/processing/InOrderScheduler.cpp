@@ -291,6 +291,7 @@ struct InOrderScheduler::Impl::FileTask : WorkerPool::Job {
     context->isDupSmartHandling = run.isDupSmartHandling;
     context->totalWebFiles = run.totalWebFiles;
     context->runContext = &run;
+    context->threads = impl.pool.get();
     if (impl.inTurn) context->writeTurn = [this] { return takeTurn(); };
     try {
       outcome = impl.call()->handle(item, std::move(text), item.relPath, *context);

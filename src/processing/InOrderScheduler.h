@@ -5,7 +5,8 @@
 // files go to the worker pool, each with a context of its own, and their
 // results (rows, totals, messages, failures) join the run in the walk's
 // order: the run ends as a run that handled them one after another would
-// have ended, on a failed file or on a stop, with the same rows.
+// have ended, on a failed file or on a stop, with the same rows. A file
+// on a worker may spread its own work over the pool (RunContext::threads).
 //
 // The only part of the run that knows about threads.
 

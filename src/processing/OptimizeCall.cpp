@@ -1,8 +1,5 @@
 #include "processing/OptimizeCall.h"
 
-#include <algorithm>
-#include <thread>
-
 #include "processing/DuplicateTree.h"
 #include "processing/RunLog.h"
 #include "processing/WorkerPool.h"
@@ -56,13 +53,8 @@ FileOutcome OptimizeCall::handle(const FileItem& file, std::string text, std::st
     // A run that switches web folders switches settings too: the tools
     // follow, and measure the images of the new web folder.
     if (toolsFor_.empty() || toolsFor_ != run.places.canonicalWebFolder) {
-      // Images handled side by side share the cores among their trials.
-      const unsigned trialThreads =
-          c.runContext ? std::max(1u, std::max(1u, std::thread::hardware_concurrency()) /
-                                          workerCount(run.settings().getInt("WorkerThreads")))
-                       : 0;
-      optimizeRun_.tools = OptimizeModule::builtInTools(run.settings(), run.places.webFolderPath,
-                                                        &pngCount_, trialThreads);
+      optimizeRun_.tools =
+          OptimizeModule::builtInTools(run.settings(), run.places.webFolderPath, &pngCount_);
       toolsFor_ = run.places.canonicalWebFolder;
     }
     page.tools = optimizeRun_.tools;
@@ -73,9 +65,14 @@ FileOutcome OptimizeCall::handle(const FileItem& file, std::string text, std::st
   page.bringInMissingFiles = [this, &run, stop = c.stop](RunObserver& o) {
     bringInMissingFiles(run, stop, o);
   };
+  // An image's trials go to the run's idle workers; a file the run handles
+  // itself has the run's share of threads to itself.
+  platform::OwnThreads own(workerCount(run.settings().getInt("WorkerThreads")));
+  page.threads = c.threads ? c.threads : &own;
   Forward forward(c);
   OptimizeModule::OptimizeFile(c.settings(), forward, page, file.path, std::move(text), relPath,
                                c.stop);
+  page.threads = nullptr;  // its own end here
   const bool failed = page.SaveOptFileError;
   if (c.runContext) {
     c.commit = [this, page = std::move(page)] { addPage(page); };

@@ -18,6 +18,7 @@
 #include "app/Dialogs.h"
 #include "app/RunObserver.h"
 #include "app/RunPlaces.h"
+#include "platform/TaskSpreader.h"
 #include "settings/Settings.h"
 
 namespace trimora {
@@ -92,6 +93,11 @@ class RunContext {
   // write; false when the run stopped before the file's turn came, and
   // then nothing of the file is to be written.
   std::function<bool()> writeTurn;
+  // Set on a worker: the run's workers, over which the function may spread
+  // the file's own work (the idle ones take its tasks). In the run's own
+  // context there are none: the function may then use as many threads of
+  // its own as the run has workers (workerCount of "WorkerThreads").
+  platform::TaskSpreader* threads = nullptr;
 
   // The log list of the run.
   // notice: a row that reports on the run rather than on a file (its

@@ -1,11 +1,40 @@
 #include "processing/WorkerPool.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace trimora {
 
+// One spread() under way; its caller's stack holds it.
+struct WorkerPool::Spread {
+  Spread(const Task& t, std::size_t c, unsigned m) : task(t), count(c), most(m) {}
+  const Task& task;
+  const std::size_t count;
+  const unsigned most;
+  std::size_t next = 0;  // the next task to hand out
+  unsigned slots = 1;    // slots handed out, the caller's included
+  std::vector<unsigned> freeSlots;  // of threads that left while tasks remained
+  unsigned helping = 0;  // workers other than the caller at it now
+  std::exception_ptr failure;
+
+  bool open() const { return next < count && (slots < most || !freeSlots.empty()); }
+  unsigned join() {
+    ++helping;
+    if (freeSlots.empty()) return slots++;
+    const unsigned slot = freeSlots.back();
+    freeSlots.pop_back();
+    return slot;
+  }
+  // True when no other worker is at it any more.
+  bool leave(unsigned slot) {
+    freeSlots.push_back(slot);
+    return --helping == 0;
+  }
+};
+
 WorkerPool::WorkerPool(unsigned threads) {
   if (threads == 0) threads = 1;
+  count_ = threads;
   longLimit_ = std::max(1u, threads / 2);
   threads_.reserve(threads);
   for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { loop(); });
@@ -38,25 +67,82 @@ void WorkerPool::waitFor(const Job& job) {
   awaited_ = nullptr;
 }
 
+void WorkerPool::spread(std::size_t count, unsigned most, const Task& task) {
+  Spread s(task, count, std::clamp(most, 1u, count_));
+  std::unique_lock lock(mutex_);
+  if (s.open()) {
+    spreads_.push_back(&s);
+    queued_.notify_all();
+    helped_.notify_all();  // a spreading worker that waits may help it
+  }
+  share(s, 0, lock, false);
+  // Nothing is handed out any more. While the tasks others took end on
+  // their threads, this one takes tasks of other jobs' spreads rather than
+  // wait idle.
+  std::erase(spreads_, &s);
+  while (s.helping > 0) {
+    if (Spread* other = openSpread())
+      helpOnce(*other, lock);
+    else
+      helped_.wait(lock);
+  }
+  if (s.failure) std::rethrow_exception(s.failure);
+}
+
+void WorkerPool::helpOnce(Spread& s, std::unique_lock<std::mutex>& lock) {
+  const unsigned slot = s.join();
+  share(s, slot, lock, true);
+  const bool last = s.leave(slot);
+  // Its slot is free again for whoever waits, or its last helper left.
+  if (s.open()) queued_.notify_one();
+  if (last || s.open()) helped_.notify_all();
+}
+
+void WorkerPool::share(Spread& s, unsigned slot, std::unique_lock<std::mutex>& lock, bool oneTask) {
+  for (bool first = true; s.next < s.count && (first || !oneTask); first = false) {
+    const std::size_t i = s.next++;
+    lock.unlock();
+    try {
+      s.task(i, slot);
+      lock.lock();
+    } catch (...) {
+      lock.lock();
+      if (!s.failure) s.failure = std::current_exception();
+      s.next = s.count;
+    }
+  }
+}
+
+WorkerPool::Spread* WorkerPool::openSpread() const {
+  for (Spread* s : spreads_)
+    if (s->open()) return s;
+  return nullptr;
+}
+
 void WorkerPool::loop() {
+  std::unique_lock lock(mutex_);
   for (;;) {
-    std::shared_ptr<Job> job;
-    {
-      std::unique_lock lock(mutex_);
-      queued_.wait(lock, [&] { return closing_ || !queue_.empty() || !long_.empty(); });
-      if (closing_) return;
-      job = takeNext();
-      if (job->isLong) ++atLong_;
+    queued_.wait(lock, [&] { return closing_ || !queue_.empty() || !long_.empty() || openSpread(); });
+    if (closing_) return;
+    // Files side by side first: a spread's tasks run on many threads at
+    // once, where streams that cannot win stop later than on one, so only
+    // a worker with no job left to start helps.
+    if (queue_.empty() && long_.empty()) {
+      helpOnce(*openSpread(), lock);
+      continue;
     }
+    std::shared_ptr<Job> job = takeNext();
+    if (job->isLong) ++atLong_;
+    lock.unlock();
     job->work();
-    bool awaited = false;
-    {
-      std::lock_guard lock(mutex_);
-      job->done_ = true;
-      if (job->isLong) --atLong_;
-      awaited = job.get() == awaited_;
-    }
-    if (awaited) finished_.notify_all();
+    lock.lock();
+    job->done_ = true;
+    if (job->isLong) --atLong_;
+    if (job.get() == awaited_) finished_.notify_all();
+    // The job's last reference may go here: not under the lock.
+    lock.unlock();
+    job.reset();
+    lock.lock();
   }
 }
 

@@ -5,6 +5,14 @@
 // met late in the walk would otherwise run alone at the end. The run waits
 // for each job in the order given, so whatever a job produced joins the
 // run as a sequential run would have produced it.
+//
+// A job may spread its own work over the pool (a large image its trials):
+// its own thread works at the tasks, and so do workers that have no job
+// left to start, one task at a time (and, while the last of its tasks end
+// elsewhere, the job's thread takes other jobs' tasks). So many files side
+// by side keep their tasks to themselves, and one large file met last
+// keeps every worker busy; the threads at work never outnumber the
+// workers.
 
 #include <condition_variable>
 #include <cstddef>
@@ -14,9 +22,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/TaskSpreader.h"
+
 namespace trimora {
 
-class WorkerPool {
+class WorkerPool : public platform::TaskSpreader {
  public:
   class Job {
    public:
@@ -33,7 +43,7 @@ class WorkerPool {
 
   explicit WorkerPool(unsigned threads);
   // Jobs not yet started are dropped; running ones are waited for.
-  ~WorkerPool();
+  ~WorkerPool() override;
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
@@ -42,18 +52,33 @@ class WorkerPool {
   // waits at a time (the run's).
   void waitFor(const Job& job);
 
+  // The workers.
+  unsigned threads() const override { return count_; }
+  // For a job's work: the calling worker and at most most - 1 idle ones.
+  void spread(std::size_t count, unsigned most, const Task& task) override;
+
  private:
+  struct Spread;
   void loop();
   std::shared_ptr<Job> takeNext();
+  // The oldest spread that has tasks left and room for one more thread.
+  Spread* openSpread() const;
+  // Runs the spread's tasks on this thread until none is left (oneTask:
+  // one at most); the lock is held on entry and on return.
+  static void share(Spread& s, unsigned slot, std::unique_lock<std::mutex>& lock, bool oneTask);
+  // One task of another job's spread, on a slot of its own.
+  void helpOnce(Spread& s, std::unique_lock<std::mutex>& lock);
 
   std::mutex mutex_;
-  std::condition_variable queued_, finished_;
+  std::condition_variable queued_, finished_, helped_;
   std::deque<std::shared_ptr<Job>> queue_, long_;  // each in the order given
+  std::deque<Spread*> spreads_;  // spreads under way, oldest first
   std::size_t submitted_ = 0;
   const Job* awaited_ = nullptr;  // the job waitFor() waits for: only its end wakes the waiter
   std::size_t atLong_ = 0;    // workers at a long job
   std::size_t longLimit_ = 1;  // at most this many take a long job out of turn
   bool closing_ = false;
+  unsigned count_ = 1;
   std::vector<std::thread> threads_;
 };
 

@@ -10,7 +10,7 @@
 namespace trimora::OptimizeModule {
 
 CodeTools builtInTools(const Settings& s, const std::string& webFolderPath,
-                       images::ImageCounters* pngCount, unsigned imageTrialThreads) {
+                       images::ImageCounters* pngCount) {
   CodeTools t;
   if (!webFolderPath.empty()) {
     attributes::Completers c =
@@ -40,11 +40,11 @@ CodeTools builtInTools(const Settings& s, const std::string& webFolderPath,
     pngCount = own.get();
   }
   auto lock = std::make_shared<std::mutex>();
-  t.OptimizeJPEG_PNG = [&s, own, pngCount, lock, imageTrialThreads](
-                           const std::string& source, const std::string& output, std::string& note) {
+  t.OptimizeJPEG_PNG = [&s, own, pngCount, lock](const std::string& source, const std::string& output,
+                                                 std::string& note, platform::TaskSpreader* threads) {
     images::ImageCounters mine;
-    const images::ImageResult r = images::ImageOptimizer::Optimize(
-        source, output, s, mine, nullObserver(), {}, imageTrialThreads);
+    const images::ImageResult r =
+        images::ImageOptimizer::Optimize(source, output, s, mine, nullObserver(), {}, threads);
     if (mine.PNGtotal > 0) {
       std::lock_guard held(*lock);
       pngCount->PNGtotal += mine.PNGtotal;

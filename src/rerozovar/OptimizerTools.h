@@ -11,9 +11,8 @@ namespace trimora::OptimizeModule {
 // (ending "/"), the image attribute completers that measure its images.
 // pngCount, when given, is where the image optimizer counts the run's PNG
 // images (it must outlive the tools); else the tools keep a count of their own.
-// imageTrialThreads: the threads one PNG's trials may use (0: one per
-// hardware thread). The tools may be called from several threads at once.
+// The tools may be called from several threads at once.
 CodeTools builtInTools(const Settings& runSettings, const std::string& webFolderPath = {},
-                       images::ImageCounters* pngCount = nullptr, unsigned imageTrialThreads = 0);
+                       images::ImageCounters* pngCount = nullptr);
 
 }  // namespace trimora::OptimizeModule

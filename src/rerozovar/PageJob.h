@@ -26,6 +26,7 @@
 
 #include "app/RunObserver.h"
 #include "app/RunPlaces.h"
+#include "platform/TaskSpreader.h"
 #include "rerozovar/BlockProtection.h"
 #include "rerozovar/steps/TextWork.h"
 #include "settings/Settings.h"
@@ -57,8 +58,10 @@ struct CodeTools {
   // Writes an optimized form of the image `source` to `output`. Returns
   // false (with the reason in `note`) when nothing usable was written; when
   // it wrote the source's own bytes for a reason the log row shows, `note`
-  // is that row text ("(damaged: the JPEG data ends early)").
-  std::function<bool(const std::string& source, const std::string& output, std::string& note)>
+  // is that row text ("(damaged: the JPEG data ends early)"). threads:
+  // where its work may run side by side (none: threads of its own).
+  std::function<bool(const std::string& source, const std::string& output, std::string& note,
+                     platform::TaskSpreader* threads)>
       OptimizeJPEG_PNG;
   // Opens a PNG file with its transparency mask: nullopt when it cannot be
   // opened as a PNG picture, else whether it has a mask.
@@ -124,6 +127,9 @@ struct OptimizeRun {
   // Called before anything of the page is written, where set: false when
   // the page may write nothing (the run stopped before its turn).
   std::function<bool()> writeTurn;
+  // Where the page's image work may run side by side; none: on threads of
+  // the image optimizer's own.
+  platform::TaskSpreader* threads = nullptr;
 
   // Called, where set, before an image is written where no output file
   // stands yet: brings into the duplicate the files of the web folder it

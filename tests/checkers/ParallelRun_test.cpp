@@ -1,7 +1,7 @@
 // A run whose files are handled by several workers writes what a run that
 // handles them one after another writes: the same duplicate, the same rows
 // in the same order (bold cells included) and the same history log, for
-// each of the three functions.
+// each of the three functions; images too, a large one among them.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "checkers/WholeRun.h"
+#include "rerozovar/images/ImageTestSupport.h"
 #include "support/TestHttpServer.h"
 
 namespace trimora {
@@ -47,6 +48,8 @@ void generatePages(testing::Site& site, const testing::TestHttpServer& server, i
     site.file("Sites/Shop/gen/g" + std::to_string(i % 3) + "/page" + n + ".html", page);
   }
   copyFixture("pipeline/site/img", site.web + "gen/img");
+  // One large picture, whose trials the idle workers share.
+  site.file("Sites/Shop/gen/img/wallpaper.png", images::testing::translucentPhotoPng(320, 240));
 }
 
 struct RunResult : testing::WholeRunResult {

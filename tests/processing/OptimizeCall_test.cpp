@@ -9,12 +9,17 @@
 #include "processing/Run.h"
 #include "processing/RunPaths.h"
 #include "processing/RunTestSupport.h"
+#include "processing/WorkerPool.h"
+#include "rerozovar/images/ImageTestSupport.h"
 #include "support/SmallDisk.h"
 #include "rerozovar/OptimizeModule.h"
 #include "rerozovar/OptimizerTools.h"
 #include "settings/FileExtensions.h"
 
 #include <filesystem>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <tuple>
 
 namespace trimora {
@@ -79,6 +84,19 @@ TEST(OptimizeCall, AFullDiskStopsTheRunWithItsReason) {
   EXPECT_EQ(done.dialogs.lastMessage(), "The optimized files cannot be written: the disk is full.");
 }
 
+// Where a run over the whole web folder "Shop" of site reads and writes.
+RunPlaces placesOf(const testing::Site& site) {
+  RunPlaces places;
+  places.webFolderPath = site.web;
+  places.webFolderName = "Shop";
+  places.canonicalWebFolder = RunPaths::canonicalFolder(site.web);
+  places.outputPath = site.output;
+  places.duplicatePath = site.output + "Shop/";
+  places.backupRoot = site.prefs + "Trimora Backup/";
+  places.backupFolder = places.backupRoot + "Shop/";
+  return places;
+}
+
 // The run hands every page to the optimizer exactly as a direct call would:
 // the duplicate of the fixture site is byte for byte what the optimizer
 // writes when called page by page.
@@ -103,14 +121,7 @@ TEST(OptimizeCall, RunWritesWhatTheOptimizerWritesAlone) {
   // Page by page.
   testing::Site alone;
   fs::copy(fixture, alone.web, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  RunPlaces places;
-  places.webFolderPath = alone.web;
-  places.webFolderName = "Shop";
-  places.canonicalWebFolder = RunPaths::canonicalFolder(alone.web);
-  places.outputPath = alone.output;
-  places.duplicatePath = alone.output + "Shop/";
-  places.backupRoot = alone.prefs + "Trimora Backup/";
-  places.backupFolder = places.backupRoot + "Shop/";
+  const RunPlaces places = placesOf(alone);
   OptimizeRun direct;
   direct.places = &places;
   direct.tools = OptimizeModule::builtInTools(settings, alone.web);
@@ -130,6 +141,58 @@ TEST(OptimizeCall, RunWritesWhatTheOptimizerWritesAlone) {
     ++compared;
   }
   EXPECT_EQ(compared, 7u);
+}
+
+// The threads a worker's context lends are where an image's trials run;
+// the image comes out the same as on one thread.
+TEST(OptimizeCall, AnImagesTrialsRunOnTheThreadsTheRunLends) {
+  // Counts the threads its tasks ran on.
+  struct Watched : platform::TaskSpreader {
+    explicit Watched(platform::TaskSpreader& to) : to(to) {}
+    platform::TaskSpreader& to;
+    std::mutex m;
+    std::set<std::thread::id> used;
+    unsigned threads() const override { return to.threads(); }
+    void spread(std::size_t count, unsigned most, const Task& task) override {
+      to.spread(count, most, [&](std::size_t i, unsigned slot) {
+        {
+          std::lock_guard lock(m);
+          used.insert(std::this_thread::get_id());
+        }
+        task(i, slot);
+      });
+    }
+  };
+  testing::Site site;
+  const std::string source = images::testing::translucentPhotoPng(320, 240);
+  const std::string path = site.file("Sites/Shop/big.png", source);
+  const RunPlaces places = placesOf(site);
+  platform::makeDirectories(places.duplicatePath);
+  const Settings settings = testing::runSettings();
+  platform::OwnThreads oneThread(1);
+  WorkerPool workers(4);
+  std::string written[2];
+  std::size_t threadsUsed[2];
+  platform::TaskSpreader* lent[2] = {&oneThread, &workers};
+  for (int k = 0; k < 2; ++k) {
+    Watched watched(*lent[k]);
+    RunObserver quiet;
+    ScriptedDialogs dialogs;
+    RunContext context(settings, quiet, dialogs, {});
+    context.places = places;
+    context.threads = &watched;
+    OptimizeCall call;
+    call.beginRun(context);
+    EXPECT_EQ(call.handle(FileItem{path, "big.png", "big.png", true, source.size()}, {}, "big.png", context),
+              FileOutcome::Done);
+    written[k] = testing::Site::read(places.duplicatePath + "big.png");
+    threadsUsed[k] = watched.used.size();
+  }
+  EXPECT_EQ(threadsUsed[0], 1u);
+  EXPECT_GE(threadsUsed[1], 2u);
+  ASSERT_FALSE(written[0].empty());
+  EXPECT_LT(written[0].size(), source.size());
+  EXPECT_TRUE(written[0] == written[1]);
 }
 
 // A GIF's header: enough for its width and height to be measured.

@@ -6,8 +6,12 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -61,6 +65,23 @@ class Site {
 
  private:
   platform::TempFolder temp_;
+};
+
+// Tasks for a spread whose first waits (20 s at most) until another has
+// begun on a second thread, so that they show whether other threads took
+// any: used is the threads they ran on.
+struct WaitForASecondThread {
+  std::mutex m;
+  std::condition_variable began;
+  std::set<std::thread::id> used;
+  void operator()(std::size_t index, unsigned) {
+    std::unique_lock lock(m);
+    used.insert(std::this_thread::get_id());
+    if (index == 0)
+      began.wait_for(lock, std::chrono::seconds(20), [&] { return used.size() > 1; });
+    else
+      began.notify_all();
+  }
 };
 
 // Settings for a run: the defaults of the store with the options a test

@@ -125,6 +125,29 @@ TEST_F(RunWorkers, RowsJoinInTheWalksOrderOnSeveralThreads) {
   expectSame(one, many);
 }
 
+TEST_F(RunWorkers, TheLastFilesOwnWorkSpreadsOverTheWorkersLeftIdle) {
+  // The workers done with the files before f39 take the tasks it spreads.
+  testing::WaitForASecondThread tasks;
+  unsigned offered = 0;
+  bool lent = false;
+  call.onFile = [&](const std::string& rel, RunContext& ctx) {
+    if (rel != "f39.html") return FileOutcome::Done;
+    lent = ctx.threads != nullptr;
+    if (!ctx.threads) return FileOutcome::Done;
+    offered = ctx.threads->threads();
+    ctx.threads->spread(16, offered, std::ref(tasks));
+    return FileOutcome::Done;
+  };
+  const Ended many = run(4);
+  EXPECT_TRUE(lent);
+  EXPECT_EQ(offered, 4u);
+  EXPECT_GE(tasks.used.size(), 2u);
+  // One worker: the run handles its files itself and lends none.
+  const Ended one = run(1);
+  EXPECT_FALSE(lent);
+  expectSame(one, many);
+}
+
 TEST_F(RunWorkers, AFileArrivesWithItsResourceForkBytesOnEveryThreadCount) {
   // An AppleDouble companion counts; a "._" file of other data is someone's own.
   site.file("Sites/Shop/._f05.html", std::string("\x00\x05\x16\x07", 4) + "sixteen bytes...");

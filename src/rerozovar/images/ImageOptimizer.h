@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "app/RunObserver.h"
+#include "platform/TaskSpreader.h"
 #include "settings/Settings.h"
 
 namespace trimora::images {
@@ -65,10 +66,11 @@ struct ImageBytes {
   std::string data;  // what the output file should hold
   std::string message;
 };
-// trialThreads: threads one PNG's trials may use at once (0: one per
-// hardware thread).
+// threads: where a PNG's trials run side by side (none: threads of its
+// own, one per hardware thread).
 ImageBytes OptimizeData(std::string_view source, std::string_view name, const Settings& settings,
-                        ImageCounters& counters, std::stop_token stop = {}, unsigned trialThreads = 0);
+                        ImageCounters& counters, std::stop_token stop = {},
+                        platform::TaskSpreader* threads = nullptr);
 
 class ImageOptimizer {
  public:
@@ -77,7 +79,7 @@ class ImageOptimizer {
   // the observer. The output file is replaced only by a complete file.
   static ImageResult Optimize(const std::string& sourcePath, const std::string& outputPath, const Settings& settings,
                               ImageCounters& counters, RunObserver& observer, std::stop_token stop = {},
-                              unsigned trialThreads = 0);
+                              platform::TaskSpreader* threads = nullptr);
 };
 
 }  // namespace trimora::images

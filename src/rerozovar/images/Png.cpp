@@ -10,7 +10,6 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
-#include <thread>
 
 #include "rerozovar/images/PngStages.h"
 
@@ -76,20 +75,13 @@ std::uint64_t digestOf(const std::vector<std::uint8_t>& data) {
   return h;
 }
 
-// task(i, deflater) for every i below count, on up to workers threads, each
-// thread with a deflater of its own.
+// task(i, deflater) for every i below count, side by side on the threads,
+// as many at once as there are deflaters, each with a deflater of its own.
 template <class Task>
-void runTasks(std::size_t count, std::size_t workers, std::vector<Deflater>& deflaters, Task task) {
-  std::atomic<std::size_t> next{0};
-  auto worker = [&](Deflater& deflater) {
-    for (std::size_t i; (i = next.fetch_add(1)) < count;) task(i, deflater);
-  };
-  const std::size_t n = std::min({count, workers, deflaters.size()});
-  std::vector<std::jthread> pool;
-  for (std::size_t w = 1; w < n; ++w) pool.emplace_back(worker, std::ref(deflaters[w]));
-  if (n) worker(deflaters[0]);
+void runTasks(platform::TaskSpreader& threads, std::size_t count, std::vector<Deflater>& deflaters, Task task) {
+  threads.spread(count, static_cast<unsigned>(deflaters.size()),
+                 [&](std::size_t i, unsigned slot) { task(i, deflaters[slot]); });
 }
-
 
 }  // namespace
 
@@ -117,8 +109,8 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     result.status = PngResult::Status::Stopped;
     return result;
   };
-  const unsigned threads =
-      options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  platform::OwnThreads ownThreads;
+  platform::TaskSpreader& threads = options.threads ? *options.threads : ownThreads;
   const int level = std::clamp(options.level, 0, 2);
   const Analysis analysis = analyse(img, info);
   std::vector<Target> targets = candidates(analysis, img, info, options.noColorTypeReduction);
@@ -183,14 +175,14 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       for (int f = 0; f <= kEntropy; ++f) add(f);
     }
   }
-  // As many tasks at once as there are cores, fewer for a picture whose
+  // As many tasks at once as there are threads, fewer for a picture whose
   // working copies (a filtering and its stream each) would not fit in about
   // 1 GB together.
   std::size_t rawBytes = 0;
   for (const auto& r : raws) rawBytes = std::max(rawBytes, r.size());
   const std::size_t byMemory = std::max<std::size_t>(1, (std::size_t{1} << 30) / std::max<std::size_t>(1, 2 * rawBytes));
-  const std::size_t workers = std::min(byMemory, static_cast<std::size_t>(threads));
-  std::vector<Deflater> deflaters(std::min(workers, trials.size()));
+  const std::size_t workers = std::min(byMemory, static_cast<std::size_t>(threads.threads()));
+  std::vector<Deflater> deflaters(std::max<std::size_t>(1, std::min(workers, trials.size())));
   std::atomic<std::size_t> kept{0};
   // Keeps a trial's filtered copy for a later round while the budget allows.
   auto keep = [&](Trial& t, std::vector<std::uint8_t>& data) {
@@ -207,14 +199,15 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   };
 
   std::vector<std::size_t> finalists;
-  if (level == 1 && trials.size() > kFinalists && rawBytes >= kEstimatedFrom) {
+  const bool byEstimate = level == 1 && trials.size() > kFinalists && rawBytes >= kEstimatedFrom;
+  if (byEstimate) {
     // Where the filtered copies of every trial fit the budget together,
     // each colour type's filterings are made in one pass over its rows.
     std::size_t together = 0;
     for (const Target& t : targets) together += kStrategies * (rowBytesOf(t, img.width) + 1) * img.height;
     if (together <= kKeptBytes) {
       kept = together;
-      runTasks(targets.size(), workers, deflaters, [&](std::size_t i, Deflater&) {
+      runTasks(threads, targets.size(), deflaters, [&](std::size_t i, Deflater&) {
         const Target& t = targets[i];
         std::vector<std::uint8_t> out[kStrategies];
         const std::size_t bpp = std::max<std::size_t>(1, static_cast<std::size_t>(t.bitsPerPixel() / 8));
@@ -227,7 +220,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     // The estimates; a trial already past the margin of the best so far can
     // no longer be a finalist and stops there.
     std::atomic<std::size_t> marginLimit{kNone};
-    runTasks(trials.size(), workers, deflaters, [&](std::size_t i, Deflater& deflater) {
+    runTasks(threads, trials.size(), deflaters, [&](std::size_t i, Deflater& deflater) {
       Trial& t = trials[i];
       std::vector<std::uint8_t> scratch;
       const std::vector<std::uint8_t>* data = dataOf(t, scratch);
@@ -268,33 +261,76 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     for (std::size_t i = 0; i < trials.size(); ++i) finalists.push_back(i);
   }
 
+  // Other deflate settings, run on the best filtering at level 9 only, each
+  // kept when it is smaller than the ones before it: the filtered
+  // strategy, runs only, and smaller blocks with a longer search. Their
+  // streams stop once they make a larger file than one already made.
+  const DeflateSetting settings[] = {
+      {9, 9, Z_FILTERED, 0}, {9, 9, Z_RLE, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
+  // Run the one most often smallest first: the others then stop early.
+  constexpr std::size_t runOrder[] = {2, 0, 1};
+  constexpr std::size_t kSettings = std::size(settings);
+  std::string streams[kSettings];
+  std::atomic<std::size_t> settingLimit{kNone};
+  auto runSetting = [&](std::size_t r, const Trial& t, Deflater& deflater) {
+    const std::size_t k = runOrder[r];
+    std::vector<std::uint8_t> scratch;
+    const std::vector<std::uint8_t>* data = dataOf(t, scratch);
+    if (data && deflater.compress(*data, settings[k], &settingLimit, t.besides, streams[k], stop) ==
+                    Deflater::Outcome::Done)
+      lowerTo(settingLimit, streams[k].size() + t.besides);
+    else
+      streams[k].clear();
+  };
+
   // Level 9 on the finalists. A trial whose stream already makes a larger
   // file than the ones that must stay (the best, or at level 2 the two
   // best) cannot be chosen and stops there, so the choice is the one that
   // running every finalist to its end would make.
+  //
+  // The finalist of the best estimate is the best at level 9 far more
+  // often than not: its other settings run beside the level-9 round, on
+  // threads that would otherwise wait for the round's longest stream, and
+  // give up as soon as another finalist turns out to be the best. Run one
+  // after another, they come after the round and find that out first.
   const std::size_t places = level >= 2 ? 2 : 1;
+  const std::size_t lead = byEstimate && !finalists.empty() ? finalists[0] : kNone;
   std::atomic<std::size_t> finalLimit{kNone};
   std::mutex finishedMutex;
   std::vector<std::size_t> finished;
-  runTasks(finalists.size(), workers, deflaters, [&](std::size_t j, Deflater& deflater) {
-    Trial& t = trials[finalists[j]];
+  std::size_t bestDone = kNone;  // the finalist of the smallest stream so far
+  bool leadDone = false;
+  auto beats = [&](std::size_t a, std::size_t b) {
+    return trials[a].cost() != trials[b].cost() ? trials[a].cost() < trials[b].cost() : a < b;
+  };
+  const std::size_t beside = lead == kNone ? 0 : kSettings;
+  runTasks(threads, finalists.size() + beside, deflaters, [&](std::size_t j, Deflater& deflater) {
+    if (j >= finalists.size()) return runSetting(j - finalists.size(), trials[lead], deflater);
+    const std::size_t i = finalists[j];
+    Trial& t = trials[i];
     std::vector<std::uint8_t> scratch;
     const std::vector<std::uint8_t>* data = dataOf(t, scratch);
-    if (!data || deflater.compress(*data, kLevel9, &finalLimit, t.besides, t.idat, stop) != Deflater::Outcome::Done) {
-      t.idat.clear();
-      return;
-    }
+    const bool done =
+        data && deflater.compress(*data, kLevel9, &finalLimit, t.besides, t.idat, stop) == Deflater::Outcome::Done;
+    if (!done) t.idat.clear();
     std::lock_guard lock(finishedMutex);
-    finished.insert(std::upper_bound(finished.begin(), finished.end(), t.cost()), t.cost());
-    if (finished.size() >= places) lowerTo(finalLimit, finished[places - 1]);
+    if (done) {
+      finished.insert(std::upper_bound(finished.begin(), finished.end(), t.cost()), t.cost());
+      if (finished.size() >= places) lowerTo(finalLimit, finished[places - 1]);
+      if (bestDone == kNone || beats(i, bestDone)) bestDone = i;
+      if (i == lead) {
+        leadDone = true;
+        lowerTo(settingLimit, t.cost());
+      }
+    }
+    // The lead's own stream was cut, or a better one than it is done.
+    if (lead != kNone && ((i == lead && !done) || (leadDone && bestDone != lead))) settingLimit = 0;
   });
   if (stop.stop_requested()) return stopped();
   std::vector<std::size_t> ranked;
   for (std::size_t i : finalists)
     if (!trials[i].idat.empty()) ranked.push_back(i);
-  std::sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
-    return trials[a].cost() != trials[b].cost() ? trials[a].cost() < trials[b].cost() : a < b;
-  });
+  std::sort(ranked.begin(), ranked.end(), beats);
   if (ranked.empty()) {
     result.status = PngResult::Status::Unreadable;
     result.error = "compression failed";
@@ -307,27 +343,12 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   best.idat = trials[ranked[0]].idat;
 
   if (level >= 1) {
-    // Other deflate settings on the best filtering, each kept only when it
-    // is smaller than the ones before it: the filtered strategy, runs only,
-    // and smaller blocks with a longer search.
-    std::vector<std::uint8_t> scratch;
-    const std::vector<std::uint8_t>* data = dataOf(trials[ranked[0]], scratch);
-    if (!data) return stopped();
-    const DeflateSetting settings[] = {
-        {9, 9, Z_FILTERED, 0}, {9, 9, Z_RLE, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
-    // Run the one most often smallest first: the others then stop early.
-    constexpr std::size_t runOrder[] = {2, 0, 1};
-    std::string streams[std::size(settings)];
-    std::atomic<std::size_t> settingLimit{best.cost()};
-    runTasks(std::size(settings), workers, deflaters, [&](std::size_t r, Deflater& deflater) {
-      const std::size_t k = runOrder[r];
-      if (deflater.compress(*data, settings[k], &settingLimit, best.besides, streams[k], stop) ==
-          Deflater::Outcome::Done)
-        lowerTo(settingLimit, streams[k].size() + best.besides);
-      else
-        streams[k].clear();
-    });
-    if (stop.stop_requested()) return stopped();
+    if (ranked[0] != lead) {
+      settingLimit = best.cost();
+      runTasks(threads, kSettings, deflaters,
+               [&](std::size_t r, Deflater& deflater) { runSetting(r, trials[ranked[0]], deflater); });
+      if (stop.stop_requested()) return stopped();
+    }
     for (std::string& z : streams)
       if (!z.empty() && z.size() < best.idat.size()) best.idat = std::move(z);
     if (level >= 2) {
@@ -335,13 +356,13 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       std::vector<const Trial*> picks{&trials[ranked[0]]};
       if (ranked.size() > 1) picks.push_back(&trials[ranked[1]]);
       // One after the other: each already keeps every core busy.
-      const auto deadline = zopfliDeadline(data->size());
+      ZopfliBudget budget((rowBytesOf(targets[best.target], img.width) + 1) * img.height);
       for (const Trial* pick : picks) {
         std::vector<std::uint8_t> pickScratch;
         const std::vector<std::uint8_t>* in = dataOf(*pick, pickScratch);
         std::string z;
         const double share = pick == picks.front() ? 0.5 : 0.9;
-        if (in && zopfliWithinBudget(*in, z, stop, deadline, share, threads) && z.size() + pick->besides < best.cost()) {
+        if (in && zopfliWithinBudget(*in, z, stop, budget, share, threads) && z.size() + pick->besides < best.cost()) {
           best.target = pick->target;
           best.filter = pick->filter;
           best.besides = pick->besides;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/TaskSpreader.h"
+
 namespace trimora::images {
 
 // Pixels of any PNG widened to RGBA. Sources of 8 bits or fewer keep their
@@ -51,10 +53,11 @@ bool decodePng(std::string_view data, RgbaImage& image, PngSourceInfo* info, std
 struct PngOptions {
   int level = 0;                      // 0, 1 or 2: increasing effort
   bool noColorTypeReduction = false;  // keep the source's colour type
-  // Threads the picture's trials may use at once (0: one per hardware
-  // thread); a run that optimizes several images side by side gives each
-  // its share of the cores.
-  unsigned threads = 0;
+  // Where the picture's trials run side by side: the threads the caller
+  // lends (a processing run: its idle workers); none: threads of the
+  // picture's own, one per hardware thread. The file made is the same
+  // whatever threads ran the trials.
+  platform::TaskSpreader* threads = nullptr;
 };
 
 struct PngResult {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "rerozovar/images/PngStages.h"
 
@@ -103,10 +102,10 @@ struct BitStream {
 
 // Zopfli over the whole data in pieces compressed side by side; each piece
 // still looks back into the data before it, so the result is what one
-// sequential pass over the same pieces would give. A stop or the deadline
-// is seen between pieces.
+// sequential pass over the same pieces would give. A stop or the end of
+// the budget is seen between pieces.
 bool zopfliCompress(const std::vector<std::uint8_t>& in, int iterations, std::string& out, std::stop_token stop,
-                    Clock::time_point deadline, unsigned threadCount) {
+                    ZopfliBudget& budget, platform::TaskSpreader& threads) {
   ZopfliOptions options;
   ZopfliInitOptions(&options);
   options.numiterations = iterations;
@@ -121,26 +120,19 @@ bool zopfliCompress(const std::vector<std::uint8_t>& in, int iterations, std::st
     bool done = false;
   };
   std::vector<Part> parts(pieces);
-  std::atomic<std::size_t> next{0};
   std::atomic<bool> abandoned{false};
-  auto worker = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < pieces;) {
-      if (abandoned || stop.stop_requested() || Clock::now() > deadline) {
-        abandoned = true;
-        return;
-      }
-      const std::size_t start = i * piece, end = std::min(in.size(), start + piece);
-      ZopfliDeflatePart(&options, 2, i + 1 == pieces, in.data(), start, end, &parts[i].bp, &parts[i].data,
-                        &parts[i].size);
-      parts[i].done = true;
+  threads.spread(pieces, threads.threads(), [&](std::size_t i, unsigned) {
+    if (abandoned || stop.stop_requested() || budget.left().count() < 0) {
+      abandoned = true;
+      return;
     }
-  };
-  const std::size_t threads = std::min<std::size_t>(pieces, std::max(1u, threadCount));
-  {
-    std::vector<std::jthread> pool;
-    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
-    worker();
-  }
+    const std::size_t start = i * piece, end = std::min(in.size(), start + piece);
+    const auto began = Clock::now();
+    ZopfliDeflatePart(&options, 2, i + 1 == pieces, in.data(), start, end, &parts[i].bp, &parts[i].data,
+                      &parts[i].size);
+    budget.spend(Clock::now() - began);
+    parts[i].done = true;
+  });
   BitStream stream;
   bool ok = !abandoned;
   for (Part& p : parts) {
@@ -165,23 +157,22 @@ bool zopfliCompress(const std::vector<std::uint8_t>& in, int iterations, std::st
 // slow), so a picture gets a time budget: 1 s plus 1 s per MB of image data,
 // at most 10 s, shared by its trials. Each trial runs one iteration first
 // and more only when that one was quick enough to leave room for them.
-Clock::time_point zopfliDeadline(std::size_t bytes) {
+ZopfliBudget::ZopfliBudget(std::size_t bytes) {
   const double mb = static_cast<double>(bytes) / (1 << 20);
-  const auto budget = std::chrono::duration<double>(std::min(10.0, 1.0 + mb));
-  return Clock::now() + std::chrono::duration_cast<Clock::duration>(budget);
+  total_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::min(10.0, 1.0 + mb)));
 }
 
 bool zopfliWithinBudget(const std::vector<std::uint8_t>& in, std::string& out, std::stop_token stop,
-                        Clock::time_point deadline, double share, unsigned threads) {
-  const auto start = Clock::now();
-  if (!zopfliCompress(in, 1, out, stop, deadline, threads)) return false;
-  const auto once = Clock::now() - start;
-  const auto left = deadline - Clock::now();
+                        ZopfliBudget& budget, double share, platform::TaskSpreader& threads) {
+  const auto before = budget.spent();
+  if (!zopfliCompress(in, 1, out, stop, budget, threads)) return false;
+  const auto once = budget.spent() - before;
+  const auto left = budget.left();
   if (once.count() <= 0 || left.count() <= 0) return true;
   const long long more = std::min<long long>(15, static_cast<long long>(share * static_cast<double>(left.count()) /
                                                                          static_cast<double>(once.count())));
   std::string better;
-  if (more >= 2 && zopfliCompress(in, static_cast<int>(more), better, stop, deadline, threads) &&
+  if (more >= 2 && zopfliCompress(in, static_cast<int>(more), better, stop, budget, threads) &&
       better.size() < out.size())
     out = std::move(better);
   return true;

@@ -140,12 +140,25 @@ class Deflater {
 
 // Level 9 with the strategy, as one call.
 bool zlibCompress(const std::vector<std::uint8_t>& in, int strategy, std::string& out, std::stop_token stop);
-// The time zopfli may take for a picture of bytes of image data.
-Clock::time_point zopfliDeadline(std::size_t bytes);
-// Zopfli within the deadline, taking share of the time left for more iterations.
-// threads: pieces compressed at once.
+// The time zopfli may take for one picture, counted as the time its pieces
+// take on whatever threads they run: more threads end it sooner rather
+// than make it do more.
+class ZopfliBudget {
+ public:
+  // For a picture of bytes of image data.
+  explicit ZopfliBudget(std::size_t bytes);
+  Clock::duration spent() const { return Clock::duration(spent_.load()); }
+  Clock::duration left() const { return total_ - spent(); }
+  void spend(Clock::duration d) { spent_ += d.count(); }
+
+ private:
+  Clock::duration total_;
+  std::atomic<Clock::rep> spent_{0};
+};
+// Zopfli within the budget, taking share of the time left for more
+// iterations. Its pieces are compressed side by side on the threads.
 bool zopfliWithinBudget(const std::vector<std::uint8_t>& in, std::string& out, std::stop_token stop,
-                        Clock::time_point deadline, double share, unsigned threads);
+                        ZopfliBudget& budget, double share, platform::TaskSpreader& threads);
 
 // ---------------------------------------------------------------- write
 

@@ -54,6 +54,10 @@ std::string writeJpeg(std::uint32_t width, std::uint32_t height, int components,
                       int quality, const std::vector<std::pair<int, std::string>>& markers = {},
                       bool ycck = false);
 std::vector<std::uint8_t> photoPixels(std::uint32_t width, std::uint32_t height, int components);
+// A photograph-like RGBA PNG whose alpha varies (no setting turns it into
+// JPEG data): large enough, at a few hundred pixels a side, for its trials
+// to take a while each.
+std::string translucentPhotoPng(std::uint32_t width, std::uint32_t height);
 
 struct JpegFacts {
   bool ok = false;

@@ -184,6 +184,15 @@ std::vector<std::uint8_t> photoPixels(std::uint32_t w, std::uint32_t h, int comp
   return px;
 }
 
+std::string translucentPhotoPng(std::uint32_t w, std::uint32_t h) {
+  PngPicture pic;
+  pic.width = w;
+  pic.height = h;
+  pic.colorType = 6;
+  pic.rows = photoPixels(w, h, 4);
+  return writePng(pic);
+}
+
 std::string writeJpeg(std::uint32_t w, std::uint32_t h, int components, const std::vector<std::uint8_t>& pixels,
                       int quality, const std::vector<std::pair<int, std::string>>& markers, bool ycck) {
   jpeg_compress_struct c;

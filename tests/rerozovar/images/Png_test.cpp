@@ -325,6 +325,30 @@ TEST(PngOptimizer, QuickChoiceNeverLargerThanTryingEveryFilterAtLevel9) {
     }
 }
 
+// The trials run side by side, and the streams that can no longer win stop
+// early, at times that depend on the threads: the file chosen must not.
+// One thread runs the trials one after another, in order.
+TEST(PngOptimizer, SameFileWhateverThreadsRunTheTrials) {
+  std::vector<std::pair<const char*, std::string>> sources;
+  for (const Fixture& fx : fixtures()) sources.emplace_back(fx.name, testing::writePng(fx.pic));
+  sources.emplace_back("photo", photoPng(300, 200));
+  sources.emplace_back("translucent photo", testing::translucentPhotoPng(256, 192));
+  platform::OwnThreads one(1), many(8);
+  for (const auto& [name, source] : sources)
+    for (int level : {0, 1}) {
+      SCOPED_TRACE(std::string(name) + " level " + std::to_string(level));
+      PngOptions options{level, false};
+      options.threads = &one;
+      const PngResult alone = optimizePng(source, options);
+      options.threads = &many;
+      for (int round = 0; round < 3; ++round) {
+        const PngResult r = optimizePng(source, options);
+        ASSERT_EQ(r.status, alone.status);
+        EXPECT_TRUE(r.data == alone.data);
+      }
+    }
+}
+
 // Every strategy's filtering made in one pass equals each made on its own.
 TEST(PngFilter, EveryStrategyAtOnceEqualsEachAlone) {
   for (std::size_t bpp : {1u, 3u, 8u}) {
