@@ -47,10 +47,10 @@ Lexed lexCode(std::string_view text, Role role, std::string_view pageName);
 
 // Where the server code of a text ends, asked by a scan that meets its
 // openers from the start of the text to its end. PHP code ends at the
-// first "?>" outside its strings and block comments, ASP code at the first
-// "%>". Once some PHP code of the text cannot be read (a heredoc, a string
-// that never closes), PHP code ends at its first "?>" for the rest of the
-// text, so that a scan lexes no byte twice.
+// first "?>" outside its strings, heredocs, nowdocs and block comments, ASP
+// code at the first "%>". Once some PHP code of the text cannot be read (a
+// string or heredoc that never closes), PHP code ends at its first "?>" for
+// the rest of the text, so that a scan lexes no byte twice.
 class ServerCodeEnds {
  public:
   explicit ServerCodeEnds(std::string_view text) : text_(text) {}

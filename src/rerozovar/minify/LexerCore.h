@@ -84,6 +84,7 @@ class Lexer {
                std::string_view closer);
 
  private:
+  bool hereDocument(std::size_t& i, std::size_t end);
   std::size_t templateLiteral(std::size_t i, std::size_t end, std::string_view stop);
   static bool isCssSpace(char c);
   std::size_t declarationEnd(std::size_t from, std::size_t end) const;

@@ -17,8 +17,14 @@ TEST(ServerCodeEnds, PhpEndsWhereThePhpInterpreterLeavesIt) {
            "<?php # c ?>| ?>",
            "<?xml version=\"1.0\"?>|<p>",
            "<?php echo \"a\";\r|",
+           // Heredocs and nowdocs hold text: a closer in them ends nothing.
+           "<?php $h = <<<EOT\r<?xml version=\"1.0\"?>\r// ?>\rEOT;\r?>|<p>",
+           "<?php $h = <<<'EOT'\r<?php exit()?>\rEOT . <<< \"X\"\r?>\rX; ?>|",
+           "<?php f(<<<EOT\n  ?>\n  EOTX\n  EOT, 1); ?>|",
+           "<?php $h = <<<E\r\nE;?>|",
            // Code the lexer cannot read ends at its first closer.
-           "<?php $h = <<<EOT\r?>|\rEOT;\r?>",
+           "<?php $h = <<<EOT\r?>|\rEOX;\r?>",
+           "<?php $h = <<<\r?>| ?>",
            "<?php $a = \"open ?>| x",
            // ASP code ends at its first closer, in a string or not.
            "<% s = \"%>| %>",
@@ -33,7 +39,7 @@ TEST(ServerCodeEnds, PhpEndsWhereThePhpInterpreterLeavesIt) {
 // After code it could not read, the rest of the text's PHP code ends at its
 // first "?>": a scan never lexes the same bytes again.
 TEST(ServerCodeEnds, AfterUnreadableCodeTheFirstCloserEndsTheRest) {
-  const std::string text = "<?php $h = <<<E\r?>\rE;\r?><p><?php $a = \"?>\"; ?>";
+  const std::string text = "<?php $h = <<<E\r?>\rX;\r?><p><?php $a = \"?>\"; ?>";
   minify::ServerCodeEnds ends(text);
   EXPECT_EQ(ends.after(0), text.find("?>") + 2);
   const std::size_t second = text.find("<p>") + 3;

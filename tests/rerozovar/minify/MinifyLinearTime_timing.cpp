@@ -59,6 +59,8 @@ TEST(MinifyLinearTime, PathologicalInputsScaleLinearly) {
       {"slash runs", "a //////// b\r", comments},
       {"server code with comments never closed", "<?php /* ?>x", scan},
       {"server code after a heredoc", "<?php $a = <<<E\r?><?php \"?>\" ?>", scan},
+      {"heredocs holding closers", "$a = <<<E\r?> EX\r  E;  # c\r", php},
+      {"server code with heredocs", "<?php $a = <<<'E'\r?>\rE; ?><p>", scan},
   };
   for (const Case& c : cases) {
     const std::string big = repeat(c.unit, 4 * 1024 * 1024);

@@ -45,6 +45,9 @@ TEST(OptimizePHP, Cases) {
       {"operator blanks stay", all, code, "$a   =   $b  +  $c ,  $d;", "$a = $b  +  $c ,  $d;"},
       {"string blanks stay", all, code, "$a = \"x   =   y\r   z\";\r", "$a = \"x   =   y\r   z\";\r"},
       {"hash comment is not code", all, code, "# a   =   b\r$x = 1;", "# a   =   b\r$x = 1;"},
+      {"heredoc and nowdoc text stays", all, code,
+       "$h  =  <<<EOT\r   a   =   b  # c\r\r\t// d  ?>\r  EOT;\r$n  =  <<<'X'\r\t} }\rX;",
+       "$h = <<<EOT\r   a   =   b  # c\r\r\t// d  ?>\r  EOT;\r$n = <<<'X'\r\t} }\rX;"},
       {"markup around php stays", all, "a.php", "<p>\r   a   =   b\r</p><?php\r  $x   =   1;\r?>",
        "<p>\r   a   =   b\r</p><?php\r$x = 1;\r?>"},
   };
@@ -71,6 +74,10 @@ TEST(ServerPages, TheirMarkupComesOutByteForByte) {
       {"a.php", "<style>\rp { margin :  0 }  /* c */", ""},
       {"a.php", "<?php echo 1; ?>\r" + pre, ""},
       {"a.php", "<?php $h = <<<EOT\r" + pre + "\rEOT;\r?>\r" + pre, ""},
+      // Around a heredoc that holds "?>" the code is minified; the heredoc
+      // and the markup after the code are not.
+      {"a.php", "<?php\r  $h  =  <<<EOT\r<?xml version=\"1.0\"?>\r" + pre + "\r  EOT;  # c\r?>\r" + pre,
+       "<?php\r$h = <<<EOT\r<?xml version=\"1.0\"?>\r" + pre + "\r  EOT; \r?>\r" + pre},
       {"a.asp", "<p>\r'Tis the season\r" + pre, ""},
       {"a.asp", "<% x = 1 %>\r<p>\r'Tis the season\r" + pre, ""},
       // Code that runs to the end of the page is minified; the markup before
