@@ -12,16 +12,22 @@ namespace {
 
 using text::npos;
 
-// The comment holds a block marker, "Instance", "Template", "Copyright" (any
-// case), "{", ";" before a return, "FIELDVALUE:", "ERRORMSG:" or
-// "VALIDATIONERROR": one look at each byte for the piece it may begin.
+// The comment holds a block marker or server code ("<?", "<%": on a page
+// that was not separated it still runs), "Instance", "Template",
+// "Copyright" (any case), "{", ";" before a return, "FIELDVALUE:",
+// "ERRORMSG:" or "VALIDATIONERROR": one look at each byte for the piece it
+// may begin.
 bool holdsProtectingText(std::string_view c) {
   for (std::size_t i = 0; i < c.size(); ++i) {
     const std::string_view rest = c.substr(i);
     switch (c[i]) {
       case '{': return true;
       case ';': if (rest.starts_with(";\r")) return true; break;
-      case '<': if (rest.starts_with(BlockMarker::prefix)) return true; break;
+      case '<':
+        if (rest.starts_with(BlockMarker::prefix) || rest.starts_with("<?") ||
+            rest.starts_with("<%"))
+          return true;
+        break;
       case 'I': if (rest.starts_with("Instance")) return true; break;
       case 'T': if (rest.starts_with("Template")) return true; break;
       case 'C':

@@ -195,6 +195,23 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
     } else if (c1 == '!') {
       if (i + 3 < n && d[i + 2] == '-' && d[i + 3] == '-') {
         std::size_t e = t.find("-->", i + 2);
+        if (options.inlineCode) {
+          // Server code in a comment still runs: its bytes are raw, and a
+          // "-->" in it ends no comment.
+          std::size_t from = i + 4;
+          for (;;) {
+            const std::size_t limit = e == npos ? n : e;
+            if (from >= limit) break;
+            const void* lt = std::memchr(d + from, '<', limit - from);
+            if (!lt) break;
+            const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lt) - d);
+            from = at + 1;
+            if (from >= n || (d[from] != '?' && d[from] != '%')) continue;
+            from = serverEnds.after(at);
+            if (!options.rawComments) addRaw(at, from);
+            if (e != npos && e < from) e = t.find("-->", from);
+          }
+        }
         e = e == npos ? n : e + 3;
         Tag& tag = tags_.emplace_back();
         tag.begin = i;

@@ -61,6 +61,7 @@ TEST(MinifyLinearTime, PathologicalInputsScaleLinearly) {
       {"server code after a heredoc", "<?php $a = <<<E\r?><?php \"?>\" ?>", scan},
       {"heredocs holding closers", "$a = <<<E\r?> EX\r  E;  # c\r", php},
       {"server code with heredocs", "<?php $a = <<<'E'\r?>\rE; ?><p>", scan},
+      {"comments holding server code", "<!-- <?php '-->' ?> <", scan},
   };
   for (const Case& c : cases) {
     const std::string big = repeat(c.unit, 4 * 1024 * 1024);

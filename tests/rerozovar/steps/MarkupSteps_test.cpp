@@ -115,6 +115,18 @@ TEST(HtmlComments, RemovesPlainCommentsKeepsTheOthers) {
   EXPECT_EQ(removeHTMLComments("<?php $a = ' <!-- '; $b = ' --> '; ?>", "a.php", false,
                                scanOptionsFor(false, "a.php")),
             "<?php $a = ' <!-- '; $b = ' --> '; ?>");
+  // Server code in a comment still runs: the comment stays, and its code is
+  // raw for every markup step.
+  const ScanOptions php = scanOptionsFor(false, "a.php");
+  for (const std::string c : {"\r<!-- <li><?php _e('Author'); ?></li> -->",
+                              "\r<!-- <?php echo '-->'; ?> -->", "\r<!-- <% x %> -->"}) {
+    EXPECT_EQ(removeHTMLComments(c, "a.php", false, php), c);
+    EXPECT_EQ(removeHTMLComments(c, "a.html", false, kMarkup), c);
+  }
+  EXPECT_EQ(removeTabs("<!--\t<?php $a = \"\t\"; ?>\t-->", true, php),
+            "<!-- <?php $a = \"\t\"; ?> -->");
+  EXPECT_EQ(removeHTMLComments("\r<!-- <?php echo '-->'; ?> --> <!-- b -->", "a.php", false, php),
+            "\r<!-- <?php echo '-->'; ?> --> ");
 }
 
 TEST(StyleAndQuotes, CompactsStylesAndDropsQuotesThatAreNotNeeded) {

@@ -64,7 +64,16 @@ OldScan scan(std::string_view t, const ScanOptions& options) {
       continue;
     }
     if (c1 == '!' && t.compare(i, 4, "<!--") == 0) {
+      // Server code in a comment of such a page is raw too, and a "-->" in
+      // it ends no comment.
       std::size_t e = t.find("-->", i + 2);
+      for (std::size_t p = i + 4; options.inlineCode && p + 1 < n && (e == npos || p < e); ++p) {
+        if (t[p] != '<' || (t[p + 1] != '?' && t[p + 1] != '%')) continue;
+        const std::size_t after = serverEnds.after(p);
+        if (!options.rawComments) addRaw(p, after);
+        if (e != npos && e < after) e = t.find("-->", after);
+        p = after - 1;
+      }
       e = e == npos ? n : e + 3;
       Tag tag;
       tag.begin = i;

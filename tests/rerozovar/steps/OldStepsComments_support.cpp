@@ -15,7 +15,8 @@ namespace {
 using text::npos;
 
 bool holdsProtectingText(std::string_view c) {
-  return text::containsBytes(c, BlockMarker::prefix) || text::containsBytes(c, "Instance") ||
+  return text::containsBytes(c, BlockMarker::prefix) || text::containsBytes(c, "<?") ||
+         text::containsBytes(c, "<%") || text::containsBytes(c, "Instance") ||
          text::containsBytes(c, "Template") || text::contains(c, "Copyright") ||
          c.find('{') != npos || text::containsBytes(c, ";\r") ||
          text::containsBytes(c, "FIELDVALUE:") || text::containsBytes(c, "ERRORMSG:") ||
