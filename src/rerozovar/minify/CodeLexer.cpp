@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 #include "app/FileKinds.h"
 #include "rerozovar/minify/LexerCore.h"
@@ -87,7 +88,115 @@ Plan planForPage(std::string_view text, Role role, std::string_view pageName) {
   }
 }
 
+bool isTagSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+// Past server code that opens at i ("<?" or "<%") within a start tag, up to
+// its closer; i itself when none opens there.
+std::size_t pastServerCode(std::string_view s, std::size_t i, std::size_t limit) {
+  if (i + 1 >= limit || s[i] != '<' || (s[i + 1] != '?' && s[i + 1] != '%')) return i;
+  const std::size_t e = s.find(s[i + 1] == '?' ? "?>" : "%>", i + 2);
+  return e == std::string_view::npos || e + 2 > limit ? limit : e + 2;
+}
+
+// The attributes of a start tag read from `from` (just after its name) as
+// a browser reads them, server code in them taken whole: visit(name, value)
+// for each. Returns the position of the ">" that ends the tag, or npos when
+// none comes before limit.
+template <typename Visit>
+std::size_t readAttributes(std::string_view s, std::size_t from, std::size_t limit,
+                           Visit&& visit) {
+  auto skipSpace = [&](std::size_t k) {
+    while (k < limit && isTagSpace(s[k])) ++k;
+    return k;
+  };
+  std::size_t i = from;
+  while (i < limit) {
+    const char c = s[i];
+    // Blanks, "/" and the protection's marks stand between attributes.
+    if (isTagSpace(c) || c == '/' || static_cast<unsigned char>(c) < 32) {
+      ++i;
+      continue;
+    }
+    if (c == '>') return i;
+    if (const std::size_t past = pastServerCode(s, i, limit); past != i) {
+      i = past;
+      continue;
+    }
+    const std::size_t nameAt = i;
+    while (i < limit && !isTagSpace(s[i]) && s[i] != '=' && s[i] != '>') ++i;
+    const std::string_view name = s.substr(nameAt, i - nameAt);
+    std::string_view value;
+    if (std::size_t k = skipSpace(i); k < limit && s[k] == '=') {
+      k = skipSpace(k + 1);
+      const std::size_t valueAt = k < limit && (s[k] == '"' || s[k] == '\'') ? k + 1 : k;
+      const char quote = valueAt > k ? s[k] : '\0';
+      k = valueAt;
+      while (k < limit && (quote ? s[k] != quote : !isTagSpace(s[k]) && s[k] != '>')) {
+        const std::size_t past = pastServerCode(s, k, limit);
+        k = past != k ? past : k + 1;
+      }
+      if (quote && k >= limit) return std::string_view::npos;
+      value = s.substr(valueAt, k - valueAt);
+      i = quote ? k + 1 : k;
+    }
+    visit(name, value);
+  }
+  return std::string_view::npos;
+}
+
+std::string asciiLower(std::string_view v) {
+  std::string out(v);
+  for (char& c : out) c = text::lowerAscii(c);
+  return out;
+}
+
+ScriptContent contentOfType(std::string_view type) {
+  const std::string essence = asciiLower(text::trim(type.substr(0, type.find(';'))));
+  static constexpr std::string_view kJavaScript[] = {
+      "module", "text/javascript", "application/javascript", "application/ecmascript",
+      "application/x-javascript", "application/x-ecmascript", "text/ecmascript",
+      "text/x-javascript", "text/x-ecmascript", "text/jscript", "text/livescript",
+      "text/javascript1.0", "text/javascript1.1", "text/javascript1.2", "text/javascript1.3",
+      "text/javascript1.4", "text/javascript1.5"};
+  for (std::string_view js : kJavaScript)
+    if (essence == js) return ScriptContent::JavaScript;
+  if (essence == "text/vbscript" || essence == "text/vbs") return ScriptContent::VBScript;
+  return ScriptContent::Other;
+}
+
+ScriptContent contentOfLanguage(std::string_view language) {
+  const std::string l = asciiLower(text::trim(language));
+  for (std::string_view js : {"javascript", "jscript", "ecmascript", "livescript"})
+    if (l.starts_with(js)) return ScriptContent::JavaScript;
+  if (l == "vbscript" || l == "vbs") return ScriptContent::VBScript;
+  if (l == "php") return ScriptContent::Php;
+  return ScriptContent::Other;
+}
+
+// The content of an element by the start tag read from `from` (just after
+// its name); nullopt when the tag has no ">" before limit. gt: where its
+// ">" stands.
+std::optional<ScriptContent> elementContent(std::string_view s, std::size_t from,
+                                            std::size_t limit, std::size_t& gt) {
+  std::optional<std::string_view> type, language;
+  gt = readAttributes(s, from, limit, [&](std::string_view name, std::string_view value) {
+    if (!type && text::equalsCI(name, "type")) type = value;
+    if (!language && text::equalsCI(name, "language")) language = value;
+  });
+  if (gt == std::string_view::npos) return std::nullopt;
+  if (type && !text::trim(*type).empty()) return contentOfType(*type);
+  if (language && !text::trim(*language).empty()) return contentOfLanguage(*language);
+  return ScriptContent::JavaScript;
+}
+
 }  // namespace
+
+ScriptContent scriptContent(std::string_view startTag) {
+  std::size_t j = 0;
+  while (j < startTag.size() && std::isalpha(static_cast<unsigned char>(startTag[j]))) ++j;
+  std::size_t gt = 0;
+  return elementContent(startTag, j, startTag.size(), gt).value_or(ScriptContent::JavaScript);
+}
 
 std::size_t markerLengthAt(std::string_view t, std::size_t pos) {
   static constexpr std::string_view kLead = "<^7@q3";
@@ -161,16 +270,17 @@ Lexed lexCode(std::string_view s, Role role, std::string_view pageName) {
       };
       const bool isStyle = is("style");
       if (is("script") || isStyle || is("cfscript") || is("server") || is("applet")) {
-        std::size_t gt = j;
-        while (gt < b && s[gt] != '>' && !isLineEnd(s[gt])) ++gt;
-        if (gt < b && s[gt] == '>') {
-          std::string_view head = s.substr(a, gt + 1 - a);
+        std::size_t gt = 0;
+        if (const auto content = elementContent(s, j, b, gt)) {
           if (isStyle) plan = {Lang::CSS};
           else if (is("applet")) plan = {Lang::PHP};
-          else if (containsCaseFree(head, "vbscript")) plan = {Lang::VBS};
-          else if (containsCaseFree(head, "\"php\"")) plan = {Lang::PHP};
+          else if (*content == ScriptContent::VBScript) plan = {Lang::VBS};
+          else if (*content == ScriptContent::Php) plan = {Lang::PHP};
           else plan = {Lang::JS};
           start = gt + 1;
+          // A template, JSON data or code of another language: no tool
+          // knows it, so every byte of it stays.
+          if (!isStyle && !is("applet") && *content == ScriptContent::Other) start = b;
         }
       }
     }

@@ -45,6 +45,14 @@ std::size_t markerLengthAt(std::string_view text, std::size_t pos);
 
 Lexed lexCode(std::string_view text, Role role, std::string_view pageName);
 
+// What the content of a script element is, by the type and language
+// attributes of its start tag (startTag: from the tag name to its ">"):
+// JavaScript without either or with a JavaScript type or "module", VBScript
+// or PHP (the server's code) by name, and anything else (a client-side
+// template, JSON data, another language) Other: no tool may change it.
+enum class ScriptContent { JavaScript, VBScript, Php, Other };
+ScriptContent scriptContent(std::string_view startTag);
+
 // Where the server code of a text ends, asked by a scan that meets its
 // openers from the start of the text to its end. PHP code ends at the
 // first "?>" outside its strings, heredocs, nowdocs and block comments, ASP

@@ -46,5 +46,34 @@ TEST(ServerCodeEnds, AfterUnreadableCodeTheFirstCloserEndsTheRest) {
   EXPECT_EQ(ends.after(second), text.find("?>", second) + 2);
 }
 
+// Which script elements hold code the minifiers know; the rest (templates,
+// data, other languages) is kept byte for byte.
+TEST(ScriptContent, ByTypeThenLanguage) {
+  using minify::ScriptContent;
+  const struct {
+    const char* tag;
+    ScriptContent content;
+  } cases[] = {
+      {"script>", ScriptContent::JavaScript},
+      {"script\x06 type=\"\">", ScriptContent::JavaScript},
+      {"SCRIPT TYPE='Text/JavaScript; charset=utf-8'>", ScriptContent::JavaScript},
+      {"script type=module async>", ScriptContent::JavaScript},
+      {"script\r  type=\"application/x-javascript\"\r  id=\"a\">", ScriptContent::JavaScript},
+      {"script language=\"JavaScript1.2\">", ScriptContent::JavaScript},
+      {"script nonce=\"<?php echo \"n>\"; ?>\" type=\"text/template\">", ScriptContent::Other},
+      {"script type=\"text/vbscript\">", ScriptContent::VBScript},
+      {"script language=vbscript>", ScriptContent::VBScript},
+      {"script language=\"php\">", ScriptContent::Php},
+      {"script type=\"text/javascript\" language=\"php\">", ScriptContent::JavaScript},
+      {"script data-type=\"text/javascript\" type=\"text/template\">", ScriptContent::Other},
+      {"script type=\"text/x-handlebars-template\">", ScriptContent::Other},
+      {"script type=\"application/ld+json\">", ScriptContent::Other},
+      {"script type=importmap>", ScriptContent::Other},
+      {"script type=\"text/babel\">", ScriptContent::Other},
+      {"script language=\"lasso\">", ScriptContent::Other},
+  };
+  for (const auto& c : cases) EXPECT_EQ(minify::scriptContent(c.tag), c.content) << c.tag;
+}
+
 }  // namespace
 }  // namespace trimora

@@ -81,5 +81,19 @@ TEST(OptimizeScript, StoreBlocksAreReadOnTheirOwn) {
   EXPECT_EQ(visible(OptimizeModule::OptimizeScript(store, "index.html", all)), visible(want));
 }
 
+// Client-side templates and data in script elements are no script code: the
+// comment remover and the minifier pass them by, byte for byte.
+TEST(OptimizeScript, ScriptsOfOtherTypesStayAsTheyAre) {
+  const Settings all = test::minifySettings({"AllTabs", "RemoveSpace", "RemoveReturns", "AllReturns",
+                                             "RemoveCommentsJS", "RemoveBlockCommentsJS"});
+  const std::string tpl = "script\x06 type=\"text/x-template\"\r id=\"t\">\r<h2>  {{ title }}  </h2>\r"
+                          "<pre>\r    x  =  1; // not a comment\r</pre>\r";
+  const std::string json = "<^7@q3defstu2script type=\"application/ld+json\">\r{ \"a\" :  1 }\r";
+  const std::string js = "<^7@q3defstu3script>\r  var a  =  1; // c\r";
+  const std::string out = OptimizeModule::OptimizeScript(
+      OptimizeModule::RemoveScriptComments(tpl + json + js, "index.html", all), "index.html", all);
+  EXPECT_EQ(visible(out), visible(tpl + json + "<^7@q3defstu3script>\rvar a=1;"));
+}
+
 }  // namespace
 }  // namespace trimora
