@@ -18,8 +18,8 @@ CodeTools builtInTools(const Settings& s, const std::string& webFolderPath,
     t.addWidthHeightAttributes = std::move(c.addWidthHeightAttributes);
     t.addAltAttributes = std::move(c.addAltAttributes);
   }
-  t.RemoveScriptComments = [&s](const std::string& code, const std::string& name) {
-    return RemoveScriptComments(code, name, s);
+  t.RemoveScriptComments = [&s](const std::string& code, const std::string& name, bool inXhtml) {
+    return RemoveScriptComments(code, name, s, inXhtml);
   };
   t.OptimizeScript = [&s](const std::string& code, const std::string& name) {
     return OptimizeScript(code, name, s);

@@ -44,7 +44,9 @@ inline constexpr long long kLongPageBytes = 150000;
 // copies the image. Code tools take the code and the page name.
 struct CodeTools {
   using CodeTool = std::function<std::string(const std::string& code, const std::string& pageName)>;
-  CodeTool RemoveScriptComments;
+  // inXhtml: the code is a block of a page taken as XHTML.
+  std::function<std::string(const std::string& code, const std::string& pageName, bool inXhtml)>
+      RemoveScriptComments;
   CodeTool OptimizeScript;
   CodeTool OptimizePHP;
   CodeTool OptimizeCSS;
@@ -68,8 +70,9 @@ struct CodeTools {
   std::function<std::optional<bool>(const std::string& png)> PNGHasMask;
 
   // Calls that fall back to "unchanged" when the tool is not set.
-  std::string removeScriptComments(const std::string& code, const std::string& pageName) const {
-    return RemoveScriptComments ? RemoveScriptComments(code, pageName) : code;
+  std::string removeScriptComments(const std::string& code, const std::string& pageName,
+                                   bool inXhtml = false) const {
+    return RemoveScriptComments ? RemoveScriptComments(code, pageName, inXhtml) : code;
   }
   std::string optimizeScript(const std::string& code, const std::string& pageName) const {
     return OptimizeScript ? OptimizeScript(code, pageName) : code;

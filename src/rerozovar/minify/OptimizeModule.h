@@ -25,6 +25,11 @@ std::string OptimizePHP(std::string_view code, std::string_view pageName,
                         const Settings& settings);
 
 // Comment removal for every store kind and for whole script, style and server pages.
+// inXhtml: the code is a block of a page taken as XHTML, where the comments
+// that wrap a script or style in a CDATA section ("//<![CDATA[" ... "//]]>",
+// "/*<![CDATA[*/" ... "/*]]>*/") keep the page well-formed XML: they stay.
+std::string RemoveScriptComments(std::string_view code, std::string_view pageName,
+                                 const Settings& settings, bool inXhtml);
 std::string RemoveScriptComments(std::string_view code, std::string_view pageName,
                                  const Settings& settings);
 

@@ -28,8 +28,13 @@ bool holdsKeepWord(std::string_view c) {
          containsCaseFree(c, "Copyright");
 }
 
+// The opening or the end of a CDATA section.
+bool holdsCdataWrap(std::string_view c) {
+  return hasBytes(c, "<![CDATA[") || hasBytes(c, "]]>");
+}
+
 struct Rules {
-  bool lines, doctype, asp, php, blocks;
+  bool lines, doctype, asp, php, blocks, xhtml;
 };
 
 class Remover {
@@ -83,7 +88,7 @@ class Remover {
     std::string c(body);
     if (c.compare(0, 3, "//\t") == 0) c[2] = ' ';
     if (!r_.doctype && afterWhite && c.compare(0, 3, "//-") != 0) c.insert(2, 1, ' ');
-    if (c.compare(0, 3, "// ") == 0 && endsAtCr) {
+    if (c.compare(0, 3, "// ") == 0 && endsAtCr && !(r_.xhtml && holdsCdataWrap(c))) {
       // The line break of an "Apple Inc" comment stays too: code written
       // without semicolons depends on it.
       if (containsCaseFree(c, "Apple Inc") && !hasBytes(c, kMarkerLead)) return;
@@ -120,7 +125,7 @@ class Remover {
     const char after = body.size() > 2 ? body[2] : '\0';
     if (r_.blocks && afterWhite &&
         (after == ' ' || after == CR || after == '\t' || after == '*' || after == '=') &&
-        !text::containsBytes(body, kMarkerLead)) {
+        !text::containsBytes(body, kMarkerLead) && !(r_.xhtml && holdsCdataWrap(body))) {
       // A comment that held a line break may have ended a statement: one
       // line break stays in its place.
       if (body.find(CR) != std::string_view::npos) {
@@ -141,7 +146,7 @@ class Remover {
 }  // namespace
 
 std::string RemoveScriptComments(std::string_view code, std::string_view pageName,
-                                 const Settings& settings) {
+                                 const Settings& settings, bool inXhtml) {
   const bool lines = settings.getBool("RemoveCommentsJS");
   const bool blocks = settings.getBool("RemoveBlockCommentsJS");
   if (!lines && !blocks) return std::string(code);
@@ -151,6 +156,7 @@ std::string RemoveScriptComments(std::string_view code, std::string_view pageNam
 
   Rules r;
   r.lines = lines;
+  r.xhtml = inXhtml;
   r.doctype = text::containsBytes(s, "!DOCTYPE");
   r.asp = FileKinds::nameHas(pageName, ".asp");
   r.php = FileKinds::nameHas(pageName, ".php") ||
@@ -176,6 +182,11 @@ std::string RemoveScriptComments(std::string_view code, std::string_view pageNam
   if (t.s.size() >= 2 && t.s[0] == CR && t.s[1] == CR && t.isCode(0) && t.isCode(1))
     t.s.erase(0, 2);
   return std::move(t.s);
+}
+
+std::string RemoveScriptComments(std::string_view code, std::string_view pageName,
+                                 const Settings& settings) {
+  return RemoveScriptComments(code, pageName, settings, false);
 }
 
 bool RemoveEmptyHashCommentPairs(std::string& code, std::string_view pageName) {

@@ -31,9 +31,12 @@ void RemoveCodeComments(PageJob& job) {
   job.status("Removing script comments");
   const CodeTools& tools = job.run.tools;
   PrepareHandling& b = job.blocks;
+  // The test the XHTML steps make later, on the page as it stands now.
+  const bool xhtml = job.isSeparated && markup::pageIsXHTML(job.text, job.PageName,
+                                                            job.settings.getBool("AllCodeXHTML"));
   for (std::string* store : {&b.serStr(), &b.scrStr(), &b.phpStr(), &b.styStr(), &b.aspStr(),
                              &b.CFscrStr()}) {
-    if (!store->empty()) *store = tools.removeScriptComments(*store, job.PageName);
+    if (!store->empty()) *store = tools.removeScriptComments(*store, job.PageName, xhtml);
   }
   if (!job.isSeparated && !job.text.empty() &&
       (nameHas(job, ".js") || nameHas(job, ".vbs") || nameHas(job, ".php") ||

@@ -84,5 +84,20 @@ TEST(RemoveScriptComments, Cases) {
   test::expectCases(OptimizeModule::RemoveScriptComments, cases);
 }
 
+// In a page taken as XHTML the comments that wrap a script or a style in a
+// CDATA section stay (the "<" and "&" of the code would not be XML without
+// them); the other comments go as anywhere.
+TEST(RemoveScriptComments, XhtmlKeepsTheCdataWrappers) {
+  const Settings both = minifySettings({"RemoveCommentsJS", "RemoveBlockCommentsJS",
+                                        "RemoveCSScomments"});
+  const std::string script = "script\x06>\r//<![CDATA[\rvar c = 1 < 2; // c\r//]]>\r"
+                             "<^7@q3defstu2script>\r/* <![CDATA[ */\rd();\r/* ]]> */\r";
+  EXPECT_EQ(test::visible(OptimizeModule::RemoveScriptComments(script, "a.html", both, true)),
+            test::visible("script\x06>\r// <![CDATA[\rvar c = 1 < 2; \r// ]]>\r"
+                          "<^7@q3defstu2script>\r/* <![CDATA[ */\rd();\r/* ]]> */\r"));
+  EXPECT_EQ(test::visible(OptimizeModule::RemoveScriptComments(script, "a.html", both, false)),
+            test::visible("script\x06>\rvar c = 1 < 2; \r<^7@q3defstu2script>\rd();\r"));
+}
+
 }  // namespace
 }  // namespace trimora

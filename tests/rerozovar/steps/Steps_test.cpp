@@ -123,7 +123,10 @@ TEST_F(StepsOnJob, CodeGoesToItsToolsInOrder) {
       return code + "!";
     };
   };
-  run.tools.RemoveScriptComments = tool("comments");
+  run.tools.RemoveScriptComments = [comments = tool("comments")](
+                                       const std::string& code, const std::string& name, bool) {
+    return comments(code, name);
+  };
   run.tools.OptimizeScript = tool("script");
   run.tools.OptimizePHP = tool("php");
   run.tools.OptimizeCSS = tool("css");
