@@ -366,6 +366,22 @@ void appendCollapsed(std::string& out, std::string_view seg) {
 
 // Blank lines (CR blank CR, CR CR) collapse in the page's own text only:
 // preformatted text, text areas, scripts and server code keep theirs.
+// One past the element that starts at lt and keeps its white space by
+// attribute (xml:space="preserve"), or npos. Only the bytes up to the next
+// "<" are read for its start tag, so a walk over every "<" stays linear.
+std::size_t preservedElementEnd(std::string_view t, std::size_t lt) {
+  std::size_t k = lt + 1;
+  while (k < t.size() && isNameByte(t[k])) ++k;
+  if (k == lt + 1) return text::npos;
+  std::size_t gt = k;
+  while (gt < t.size() && t[gt] != '>' && t[gt] != '<') ++gt;
+  if (gt >= t.size() || t[gt] != '>' || t[gt - 1] == '/' || !markup::preservesSpace(t, lt, gt + 1))
+    return text::npos;
+  std::string name(t.substr(lt + 1, k - lt - 1));
+  for (char& c : name) c = text::lowerAscii(c);
+  return markup::elementEnd(t, name, gt + 1);
+}
+
 std::string collapseBlankLines(std::string t, bool wholeTextIsCode) {
   if (wholeTextIsCode) return t;
   std::string out;
@@ -373,8 +389,10 @@ std::string collapseBlankLines(std::string t, bool wholeTextIsCode) {
   std::size_t start = 0;  // start of the page text not yet copied
   std::size_t pos = 0;
   minify::ServerCodeEnds server(t);
+  const bool mayPreserve = text::find(t, "xml:space") != text::npos;
   while ((pos = t.find('<', pos)) != std::string_view::npos) {
-    const std::size_t end = regionEnd(t, pos, false, {"<pre", "<textarea", "<script"}, server);
+    std::size_t end = regionEnd(t, pos, false, {"<pre", "<textarea", "<script"}, server);
+    if (end == text::npos && mayPreserve) end = preservedElementEnd(t, pos);
     if (end == text::npos) {
       ++pos;
       continue;

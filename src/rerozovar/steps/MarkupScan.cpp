@@ -64,6 +64,53 @@ bool isBoundaryElement(std::string_view n) {
   }
 }
 
+bool preservesSpace(std::string_view t, std::size_t begin, std::size_t end) {
+  constexpr std::string_view kName = "xml:space";
+  const std::string_view tag = t.substr(begin, end - begin);
+  for (std::size_t at = text::find(tag, kName); at != npos; at = text::find(tag, kName, at + 1)) {
+    if (at == 0 || !isSpaceByte(tag[at - 1])) continue;
+    std::size_t k = at + kName.size();
+    while (k < tag.size() && isSpaceByte(tag[k])) ++k;
+    if (k >= tag.size() || tag[k] != '=') continue;
+    ++k;
+    while (k < tag.size() && isSpaceByte(tag[k])) ++k;
+    if (k < tag.size() && (tag[k] == '"' || tag[k] == '\'')) ++k;
+    constexpr std::string_view kPreserve = "preserve";
+    if (text::equalsCI(tag.substr(k, kPreserve.size()), kPreserve) &&
+        (k + kPreserve.size() >= tag.size() || !isAsciiLetter(tag[k + kPreserve.size()])))
+      return true;
+  }
+  return false;
+}
+
+std::size_t elementEnd(std::string_view t, std::string_view name, std::size_t from) {
+  const std::size_t n = t.size();
+  auto nameEndsAt = [&](std::size_t k) {
+    return k >= n || !(isAsciiLetter(t[k]) || (t[k] >= '0' && t[k] <= '9') || t[k] == '-' ||
+                       t[k] == '_' || t[k] == ':' || t[k] == '.');
+  };
+  std::size_t depth = 0;
+  for (std::size_t k = t.find('<', from); k != npos; k = t.find('<', k + 1)) {
+    const bool close = k + 1 < n && t[k + 1] == '/';
+    const std::size_t at = k + (close ? 2 : 1);
+    if (!text::equalsCI(t.substr(at, name.size()), name) || !nameEndsAt(at + name.size())) continue;
+    if (close) {
+      if (depth == 0) {
+        const std::size_t gt = t.find('>', at);
+        return gt == npos ? n : gt + 1;
+      }
+      --depth;
+      continue;
+    }
+    // One of the same name inside it, unless it closes itself.
+    const std::size_t gt = t.find('>', at);
+    if (gt == npos) return n;
+    if (t[gt - 1] != '/') ++depth;
+    k = gt;
+  }
+  return n;
+}
+
 ScanOptions scanOptionsFor(bool isSeparated, std::string_view pageName) {
   ScanOptions o;
   if (isSeparated) return o;
@@ -173,6 +220,9 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
   std::size_t hb = npos, he = npos;
   bool headDone = false;
   const std::string_view preMarker = blockKind(BlockKind::Pre).pageCode;
+  // Elements that keep their white space by attribute are looked for only
+  // in a text that names the attribute.
+  const bool mayPreserve = text::find(t, "xml:space") != npos;
   std::size_t i = 0;
   while (i + 1 < n) {
     const void* q = std::memchr(d + i, '<', n - i - 1);
@@ -317,6 +367,12 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
       // Content up to the matching end tag is not markup.
       std::size_t e = findEndTag(t, name, i);
       if (e == npos) e = n;
+      addRaw(i, e);
+      i = e;
+    } else if (!isEnd && mayPreserve && d[end - 1] == '>' && d[end - 2] != '/' &&
+               preservesSpace(t, tag.begin, end)) {
+      // Its content, tags and all, keeps every byte, its end tag too.
+      const std::size_t e = elementEnd(t, name, i);
       addRaw(i, e);
       i = e;
     }

@@ -119,6 +119,15 @@ class MarkupScan {
 // line breaks, and elements that are never shown).
 bool isBoundaryElement(std::string_view lowerName);
 
+// An element that asks for its white space to be kept (xml:space="preserve",
+// as SVG text does), as <pre> does by its name: whether the start tag
+// text[begin, end) (its "<" to one past its ">") holds that attribute.
+bool preservesSpace(std::string_view text, std::size_t begin, std::size_t end);
+// One past the end tag that closes the element `lowerName` whose start tag
+// ends just before `from`, elements of the same name inside it counted;
+// the text's size when it is never closed.
+std::size_t elementEnd(std::string_view text, std::string_view lowerName, std::size_t from);
+
 // Options for the page in hand: code pages are raw as a whole, pages that
 // were not separated keep their server code and scripts raw.
 ScanOptions scanOptionsFor(bool isSeparated, std::string_view pageName);

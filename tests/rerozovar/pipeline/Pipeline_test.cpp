@@ -171,6 +171,34 @@ TEST(Pipeline, APhpPageKeepsTheStringsAfterAClosingTagInAString) {
   EXPECT_NE(site.optimize("feed.php", page).find("$y = \"a\t\tb\";"), std::string::npos);
 }
 
+// With every default on, what a page asks to keep comes out as it went in:
+// the content of a client-side template, the CDATA wrappers of an XHTML
+// page's script and style, and an element's space kept by xml:space.
+TEST(Pipeline, WhatAPageAsksToKeepStays) {
+  Site site;
+  site.settings = Settings::defaults();
+  site.run.tools = OptimizeModule::builtInTools(site.settings);
+  const std::string tpl = "<script type=\"text/template\" id=\"t\">\n<h2>  {{ title }}  </h2>\n"
+                          "<pre>\n    indented\n</pre>\n<!-- part -->\n</script>";
+  const std::string svgText = "<text xml:space=\"preserve\">  two   blanks\t<tspan> x </tspan></text>";
+  const std::string page =
+      "<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n" + tpl +
+      "\n<script type=\"text/javascript\">\n//<![CDATA[\nvar c = 1 < 2;\n//]]>\n</script>\n"
+      "<style type=\"text/css\">\n/* <![CDATA[ */\np > a { color: red; }\n/* ]]> */\n</style>\n"
+      "</head>\n<body>\n<svg>\n" + svgText + "\n</svg>\n</body>\n</html>\n";
+  const std::string out = site.optimize("x.html", page);
+  EXPECT_NE(out.find(tpl), std::string::npos) << out;
+  EXPECT_NE(out.find(svgText), std::string::npos) << out;
+  // Every "<" and "&" of the code stands inside a CDATA section.
+  for (const char* code : {"1 < 2", "p > a"}) {
+    const std::size_t at = out.find(code);
+    ASSERT_NE(at, std::string::npos) << code << "\n" << out;
+    const std::size_t open = out.rfind("<![CDATA[", at), close = out.rfind("]]>", at);
+    EXPECT_TRUE(open != std::string::npos && (close == std::string::npos || close < open)) << code;
+    EXPECT_NE(out.find("]]>", at), std::string::npos) << code;
+  }
+}
+
 TEST(Pipeline, TheCleanUpOfAPageAsReadShortensRunsAsItsPassesWould) {
   using markup::removeWasteSpaceFromCopy;
   const std::string blanks60(60, ' '), blanks1276(1276, ' '), blanks3(3, ' ');

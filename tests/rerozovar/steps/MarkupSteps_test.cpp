@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,37 @@ TEST(LineBreaks, FinalSpacesAndEmptyElements) {
   // Nested pairs go once; an empty paragraph between inline content stays.
   EXPECT_EQ(removeEmptyElements("<p><b></b></p><div><P></P></div>x<p></p>y<b><b></b></b>"),
             "<div></div>x<p></p>y<b></b>");
+}
+
+// An element with xml:space="preserve" (SVG text, or any other) keeps every
+// byte of its content, as <pre> does, whatever the steps.
+TEST(PreservedSpace, AnElementThatAsksKeepsItsBlanksThroughEveryStep) {
+  const std::string kept[] = {
+      "<text xml:space=\"preserve\">  a\t\t<tspan>  b  </tspan>\r\r\r  c  </text>",
+      "<G XML:SPACE = 'preserve'><g>  x  </g>\r\r  y  </G>",
+  };
+  const std::vector<std::function<std::string(const std::string&)>> steps = {
+      [](const std::string& t) { return collapseSpaceRuns(t, "a.html"); },
+      [](const std::string& t) { return removeTabs(t, true, kMarkup); },
+      [](const std::string& t) { return removeLineBreaks(t, "a.html", true, true); },
+      [](const std::string& t) { return removeMarkupSpace(t); },
+      [](const std::string& t) { return tidyTagSpacing(t); },
+      [](const std::string& t) { return removeEndTags(t, true); },
+      [](const std::string& t) { return removeHTMLComments(t, "a.html", false, kMarkup); },
+      [](const std::string& t) { return removeHTMLComments(t, "a.php", false, scanOptionsFor(false, "a.php")); },
+  };
+  for (const std::string& el : kept) {
+    const std::string page = "<svg>\r\r  <p>  x  </p>  " + el + "  \r\r</svg>";
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      const std::string out = steps[k](page);
+      EXPECT_NE(out.find(el), std::string::npos) << "step " << k << ": " << out;
+    }
+  }
+  // Any other value is no such request, and a self-closed element holds nothing.
+  EXPECT_EQ(collapseSpaceRuns("<text xml:space=\"default\">  a  </text>", "a.html"),
+            "<text xml:space=\"default\"> a </text>");
+  EXPECT_EQ(collapseSpaceRuns("<text xml:space=\"preserve\"/>  a  <b>", "a.html"),
+            "<text xml:space=\"preserve\"/> a <b>");
 }
 
 }  // namespace

@@ -155,6 +155,11 @@ OldScan scan(std::string_view t, const ScanOptions& options) {
       if (e == npos) e = n;
       addRaw(i, e);
       i = e;
+    } else if (!isEnd && !marker && t[end - 1] == '>' && t[end - 2] != '/' &&
+               preservesSpace(t, tags_.back().begin, end)) {
+      const std::size_t e = elementEnd(t, tags_.back().name, i);
+      addRaw(i, e);
+      i = e;
     }
   }
   // The head: from its start tag (or the text's start when the page has a
