@@ -69,14 +69,10 @@ constexpr std::string_view kTemporaryPrefix = ".trimora-copy-";
 // Copies one regular file to dstPath through a temporary sibling.
 int copyOne(const std::string& src, const std::string& dstPath, std::time_t modified,
             WhenThere whenThere) {
-  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (in < 0) return errno;
+  int in = -1;
   struct stat st;
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int err = S_ISREG(st.st_mode) ? errno : EINVAL;
-    ::close(in);
-    return err;
-  }
+  if (const FileResult opened = openForReading(src, in, st, false); !opened)
+    return opened.code ? opened.code : EINVAL;
   std::string tmp = parentPath(dstPath);
   tmp = joinPath(tmp.empty() ? std::string(".") : tmp,
                  std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX");

@@ -43,9 +43,54 @@ bool isRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-FileResult readFile(const std::string& path, std::string& out) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+// Nothing for a plain file; else why it is not read.
+std::optional<FileResult> notPlainFile(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return std::nullopt;
+  if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+  const char* kind = S_ISFIFO(st.st_mode)                         ? "a named pipe"
+                     : S_ISSOCK(st.st_mode)                       ? "a socket"
+                     : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                     : S_ISLNK(st.st_mode)                        ? "a link"
+                                                                  : "something";
+  return FileResult{false, std::string(kind) + ", not a plain file", 0};
+}
+
+}  // namespace
+
+FileResult plainFileAt(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return fail(errno);
+  if (std::optional<FileResult> why = notPlainFile(st)) return *why;
+  return success();
+}
+
+FileResult openForReading(const std::string& path, int& fd, struct stat& st, bool followLinks) {
+  fd = -1;
+  // Looked at before it is opened: a pipe would wait for a writer, and
+  // opening a device may already do something.
+  if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)
+    return fail(errno);
+  if (std::optional<FileResult> why = notPlainFile(st)) return *why;
+  fd = ::open(path.c_str(),
+              O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW));
   if (fd < 0) return fail(errno);
+  std::optional<FileResult> why;
+  if (::fstat(fd, &st) != 0) why = fail(errno);
+  else why = notPlainFile(st);
+  if (why) {
+    ::close(fd);
+    fd = -1;
+    return *why;
+  }
+  return success();
+}
+
+FileResult readFile(const std::string& path, std::string& out) {
+  int fd = -1;
+  struct stat st;
+  if (FileResult opened = openForReading(path, fd, st); !opened) return opened;
   auto failed = [&](int err) {
     ::close(fd);
     return fail(err);
@@ -54,9 +99,8 @@ FileResult readFile(const std::string& path, std::string& out) {
   // has beyond that (a file that grows, or one that tells no size) is read
   // in pieces after it.
   std::string data;
-  struct stat st;
   std::size_t got = 0;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+  if (st.st_size > 0) {
     data.resize(static_cast<std::size_t>(st.st_size));
     while (got < data.size()) {
       const ssize_t n = ::read(fd, data.data() + got, data.size() - got);

@@ -3,6 +3,8 @@
 // temporary file in the same folder and renamed into place, so a failed
 // write leaves the old file as it was.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -25,6 +27,20 @@ bool exists(const std::string& path);
 bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);
 
+// Opens path for reading, never waiting: what is no plain file (a named
+// pipe, a socket, a device, a folder) is refused before it is opened, with
+// the reason, and so is one put in the file's place meanwhile. Links are
+// followed unless followLinks is false (then a link is refused too). On
+// success fd is the open file, for the caller to close, and st says what
+// it is. Every read of a file of a web folder or a duplicate opens it here.
+FileResult openForReading(const std::string& path, int& fd, struct stat& st,
+                          bool followLinks = true);
+
+// Whether path (its links followed) leads to a plain file, without opening
+// it; the reason openForReading would give when it does not.
+FileResult plainFileAt(const std::string& path);
+
+// The whole file at path (opened by openForReading).
 FileResult readFile(const std::string& path, std::string& out);
 // Synced: the data reaches the disk before the rename (the program's own
 // files). Unsynced: rename only, for the many files of a duplicate folder,

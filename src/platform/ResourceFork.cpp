@@ -13,9 +13,8 @@ namespace {
 // An AppleDouble companion starts with the magic number 0x00051607.
 bool isAppleDouble(const std::string& path, std::uint64_t& size) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
+  int fd = -1;
+  if (!openForReading(path, fd, st, false)) return false;
   unsigned char magic[4] = {};
   ssize_t n = ::read(fd, magic, sizeof magic);
   ::close(fd);

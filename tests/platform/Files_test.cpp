@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -12,6 +14,8 @@
 
 #include "platform/FileCopy.h"
 #include "platform/Folders.h"
+#include "platform/ResourceFork.h"
+#include "support/NamedPipes.h"
 
 namespace trimora::platform {
 namespace {
@@ -66,6 +70,43 @@ TEST(Files, ReadingGivesTheWholeFileWhateverItsSizeSays) {
   ASSERT_TRUE(readFile("/proc/self/status", status));
   EXPECT_NE(status.find("\nPid:"), std::string::npos);
   EXPECT_FALSE(readFile(tmp.path() + "missing", status));
+}
+
+// What is no plain file (a named pipe, a socket) is refused at once, with
+// its reason, by every reader: the file reader, the copier, the look for
+// an AppleDouble companion. None waits for a writer.
+TEST(Files, NoReaderWaitsOnANamedPipeOrASocket) {
+  TempFolder tmp;
+  const std::string pipe = tmp.path() + "pipe.html";
+  ASSERT_TRUE(testing::makeNamedPipe(pipe));
+  ASSERT_TRUE(testing::makeNamedPipe(tmp.path() + "._pipe.html"));
+  const std::string socketPath = tmp.path() + "sock.html";
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_TRUE(makeDirectories(tmp.path() + "copies"));
+
+  const bool ended = testing::endsWithoutWaitingOn({pipe, tmp.path() + "._pipe.html"}, [&] {
+    for (const auto& [path, why] : {std::pair{pipe, "a named pipe, not a plain file"},
+                                    std::pair{socketPath, "a socket, not a plain file"}}) {
+      SCOPED_TRACE(path);
+      std::string data = "left";
+      const FileResult read = readFile(path, data);
+      EXPECT_FALSE(read);
+      EXPECT_EQ(read.error, why);
+      EXPECT_EQ(data, "left");
+      EXPECT_EQ(plainFileAt(path).error, why);
+      EXPECT_NE(copyFile(path, tmp.path() + "copies", "x.html"), 0);
+    }
+    EXPECT_EQ(resourceForkSize(pipe), 0u);
+  });
+  EXPECT_TRUE(ended) << "a reader waited on the named pipe";
+  EXPECT_FALSE(exists(tmp.path() + "copies/x.html"));
+  std::string none;
+  EXPECT_EQ(readFile(tmp.path(), none).code, EISDIR);
+  ::close(sock);
 }
 
 TEST(Files, AFolderFoundInsideTheRootIsLookedAtAgainBeforeEachWrite) {

@@ -31,10 +31,10 @@ constexpr std::size_t kTargetCacheBytes = 64 * 1024 * 1024;
 constexpr std::string_view kUnexpected = "An unexpected error occurred while checking links.";
 
 bool readWholeFile(const std::string& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  int fd = -1;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxTargetBytes) {
+  if (!platform::openForReading(path, fd, st)) return false;
+  if (st.st_size > kMaxTargetBytes) {
     ::close(fd);
     return false;
   }

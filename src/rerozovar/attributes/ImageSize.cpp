@@ -8,6 +8,8 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/Files.h"
+
 namespace trimora::attributes {
 
 namespace {
@@ -93,13 +95,11 @@ std::optional<ImageSize> measureImageHeader(std::string_view bytes) {
 }
 
 std::optional<ImageSize> measureImageFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  // A named pipe or a device of that name is no picture, and is never
+  // waited for.
+  int fd = -1;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
+  if (!platform::openForReading(path, fd, st)) return std::nullopt;
   // The first block serves most images; later JPEG segments are read as needed.
   unsigned char block[4096];
   const ssize_t got = ::pread(fd, block, sizeof block, 0);

@@ -1,7 +1,7 @@
 #include "ui/editor/ImageWindow.h"
 
+#include <QBuffer>
 #include <QCloseEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "editor/WindowPlacing.h"
+#include "platform/Files.h"
 #include "ui/editor/ViewerStrip.h"
 
 namespace trimora::ui {
@@ -56,7 +57,18 @@ bool ImageWindow::showImage(const std::string& path, const QString& label, QStri
   if (place) g.moveTopLeft({place->left, place->top});
   ImageName->setText(label);
 
-  QImageReader reader(QFile::decodeName(QByteArray::fromStdString(path)));
+  // Read by the program's own reader, which waits on nothing that is no
+  // plain file (a named pipe of that name, a device).
+  std::string bytes;
+  if (const platform::FileResult read = platform::readFile(path, bytes); !read) {
+    if (error) *error = QString::fromStdString(read.error);
+    setGeometry(g);
+    return false;
+  }
+  QByteArray data = QByteArray::fromStdString(bytes);
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
   reader.setAutoTransform(true);
   const QImage image = reader.read();
   if (image.isNull()) {

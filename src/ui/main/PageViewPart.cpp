@@ -1,10 +1,13 @@
 #include "ui/main/PageViewPart.h"
 
+#include <cerrno>
+
 #include <QByteArray>
 #include <QFile>
 #include <QPushButton>
 #include <QUrl>
 
+#include "platform/Files.h"
 #include "ui/editor/BrowserWindow.h"
 #include "ui/editor/ImageWindow.h"
 #include "ui/main/MainWindow.h"
@@ -43,6 +46,13 @@ void PageViewPart::viewFile(const ViewedFile& file) {
     if (!images_->showImage(file.path, label, &why))
       MessageModule::Message(services.dialogs, "File not found.", why.toUtf8().toStdString(), "OK",
                              static_cast<int>(DialogIcon::Caution));
+    return;
+  }
+  // A viewer would wait for ever on a named pipe, or read a device.
+  if (const platform::FileResult plain = platform::plainFileAt(file.path);
+      !plain && plain.code != ENOENT) {
+    MessageModule::Message(services.dialogs, "File not found.", file.path + ": " + plain.error,
+                           "OK", static_cast<int>(DialogIcon::Caution));
     return;
   }
   const QUrl url = fileUrl(file.path);

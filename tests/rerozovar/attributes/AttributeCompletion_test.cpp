@@ -1,6 +1,8 @@
 #include "rerozovar/attributes/AttributeCompletion.h"
 
 #include <gtest/gtest.h>
+
+#include "support/NamedPipes.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,6 +138,10 @@ TEST(ImageSize, ReadsAFileSegmentBySegment) {
   EXPECT_EQ(measureImageFile(big), (ImageSize{3000, 2000}));
   EXPECT_FALSE(measureImageFile(tmp.path()));  // a folder
   EXPECT_FALSE(measureImageFile(tmp.path() + "none.gif"));
+  // A named pipe of an image's name is no image, and is not waited for.
+  const std::string pipe = tmp.path() + "pipe.png";
+  ASSERT_TRUE(trimora::testing::makeNamedPipe(pipe));
+  EXPECT_TRUE(trimora::testing::endsWithoutWaitingOn({pipe}, [&] { EXPECT_FALSE(measureImageFile(pipe)); }));
 }
 
 // ---------------------------------------------------------------- width and height
