@@ -47,14 +47,15 @@ bool decide(const std::string& path, const std::string& relPath, const Eligibili
   if (!rules.selectAFile && !located && (rules.smartHandlingOn || rules.isDupSmartHandling))
     return false;
 
-  // Links are never followed, hidden names never handled; anything that is
-  // not a plain file (a fifo, a device) could hang or harm a read.
+  // Links are never followed, hidden names never handled. What is no plain
+  // file (a named pipe, a socket, a device) is handed on: its read refuses
+  // it, never waiting, and its row says why.
   platform::FolderEntry examined;
   if (!entry) {
     if (!platform::statEntry(path, examined)) return false;
     entry = &examined;
   }
-  if (!entry->isFile()) return false;
+  if (entry->isLink() || entry->isFolder()) return false;
   if (!RunPaths::passesNameRules(name, rules.notOptimizeFiles)) return false;
 
   const bool extensionOK = GlobalThings::ThisFileNameOK(name, s.getList("FileExtensions"));

@@ -75,12 +75,11 @@ void perFileCall(RunState& run, const std::string& path, const std::string& name
   const FileItem item = fileItem(path, name, relPath, size);
   if (!run.optimizing() && item.isImage) return;  // the checkers read no images
   std::string textOfFile;
-  if (!item.isImage) {
-    platform::FileResult r = platform::readFile(path, textOfFile);
-    if (!r) {
-      run.addRunRow(relPath, "Not handled: the file could not be read (" + r.error + ")");
-      return;
-    }
+  if (platform::FileResult r = item.isImage ? platform::plainFileAt(path)
+                                            : platform::readFile(path, textOfFile);
+      !r) {
+    run.addRunRow(relPath, "Not handled: the file could not be read (" + r.error + ")");
+    return;
   }
   // The run's figures count the files that were handed on.
   if (run.optimizing()) ctx.webSize += static_cast<long long>(size);
@@ -276,12 +275,13 @@ struct InOrderScheduler::Impl::FileTask : WorkerPool::Job {
     }
     item.size += platform::resourceForkSize(item.path, companionListed);
     std::string text;
-    if (!item.isImage) {
-      platform::FileResult r = platform::readFile(item.path, text);
-      if (!r) {
-        readError = r.error;
-        return;
-      }
+    // An image is read by its optimizer; a named pipe or a device of its
+    // name is refused here as a page would be.
+    if (platform::FileResult r = item.isImage ? platform::plainFileAt(item.path)
+                                              : platform::readFile(item.path, text);
+        !r) {
+      readError = r.error;
+      return;
     }
     RunContext& run = impl.ctx;
     context =

@@ -5,8 +5,12 @@
 // holds, and the web folder itself is left as it was.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,6 +18,7 @@
 
 #include "checkers/WholeRun.h"
 #include "processing/RunPaths.h"
+#include "support/NamedPipes.h"
 
 namespace trimora {
 namespace {
@@ -218,6 +223,141 @@ TEST(HostileSite, ACheckThatReadsNothingFindsNoProblemsInNothing) {
       EXPECT_EQ(r.rows[0].cells.at(0), "- No web files were found -");
       EXPECT_EQ(r.rows[0].cells.at(1), "");
     }
+  }
+}
+
+// ------------------------------------------------------------------------
+// Special files, and pages that ask for their text to be kept: a named
+// pipe and a socket where an image or a page is looked for, client-side
+// templates, an XHTML page whose scripts and styles are CDATA sections,
+// SVG text that keeps its space, and PHP pages whose heredocs and HTML
+// comments hold "?>" or code that runs.
+
+struct KeepingSite {
+  testing::Site site;
+  std::vector<std::string> pipes;
+  int socketFd = -1;
+  std::vector<Kept> kept;  // every byte of each in the optimized copy
+
+  KeepingSite() {
+    const std::string web = "Sites/Shop/";
+    site.file(web + "index.html",
+              "<html><body>\n<img src=\"img/logo.png\"> <img src=\"pipe.png\">\n"
+              "<a href=\"pipe.html#top\">p</a> <a href=\"sock.html\">s</a>\n</body></html>\n");
+    fs::create_directories(site.web + "img");
+    fs::copy_file(std::string(TRIMORA_FIXTURES) + "/pipeline/site/img/logo.png",
+                  site.web + "img/logo.png");
+    for (const char* name : {"pipe.png", "pipe.html"}) {
+      pipes.push_back(site.web + name);
+      EXPECT_TRUE(testing::makeNamedPipe(pipes.back()));
+    }
+    socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (site.web + "sock.html").c_str());
+    EXPECT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    const std::string tpl = "<script type=\"text/x-template\" id=\"row\">\n<h2>  {{ title }}  </h2>\n"
+                            "<pre>\n    indented\n</pre>\n<!-- part -->\n</script>";
+    const std::string json = "<script type=\"application/ld+json\">\n{ \"a\" :  1 }\n</script>";
+    page("templates.html", "<html><head>\n" + tpl + "\n" + json +
+                               "\n<script>\n  // c\n  var a  =  1;\n</script>\n</head><body><p>x</p></body></html>\n",
+         {tpl, json});
+    const std::string svgText = "<text xml:space=\"preserve\">  two   blanks\t<tspan> x </tspan></text>";
+    page("svg.html", "<html><body>\n<svg>\n  " + svgText + "\n</svg>\n</body></html>\n", {svgText});
+    page("page.html",
+         "<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
+         "<script type=\"text/javascript\">\n//<![CDATA[\nvar c = 1 < 2 && 3 > 2;\n//]]>\n</script>\n"
+         "<style type=\"text/css\">\n/* <![CDATA[ */\np > a { color: red; }\n/* ]]> */\n</style>\n"
+         "</head><body><p>x</p></body></html>\n",
+         {});
+    const std::string heredoc = "$xml = <<<XML\n<?xml version=\"1.0\"?>\n<config>\n"
+                                "\t<!-- keep this comment -->\n\n\t<item>  a  </item>\n</config>\nXML;\n";
+    const std::string nowdoc = "$head = <<<'PHP'\n<?php exit()?>\n\ttabbed\tline\n\nPHP;\n";
+    page("install.php", "<?php\n" + heredoc + nowdoc + "echo $xml;\n?>\n<html>\n<p>  hi  </p>\n</html>\n",
+         {heredoc, nowdoc});
+    const std::string commented = "<!-- <li><?php echo \"\t-->\"; ?></li> -->";
+    page("sidebar.php", "<html><ul>\n" + commented + "\n<li>x</li>\n</ul></html>\n", {commented});
+  }
+  ~KeepingSite() {
+    if (socketFd >= 0) ::close(socketFd);
+  }
+
+  void page(const std::string& rel, const std::string& text, std::vector<std::string> keep) {
+    site.file("Sites/Shop/" + rel, text);
+    for (std::string& k : keep) kept.push_back({rel, std::move(k)});
+  }
+
+  Settings settings(int workers) const {
+    Settings s = testing::runSettings();
+    s.set("FileExtensions", std::vector<std::string>{".html", ".php", ".png"});
+    s.set("WorkerThreads", static_cast<long long>(workers));
+    s.set("AddWHAttributesToOpt", true);
+    s.set("AddMissingWHAttributes", true);
+    return s;
+  }
+
+  // The run, let go (and failing) if it waits on a pipe.
+  testing::WholeRunResult run(RunFunction function, int workers) {
+    testing::WholeRunResult r;
+    EXPECT_TRUE(testing::endsWithoutWaitingOn(pipes, [&] {
+      r = testing::runWhole(site, settings(workers), testing::webFolderRun(site, function));
+    })) << "the run waited on a named pipe";
+    return r;
+  }
+};
+
+TEST(HostileSite, SpecialFilesAreRefusedAndPagesKeepWhatTheyAskToKeep) {
+  KeepingSite k;
+  for (const testing::NamedFunction& c : testing::kAllFunctions) {
+    SCOPED_TRACE(c.name);
+    const auto one = k.run(c.function, 1);
+    const auto many = k.run(c.function, 8);
+    EXPECT_EQ(one.ending, RunEndReport::Ending::Finished);
+    EXPECT_TRUE(one.messages.empty()) << one.messages.front();
+    testing::expectSameRuns(one, many);
+
+    // The pipe and the socket a page stands for get a row that says why;
+    // the pipe an image stands for too, where images are read at all.
+    std::vector<std::pair<std::string, std::string>> refused = {
+        {"pipe.html", "a named pipe"}, {"sock.html", "a socket"}};
+    if (c.function == RunFunction::Optimize) refused.push_back({"pipe.png", "a named pipe"});
+    for (const auto& [rel, kind] : refused) {
+      const auto row = std::find_if(one.rows.begin(), one.rows.end(), [&](const LogListRow& r) {
+        return !r.cells.empty() && r.cells[0].ends_with(rel);
+      });
+      ASSERT_NE(row, one.rows.end()) << rel;
+      EXPECT_EQ(row->cells.at(1), "Not handled: the file could not be read (" + kind +
+                                      ", not a plain file)");
+    }
+    for (const auto& row : one.rows)
+      EXPECT_EQ(row.cells.size() > 1 ? row.cells[1].find("(error") : std::string::npos,
+                std::string::npos) << row.cells[0];
+
+    if (c.function == RunFunction::CheckTags) {
+      // The image that can be measured is sized; the pipe's is left alone.
+      const std::string& index = one.duplicate.at("Shop/index.html");
+      const std::size_t pipe = index.find("<img src=\"pipe.png\"");
+      ASSERT_NE(pipe, std::string::npos) << index;
+      EXPECT_EQ(index.substr(pipe, index.find('>', pipe) - pipe).find("width"), std::string::npos);
+      EXPECT_NE(index.find("width=64 height=64"), std::string::npos) << index;
+    }
+    if (c.function != RunFunction::Optimize) continue;
+    for (const Kept& kept : k.kept) {
+      const std::string& copy = one.duplicate.at("Shop/" + kept.file);
+      EXPECT_NE(copy.find(kept.text), std::string::npos) << kept.file << ":\n" << copy;
+    }
+    // Every "<" and ">" of the XHTML page's code stands in a CDATA section.
+    const std::string& xhtml = one.duplicate.at("Shop/page.html");
+    for (const char* code : {"1 < 2", "p > a"}) {
+      const std::size_t at = xhtml.find(code);
+      ASSERT_NE(at, std::string::npos) << code << "\n" << xhtml;
+      const std::size_t open = xhtml.rfind("<![CDATA[", at), close = xhtml.rfind("]]>", at);
+      EXPECT_TRUE(open != std::string::npos && (close == std::string::npos || close < open))
+          << code << "\n" << xhtml;
+      EXPECT_NE(xhtml.find("]]>", at), std::string::npos) << code;
+    }
+    EXPECT_EQ(one.duplicate.count("Shop/pipe.html") + one.duplicate.count("Shop/pipe.png"), 0u);
   }
 }
 

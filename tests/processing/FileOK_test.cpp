@@ -81,14 +81,16 @@ TEST_F(EligibilityTest, EmptyExtensionListRefusesEverything) {
   EXPECT_FALSE(ok("logo.png"));
 }
 
-TEST_F(EligibilityTest, LinksAndOtherNonFilesAreRefused) {
+// Links are refused; a named pipe is handed on, for its read to refuse it
+// with a row.
+TEST_F(EligibilityTest, LinksAreRefusedOtherNonFilesAreHandedOn) {
   const std::string target = site.file("Sites/Shop/real.html");
   const std::string link = site.web + "link.html";
   ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
   EXPECT_FALSE(decided(link, "link.html"));
   const std::string fifo = site.web + "pipe.html";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_FALSE(decided(fifo, "pipe.html"));
+  EXPECT_TRUE(decided(fifo, "pipe.html"));
   EXPECT_TRUE(decided(target, "real.html"));
 }
 
