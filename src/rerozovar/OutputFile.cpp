@@ -229,13 +229,14 @@ void WriteOutputFile(PageJob& job) {
       // Where no output file stands yet, it has no extended attributes.
       platform::stripResourceFork(job.OptFile, nullptr, before != AtOutput::Nothing);
       bool written = false;  // a file is known to be at OptFile
-      if (!job.isImage && job.text.empty()) {
-        // Nothing to write for a file that holds something: the page was
-        // read as something it is not, or a step took everything. Its copy
-        // is the file as it is.
+      if (job.sourceUnread) {
+        // A text route that never read its file (its kind was decided apart
+        // from how it was read) has nothing to write: writing that would
+        // empty the copy of a file that holds something. The copy is the
+        // file as it is, and the row says what went wrong.
         copyUnchanged(job, out);
         written = !job.writeFailed;
-        markFailed(job, std::string(kEmptiedPage));
+        markFailed(job, std::string(kUnreadPage));
       } else if (!job.isImage) {
         if (platform::FileResult r = platform::writeFileWithin(out, job.OptFile, job.text, found);
             !r) {

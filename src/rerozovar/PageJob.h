@@ -155,6 +155,8 @@ struct PageJob {
   std::string content;     // its bytes as read (empty for images)
   std::string relPath;     // below the web folder, "/"-separated, may be empty
   long long sourceSize = 0;  // data length of the source file
+  // A text file handed over without its text although it holds some.
+  bool sourceUnread = false;
 
   // Working state.
   std::string text;           // the page as the steps change it
