@@ -120,12 +120,15 @@ void stopForFullDisk(PageJob& job) {
 bool optimizeImageInto(PageJob& job, const std::string& source) {
   const CodeTools& tools = job.run.tools;
   if (!tools.OptimizeJPEG_PNG) return false;
-  const std::string tmp = platform::joinPath(platform::parentPath(job.OptFile),
-                                             "." + platform::baseName(job.OptFile) + ".part");
+  std::string tmp;
+  const int reserved = platform::openTemporaryBeside(job.OptFile, tmp, 0644);
+  if (reserved < 0) return false;
+  ::close(reserved);
   std::string note;
   const bool written = tools.OptimizeJPEG_PNG(source, tmp, note, job.run.threads);
   if (written) job.imageNote = std::move(note);
-  if (!written || !platform::isRegularFile(tmp)) {
+  // The name was taken empty: an image tool that wrote nothing left it so.
+  if (!written || fileSize(tmp) == 0) {
     std::error_code ec;
     fs::remove(tmp, ec);
     return false;
