@@ -290,7 +290,10 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
   std::vector<std::string> rows;
   for (auto& m : messages)
     if (!m.added || result.written) rows.push_back(std::move(m.text));
-  if (!failure.empty()) rows.push_back(std::move(failure));
+  if (!failure.empty()) {
+    result.notWritten = true;
+    rows.push_back(std::move(failure));
+  }
   const std::string label = defineLogLine(filePath, relPath, pageName_);
   for (auto& m : rows) {
     LogListRow row{{label, std::move(m)}, filePath};
