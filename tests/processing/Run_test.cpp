@@ -191,6 +191,16 @@ TEST_F(RunTest, AThrowingFunctionIsReportedAndStopsTheRun) {
   EXPECT_EQ(observer.column(0).back(), "- Aborted by program -");
 }
 
+TEST_F(RunTest, AFailureWhileFinishingIsToldAsOne) {
+  site.file("Sites/Shop/a.html");
+  call.onFinish = [] { throw std::runtime_error("the summary failed"); };
+  run();
+  EXPECT_EQ(dialogs.lastMessage(), "An unexpected error occurred while finishing the operation.");
+  EXPECT_EQ(dialogs.shown().back().explanation, "the summary failed");
+  EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Failed);
+  EXPECT_TRUE(observer.report.unexpectedError);
+}
+
 TEST_F(RunTest, WebFolderRefusals) {
   // Empty.
   run();
