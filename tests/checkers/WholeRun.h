@@ -58,11 +58,14 @@ struct WholeRunResult {
 };
 
 // One run of input's function with settings, into an emptied output folder
-// and log folder of site.
-inline WholeRunResult runWhole(Site& site, const Settings& settings, const RunInput& input) {
+// and log folder of site (emptyFirst false: over what an earlier run left).
+inline WholeRunResult runWhole(Site& site, const Settings& settings, const RunInput& input,
+                               bool emptyFirst = true) {
   namespace fs = std::filesystem;
-  fs::remove_all(site.output);
-  fs::remove_all(site.logs);
+  if (emptyFirst) {
+    fs::remove_all(site.output);
+    fs::remove_all(site.logs);
+  }
   platform::makeDirectories(site.output);
   platform::makeDirectories(site.logs);
   Recorder observer;
