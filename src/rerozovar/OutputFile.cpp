@@ -208,10 +208,7 @@ void WriteOutputFile(PageJob& job) {
   const std::string& out = at.outputPath;
   // The folder the output file goes in, and its path below that folder.
   std::string folder, rel;
-  // A file of no web folder comes without a relative path, whatever the
-  // scope: its output lies directly in the output folder.
-  if ((at.scope == RunScope::WebFolder && !job.relPath.empty()) ||
-      at.insideWebFolder(job.sourceFile)) {
+  if (job.ofWebFolder()) {
     folder = at.duplicatePath;
     rel = relativeOutputPath(job);
     job.logLabel = at.webFolderName + "/" + (job.relPath.empty() ? job.PageName : job.relPath);

@@ -218,6 +218,14 @@ struct PageJob {
     }
   }
   bool stopRequested() const { return stop.stop_requested(); }
+
+  // The page lies in the run's web folder, its output in the duplicate.
+  // The run hands a file of no web folder on without a relative path; its
+  // output lies directly in the output folder.
+  bool ofWebFolder() const {
+    const RunPlaces& at = run.where();
+    return (at.scope == RunScope::WebFolder && !relPath.empty()) || at.insideWebFolder(sourceFile);
+  }
 };
 
 }  // namespace trimora

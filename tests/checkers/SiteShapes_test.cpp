@@ -154,24 +154,47 @@ TEST(SiteShapes, AFolderThatCannotBeReadHasItsRowInWalkOrderAndTheEndSaysSo) {
   }
 }
 
-TEST(SiteShapes, AFileOfNoWebFolderIsOptimizedIntoTheOutputFolder) {
+TEST(SiteShapes, AFileOfNoWebFolderIsHandledBesideItsOwnFiles) {
+  // Chosen on its own: its output goes straight into the output folder,
+  // its rows are labelled with a "*", and what it links to and shows is
+  // looked for beside it, not in the web folder.
   testing::Site site;
   site.file("Sites/Shop/index.html");
-  const std::string elsewhere = site.file("Downloads/offer.html", "<p>an   offer</p>\r\n");
-  for (int workers : {1, 8}) {
-    Settings s = testing::runSettings();
-    s.set("WorkerThreads", static_cast<long long>(workers));
-    s.set("RemoveSpace", true);
-    RunInput input = testing::webFolderRun(site, RunFunction::Optimize);
-    input.scope = RunScope::File;
-    input.chosenFile = elsewhere;
-    const auto r = testing::runWhole(site, s, input);
-    EXPECT_EQ(r.ending, RunEndReport::Ending::Finished);
-    EXPECT_TRUE(r.messages.empty()) << r.messages.front();
-    ASSERT_FALSE(r.rows.empty());
-    EXPECT_EQ(r.rows[0].cells.at(0), "offer.html*");
-    EXPECT_EQ(r.duplicate.count("offer.html"), 1u);
-    EXPECT_NE(r.duplicate.at("offer.html").find("<p>an offer</p>"), std::string::npos);
+  const std::string elsewhere = site.file("Downloads/offer.html", "<p>an   offer</p>" + kFlaw);
+  fs::copy_file(std::string(TRIMORA_FIXTURES) + "/pipeline/site/img/logo.png",
+                site.root + "Downloads/logo.png");
+  for (const testing::NamedFunction& c : testing::kAllFunctions) {
+    SCOPED_TRACE(c.name);
+    for (int workers : {1, 8}) {
+      Settings s = testing::runSettings();
+      s.set("WorkerThreads", static_cast<long long>(workers));
+      s.set("RemoveSpace", true);
+      RunInput input = testing::webFolderRun(site, c.function);
+      input.scope = RunScope::File;
+      input.chosenFile = elsewhere;
+      const auto r = testing::runWhole(site, s, input);
+      EXPECT_EQ(r.ending, RunEndReport::Ending::Finished);
+      EXPECT_TRUE(r.messages.empty()) << r.messages.front();
+      std::vector<std::string> results;
+      for (const auto& row : r.rows) {
+        EXPECT_EQ(row.cells.at(0), "offer.html*");
+        results.push_back(row.cells.at(1));
+      }
+      switch (c.function) {
+        case RunFunction::Optimize:
+          EXPECT_EQ(results.size(), 1u);
+          EXPECT_NE(r.duplicate.at("offer.html").find("<p>an offer</p>"), std::string::npos);
+          break;
+        case RunFunction::CheckTags:
+          EXPECT_EQ(results, (std::vector<std::string>{" Added    1 missing width and height attribute",
+                                                       " Added    1 missing alt attribute"}));
+          EXPECT_NE(r.duplicate.at("offer.html").find(" width="), std::string::npos);
+          break;
+        case RunFunction::CheckLinks:
+          EXPECT_EQ(results, std::vector<std::string>{" Found 1 broken link:   href=\"missing.html\""});
+          break;
+      }
+    }
   }
 }
 
