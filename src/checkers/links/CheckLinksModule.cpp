@@ -131,7 +131,7 @@ struct CheckLinksModule::PageWork {
   std::string lastReported;
   std::vector<PendingExternal> external;
   std::unique_ptr<AnchorIndex> anchors;  // of the page itself, made on first use
-  std::optional<std::string> charset_;
+  std::optional<std::string> pageCharset;  // found when first needed
 
   const AnchorIndex& pageAnchors() {
     if (!anchors) anchors = std::make_unique<AnchorIndex>(page);
@@ -141,10 +141,10 @@ struct CheckLinksModule::PageWork {
   PageWork(const Settings& s, std::string_view p, std::string_view o, std::string_view rel)
       : settings(s), page(p), original(o), relativePath(rel) {}
 
-  // The set a browser reads the page in, found when first needed.
+  // The set the page is read in.
   const std::string& charset() {
-    if (!charset_) charset_ = text::decodePage(original).charset;
-    return *charset_;
+    if (!pageCharset) pageCharset = text::decodePage(original).charset;
+    return *pageCharset;
   }
 
   // A link of the page to a name beyond ASCII, as a browser reads it: in
@@ -243,9 +243,12 @@ void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& l
     return name ? *name : written;
   };
   if (link.front() == '#') {
-    const std::string name = spelt(anchorName(link.substr(1)), request ? work.charset() : "UTF-8");
-    if (!inPageAnchorFine(work.pageAnchors(), "#" + name, work.caseSensitive))
-      work.report(pass, link, false);
+    const bool fine =
+        request ? inPageAnchorFine(work.pageAnchors(),
+                                   "#" + spelt(anchorName(link.substr(1)), work.charset()),
+                                   work.caseSensitive)
+                : inPageAnchorFine(work.pageAnchors(), link, work.caseSensitive);
+    if (!fine) work.report(pass, link, false);
     return;
   }
   LinkParts parts = splitLink(link);
