@@ -119,7 +119,7 @@ TEST(SiteShapes, APageOfTheLongestNameIsWrittenAgainOverItsCopy) {
   const RunInput input = testing::webFolderRun(h.site, RunFunction::Optimize);
   testing::runWhole(h.site, h.settings(1), input);
   for (int workers : {1, 8}) {
-    const auto again = testing::runWhole(h.site, h.settings(workers), input, false);
+    const auto again = testing::runWhole(h.site, h.settings(workers), input, nullptr, false);
     const LogListRow* row = rowOf(again, kLongName);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->cells.at(1).find("error"), std::string::npos) << row->cells.at(1);

@@ -58,9 +58,11 @@ struct WholeRunResult {
 };
 
 // One run of input's function with settings, into an emptied output folder
-// and log folder of site (emptyFirst false: over what an earlier run left).
+// and log folder of site (emptyFirst false: over what an earlier run left);
+// a link check with external links takes the connection test given (by
+// default one that is answered).
 inline WholeRunResult runWhole(Site& site, const Settings& settings, const RunInput& input,
-                               bool emptyFirst = true) {
+                               ConnectionTest* connectionTest = nullptr, bool emptyFirst = true) {
   namespace fs = std::filesystem;
   if (emptyFirst) {
     fs::remove_all(site.output);
@@ -73,7 +75,7 @@ inline WholeRunResult runWhole(Site& site, const Settings& settings, const RunIn
   AnsweredConnection connection;
   OptimizeCall optimize;
   tags::TagCheckCall tagCheck;
-  links::LinkCheckCall linkCheck(&connection);
+  links::LinkCheckCall linkCheck(connectionTest ? connectionTest : &connection);
   trimora::Run run(settings, input, observer, dialogs, {&optimize, &tagCheck, &linkCheck});
   run.run({});
   WholeRunResult r;
