@@ -16,6 +16,7 @@
 #include <map>
 
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "text/Text.h"
 
 extern char** environ;
@@ -142,21 +143,6 @@ std::vector<std::string> execArguments(std::string_view exec) {
   }
   if (inArgument) args.push_back(std::move(current));
   return args;
-}
-
-std::string fileUrl(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (unsigned char c : path) {
-    if (std::isalnum(c) || std::strchr("-._~/", c)) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
 }
 
 std::string lowercase(std::string s) {
@@ -326,7 +312,7 @@ Command entryCommand(std::string_view entryText, const std::string& entryPath, c
   const std::vector<std::string> exec = execArguments(value("Exec"));
   if (exec.empty()) return {};
 
-  const std::string url = fileUrl(file);
+  const std::string url = "file://" + percentEncodedPath(file);
   Command command;
   bool fileGiven = false;
   for (const std::string& arg : exec) {
