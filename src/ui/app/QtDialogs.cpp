@@ -34,11 +34,7 @@ DialogButton QtDialogs::showNow(const DialogRequest& request) {
   // Messages name files and folders: shown as they are, never as markup
   // (a folder may be called "<b>site").
   box.setTextFormat(Qt::PlainText);
-  for (QLabel* label : box.findChildren<QLabel*>())
-    if (!label->text().isEmpty()) {
-      label->setTextFormat(Qt::PlainText);
-      label->setWordWrap(true);
-    }
+  for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
 
   QPushButton* action = box.addButton(
