@@ -103,8 +103,9 @@ struct SaveResult {
 // the web folder, wherever their links lead. A text the user has not
 // changed is not written where it was read from (no question is asked
 // about that file); a duplicate's text still goes to the web folder's file
-// when the user says so. Every failure is reported through dialogs. extraCancelButton is the three-button flag of
-// ConfirmModule::Confirm, False again afterwards.
+// when the user says so. Every failure is reported through dialogs.
+// extraCancelButton is the three-button flag of ConfirmModule::Confirm,
+// False again afterwards.
 SaveResult SaveChanges(const SaveRequest& request, Dialogs& dialogs, bool& extraCancelButton);
 
 }  // namespace trimora::editor

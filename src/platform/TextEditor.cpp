@@ -17,7 +17,6 @@
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "text/Text.h"
 
 extern char** environ;
 
