@@ -279,8 +279,8 @@ FileResult writeInPlace(const std::string& path, std::string_view data) {
 // may not give it them (another user's file that this user may write) or
 // the folder takes no new file, the file is written in place instead.
 FileResult replaceKeepingOwner(const std::string& path, std::string_view data, const struct stat& old) {
-  std::string tmpl = joinPath(parentPath(path), "." + baseName(path) + ".XXXXXX");
-  const int fd = openNewTemporary(tmpl, 0600);
+  std::string tmpl;
+  const int fd = openTemporaryBeside(path, tmpl, 0600);
   if (fd < 0) {
     if (errno == EACCES || errno == EPERM) return writeInPlace(path, data);
     return fail(errno);
