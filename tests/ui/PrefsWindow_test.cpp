@@ -364,6 +364,54 @@ TEST_F(PrefsWindowTest, TheExclusionListAddsAsksAndRemoves) {
   EXPECT_FALSE(remove->isEnabled());
 }
 
+TEST_F(PrefsWindowTest, TheExclusionListsHelpTagsSayWhatASelectionDoes) {
+  platform::TempFolder tmp;
+  const std::string web = tmp.path() + "web/";
+  ASSERT_TRUE(platform::makeDirectories(web));
+  for (const char* name : {"a.htm", "b.htm"}) ASSERT_TRUE(platform::writeFileAtomic(web + name, "x"));
+  t.state.thisWebFolderPath = web;
+  t.state.WebFolderName = "web";
+  build();
+  prefs->showPrefs();
+  t.files.answer({web + "a.htm", web + "b.htm"});
+  get<QPushButton>("ExcludeFileButton")->click();
+  auto* items = get<QListWidget>("ExcludedItems");
+  ASSERT_EQ(items->count(), 2);
+
+  const QString remove =
+      "Remove selected items from the list. Hold down the Ctrl key for multiple selections.";
+  const QString nothingSelected =
+      "Currently disabled because no file or folder has been selected in the list.";
+  EXPECT_EQ(get("ExcludeFileButton")->toolTip(),
+            "To add more than one file, hold down the Ctrl key while selecting.");
+  EXPECT_EQ(get("RemoveItem")->toolTip(), nothingSelected);
+  items->item(1)->setSelected(true);
+  EXPECT_EQ(get("RemoveItem")->toolTip(), remove);
+  items->clearSelection();
+  EXPECT_EQ(get("RemoveItem")->toolTip(), nothingSelected);
+  // The switch puts them away with every other help tag, and back.
+  box("HelpInfo")->click();
+  items->item(0)->setSelected(true);
+  EXPECT_EQ(get("RemoveItem")->toolTip(), "");
+  EXPECT_EQ(get("ExcludeFileButton")->toolTip(), "");
+  box("HelpInfo")->click();
+  EXPECT_EQ(get("RemoveItem")->toolTip(), remove);
+}
+
+TEST_F(PrefsWindowTest, ExcludingFilesOfAWebFolderThatIsGoneShowsNoChooser) {
+  platform::TempFolder tmp;
+  t.state.thisWebFolderPath = tmp.path() + "gone/";
+  t.state.WebFolderName = "gone";
+  build();
+  prefs->showPrefs();
+  get<QPushButton>("ExcludeFileButton")->click();
+  EXPECT_TRUE(t.files.requests.empty());
+  EXPECT_EQ(t.dialogs.lastMessage(),
+            "Trimora cannot find your web folder. Maybe you have moved it or changed its name or "
+            "path?");
+  EXPECT_EQ(get<QListWidget>("ExcludedItems")->count(), 0);
+}
+
 TEST_F(PrefsWindowTest, AnExtensionIsRemovedOnlyFromTheNinthRowOn) {
   build();
   prefs->showPrefs();
@@ -550,7 +598,7 @@ TEST_F(PrefsWindowTest, HelpTagsFollowTheSwitchAndTheControlsState) {
   EXPECT_EQ(get("AllReturns")->toolTip(),
             "Currently disabled because the Remove Returns checkbox has not been checked.");
   EXPECT_EQ(get("RemoveItem")->toolTip(),
-            "Currently disabled because no item has been selected in the list.");
+            "Currently disabled because no file or folder has been selected in the list.");
 
   box("HelpInfo")->click();
   for (const PrefsHelpTag& tag : prefsHelpTags())

@@ -578,6 +578,8 @@ void PrefsWindow::removeExcludedItems() {
 }
 
 void PrefsWindow::excludeFiles() {
+  // A web folder that is gone has been reported (and left the menu) by the check.
+  if (!main_.part<RunControlPart>()->WebFolderPathOK()) return;
   PickRequest request{.mode = PickRequest::Mode::OpenFiles,
                       .title = "Choose File(s)",
                       .prompt = "Choose one or more files to exclude from being handled.",
