@@ -554,6 +554,80 @@ TEST_F(PrefsWindowTest, AWebFolderThatAddsAltAttributesLocksTheTagCheckersFromTh
   EXPECT_TRUE(get("AltStringAdded")->isHidden());
 }
 
+// Two web folders, "plain" and "alt", whose record adds alt attributes.
+static void twoWebFolders(AppState& state) {
+  WebFolderOptionsRecord alt = WebFolderOptionsRecord::defaults("alt");
+  alt.values[16 - 2] = true;  // AddAltAttributesToOpt
+  state.pref3Str = WebFolderOptionsRecord::defaults("plain").format() + kRecordEnd +
+                   alt.format() + kRecordEnd;
+  state.FunctionIndex = 1;  // under the tag checker its option stays free
+}
+constexpr const char* kAltUnchecked = "[Tag Checking Options]\nAdd them with an empty string=false\n";
+
+// Started on the web folder whose record adds them: the values as stored.
+TEST_F(PrefsWindowTest, AtStartUpTheRecordThatAddsAltAttributesLeavesTheTagCheckersAsStored) {
+  twoWebFolders(t.state);
+  t.state.WebFolderName = "alt";
+  build(kAltUnchecked);
+  EXPECT_TRUE(t.settings.getBool("AddAltAttributesToOpt"));
+  EXPECT_FALSE(t.settings.getBool("AddMissingAltAttributes"));
+  prefs->showPrefs();
+  settle();
+  EXPECT_TRUE(box("AddAltAttributesToOpt")->isChecked());
+  EXPECT_FALSE(box("AddMissingAltAttributes")->isChecked());
+}
+
+// The optimizer's alt option switched on checks the tag checker's, whether
+// a click or a web folder's record switched it on; Cancel gives both back.
+TEST_F(PrefsWindowTest, ARecordThatAddsAltAttributesChecksTheTagCheckersAsAClickDoes) {
+  twoWebFolders(t.state);
+  t.state.WebFolderName = "plain";
+  build(kAltUnchecked);
+  EXPECT_FALSE(box("AddMissingAltAttributes")->isChecked());
+  t.state.WebFolderName = "alt";
+  prefs->webFolderChanged();
+  EXPECT_TRUE(box("AddAltAttributesToOpt")->isChecked());
+  EXPECT_TRUE(box("AddMissingAltAttributes")->isChecked());
+
+  // Unchecked by hand, it stays so while the record leaves the optimizer's option as it was.
+  prefs->showPrefs();
+  settle();
+  box("AddMissingAltAttributes")->click();
+  prefs->save();
+  prefs->webFolderChanged();
+  prefs->showPrefs();
+  settle();
+  EXPECT_FALSE(box("AddMissingAltAttributes")->isChecked());
+
+  box("AddAltAttributesToOpt")->click();
+  box("AddAltAttributesToOpt")->click();
+  EXPECT_TRUE(box("AddMissingAltAttributes")->isChecked());
+  prefs->cancel();
+  EXPECT_TRUE(box("AddAltAttributesToOpt")->isChecked());
+  EXPECT_FALSE(box("AddMissingAltAttributes")->isChecked());
+
+  // Opening the window on a web folder whose record differs from the values held.
+  t.settings.set("AddAltAttributesToOpt", false);
+  t.settings.set("AddMissingAltAttributes", false);
+  prefs->showPrefs();
+  settle();
+  EXPECT_TRUE(box("AddAltAttributesToOpt")->isChecked());
+  EXPECT_TRUE(box("AddMissingAltAttributes")->isChecked());
+  prefs->cancel();
+}
+
+// A run that moves on to a web folder whose record adds alt attributes
+// takes the tag checker's option as the user left it.
+TEST(WebFolderRunCopies, ARunsCopyKeepsTheTagCheckersAltOption) {
+  WebFolderOptionsRecord alt = WebFolderOptionsRecord::defaults("alt");
+  alt.values[16 - 2] = true;  // AddAltAttributesToOpt
+  Settings s = Settings::defaults();
+  s.set("AddMissingAltAttributes", false);
+  applyWebFolderRecords(s, "alt", "", alt.format() + kRecordEnd);
+  EXPECT_TRUE(s.getBool("AddAltAttributesToOpt"));
+  EXPECT_FALSE(s.getBool("AddMissingAltAttributes"));
+}
+
 TEST_F(PrefsWindowTest, TheDuplicateTakesCapitalsAndBackAndNeverReplacesAFolder) {
   platform::TempFolder out;
   ASSERT_EQ(::mkdir((out.path() + "Site1").c_str(), 0755), 0);

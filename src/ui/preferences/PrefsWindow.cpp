@@ -520,6 +520,7 @@ void PrefsWindow::webFolderChanged() {
   const Settings before = services_.settings;
   const AppState& app = services_.state;
   applyWebFolderRecords(services_.settings, app.WebFolderName, app.prefStr, app.pref3Str);
+  PrefsInterlocks::followChanges(services_.settings, before);
   window_.excludedRows = excludedItems(services_.settings.getText("ExcludedFolders"));
   window_.currentSite = PreferencesSession::currentSiteLabel(
       main_.controls().CurrentWebFolderMenu->currentText().toStdString());
