@@ -60,7 +60,8 @@ void followChanges(Settings& s, const Settings& before);
 
 // RemoveOptionalEndTags and RemoveQuotes from the current web folder's
 // options record ("on unless false"); without a record they keep their
-// values.
+// values. Of two records of the web folder (a file edited by hand), the
+// first, which is the one applied to the window (applyWebFolderRecords).
 void restoreXHTMLOptions(Settings& s, const AppState& app);
 
 }  // namespace PrefsInterlocks

@@ -93,6 +93,33 @@ TEST(PrefsInterlocks, XHTMLOffGivesBackTheRecordsValues) {
   EXPECT_FALSE(s.getBool("RemoveQuotes"));
 }
 
+// A file edited by hand may hold two records of the web folder: the first
+// is the one the window applies, and so the one XHTML off gives back.
+TEST(PrefsInterlocks, XHTMLOffGivesBackTheRecordTheWindowApplied) {
+  AppState app;
+  app.WebFolderName = "site";
+  WebFolderOptionsRecord first = WebFolderOptionsRecord::defaults("site");
+  first.values[12 - 2] = false;  // RemoveOptionalEndTags
+  first.values[20 - 2] = true;   // RemoveQuotes
+  WebFolderOptionsRecord second = WebFolderOptionsRecord::defaults("Site");
+  second.values[12 - 2] = true;
+  second.values[20 - 2] = false;
+  app.pref3Str = first.format() + kRecordEnd + second.format() + kRecordEnd;
+
+  Settings applied = Settings::defaults();
+  applyWebFolderRecords(applied, app.WebFolderName, "", app.pref3Str);
+  EXPECT_FALSE(applied.getBool("RemoveOptionalEndTags"));
+  EXPECT_TRUE(applied.getBool("RemoveQuotes"));
+
+  Settings s = applied;
+  s.set("AllCodeXHTML", true);
+  PI::userChanged(s, "AllCodeXHTML", app);
+  s.set("AllCodeXHTML", false);
+  PI::userChanged(s, "AllCodeXHTML", app);
+  EXPECT_EQ(s.getBool("RemoveOptionalEndTags"), applied.getBool("RemoveOptionalEndTags"));
+  EXPECT_EQ(s.getBool("RemoveQuotes"), applied.getBool("RemoveQuotes"));
+}
+
 TEST(PrefsInterlocks, APermanentConnectionBringsBackTheSavedUpdateCheck) {
   for (const char* saved : {"true", "FALSE", ""}) {
     SCOPED_TRACE(saved);
