@@ -67,7 +67,7 @@ Notice outcomeNotice(const CheckResult& result, bool manual, const CheckOptions&
 Notice noticeFor(const CheckResult& result, bool manual, const CheckRequest& request) {
   Notice n = outcomeNotice(result, manual, request.options);
   if (n.show && !request.unusableServer.empty()) {
-    if (!n.explanation.empty()) n.explanation += "\n";
+    if (!n.explanation.empty()) n.explanation += "\n\n";
     n.explanation += "The update server in the preferences file, \"" + request.unusableServer +
                      "\", is not a server address; " + request.server + " was asked instead.";
   }

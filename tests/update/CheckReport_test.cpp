@@ -58,7 +58,7 @@ TEST(CheckReport, AStoredServerThatIsNoAddressIsToldWithTheServerAsked) {
       "address; https://www.velmarksoftware.com was asked instead.";
   EXPECT_EQ(noticeFor(failure(Outcome::Latest, 0, ""), true, request).explanation, told);
   EXPECT_EQ(noticeFor(failure(Outcome::ConnectionError, 6, "why"), true, request).explanation,
-            "why\n" + told);
+            "why\n\n" + told);
   EXPECT_FALSE(noticeFor(failure(Outcome::Latest, 0, ""), false, request).show);
 }
 
