@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/AppState.h"
 #include "settings/AttributeNotes.h"
 #include "settings/Settings.h"
@@ -66,14 +68,19 @@ TEST(PrefsInterlocks, ALockSwitchesOffWhatItHoldsAndFreeingChecksNothing) {
   EXPECT_TRUE(s.getBool("WasteReturns"));
 }
 
+// A web folder's options record with the two options XHTML locks.
+static std::string xhtmlRecord(const char* name, bool removeOptionalEndTags, bool removeQuotes) {
+  WebFolderOptionsRecord record = WebFolderOptionsRecord::defaults(name);
+  record.values[12 - 2] = removeOptionalEndTags;
+  record.values[20 - 2] = removeQuotes;
+  return record.format() + kRecordEnd;
+}
+
 TEST(PrefsInterlocks, XHTMLOffGivesBackTheRecordsValues) {
   AppState app;
   app.WebFolderName = "site";
-  WebFolderOptionsRecord record = WebFolderOptionsRecord::defaults("SITE");
-  record.values[12 - 2] = false;  // RemoveOptionalEndTags
-  record.values[20 - 2] = true;   // RemoveQuotes
   app.pref3Str = WebFolderOptionsRecord::defaults("other").format() + kRecordEnd +
-                 record.format() + kRecordEnd;
+                 xhtmlRecord("SITE", false, true);
 
   Settings s = Settings::defaults();
   s.set("AllCodeXHTML", true);
@@ -98,13 +105,7 @@ TEST(PrefsInterlocks, XHTMLOffGivesBackTheRecordsValues) {
 TEST(PrefsInterlocks, XHTMLOffGivesBackTheRecordTheWindowApplied) {
   AppState app;
   app.WebFolderName = "site";
-  WebFolderOptionsRecord first = WebFolderOptionsRecord::defaults("site");
-  first.values[12 - 2] = false;  // RemoveOptionalEndTags
-  first.values[20 - 2] = true;   // RemoveQuotes
-  WebFolderOptionsRecord second = WebFolderOptionsRecord::defaults("Site");
-  second.values[12 - 2] = true;
-  second.values[20 - 2] = false;
-  app.pref3Str = first.format() + kRecordEnd + second.format() + kRecordEnd;
+  app.pref3Str = xhtmlRecord("site", false, true) + xhtmlRecord("Site", true, false);
 
   Settings applied = Settings::defaults();
   applyWebFolderRecords(applied, app.WebFolderName, "", app.pref3Str);

@@ -5,20 +5,18 @@
 // succeeded it answers with the given reply. It counts the handshakes begun
 // and the requests it read.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdint>
 #include <string>
 #include <thread>
+
+#include "support/LoopbackSocket.h"
 
 namespace trimora::testing {
 
@@ -48,15 +46,7 @@ class TestTlsServer {
     SSL_CTX_use_certificate(ctx_, cert_);
     SSL_CTX_use_PrivateKey(ctx_, key_);
 
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(listenFd_, 8);
-    socklen_t len = sizeof addr;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    listenFd_ = listenOnLoopback(0, 8, port_);
     thread_ = std::thread([this] { serve(); });
   }
   ~TestTlsServer() {
@@ -75,9 +65,7 @@ class TestTlsServer {
  private:
   void serve() {
     while (!stop_) {
-      pollfd p{listenFd_, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      const int fd = ::accept(listenFd_, nullptr, nullptr);
+      const int fd = acceptSoon(listenFd_);
       if (fd < 0) continue;
       timeval limit{2, 0};
       ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
