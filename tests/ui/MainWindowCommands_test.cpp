@@ -23,12 +23,15 @@
 #include "support/ScopedEnv.h"
 #include "support/TestHttpServer.h"
 #include "ui/app/ElidedLabel.h"
+#include "ui/editor/CodeEditField.h"
+#include "ui/editor/EditCodeWindow.h"
 #include "ui/guidance/UpdateChecker.h"
 #include "ui/guidance/VersionWindow.h"
 #include "ui/TestServices.h"
 #include "ui/main/AppCommandsPart.h"
 #include "ui/main/BrokenLinksPart.h"
 #include "ui/main/ConfigurePart.h"
+#include "ui/main/EditorPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OpenDocumentsPart.h"
 #include "ui/main/QuitPart.h"
@@ -130,6 +133,44 @@ TEST_F(CommandsTest, FullResetEmptiesTheFileAndWritesNothingMore) {
   EXPECT_EQ(t.dialogs.shown().front().actionCaption, "Reset");
   ASSERT_TRUE(exitCode);
   EXPECT_EQ(fileText(), "\n");
+}
+
+// Edits in the code editor are asked about before anything is reset:
+// keeping them (Cancel, or Escape and the close box) resets nothing.
+TEST_F(CommandsTest, AResetWithUnsavedEditsAsksAboutThemFirst) {
+  const std::string output = t.state.homeFolder + "Sites/Rerozovar Output/";
+  ASSERT_TRUE(platform::makeDirectories(output + "shop", 0755));
+  ASSERT_TRUE(platform::writeFileAtomic(output + "shop/a.html", "<p>a</p>"));
+  t.state.RerozovarOutputPath = output;
+  auto* editors = window->part<EditorPart>();
+  ASSERT_TRUE(editors->editFile(output + "shop/a.html", "Rerozovar Output/shop/a.html",
+                                editor::EditedFileKind::Optimized));
+  QTest::keyClicks(editors->editor()->field(), "x");
+
+  for (DialogButton keep : {DialogButton::Cancel, DialogButton::None}) {
+    t.dialogs.answer(DialogButton::Action);  // OK
+    t.dialogs.answer(keep);                  // the editor's question
+    window->part<ConfigurePart>()->resetConfiguration(false);
+    EXPECT_EQ(t.dialogs.lastMessage(), "Do you want to save the changes to \"a.html\"?");
+    EXPECT_TRUE(platform::isDirectory(output + "shop"));
+    EXPECT_FALSE(platform::exists(platform::homeTrashFolder() + "files"));
+    EXPECT_FALSE(t.state.isQuitting);
+    EXPECT_FALSE(t.state.ResetPrefs);
+    EXPECT_FALSE(exitCode);
+    ASSERT_TRUE(editors->editor());
+    EXPECT_TRUE(editors->editor()->isVisible());
+    // The main window does not hide itself at its next activation.
+    window->show();
+    window->part<WindowEventsPart>()->activated();
+    EXPECT_TRUE(window->isVisible());
+  }
+
+  t.dialogs.answer(DialogButton::Action);  // OK
+  t.dialogs.answer(DialogButton::Third);   // Don't Save
+  window->part<ConfigurePart>()->resetConfiguration(false);
+  EXPECT_FALSE(platform::exists(output));
+  EXPECT_TRUE(exitCode);
+  EXPECT_TRUE(t.dialogs.allAnswersUsed());
 }
 
 TEST_F(CommandsTest, CancelledResetChangesNothing) {
