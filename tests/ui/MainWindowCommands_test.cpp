@@ -12,6 +12,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -20,7 +23,9 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Trash.h"
+#include "app/ResetConfiguration.h"
 #include "support/ScopedEnv.h"
+#include "support/SmallDisk.h"
 #include "support/TestHttpServer.h"
 #include "ui/app/ElidedLabel.h"
 #include "ui/editor/CodeEditField.h"
@@ -100,6 +105,35 @@ TEST_F(CommandsTest, ResetMovesOnlyARealOutputFolderToTheTrash) {
   ASSERT_TRUE(exitCode);
   EXPECT_EQ(t.state.AppPrefs.readItem(MainPrefs::kGeneral, "Current Web Folder Path"), "");
   EXPECT_NE(fileText().find("WindowHeight="), std::string::npos);
+}
+
+// An output folder on another disk goes to that disk's own trash; when no
+// trash can take it, the user is told and it stays.
+TEST_F(CommandsTest, ResetOnAnotherDiskUsesThatDisksTrash) {
+  const std::string disk = t.state.homeFolder + "USB/";
+  ASSERT_TRUE(platform::makeDirectories(disk));
+  if (!testing::mountSmallDisk(disk, 1 << 20)) GTEST_SKIP() << "no small file system can be mounted here";
+  const std::string output = disk + "Rerozovar Output/";
+  ASSERT_TRUE(platform::makeDirectories(output + "shop"));
+  t.state.RerozovarOutputPath = output;
+
+  t.dialogs.answer(DialogButton::Action);  // OK
+  window->part<ConfigurePart>()->resetConfiguration(false);
+  EXPECT_FALSE(platform::exists(output));
+  const std::string trash = disk + ".Trash-" + std::to_string(::getuid()) + "/";
+  EXPECT_TRUE(platform::isDirectory(trash + "files/Rerozovar Output/shop"));
+  EXPECT_TRUE(platform::isRegularFile(trash + "info/Rerozovar Output.trashinfo"));
+  EXPECT_TRUE(exitCode);
+
+  // Read-only: nowhere to go.
+  ASSERT_TRUE(platform::makeDirectories(output + "shop"));
+  ASSERT_EQ(::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  t.dialogs.answer(DialogButton::Action);  // OK
+  window->part<ConfigurePart>()->resetConfiguration(false);
+  EXPECT_EQ(t.dialogs.shown().back().message, kOutputNotTrashed);
+  EXPECT_NE(t.dialogs.shown().back().explanation.find("another disk"), std::string::npos);
+  EXPECT_TRUE(platform::isDirectory(output + "shop"));
+  ::umount2(disk.c_str(), MNT_DETACH);
 }
 
 TEST_F(CommandsTest, ResetRefusesAFolderItDidNotMake) {
