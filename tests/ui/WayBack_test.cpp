@@ -210,4 +210,27 @@ TEST_F(WayBackTest, CloseMainWindowFromAnyWindowLeavesAWayBackThatWorks) {
   EXPECT_FALSE(exitCode);
 }
 
+// The enabling of a window's bar is that window's, even before the desktop
+// has brought it to the front: the main window's commands are off there.
+TEST_F(WayBackTest, AMenuOpenedInAnotherWindowsBarIsThatWindows) {
+  guidance.showManual();
+  QWidget* manual = guidance.manualWindow();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QAction* purge = t.actions.action("FilePurgeLog");
+  t.actions.refresh();
+  ASSERT_TRUE(purge->isEnabled());
+
+  QMenu* file = nullptr;
+  for (QMenuBar* bar : manual->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
+    file = bar->findChild<QMenu*>("FileMenu");
+  ASSERT_NE(file, nullptr);
+  file->popup(manual->mapToGlobal(QPoint(0, 0)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }));
+  EXPECT_FALSE(purge->isEnabled());
+  EXPECT_TRUE(itemOf(manual, "FileCloseMainWindow")->isEnabled());
+  file->hide();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return purge->isEnabled(); })) << "the main window's again";
+}
+
 }  // namespace trimora::ui

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 #include "ui/app/JobRunner.h"
@@ -259,7 +260,19 @@ QMenuBar* Actions::buildMenuBar(MenuBarKind kind, QWidget* window) {
       if (isSeparator(item)) menu->addSeparator()->setObjectName(QString::fromLatin1(item.name));
       else menu->addAction(action(item.name, kind));
     }
-    connect(menu, &QMenu::aboutToShow, this, &Actions::refresh);
+    // A menu opened in a window's bar makes that window the front one,
+    // whether or not the desktop has activated it yet; that lasts until the
+    // chosen item has run.
+    connect(menu, &QMenu::aboutToShow, this, [this, window] {
+      menuWindow_ = window;
+      refresh();
+    });
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+      QTimer::singleShot(0, this, [this] {
+        menuWindow_ = nullptr;
+        refresh();
+      });
+    });
   }
   return bar;
 }
@@ -320,6 +333,7 @@ void Actions::forget(QObject* owner) {
 }
 
 QWidget* Actions::front() const {
+  if (menuWindow_) return menuWindow_;
   QWidget* active = QApplication::activeWindow();
   for (const Registered& r : windows_)
     if (active && r.window == active) return active;

@@ -116,6 +116,7 @@ class Actions : public QObject {
   std::map<std::pair<MenuBarKind, std::string>, QAction*, std::less<>> byBar_;
   std::vector<Registered> windows_;
   QPointer<QWidget> lastFront_;
+  QPointer<QWidget> menuWindow_;  // whose bar has a menu open
   std::map<QString, std::vector<Handler>> handlers_;  // by item name
   std::vector<Source> sources_;
   MenuEnabling current_;
