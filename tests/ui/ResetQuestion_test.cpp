@@ -61,7 +61,7 @@ class ResetQuestionTest : public ::testing::Test {
     state.RerozovarOutputPath = output;
     state.AppPrefs.writeItemString(MainPrefs::kGeneral, "Current Web Folder Path",
                                    state.homeFolder + "Sites/shop/");
-    window = std::make_unique<MainWindow>(services);
+    window = std::make_unique<MainWindow>(t.services);
     window->open();
     window->part<StartupPart>()->startUp();
     window->part<QuitPart>()->setExit([this](int code) { exitCode = code; });
@@ -76,20 +76,11 @@ class ResetQuestionTest : public ::testing::Test {
     return text;
   }
 
-  struct App {
-    App() { testApp(); }  // before the menu items
-  } app;
+  TestServicesWith<QtDialogs> t;
+  AppState& state = t.state;
+  Actions& actions = t.actions;
   platform::TempFolder home;
   testing::ScopedEnv trash{"XDG_DATA_HOME", home.path() + "data"};
-  AppState state;
-  Settings settings = Settings::defaults();
-  QtDialogs dialogs;
-  ScriptedFilePicker files;
-  RecordingDesktop desktop;
-  RecordingJobRunner jobs{settings, state};
-  Actions actions{jobs};
-  FakePageViewMaker pageViews;
-  UiServices services{state, settings, dialogs, files, desktop, jobs, actions, pageViews};
   std::unique_ptr<MainWindow> window;
   std::string output;
   std::optional<int> exitCode;
