@@ -23,23 +23,6 @@ std::string withoutSlash(std::string p) {
   return p;
 }
 
-// The note's Path: every byte but the unreserved ones and "/" as %XX.
-std::string escapedPath(const std::string& path) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char ch : path) {
-    if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
-        ch == '-' || ch == '.' || ch == '_' || ch == '~' || ch == '/') {
-      out += static_cast<char>(ch);
-    } else {
-      out += '%';
-      out += hex[ch >> 4];
-      out += hex[ch & 15];
-    }
-  }
-  return out;
-}
-
 bool writeAll(int fd, const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
@@ -146,7 +129,7 @@ FileResult moveInto(const std::string& trash, const std::string& from, const std
   localtime_r(&now, &local);
   std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
   const std::string note =
-      "[Trash Info]\nPath=" + escapedPath(notedPath) + "\nDeletionDate=" + date + "\n";
+      "[Trash Info]\nPath=" + percentEncodedPath(notedPath) + "\nDeletionDate=" + date + "\n";
 
   for (int n = 1; n < 10000; ++n) {
     const std::string entry = n == 1 ? name : name + "." + std::to_string(n);

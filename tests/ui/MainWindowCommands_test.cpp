@@ -177,8 +177,7 @@ TEST_F(CommandsTest, AResetWithUnsavedEditsAsksAboutThemFirst) {
   ASSERT_TRUE(platform::writeFileAtomic(output + "shop/a.html", "<p>a</p>"));
   t.state.RerozovarOutputPath = output;
   auto* editors = window->part<EditorPart>();
-  ASSERT_TRUE(editors->editFile(output + "shop/a.html", "Rerozovar Output/shop/a.html",
-                                editor::EditedFileKind::Optimized));
+  ASSERT_TRUE(editors->editFile(output + "shop/a.html", editor::EditedFileKind::Optimized));
   QTest::keyClicks(editors->editor()->field(), "x");
 
   for (DialogButton keep : {DialogButton::Cancel, DialogButton::None}) {

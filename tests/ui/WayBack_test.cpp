@@ -167,8 +167,7 @@ TEST_F(WayBackTest, CloseMainWindowFromAnyWindowLeavesAWayBackThatWorks) {
       {"code editor",
        [&] {
          auto* editor = window->part<EditorPart>();
-         EXPECT_TRUE(editor->editFile(file("b.html", "<p>b</p>"), "Rerozovar Output/Site/b.html",
-                                      editor::EditedFileKind::Optimized));
+         EXPECT_TRUE(editor->editFile(file("b.html", "<p>b</p>"), editor::EditedFileKind::Optimized));
          return static_cast<QWidget*>(editor->editor());
        }},
   };

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
@@ -31,6 +32,10 @@ DialogButton QtDialogs::showNow(const DialogRequest& request) {
   box.setIcon(iconFor(request.icon));
   box.setText(qs(request.message));
   if (!request.explanation.empty()) box.setInformativeText(qs(request.explanation));
+  // Messages name files and folders: shown as they are, never as markup
+  // (a folder may be called "<b>site").
+  box.setTextFormat(Qt::PlainText);
+  for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
 
   QPushButton* action = box.addButton(
