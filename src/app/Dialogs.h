@@ -21,6 +21,10 @@ struct DialogRequest {
   bool showCancel = false;
   bool showThird = false;
   int icon = 0;
+  // A check box under the text (its caption; empty: none), unticked at
+  // first; after the answer *checked says whether the user ticked it.
+  std::string checkBoxCaption;
+  bool* checked = nullptr;
 };
 
 class Dialogs {

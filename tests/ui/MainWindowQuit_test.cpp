@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <atomic>
 #include <latch>
@@ -203,16 +204,21 @@ TEST_F(QuitTest, UnchangedOptionsAskNothing) {
   EXPECT_TRUE(exitCode);
 }
 
-TEST_F(QuitTest, CloseHidesWhileAnotherWindowIsOpenElseQuits) {
+TEST_F(QuitTest, CloseHidesWhileAWindowThatLeadsBackIsOpenElseQuits) {
   window->show();
   QWidget other;
+  new QVBoxLayout(&other);
+  actions.addMainMenuBar(&other);
   other.show();
   window->close();
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(state.MainWindowClosed);
   EXPECT_FALSE(exitCode);
 
+  // A window without the way back does not count.
   other.hide();
+  QWidget bare;
+  bare.show();
   window->show();
   window->close();
   EXPECT_TRUE(exitCode);

@@ -133,14 +133,16 @@ class FakePageViewMaker : public PageViewMaker {
   FakePageView* last = nullptr;
 };
 
-struct TestServices {
+// The dialogs scripted unless a test wants the real message boxes.
+template <class TestDialogs = ScriptedDialogs>
+struct TestServicesWith {
   // The application first: the menu items need it.
   struct App {
     App() { testApp(); }
   } app;
   AppState state;
   Settings settings = Settings::defaults();
-  ScriptedDialogs dialogs;
+  TestDialogs dialogs;
   ScriptedFilePicker files;
   RecordingDesktop desktop;
   RecordingJobRunner jobs{settings, state};
@@ -148,5 +150,6 @@ struct TestServices {
   FakePageViewMaker pageViews;
   UiServices services{state, settings, dialogs, files, desktop, jobs, actions, pageViews};
 };
+using TestServices = TestServicesWith<>;
 
 }  // namespace trimora::ui
