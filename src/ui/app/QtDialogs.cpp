@@ -46,7 +46,11 @@ DialogButton QtDialogs::showNow(const DialogRequest& request) {
         request.thirdCaption.empty() ? QStringLiteral("Don't Save") : qs(request.thirdCaption),
         QMessageBox::DestructiveRole);
   box.setDefaultButton(action);
-  box.setEscapeButton(cancel ? static_cast<QAbstractButton*>(cancel) : action);
+  // Escape and the close box give the choice that changes nothing.
+  QAbstractButton* escape = action;
+  if (request.escapeButton == DialogButton::Cancel && cancel) escape = cancel;
+  if (request.escapeButton == DialogButton::Third && third) escape = third;
+  box.setEscapeButton(escape);
 
   box.exec();
   QAbstractButton* pressed = box.clickedButton();
