@@ -273,8 +273,10 @@ void DuplicateJob::endSteps() {
   result_.needsOptimizing = needsOptimizing_;
   result_.outcome = wasStopped ? DuplicateOutcome::Aborted : DuplicateOutcome::Finished;
 
-  // Follow-up: offer to optimize at once what the job left for a run.
-  if (needsOptimizing_) {
+  // Follow-up: offer to optimize at once what the job left for a run. A
+  // job the user stopped (or the quit stopped) asks nothing more: the log's
+  // notice tells how to optimize those files later.
+  if (needsOptimizing_ && !wasStopped) {
     bool extraCancelButton = false;
     result_.startOptimizeRun = ConfirmModule::Confirm(
         dialogs_, extraCancelButton,

@@ -95,8 +95,8 @@ class RecordingJobRunner : public JobRunner {
     auto request = std::move(pending_);
     stopRequested = false;
     state_.IsProcessing = false;
-    emit busyChanged(false);
     if (request && request->finished) request->finished();
+    if (!busy()) emit busyChanged(false);
   }
 
   std::vector<std::string> started;
