@@ -284,4 +284,36 @@ TEST_F(CommandsTest, ACheckForUpdateOverDialUpWaitsWithTheControlsLockedUntilSto
   EXPECT_EQ(t.dialogs.count(), 0u);
 }
 
+// A job that starts while the check waits for a dial-up connection (from
+// the menu, a drop or a hand-off) has the window until it ends; then the
+// wait is seen and can be stopped again, never retrying out of sight.
+TEST_F(CommandsTest, AJobDuringADialUpWaitGivesTheWaitItsStopBack) {
+  using namespace std::chrono_literals;
+  UpdateChecker& updates = window->part<UpdatePart>()->checker();
+  updates.options().retryDelay = 20ms;
+  t.settings.set("DirectConnect", false);
+  t.settings.set("UpdateServer", "http://" + testing::TestHttpServer::closedHost());
+  t.actions.action("AppleCheckforUpdate")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !c().SelectButton->isEnabled(); }, 3000));
+
+  ASSERT_TRUE(t.jobs.start({.name = "duplicate", .observer = &window->observer()}));
+  window->observer().status("Synchronizing your duplicate web folder - pass 1 of 3");
+  window->observer().stopEnabled(true);
+  window->observer().status("Finished");
+  t.jobs.finishNext();
+  QTest::qWait(100);  // many attempts later
+  ASSERT_TRUE(updates.isChecking());
+  EXPECT_TRUE(c().StopProcessButton->isEnabled());
+  EXPECT_FALSE(c().SelectButton->isEnabled());
+  EXPECT_EQ(c().ProgressBar1->maximum(), 0);
+  EXPECT_EQ(c().CurrentProcessString->text(), "Checking for update");
+
+  QTest::mouseClick(c().StopProcessButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !updates.isChecking(); }, 2000));
+  EXPECT_TRUE(c().SelectButton->isEnabled());
+  EXPECT_FALSE(c().StopProcessButton->isEnabled());
+  EXPECT_EQ(c().ProgressBar1->maximum(), 1);
+  EXPECT_EQ(t.dialogs.count(), 0u);
+}
+
 }  // namespace trimora::ui
