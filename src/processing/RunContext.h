@@ -176,6 +176,10 @@ class PerFileCall {
   // When the run goes through its finishing, before it counts the rows of
   // its logs: the function's own closing rows and notices.
   virtual void finishRun(RunContext& /*context*/) {}
+  // When the run goes through its finishing, once its log list is whole
+  // (the status row of a run that logged nothing included): what the
+  // function shows after such a run.
+  virtual void afterLastRow(RunContext& /*context*/) {}
   // Once when the run has ended, however it ended.
   virtual void endRun(RunContext& /*context*/) {}
 };

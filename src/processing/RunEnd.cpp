@@ -81,6 +81,7 @@ std::size_t RunEnd::startFinish(const std::string& level) {
     if (!row.status.empty()) status = row.status;
   }
   run_.setStatus(status);
+  if (PerFileCall* c = run_.call()) c->afterLastRow(ctx);
   return lc;
 }
 
