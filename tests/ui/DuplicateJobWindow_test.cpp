@@ -31,7 +31,7 @@ namespace trimora::ui {
 
 namespace {
 
-class DuplicateJobWindow : public ::testing::Test {
+class DuplicateJobWindow : public ::testing::Test, protected ServicesWith<QtDialogs, QtJobRunner> {
  protected:
   void SetUp() override {
     root = tmp.path();
@@ -70,20 +70,8 @@ class DuplicateJobWindow : public ::testing::Test {
   }
   const MainWindowControls& c() const { return window->controls(); }
 
-  struct App {
-    App() { testApp(); }
-  } app;
   platform::TempFolder tmp;
   std::string root, web, output;
-  AppState state;
-  Settings settings = Settings::defaults();
-  QtDialogs dialogs;
-  ScriptedFilePicker files;
-  RecordingDesktop desktop;
-  QtJobRunner jobs{settings, state};
-  Actions actions{jobs};
-  FakePageViewMaker pageViews;
-  UiServices services{state, settings, dialogs, files, desktop, jobs, actions, pageViews};
   std::unique_ptr<MainWindow> window;
 };
 

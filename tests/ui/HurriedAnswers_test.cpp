@@ -40,7 +40,7 @@ constexpr const char* kPage = "<div><div>\n";
 
 // Two web folders A and B in the home folder, their duplicates, a history
 // log, and the main window with the real dialogs; jobs run when told.
-struct World {
+struct World : ServicesWith<QtDialogs, RecordingJobRunner> {
   World() {
     root = tmp.path();
     home = root + "home/";
@@ -91,21 +91,9 @@ struct World {
         [&] { return user.answered() > 0 && !QApplication::activeModalWidget(); }, 5000);
   }
 
-  struct App {
-    App() { testApp(); }
-  } app;
   platform::TempFolder tmp;
   std::string root, home, output;
   testing::ScopedEnv trash{"XDG_DATA_HOME", tmp.path() + "data"};
-  AppState state;
-  Settings settings = Settings::defaults();
-  QtDialogs dialogs;
-  ScriptedFilePicker files;
-  RecordingDesktop desktop;
-  RecordingJobRunner jobs{settings, state};
-  Actions actions{jobs};
-  FakePageViewMaker pageViews;
-  UiServices services{state, settings, dialogs, files, desktop, jobs, actions, pageViews};
   std::unique_ptr<MainWindow> window;
   bool quit = false;
 };

@@ -65,6 +65,15 @@ class CommandsTest : public ::testing::Test {
     return text;
   }
   const MainWindowControls& c() const { return window->controls(); }
+  // An update check over dial-up that finds no server and waits, trying
+  // again often.
+  UpdateChecker& dialUpCheckThatWaits() {
+    UpdateChecker& updates = window->part<UpdatePart>()->checker();
+    updates.options().retryDelay = std::chrono::milliseconds(20);
+    t.settings.set("DirectConnect", false);
+    t.settings.set("UpdateServer", "http://" + testing::TestHttpServer::closedHost());
+    return updates;
+  }
   std::string dialogKey(const char* key) const {
     return t.state.AppPrefs.readItem(MainPrefs::kDialogs, key);
   }
@@ -233,11 +242,7 @@ TEST_F(CommandsTest, WindowEventsAfterTheStartUp) {
 }
 
 TEST_F(CommandsTest, ACheckForUpdateOverDialUpWaitsWithTheControlsLockedUntilStop) {
-  using namespace std::chrono_literals;
-  UpdateChecker& updates = window->part<UpdatePart>()->checker();
-  updates.options().retryDelay = 20ms;
-  t.settings.set("DirectConnect", false);
-  t.settings.set("UpdateServer", "http://" + testing::TestHttpServer::closedHost());
+  UpdateChecker& updates = dialUpCheckThatWaits();
   // The command first puts the log area back to the current log, and ends
   // by showing the hidden main window.
   window->hide();
@@ -288,11 +293,7 @@ TEST_F(CommandsTest, ACheckForUpdateOverDialUpWaitsWithTheControlsLockedUntilSto
 // the menu, a drop or a hand-off) has the window until it ends; then the
 // wait is seen and can be stopped again, never retrying out of sight.
 TEST_F(CommandsTest, AJobDuringADialUpWaitGivesTheWaitItsStopBack) {
-  using namespace std::chrono_literals;
-  UpdateChecker& updates = window->part<UpdatePart>()->checker();
-  updates.options().retryDelay = 20ms;
-  t.settings.set("DirectConnect", false);
-  t.settings.set("UpdateServer", "http://" + testing::TestHttpServer::closedHost());
+  UpdateChecker& updates = dialUpCheckThatWaits();
   t.actions.action("AppleCheckforUpdate")->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !c().SelectButton->isEnabled(); }, 3000));
 

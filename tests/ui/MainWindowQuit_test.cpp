@@ -214,7 +214,7 @@ constexpr const char* kFollowUp =
 // A web folder with its duplicate and a page new since, the main window
 // with the real job runner and dialogs, and a hurried user: a Synchronize
 // that will offer to optimize the new page.
-struct SyncWorld {
+struct SyncWorld : ServicesWith<QtDialogs, QtJobRunner> {
   explicit SyncWorld(Hurry key) : user(key) {
     root = tmp.path();
     web = root + "Sites/A/";
@@ -254,20 +254,8 @@ struct SyncWorld {
     return {::stat(state.AppPrefs.path().c_str(), &st) == 0 ? st.st_ino : 0, text};
   }
 
-  struct App {
-    App() { testApp(); }
-  } app;
   platform::TempFolder tmp;
   std::string root, web, output;
-  AppState state;
-  Settings settings = Settings::defaults();
-  QtDialogs dialogs;
-  ScriptedFilePicker files;
-  RecordingDesktop desktop;
-  QtJobRunner jobs{settings, state};
-  Actions actions{jobs};
-  FakePageViewMaker pageViews;
-  UiServices services{state, settings, dialogs, files, desktop, jobs, actions, pageViews};
   std::unique_ptr<MainWindow> window;
   HurriedUser user;
   int exits = 0;

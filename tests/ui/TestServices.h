@@ -128,20 +128,25 @@ class FakePageViewMaker : public PageViewMaker {
   FakePageView* last = nullptr;
 };
 
-struct TestServices {
+// The dialogs and the job runner may be the real ones (QtDialogs,
+// QtJobRunner) for a test that answers the questions as a user does.
+template <class DialogsKind, class JobsKind>
+struct ServicesWith {
   // The application first: the menu items need it.
   struct App {
     App() { testApp(); }
   } app;
   AppState state;
   Settings settings = Settings::defaults();
-  ScriptedDialogs dialogs;
+  DialogsKind dialogs;
   ScriptedFilePicker files;
   RecordingDesktop desktop;
-  RecordingJobRunner jobs{settings, state};
+  JobsKind jobs{settings, state};
   Actions actions{jobs};
   FakePageViewMaker pageViews;
   UiServices services{state, settings, dialogs, files, desktop, jobs, actions, pageViews};
 };
+
+using TestServices = ServicesWith<ScriptedDialogs, RecordingJobRunner>;
 
 }  // namespace trimora::ui
