@@ -47,13 +47,18 @@ struct OverwriteRules {
 };
 
 // The writer of a file the user points at (a page saved from the code
-// editor, a page whose returns are restored). The file path leads to, its
-// links followed, is replaced like writeFileAtomic (synced) would, keeping
-// its mode and its user attributes (its label): a link stays a link and
-// its target gets the data. Nothing is written, and the reason returned,
-// for a locked file, a folder or anything else that is no file, a link
-// that leads to no file, a missing file unless missingOk, and a file that
-// lies outside rules.within.
+// editor, a page whose returns are restored, a log saved under a name of
+// the user's). The file path leads to, its links followed, is replaced
+// like writeFileAtomic (synced) would, keeping its owner, group, mode and
+// user attributes (its label): a link stays a link and its target gets the
+// data, and a failed write leaves the old file as it was. Where the owner
+// cannot be kept (another user's file this user may write) or the folder
+// takes no new file, the file is written in place: room is asked for
+// first, and a failure after the first byte is reported as leaving the
+// file incomplete. Nothing is written, and the reason returned, for a
+// locked file, a folder or anything else that is no file, a link that
+// leads to no file, a missing file unless missingOk, and a file that lies
+// outside rules.within.
 FileResult overwriteFile(const std::string& path, std::string_view data,
                          const OverwriteRules& rules = {});
 

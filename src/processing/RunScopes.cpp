@@ -33,8 +33,7 @@ RunScopes::RunScopes(RunState& run, RunWebFolders& folders) : run_(run), folders
 
 bool RunScopes::singleFiles() {
   const RunInput& in = run_.in;
-  std::vector<std::string> list = in.droppedFiles;
-  if (in.filesDropped && in.sameAgainPressed && !in.againDropList.empty()) list = in.againDropList;
+  const std::vector<std::string> list = in.singleFileList();
   const bool useChosen = list.empty();
   run_.report().againDropList = list;
   const std::size_t n = useChosen ? 1 : list.size();

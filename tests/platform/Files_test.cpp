@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <thread>
+#include <tuple>
 
 #include "platform/FileCopy.h"
 #include "platform/Folders.h"
@@ -137,6 +138,62 @@ TEST(Files, OverwritingAUserFileKeepsModeLabelAndLinksAndAdvancesTheDate) {
   EXPECT_TRUE(overwriteFile(tmp.path() + "new.html", "n", {.missingOk = true}));
   EXPECT_EQ(contentOf(tmp.path() + "new.html"), "n");
   EXPECT_EQ(namesIn(tmp.path()).size(), 4u) << "no temporary is left";
+}
+
+// A user's file keeps its owner and group. Where this user may not give a
+// new file those (another user's file that it may write), or the folder
+// takes no new file, the file is written over in place: the same file.
+TEST(Files, OverwritingKeepsTheOwnerOrWritesTheFileInPlace) {
+  TempFolder tmp;
+  const auto identity = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return std::tuple{st.st_ino, st.st_uid, st.st_gid, st.st_mode & 07777};
+  };
+  if (::geteuid() != 0) {
+    const std::string file = tmp.path() + "a.html";
+    ASSERT_TRUE(writeFileAtomic(file, "old"));
+    const auto before = identity(file);
+    ASSERT_EQ(::chmod(tmp.path().c_str(), 0555), 0);
+    EXPECT_TRUE(overwriteFile(file, "new"));
+    ::chmod(tmp.path().c_str(), 0755);
+    EXPECT_EQ(contentOf(file), "new");
+    EXPECT_EQ(identity(file), before);
+    GTEST_SKIP() << "another user's file needs root to make";
+  }
+  // Root writes another user's file: the owner stays.
+  ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
+  ASSERT_TRUE(makeDirectories(tmp.path() + "open"));
+  ASSERT_EQ(::chmod((tmp.path() + "open").c_str(), 0777), 0);
+  const std::string theirs = tmp.path() + "theirs.html", shared = tmp.path() + "open/shared.html";
+  for (const std::string& f : {theirs, shared}) {
+    ASSERT_TRUE(writeFileAtomic(f, "old"));
+    ASSERT_EQ(::chown(f.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(::chmod(f.c_str(), 0666), 0);
+  }
+  ASSERT_TRUE(overwriteFile(theirs, "by root"));
+  EXPECT_EQ(contentOf(theirs), "by root");
+  EXPECT_EQ(std::get<1>(identity(theirs)), 4321u);
+  EXPECT_EQ(std::get<2>(identity(theirs)), 4322u);
+  EXPECT_EQ(std::get<3>(identity(theirs)), 0666u);
+  // Another user who may write both: in a folder that takes no new file of
+  // theirs, and in one that does but where the owner cannot be kept.
+  const auto sharedBefore = identity(shared);
+  const auto inPlace = identity(theirs);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(2);
+    ::_exit(overwriteFile(theirs, "by nobody") && overwriteFile(shared, "by nobody") ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(contentOf(theirs), "by nobody");
+  EXPECT_EQ(contentOf(shared), "by nobody");
+  EXPECT_EQ(identity(theirs), inPlace);
+  EXPECT_EQ(identity(shared), sharedBefore);
+  EXPECT_EQ(namesIn(tmp.path() + "open").size(), 1u) << "no temporary is left";
 }
 
 TEST(Files, AUserFileThatMayNotBeWrittenIsLeftAsItIs) {

@@ -46,7 +46,7 @@ struct TagCheckContext {
   // Where the run reads and writes (the run's own, read in place); the
   // module measures images in the web folder it names when it is made.
   const RunPlaces* places = nullptr;
-  bool singleFileProgress = false;  // one chosen file, nothing dropped: the check drives the bar
+  bool singleFileProgress = false;  // a run of one file: the check drives the bar
 };
 
 struct TagCheckResult {

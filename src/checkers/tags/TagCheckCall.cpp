@@ -24,7 +24,7 @@ std::unique_ptr<CheckTagsModule> TagCheckCall::takeModule(RunContext& run) {
     return module;
   }
   return std::make_unique<CheckTagsModule>(
-      TagCheckContext{&run.places, run.places.scope == RunScope::File});
+      TagCheckContext{&run.places, run.places.oneFile});
 }
 
 void TagCheckCall::giveBack(std::unique_ptr<CheckTagsModule> module, const std::string& madeFor) {
