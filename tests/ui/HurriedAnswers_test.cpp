@@ -78,7 +78,7 @@ struct World : ServicesWith<QtDialogs, RecordingJobRunner> {
   // The page open in the code editor with a change typed into it.
   EditCodeWindow* editChanged(const std::string& path, editor::EditedFileKind kind) {
     auto* part = window->part<EditorPart>();
-    EXPECT_TRUE(part->editFile(path, "A/index.html", kind));
+    EXPECT_TRUE(part->editFile(path, kind));
     EditCodeWindow* ed = part->editor();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ed->field()->isLoading(); }));
     EXPECT_TRUE(QTest::qWaitForWindowActive(ed));
