@@ -152,12 +152,24 @@ std::optional<FileResult> writeUnnamedThenLink(const std::string& folder, const 
   return std::nullopt;
 }
 
+constexpr std::string_view kTemporaryPrefix = ".trimora-copy-";
+
 }  // namespace
+
+int openTemporaryBeside(const std::string& path, std::string& tmpPath, unsigned mode) {
+  const std::string folder = parentPath(path);
+  tmpPath = joinPath(folder.empty() ? "." : folder,
+                     std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX");
+  return openNewTemporary(tmpPath, static_cast<mode_t>(mode));
+}
+
+bool isOwnTemporary(std::string_view name) {
+  return name.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix;
+}
 
 FileResult writeFileAtomic(const std::string& path, std::string_view data,
                            Durability durability) {
   std::string folder = parentPath(path);
-  std::string tmpl = joinPath(folder.empty() ? "." : folder, "." + baseName(path) + ".XXXXXX");
   // An existing file keeps its mode; a new one gets 0644 less the umask,
   // which the system applies as the file is made.
   struct stat st;
@@ -169,7 +181,8 @@ FileResult writeFileAtomic(const std::string& path, std::string_view data,
     if (const std::optional<FileResult> r = writeUnnamedThenLink(folder, path, data, durability))
       return *r;
   }
-  int fd = openNewTemporary(tmpl, replacing ? 0600 : 0644);
+  std::string tmpl;
+  int fd = openTemporaryBeside(path, tmpl, replacing ? 0600 : 0644);
   if (fd < 0) return fail(errno);
   if (const int err = writeAll(fd, data); err != 0) {
     ::close(fd);
@@ -266,8 +279,8 @@ FileResult writeInPlace(const std::string& path, std::string_view data) {
 // may not give it them (another user's file that this user may write) or
 // the folder takes no new file, the file is written in place instead.
 FileResult replaceKeepingOwner(const std::string& path, std::string_view data, const struct stat& old) {
-  std::string tmpl = joinPath(parentPath(path), "." + baseName(path) + ".XXXXXX");
-  const int fd = openNewTemporary(tmpl, 0600);
+  std::string tmpl;
+  const int fd = openTemporaryBeside(path, tmpl, 0600);
   if (fd < 0) {
     if (errno == EACCES || errno == EPERM) return writeInPlace(path, data);
     return fail(errno);
@@ -366,8 +379,8 @@ FileResult renameNoReplace(const std::string& from, const std::string& to) {
     // file system in user space may even give the two names two inodes):
     // by way of a name of its own. Where the other name is a file of its
     // own after all, the second step refuses and the first is undone.
-    std::string tmpl = joinPath(parentPath(to), "." + baseName(to) + ".XXXXXX");
-    if (int fd = ::mkstemp(tmpl.data()); fd >= 0) {
+    std::string tmpl;
+    if (int fd = openTemporaryBeside(to, tmpl); fd >= 0) {
       ::close(fd);
       ::unlink(tmpl.c_str());
       err = renameOnce(from, tmpl);

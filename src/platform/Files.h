@@ -35,6 +35,17 @@ enum class Durability { Synced, Unsynced };
 // mode of an existing file (new files get 0644 less the umask).
 FileResult writeFileAtomic(const std::string& path, std::string_view data,
                            Durability durability = Durability::Synced);
+// Opens a new, empty file in the folder of path under a temporary name of
+// the program's own: short and of one length whatever the length of
+// path's own name, so that a file of the longest name the system allows
+// can be replaced too, and beginning with "." so that no walk takes it for
+// a file of the site. Returns its descriptor, or -1 with errno set;
+// tmpPath is its path.
+int openTemporaryBeside(const std::string& path, std::string& tmpPath, unsigned mode = 0600);
+// Whether name is one of those temporary names (one a program killed
+// while it wrote left behind).
+bool isOwnTemporary(std::string_view name);
+
 // Whether the file at path (its links followed) is locked: its owner may
 // not write it (the Mac's locked flag, which binds root too), or this user
 // may not. False for a path that leads nowhere.

@@ -120,12 +120,15 @@ void stopForFullDisk(PageJob& job) {
 bool optimizeImageInto(PageJob& job, const std::string& source) {
   const CodeTools& tools = job.run.tools;
   if (!tools.OptimizeJPEG_PNG) return false;
-  const std::string tmp = platform::joinPath(platform::parentPath(job.OptFile),
-                                             "." + platform::baseName(job.OptFile) + ".part");
+  std::string tmp;
+  const int reserved = platform::openTemporaryBeside(job.OptFile, tmp, 0644);
+  if (reserved < 0) return false;
+  ::close(reserved);
   std::string note;
   const bool written = tools.OptimizeJPEG_PNG(source, tmp, note, job.run.threads);
   if (written) job.imageNote = std::move(note);
-  if (!written || !platform::isRegularFile(tmp)) {
+  // The name was taken empty: an image tool that wrote nothing left it so.
+  if (!written || fileSize(tmp) == 0) {
     std::error_code ec;
     fs::remove(tmp, ec);
     return false;
@@ -205,7 +208,7 @@ void WriteOutputFile(PageJob& job) {
   const std::string& out = at.outputPath;
   // The folder the output file goes in, and its path below that folder.
   std::string folder, rel;
-  if (at.scope == RunScope::WebFolder || at.insideWebFolder(job.sourceFile)) {
+  if (job.ofWebFolder()) {
     folder = at.duplicatePath;
     rel = relativeOutputPath(job);
     job.logLabel = at.webFolderName + "/" + (job.relPath.empty() ? job.PageName : job.relPath);
@@ -229,13 +232,14 @@ void WriteOutputFile(PageJob& job) {
       // Where no output file stands yet, it has no extended attributes.
       platform::stripResourceFork(job.OptFile, nullptr, before != AtOutput::Nothing);
       bool written = false;  // a file is known to be at OptFile
-      if (!job.isImage && job.text.empty()) {
-        // Nothing to write for a file that holds something: the page was
-        // read as something it is not, or a step took everything. Its copy
-        // is the file as it is.
+      if (job.sourceUnread) {
+        // A text route that never read its file (its kind was decided apart
+        // from how it was read) has nothing to write: writing that would
+        // empty the copy of a file that holds something. The copy is the
+        // file as it is, and the row says what went wrong.
         copyUnchanged(job, out);
         written = !job.writeFailed;
-        markFailed(job, std::string(kEmptiedPage));
+        markFailed(job, std::string(kUnreadPage));
       } else if (!job.isImage) {
         if (platform::FileResult r = platform::writeFileWithin(out, job.OptFile, job.text, found);
             !r) {

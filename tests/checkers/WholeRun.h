@@ -58,13 +58,16 @@ struct WholeRunResult {
 };
 
 // One run of input's function with settings, into an emptied output folder
-// and log folder of site; a link check with external links takes the
-// connection test given (by default one that is answered).
+// and log folder of site (emptyFirst false: over what an earlier run left);
+// a link check with external links takes the connection test given (by
+// default one that is answered).
 inline WholeRunResult runWhole(Site& site, const Settings& settings, const RunInput& input,
-                               ConnectionTest* connectionTest = nullptr) {
+                               ConnectionTest* connectionTest = nullptr, bool emptyFirst = true) {
   namespace fs = std::filesystem;
-  fs::remove_all(site.output);
-  fs::remove_all(site.logs);
+  if (emptyFirst) {
+    fs::remove_all(site.output);
+    fs::remove_all(site.logs);
+  }
   platform::makeDirectories(site.output);
   platform::makeDirectories(site.logs);
   Recorder observer;

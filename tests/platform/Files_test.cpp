@@ -7,6 +7,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 #include <tuple>
@@ -289,6 +290,37 @@ TEST(Files, ACaseOnlyRenameNeverReplacesAFileOfItsOwn) {
   ASSERT_EQ(::unlink(b.c_str()), 0);
   EXPECT_TRUE(renameNoReplace(a, b));
   EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"page.html"});
+}
+
+TEST(Files, AFileOfTheLongestNameCanBeReplacedRenamedAndCopied) {
+  // The temporary names beside a file are short whatever the file's own
+  // name: a name of 255 bytes is written over, renamed in its letter case,
+  // overwritten as a user's file and copied over, and nothing is left.
+  TempFolder tmp;
+  const std::string name = std::string(250, 'a') + ".html";
+  const std::string path = tmp.path() + name;
+  ASSERT_TRUE(writeFileAtomic(path, "one", Durability::Unsynced));
+  ASSERT_TRUE(writeFileAtomic(path, "two", Durability::Unsynced)) << "replacing it";
+  EXPECT_EQ(contentOf(path), "two");
+  ASSERT_TRUE(overwriteFile(path, "three"));
+  EXPECT_EQ(contentOf(path), "three");
+  const std::string upper = tmp.path() + std::string(250, 'A') + ".html";
+  ASSERT_TRUE(renameNoReplace(path, upper));
+  ASSERT_TRUE(makeDirectories(tmp.path() + "copy"));
+  ASSERT_TRUE(writeFileAtomic(tmp.path() + "copy/" + name, "old", Durability::Unsynced));
+  EXPECT_EQ(copyFile(upper, tmp.path() + "copy", name), 0);
+  EXPECT_EQ(contentOf(tmp.path() + "copy/" + name), "three");
+  EXPECT_EQ(namesIn(tmp.path() + "copy"), std::vector<std::string>{name});
+  std::vector<std::string> left = namesIn(tmp.path());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{std::string(250, 'A') + ".html", "copy"}));
+
+  std::string made;
+  const int fd = openTemporaryBeside(path, made);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  EXPECT_TRUE(isOwnTemporary(baseName(made))) << made;
+  EXPECT_LE(baseName(made).size(), 32u);
 }
 
 TEST(FileCopy, ACopyThatKeepsWhatIsThereLeavesNothingOfItsOwn) {

@@ -16,6 +16,7 @@
 #include "checkers/links/Anchors.h"
 #include "checkers/links/BrokenLinkReport.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "settings/ExclusionList.h"
 #include "app/FileKinds.h"
 #include "text/Charset.h"
@@ -132,6 +133,8 @@ struct CheckLinksModule::PageWork {
   std::vector<PendingExternal> external;
   std::unique_ptr<AnchorIndex> anchors;  // of the page itself, made on first use
   std::optional<std::string> pageCharset;  // found when first needed
+  // A page of no web folder: its local links lead from its own folder.
+  std::unique_ptr<DiskLookup> ownFolder;
 
   const AnchorIndex& pageAnchors() {
     if (!anchors) anchors = std::make_unique<AnchorIndex>(page);
@@ -280,7 +283,9 @@ void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& l
     work.report(pass, link, true);
     return;
   }
-  const DiskLookup::Found found = disk_->find(*resolved, !work.caseSensitive);
+  const DiskLookup::Found found = work.ownFolder
+                                      ? work.ownFolder->find(*resolved, !work.caseSensitive)
+                                      : disk_->find(*resolved, !work.caseSensitive);
   if (found.kind == DiskLookup::Kind::Missing) {
     work.report(pass, link, true);
     return;
@@ -320,6 +325,10 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
     observer.progressWheel(true);  // until the run ends
 
     PageWork work{settings, working, pageText, relativePath};
+    // A walk of the whole web folder meets its own pages only.
+    const bool inside = (context_.scope == Scope::WebFolder && !relativePath.empty()) ||
+                        platform::isSameOrInside(pagePath, context_.webFolderPath);
+    if (!inside) work.ownFolder = std::make_unique<DiskLookup>(platform::parentPath(pagePath) + "/");
     work.caseSensitive = settings.getBool("LinkCheckingCase");
     const bool external = settings.getBool("ExternalLinkChecking");
     const bool codePage = FileKinds::nameHas(pageName_, ".js") ||
@@ -394,7 +403,7 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
     for (int pass = 0; pass < 3; ++pass) {
       for (ReportLine& line : mergeBrokenLinkEntries(std::move(work.entries[pass]))) {
         BrokenLinkRow row;
-        row.row.cells = {defineLogLine(context_.scope, pagePath, relativePath, pageName_,
+        row.row.cells = {defineLogLine(context_.scope, inside, relativePath, pageName_,
                                        context_.webFolderName),
                          std::move(line.text)};
         row.row.itemPath = pagePath;

@@ -53,6 +53,7 @@ struct TagCheckResult {
   bool handled = false;   // false: smart handling found the page unchanged, or it is excluded
   bool htmlLike = false;  // the counting and completing phases ran
   bool written = false;   // the completed page was written
+  bool notWritten = false;  // it was to be written but could not be (a row says why)
   std::string outputPath; // where it was (or would have been) written
   std::vector<LogListRow> rows;
   // The check ended early: the run shows "An unexpected error occurred

@@ -43,6 +43,7 @@ FileOutcome TagCheckCall::handle(const FileItem& file, std::string text, std::st
       module->CheckTags(file.path, text, relPath, context.settings(), observer, context.stop);
   giveBack(std::move(module), madeFor);
   if (result.handled) ++context.filesExamined;
+  if (result.notWritten) ++context.failedItems;
   for (LogListRow& row : result.rows) context.addRow(std::move(row));
   if (result.unexpectedError) throw std::runtime_error(result.errorMessage);
   return context.stopRequested() ? FileOutcome::Stopped : FileOutcome::Done;
