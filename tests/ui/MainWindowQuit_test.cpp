@@ -298,8 +298,9 @@ TEST(QuitDuringASynchronize, NoFollowUpAndTheProgramEndsAfterTheJob) {
       case Ask::MainWindowCloseBox: w.window->close(); break;
       case Ask::Stop: w.window->controls().StopProcessButton->click(); break;
     }
-    if (c.ask != Ask::Stop)
+    if (c.ask != Ask::Stop) {
       EXPECT_TRUE(w.user.saw("Do you really want to quit while the program is busy?"));
+    }
     QTest::qWait(50);
     EXPECT_EQ(w.exits, 0) << "not before the job has ended";
     EXPECT_EQ(w.fileIdentity(), before);
