@@ -30,6 +30,10 @@ struct DialogRequest {
   // The button Escape and the close box press; a notice has only its
   // action button.
   DialogButton escapeButton = DialogButton::Cancel;
+  // A check box under the text (its caption; empty: none), unticked at
+  // first; after the answer *checked says whether the user ticked it.
+  std::string checkBoxCaption;
+  bool* checked = nullptr;
 };
 
 class Dialogs {

@@ -31,7 +31,7 @@ namespace trimora::ui {
 
 namespace {
 
-class DuplicateJobWindow : public ::testing::Test, protected ServicesWith<QtDialogs, QtJobRunner> {
+class DuplicateJobWindow : public ::testing::Test, protected TestServicesWith<QtDialogs, QtJobRunner> {
  protected:
   void SetUp() override {
     root = tmp.path();

@@ -40,7 +40,7 @@ constexpr const char* kPage = "<div><div>\n";
 
 // Two web folders A and B in the home folder, their duplicates, a history
 // log, and the main window with the real dialogs; jobs run when told.
-struct World : ServicesWith<QtDialogs, RecordingJobRunner> {
+struct World : TestServicesWith<QtDialogs> {
   World() {
     root = tmp.path();
     home = root + "home/";

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <atomic>
 #include <latch>
@@ -211,16 +212,21 @@ TEST_F(QuitTest, UnchangedOptionsAskNothing) {
   EXPECT_TRUE(exitCode);
 }
 
-TEST_F(QuitTest, CloseHidesWhileAnotherWindowIsOpenElseQuits) {
+TEST_F(QuitTest, CloseHidesWhileAWindowThatLeadsBackIsOpenElseQuits) {
   window->show();
   QWidget other;
+  new QVBoxLayout(&other);
+  actions.addMainMenuBar(&other);
   other.show();
   window->close();
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(state.MainWindowClosed);
   EXPECT_FALSE(exitCode);
 
+  // A window without the way back does not count.
   other.hide();
+  QWidget bare;
+  bare.show();
   window->show();
   window->close();
   EXPECT_TRUE(exitCode);
@@ -247,7 +253,7 @@ constexpr const char* kFollowUp =
 // A web folder with its duplicate and a page new since, the main window
 // with the real job runner and dialogs, and a hurried user: a Synchronize
 // that will offer to optimize the new page.
-struct SyncWorld : ServicesWith<QtDialogs, QtJobRunner> {
+struct SyncWorld : TestServicesWith<QtDialogs, QtJobRunner> {
   explicit SyncWorld(Hurry key) : user(key) {
     root = tmp.path();
     web = root + "Sites/A/";

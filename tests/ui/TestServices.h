@@ -133,25 +133,25 @@ class FakePageViewMaker : public PageViewMaker {
   FakePageView* last = nullptr;
 };
 
-// The dialogs and the job runner may be the real ones (QtDialogs,
-// QtJobRunner) for a test that answers the questions as a user does.
-template <class DialogsKind, class JobsKind>
-struct ServicesWith {
+// The dialogs and the job runner scripted unless a test wants the real
+// message boxes (QtDialogs) or jobs that run (QtJobRunner), to answer the
+// questions as a user does.
+template <class TestDialogs = ScriptedDialogs, class TestJobs = RecordingJobRunner>
+struct TestServicesWith {
   // The application first: the menu items need it.
   struct App {
     App() { testApp(); }
   } app;
   AppState state;
   Settings settings = Settings::defaults();
-  DialogsKind dialogs;
+  TestDialogs dialogs;
   ScriptedFilePicker files;
   RecordingDesktop desktop;
-  JobsKind jobs{settings, state};
+  TestJobs jobs{settings, state};
   Actions actions{jobs};
   FakePageViewMaker pageViews;
   UiServices services{state, settings, dialogs, files, desktop, jobs, actions, pageViews};
 };
-
-using TestServices = ServicesWith<ScriptedDialogs, RecordingJobRunner>;
+using TestServices = TestServicesWith<>;
 
 }  // namespace trimora::ui

@@ -167,12 +167,10 @@ void QuitPart::finishQuit() {
   exit_(written ? 0 : 1);
 }
 
-bool QuitPart::anotherWindowOpen() const {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w == &window || !w->isVisible()) continue;
-    const Qt::WindowType type = w->windowType();
-    if (type == Qt::Window || type == Qt::Dialog) return true;
-  }
+bool QuitPart::windowOpenThatLeadsBack() const {
+  const Actions& actions = window.services().actions;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != &window && w->isVisible() && actions.leadsToMainWindow(w)) return true;
   return false;
 }
 
@@ -180,7 +178,7 @@ bool QuitPart::closeRequested(QCloseEvent* event) {
   if (ended_) return false;  // the program is ending: let it close
   event->ignore();
   AppState& app = window.services().state;
-  if (anotherWindowOpen()) {
+  if (windowOpenThatLeadsBack()) {
     window.hide();
     app.MainWindowVisible = false;
     app.MainWindowClosed = true;

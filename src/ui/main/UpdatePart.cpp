@@ -36,6 +36,8 @@ UpdatePart::UpdatePart(MainWindow& w) : MainWindowPart(w) {
     else checkEnded();
   });
   QObject::connect(updates, &UpdateChecker::awaitingConnection, &w, [this] { awaitingConnection(); });
+  QObject::connect(updates, &UpdateChecker::versionWindowMade, &w,
+                   [&s](QWidget* made) { s.actions.addMainMenuBar(made); });
   QObject::connect(w.controls().StopProcessButton, &QPushButton::clicked, updates, [updates, &s] {
     if (!s.jobs.busy() && updates->isChecking()) updates->stop();
   });

@@ -85,8 +85,7 @@ PrefsWindow::PrefsWindow(UiServices& services, MainWindow& main, Today today)
   createControls();
   fitToContents();
   const AppState& app = services_.state;
-  labelsSupported_ = platform::labelSupported(
-      app.RerozovarOutputPath.empty() ? app.preferencesFolder : app.RerozovarOutputPath);
+  checkLabelSupport();
   bind();
   services_.actions.registerWindow(this, FrontWindow::Preferences);
 
@@ -447,6 +446,7 @@ void PrefsWindow::applyLogFontSize() {
 void PrefsWindow::showPrefs(int tab) {
   const Settings before = services_.settings;
   services_.state.PrefsWindowVisible = true;
+  checkLabelSupport();
   PrefsContext ctx = context();
   PreferencesSession::ActivatePrefs(ctx, main_.controls().CurrentWebFolderMenu->currentText().toStdString());
   if (tab >= 0) window_.visibleTab = tab;
@@ -527,6 +527,24 @@ void PrefsWindow::webFolderChanged() {
   replayChanges(before);
   refresh();
   for (const char* list : {"FileExtensions", "ExcludedItems"}) control<QListWidget>(list)->clearSelection();
+}
+
+// The output folder, or before there is one the preferences folder.
+std::string PrefsWindow::labelsFolderNow() const {
+  const AppState& app = services_.state;
+  return app.RerozovarOutputPath.empty() ? app.preferencesFolder : app.RerozovarOutputPath;
+}
+
+bool PrefsWindow::checkLabelSupport() {
+  labelsFolder_ = labelsFolderNow();
+  const bool supported = platform::labelSupported(labelsFolder_);
+  const bool changed = supported != labelsSupported_;
+  labelsSupported_ = supported;
+  return changed;
+}
+
+void PrefsWindow::outputFolderChanged() {
+  if (labelsFolderNow() != labelsFolder_ && checkLabelSupport()) refresh();
 }
 
 void PrefsWindow::closeEvent(QCloseEvent* event) {
