@@ -73,6 +73,15 @@ class CommandsTest : public ::testing::Test {
     return text;
   }
   const MainWindowControls& c() const { return window->controls(); }
+  // An update check over dial-up that finds no server and waits, trying
+  // again often.
+  UpdateChecker& dialUpCheckThatWaits() {
+    UpdateChecker& updates = window->part<UpdatePart>()->checker();
+    updates.options().retryDelay = std::chrono::milliseconds(20);
+    t.settings.set("DirectConnect", false);
+    t.settings.set("UpdateServer", "http://" + testing::TestHttpServer::closedHost());
+    return updates;
+  }
   std::string dialogKey(const char* key) const {
     return t.state.AppPrefs.readItem(MainPrefs::kDialogs, key);
   }
@@ -307,11 +316,7 @@ TEST_F(CommandsTest, WindowEventsAfterTheStartUp) {
 }
 
 TEST_F(CommandsTest, ACheckForUpdateOverDialUpWaitsWithTheControlsLockedUntilStop) {
-  using namespace std::chrono_literals;
-  UpdateChecker& updates = window->part<UpdatePart>()->checker();
-  updates.options().retryDelay = 20ms;
-  t.settings.set("DirectConnect", false);
-  t.settings.set("UpdateServer", "http://" + testing::TestHttpServer::closedHost());
+  UpdateChecker& updates = dialUpCheckThatWaits();
   // The command first puts the log area back to the current log, and ends
   // by showing the hidden main window.
   window->hide();
@@ -354,6 +359,34 @@ TEST_F(CommandsTest, ACheckForUpdateOverDialUpWaitsWithTheControlsLockedUntilSto
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   QTest::keyClick(window.get(), Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !updates.isChecking(); }, 2000));
+  EXPECT_EQ(c().ProgressBar1->maximum(), 1);
+  EXPECT_EQ(t.dialogs.count(), 0u);
+}
+
+// A job that starts while the check waits for a dial-up connection (from
+// the menu, a drop or a hand-off) has the window until it ends; then the
+// wait is seen and can be stopped again, never retrying out of sight.
+TEST_F(CommandsTest, AJobDuringADialUpWaitGivesTheWaitItsStopBack) {
+  UpdateChecker& updates = dialUpCheckThatWaits();
+  t.actions.action("AppleCheckforUpdate")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !c().SelectButton->isEnabled(); }, 3000));
+
+  ASSERT_TRUE(t.jobs.start({.name = "duplicate", .observer = &window->observer()}));
+  window->observer().status("Synchronizing your duplicate web folder - pass 1 of 3");
+  window->observer().stopEnabled(true);
+  window->observer().status("Finished");
+  t.jobs.finishNext();
+  QTest::qWait(100);  // many attempts later
+  ASSERT_TRUE(updates.isChecking());
+  EXPECT_TRUE(c().StopProcessButton->isEnabled());
+  EXPECT_FALSE(c().SelectButton->isEnabled());
+  EXPECT_EQ(c().ProgressBar1->maximum(), 0);
+  EXPECT_EQ(c().CurrentProcessString->text(), "Checking for update");
+
+  QTest::mouseClick(c().StopProcessButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !updates.isChecking(); }, 2000));
+  EXPECT_TRUE(c().SelectButton->isEnabled());
+  EXPECT_FALSE(c().StopProcessButton->isEnabled());
   EXPECT_EQ(c().ProgressBar1->maximum(), 1);
   EXPECT_EQ(t.dialogs.count(), 0u);
 }

@@ -57,7 +57,11 @@ DialogButton QtDialogs::showNow(const DialogRequest& request) {
     box.setCheckBox(check);
   }
   box.setDefaultButton(action);
-  box.setEscapeButton(cancel ? static_cast<QAbstractButton*>(cancel) : action);
+  // Escape and the close box give the choice that changes nothing.
+  QAbstractButton* escape = action;
+  if (request.escapeButton == DialogButton::Cancel && cancel) escape = cancel;
+  if (request.escapeButton == DialogButton::Third && third) escape = third;
+  box.setEscapeButton(escape);
 
   box.exec();
   if (check && request.checked) *request.checked = check->isChecked();

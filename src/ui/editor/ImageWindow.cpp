@@ -118,7 +118,8 @@ void ImageWindow::HelpButton_Action() {
                               "off center, a restart of Trimora will help. Do you want to quit now?",
                               "Sorry for this inconvenience. In a later version of Trimora this "
                               "issue may be resolved.",
-                              "Cancel", "Quit", static_cast<int>(DialogIcon::Caution)))
+                              "Cancel", "Quit", static_cast<int>(DialogIcon::Caution),
+                              SafeChoice::Action))
     quitProgram(services_.actions);
 }
 

@@ -299,6 +299,18 @@ void LogAreaPart::ExtraShowUpdateSyncLog() {
   window.stateChanged();
 }
 
+void LogAreaPart::showLogList() {
+  const MainWindowControls& c = window.controls();
+  MainWindowState& st = window.state();
+  if (c.CodeField->isVisibleTo(&window)) {
+    if (st.codeFieldKind == CodeFieldKind::UpdateLog && !c.CodeField->toPlainText().isEmpty())
+      st.tempCode = utf8(c.CodeField->toPlainText());
+    c.Triangle->hide();
+    showCodeField(false);
+  }
+  c.LogList->show();
+}
+
 void LogAreaPart::currentLog(std::string_view webFolderPath, int functionIndex, std::string_view text) {
   window.state().eventLogCurrent.clear();  // the run's log is the current log now
   if (text.empty()) window.state().currentLogs.clear(std::string(webFolderPath), functionIndex);

@@ -38,6 +38,9 @@ class LogAreaPart : public MainWindowPart {
   void RefreshLog(std::function<void()> then = {});
   // "Show Refresh/Sync Log": the update/sync log put aside comes back.
   void ExtraShowUpdateSyncLog();
+  // The log list over the code field, for a job that writes no event log;
+  // an update/sync log the field showed is kept for Show Refresh/Sync Log.
+  void showLogList();
 
   // The current web folder's current log of the chosen function.
   std::string storedCurrentLog() const;

@@ -79,6 +79,8 @@ QuitPart::QuitPart(MainWindow& w)
   });
   QObject::connect(&s.jobs, &JobRunner::busyChanged, &w, [this](bool busy) {
     if (!busy) jobEnded();
+    // Nothing new runs to its end once the quit waits: it is stopped too.
+    else if (waitingForJob_) window.services().jobs.requestStop();
   });
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, &w, [this](QSessionManager& m) {
     quit(m.allowsInteraction());

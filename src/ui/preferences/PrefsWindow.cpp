@@ -229,7 +229,7 @@ bool PrefsWindow::askAboutUserChange(std::string_view name) {
                                "It is highly recommended to keep updated, to be informed when a "
                                "newer version is available." + brk +
                                    "Are you sure you want to turn off this feature?",
-                               "", "No", "Yes", 1)) {
+                               "", "No", "Yes", 1, SafeChoice::Action)) {
       s.set(name, true);
       return false;
     }
@@ -238,7 +238,7 @@ bool PrefsWindow::askAboutUserChange(std::string_view name) {
                                "Only use this option if your web pages contain hyperlinks with "
                                "special characters that have not been encoded as hexadecimal "
                                "pairs prefixed with %." + brk + "Are you sure you want to continue?",
-                               "", "No", "Yes", 1)) {
+                               "", "No", "Yes", 1, SafeChoice::Action)) {
       s.set(name, false);
       return false;
     }
@@ -669,7 +669,7 @@ void PrefsWindow::restoreReturns() {
                                "The page \"" + name + "\" is not in the Rerozovar Output folder." +
                                    app.brk + "Do you want to restore its returns all the same?",
                                "The page is written over with its returns restored.", "Cancel",
-                               "Restore", 1))
+                               "Restore", 1, SafeChoice::Action))
       return;
   }
   std::string page;
