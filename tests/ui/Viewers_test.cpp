@@ -18,6 +18,7 @@
 
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "support/NamedPipes.h"
 #include "ui/LogWindow.h"
 #include "ui/TestServices.h"
 #include "ui/editor/BrowserWindow.h"
@@ -271,6 +272,29 @@ TEST_F(LogWindowTest, TheViewButtonShowsTheSelectedRowsFile) {
   ASSERT_TRUE(pages->images() && pages->images()->isVisible());
   EXPECT_EQ(pages->images()->picture->size(), QSize(640, 400));
   EXPECT_EQ(t.pageViews.last->loaded.size(), 1u) << "an image is not a page";
+}
+
+// A named pipe where a page or an image is looked for is said, never
+// waited on; a picture with the wrong extension still shows.
+TEST_F(ViewersTest, WhatIsNoPlainFileIsSaidAndNeverWaitedOn) {
+  const std::string pipe = tmp.path() + "pipe.png";
+  ASSERT_TRUE(trimora::testing::makeNamedPipe(pipe));
+  for (bool image : {true, false}) {
+    EXPECT_TRUE(trimora::testing::endsWithoutWaitingOn({pipe}, [&] {
+      part->viewFile({pipe, "x", image});
+    })) << image;
+    EXPECT_EQ(t.dialogs.lastMessage(), "File not found.");
+    EXPECT_NE(t.dialogs.shown().back().explanation.find("a named pipe"), std::string::npos)
+        << t.dialogs.shown().back().explanation;
+  }
+  EXPECT_TRUE(!part->images() || !part->images()->isVisible());
+  EXPECT_TRUE(!part->browser() || !part->browser()->isVisible());
+
+  const std::string misnamed = tmp.path() + "photo.jpg";
+  ASSERT_EQ(::rename(png("photo.png", 40, 30).c_str(), misnamed.c_str()), 0);
+  part->viewFile({misnamed, "x", true});
+  ASSERT_TRUE(part->images() && part->images()->isVisible());
+  EXPECT_EQ(part->images()->picture->pixmap().size(), QSize(40, 30));
 }
 
 }  // namespace trimora::ui

@@ -69,6 +69,7 @@ bool ImageWindow::showImage(const std::string& path, const QString& label, QStri
   QByteArray data = QByteArray::fromStdString(bytes);
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
+  // The kind is told by the content, whatever the name's extension says.
   QImageReader reader(&buffer);
   reader.setAutoTransform(true);
   const QImage image = reader.read();
