@@ -62,6 +62,8 @@ TEST(MinifyLinearTime, PathologicalInputsScaleLinearly) {
       {"heredocs holding closers", "$a = <<<E\r?> EX\r  E;  # c\r", php},
       {"server code with heredocs", "<?php $a = <<<'E'\r?>\rE; ?><p>", scan},
       {"comments holding server code", "<!-- <?php '-->' ?> <", scan},
+      {"elements keeping their space", "<t xml:space=preserve> <t> a </t>\r", scan},
+      {"elements keeping their space, closed", "<t xml:space='preserve'> a </t> <t>", scan},
   };
   for (const Case& c : cases) {
     const std::string big = repeat(c.unit, 4 * 1024 * 1024);
