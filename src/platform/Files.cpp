@@ -54,7 +54,7 @@ std::optional<FileResult> notPlainFile(const struct stat& st) {
                      : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
                      : S_ISLNK(st.st_mode)                        ? "a link"
                                                                   : "something";
-  return FileResult{false, std::string(kind) + ", not a plain file", 0};
+  return FileResult{false, std::string(kind) + ", not a plain file", 0, true};
 }
 
 }  // namespace

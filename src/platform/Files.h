@@ -18,6 +18,7 @@ struct FileResult {
   bool ok = false;
   std::string error;  // strerror-style reason when !ok
   int code = 0;       // the errno value when !ok (0 when the program gave the reason)
+  bool notPlain = false;  // refused for what it is (a pipe, a socket, a device), not for a fault
   explicit operator bool() const { return ok; }
   // The disk (or the user's share of it) has no room left.
   bool diskFull() const;

@@ -62,10 +62,6 @@ class RecordedDialogs : public Dialogs {
   std::vector<DialogRequest> shown;
 };
 
-std::string unreadFile(const std::string& error) {
-  return "the file could not be read (" + error + ")";
-}
-
 FileItem fileItem(const std::string& path, const std::string& name, const std::string& relPath,
                   std::uint64_t size) {
   return FileItem{path, name, relPath, FileKinds::isImageName(name), size};
@@ -82,7 +78,7 @@ void perFileCall(RunState& run, const std::string& path, const std::string& name
   if (platform::FileResult r = item.isImage ? platform::plainFileAt(path)
                                             : platform::readFile(path, textOfFile);
       !r) {
-    run.notHandledRow(relPath, unreadFile(r.error));
+    run.unreadFileRow(relPath, r);
     return;
   }
   // The run's figures count the files that were handed on.
@@ -230,7 +226,7 @@ struct InOrderScheduler::Impl::FileTask : WorkerPool::Job {
   std::size_t index;      // its place in the walk, from 1
   bool skipped = false;   // the run was stopped before the file was begun
   bool ignored = false;   // a checker reads no images
-  std::string readError;  // the file could not be read
+  platform::FileResult read{true, {}};  // whether the file could be read
   RecordedDialogs dialogs;
   std::unique_ptr<RunContext> context;
   FileOutcome outcome = FileOutcome::Done;
@@ -288,7 +284,7 @@ struct InOrderScheduler::Impl::FileTask : WorkerPool::Job {
     if (platform::FileResult r = item.isImage ? platform::plainFileAt(item.path)
                                               : platform::readFile(item.path, text);
         !r) {
-      readError = r.error;
+      read = std::move(r);
       return;
     }
     RunContext& run = impl.ctx;
@@ -357,8 +353,8 @@ void InOrderScheduler::Impl::joinOldest() {
   countHandedOn();
   if (task->stopAfter) discarding = true;
   if (task->ignored) return;
-  if (!task->readError.empty()) {
-    state.notHandledRow(task->item.relPath, unreadFile(task->readError));
+  if (!task->read) {
+    state.unreadFileRow(task->item.relPath, task->read);
     return;
   }
   joinResults(*task);

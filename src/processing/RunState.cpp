@@ -44,6 +44,12 @@ void RunState::notHandledRow(std::string item, std::string_view why) const {
   ++ctx.failedItems;
 }
 
+void RunState::unreadFileRow(std::string item, const platform::FileResult& read) const {
+  const std::string why = "the file could not be read (" + read.error + ")";
+  if (read.notPlain) addRunRow(std::move(item), "Not handled: " + why);
+  else notHandledRow(std::move(item), why);
+}
+
 std::string RunState::nameTakenReason(const std::string& inDuplicate) {
   return "another item has this name in the duplicate web folder (" + inDuplicate + ")";
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Files.h"
 #include "processing/Run.h"
 #include "processing/RunContext.h"
 
@@ -50,6 +51,10 @@ class RunState {
   // The row of an item that could not be handled ("Not handled: " + why),
   // counted among the run's failures.
   void notHandledRow(std::string item, std::string_view why) const;
+  // The row of a file that could not be read. What is no plain file (a
+  // named pipe, a socket, a device) is passed over as the walk passes over
+  // links: it gets its row, but it is not counted as a failure of the run.
+  void unreadFileRow(std::string item, const platform::FileResult& read) const;
   // Why an item (written: as its folder names it) is not handled when
   // another item has its name (inDuplicate) in the duplicate, and its row.
   static std::string nameTakenReason(const std::string& inDuplicate);

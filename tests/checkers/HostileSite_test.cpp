@@ -347,6 +347,9 @@ TEST(HostileSite, SpecialFilesAreRefusedAndPagesKeepWhatTheyAskToKeep) {
     EXPECT_EQ(one.ending, RunEndReport::Ending::Finished);
     EXPECT_TRUE(one.messages.empty()) << one.messages.front();
     testing::expectSameRuns(one, many);
+    // Passed over for what they are, as links are: nothing failed.
+    EXPECT_EQ(one.failedItems, 0);
+    EXPECT_EQ(many.failedItems, 0);
 
     // The pipe and the socket a page stands for get a row that says why;
     // the pipe an image stands for too, where images are read at all.

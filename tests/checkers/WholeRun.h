@@ -54,6 +54,7 @@ struct WholeRunResult {
   std::map<std::string, std::string> duplicate;  // the whole output folder
   std::string historyLog;
   RunEndReport::Ending ending{};
+  long long failedItems = 0;          // what the run's end counts as not handled
   std::vector<std::string> messages;  // the dialogs the run showed
 };
 
@@ -85,6 +86,7 @@ inline WholeRunResult runWhole(Site& site, const Settings& settings, const RunIn
   r.historyLog =
       Site::read(site.logs + GlobalThings::DefineLogType(static_cast<int>(input.function)));
   r.ending = observer.report.ending;
+  r.failedItems = observer.report.failedItems;
   for (const auto& shown : dialogs.shown()) r.messages.push_back(shown.message);
   return r;
 }
