@@ -41,10 +41,11 @@ CodeTools builtInTools(const Settings& s, const std::string& webFolderPath,
   }
   auto lock = std::make_shared<std::mutex>();
   t.OptimizeJPEG_PNG = [&s, own, pngCount, lock](const std::string& source, const std::string& output,
-                                                 std::string& note, platform::TaskSpreader* threads) {
+                                                 std::string& note, platform::TaskSpreader* threads,
+                                                 std::stop_token stop) {
     images::ImageCounters mine;
     const images::ImageResult r =
-        images::ImageOptimizer::Optimize(source, output, s, mine, nullObserver(), {}, threads);
+        images::ImageOptimizer::Optimize(source, output, s, mine, nullObserver(), stop, threads);
     if (mine.PNGtotal > 0) {
       std::lock_guard held(*lock);
       pngCount->PNGtotal += mine.PNGtotal;

@@ -123,7 +123,7 @@ bool optimizeImageInto(PageJob& job, const std::string& source) {
   const std::string tmp = platform::joinPath(platform::parentPath(job.OptFile),
                                              "." + platform::baseName(job.OptFile) + ".part");
   std::string note;
-  const bool written = tools.OptimizeJPEG_PNG(source, tmp, note, job.run.threads);
+  const bool written = tools.OptimizeJPEG_PNG(source, tmp, note, job.run.threads, job.stop);
   if (written) job.imageNote = std::move(note);
   if (!written || !platform::isRegularFile(tmp)) {
     std::error_code ec;

@@ -129,7 +129,7 @@ TEST(Images, GoToTheImageOptimizerOrAreCopied) {
   Site site;
   std::vector<std::string> calls;
   site.run.tools.OptimizeJPEG_PNG = [&](const std::string& src, const std::string& dst,
-                                        std::string&, platform::TaskSpreader*) {
+                                        std::string&, platform::TaskSpreader*, std::stop_token) {
     calls.push_back(platform::baseName(src));
     return static_cast<bool>(platform::writeFileAtomic(dst, "small"));
   };
@@ -175,7 +175,7 @@ TEST(Images, AConvertedPngReplacesItsOutputThroughATemporaryFile) {
   Site site;
   int round = 0;
   site.run.tools.OptimizeJPEG_PNG = [&](const std::string& src, const std::string& dst,
-                                        std::string&, platform::TaskSpreader*) {
+                                        std::string&, platform::TaskSpreader*, std::stop_token) {
     ++round;
     std::string data;
     platform::readFile(src, data);
