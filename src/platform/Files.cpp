@@ -121,6 +121,13 @@ int writeAll(int fd, std::string_view data) {
   return 0;
 }
 
+// Starts writing the file's data to the disk, without waiting for it. A
+// file that replaces another by rename would otherwise be written out by
+// the rename itself, while it holds the folder, so workers writing into one
+// folder wait for each other; and the data written while the run goes on
+// leaves little for the run's closing flush of the output's disk.
+void startWriteBack(int fd) { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
 // Writes `data` into an unnamed file of `folder` and links it in as `path`.
 // Nothing when the system cannot (no unnamed files on this file system, no
 // /proc) or when `path` came to exist meanwhile: the caller then writes by
@@ -139,6 +146,7 @@ std::optional<FileResult> writeUnnamedThenLink(const std::string& folder, const 
     ::close(fd);
     return fail(err);
   }
+  if (durability == Durability::Unsynced) startWriteBack(fd);
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   const bool linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
   const int linkErr = errno;
@@ -183,6 +191,7 @@ FileResult writeFileAtomic(const std::string& path, std::string_view data,
     ::unlink(tmpl.c_str());
     return fail(err);
   }
+  if (durability == Durability::Unsynced) startWriteBack(fd);
   if (::close(fd) != 0) {
     int err = errno;
     ::unlink(tmpl.c_str());

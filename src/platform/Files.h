@@ -27,8 +27,9 @@ bool isRegularFile(const std::string& path);
 
 FileResult readFile(const std::string& path, std::string& out);
 // Synced: the data reaches the disk before the rename (the program's own
-// files). Unsynced: rename only, for the many files of a duplicate folder,
-// which can always be made again from the web folder.
+// files). Unsynced: the data is sent on its way to the disk before the
+// rename, without waiting for it, for the many files of a duplicate
+// folder, which can always be made again from the web folder.
 enum class Durability { Synced, Unsynced };
 
 // Writes data to path through a temporary sibling and rename(2); keeps the

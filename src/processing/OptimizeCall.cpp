@@ -120,7 +120,6 @@ void OptimizeCall::finishRun(RunContext& c) { appendOptimizeSummary(c, optimizeR
 
 void OptimizeCall::endRun(RunContext& c) {
   std::lock_guard lock(mutex_);
-  OptimizeModule::FinishRun(optimizeRun_);
   c.report.hasPNGs = pngCount_.hasPNGs;
   optimizeRun_.places = nullptr;  // the run's places end with the run
   runContext_ = nullptr;

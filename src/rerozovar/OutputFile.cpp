@@ -48,9 +48,10 @@ std::string relativeOutputPath(const PageJob& job) {
   return job.relPath.substr(0, slash + 1) + job.PageName;
 }
 
-// The duplicate's files are written without a flush to disk each: a run
-// writes thousands of them, and FinishRun flushes the output folder's file
-// system once at the end.
+// The duplicate's files are written without waiting for the disk: a run
+// writes thousands of them. Each one's data is on its way to the disk as
+// it is written (platform::Durability::Unsynced), so the run's end waits
+// for nothing.
 platform::FileResult copyFile(const std::string& from, const std::string& to,
                               const std::string& root, platform::FoldersWithin* found) {
   std::string data;
@@ -270,15 +271,6 @@ void WriteOutputFile(PageJob& job) {
   AddLogRow(job);
   if (!job.writeFailed) RefreshReferenceCopy(job);
   if (job.diskFull) stopForFullDisk(job);
-}
-
-void FinishRun(const OptimizeRun& run) {
-  const std::string& out = run.where().outputPath;
-  if (out.empty()) return;
-  const int fd = ::open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::syncfs(fd);
-  ::close(fd);
 }
 
 // ---------------------------------------------------------------- log row
