@@ -63,7 +63,7 @@ ImageBytes optimizeJpeg(std::string_view source, const Settings& settings, std::
 }
 
 ImageBytes optimizePngData(std::string_view source, const Settings& settings, ImageCounters& counters,
-                           std::stop_token stop, platform::TaskSpreader* threads) {
+                           std::stop_token stop, platform::TaskSpreader* threads, PngKeptBytes* kept) {
   if (settings.getBool("ConvertPNG")) {
     RgbaImage img;
     PngSourceInfo info;
@@ -86,6 +86,7 @@ ImageBytes optimizePngData(std::string_view source, const Settings& settings, Im
   options.level = static_cast<int>(settings.getInt("PNGcompressionLevel"));
   options.noColorTypeReduction = source.size() < 2000;
   options.threads = threads;
+  options.kept = kept;
   PngResult r = optimizePng(source, options, stop);
   switch (r.status) {
     case PngResult::Status::Optimized:
@@ -130,14 +131,15 @@ std::string imageStatusText(std::string_view name, long long sourceBytes, const 
 }
 
 ImageBytes OptimizeData(std::string_view source, std::string_view name, const Settings& settings,
-                        ImageCounters& counters, std::stop_token stop, platform::TaskSpreader* threads) {
+                        ImageCounters& counters, std::stop_token stop, platform::TaskSpreader* threads,
+                        PngKeptBytes* kept) {
   switch (imageKindOf(name)) {
     case ImageKind::Jpeg:
       if (!settings.getBool("OptimizeJPEGimages")) break;
       return optimizeJpeg(source, settings, stop);
     case ImageKind::Png:
       if (!settings.getBool("OptimizePNGimages")) break;
-      return optimizePngData(source, settings, counters, stop, threads);
+      return optimizePngData(source, settings, counters, stop, threads, kept);
     case ImageKind::None:
       break;
   }
@@ -146,7 +148,8 @@ ImageBytes OptimizeData(std::string_view source, std::string_view name, const Se
 
 ImageResult ImageOptimizer::Optimize(const std::string& sourcePath, const std::string& outputPath,
                                      const Settings& settings, ImageCounters& counters, RunObserver& observer,
-                                     std::stop_token stop, platform::TaskSpreader* threads) {
+                                     std::stop_token stop, platform::TaskSpreader* threads,
+                                     PngKeptBytes* kept) {
   ImageResult result;
   std::string source;
   if (platform::FileResult read = platform::readFile(sourcePath, source); !read) {
@@ -157,7 +160,7 @@ ImageResult ImageOptimizer::Optimize(const std::string& sourcePath, const std::s
   const std::string name = platform::baseName(sourcePath);
   if (std::string status = imageStatusText(name, result.bytesBefore, settings); !status.empty())
     observer.status(status);
-  ImageBytes bytes = OptimizeData(source, name, settings, counters, stop, threads);
+  ImageBytes bytes = OptimizeData(source, name, settings, counters, stop, threads, kept);
   if (platform::FileResult written = platform::writeFileAtomic(outputPath, bytes.data, platform::Durability::Unsynced); !written) {
     result.message = "cannot write " + outputPath + ": " + written.error;
     return result;

@@ -15,6 +15,7 @@
 
 #include "app/RunObserver.h"
 #include "platform/TaskSpreader.h"
+#include "rerozovar/images/Png.h"
 #include "settings/Settings.h"
 
 namespace trimora::images {
@@ -67,10 +68,11 @@ struct ImageBytes {
   std::string message;
 };
 // threads: where a PNG's trials run side by side (none: threads of its
-// own, one per hardware thread).
+// own, one per hardware thread); kept: the budget of the copies the PNGs
+// optimized side by side keep between their rounds (none: the picture's own).
 ImageBytes OptimizeData(std::string_view source, std::string_view name, const Settings& settings,
                         ImageCounters& counters, std::stop_token stop = {},
-                        platform::TaskSpreader* threads = nullptr);
+                        platform::TaskSpreader* threads = nullptr, PngKeptBytes* kept = nullptr);
 
 class ImageOptimizer {
  public:
@@ -79,7 +81,7 @@ class ImageOptimizer {
   // the observer. The output file is replaced only by a complete file.
   static ImageResult Optimize(const std::string& sourcePath, const std::string& outputPath, const Settings& settings,
                               ImageCounters& counters, RunObserver& observer, std::stop_token stop = {},
-                              platform::TaskSpreader* threads = nullptr);
+                              platform::TaskSpreader* threads = nullptr, PngKeptBytes* kept = nullptr);
 };
 
 }  // namespace trimora::images
