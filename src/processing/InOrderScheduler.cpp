@@ -21,8 +21,10 @@ namespace trimora {
 
 namespace {
 
-// A file this long may be handed to a worker ahead of its turn.
+// A file this long may be handed to a worker ahead of its turn: a page,
+// or an image, whose trials take far longer for each byte.
 constexpr std::uint64_t kLongFileBytes = 1 << 20;
+constexpr std::uint64_t kLongImageBytes = 16 << 10;
 
 // What the workers say while they work: the status and file labels and the
 // busy wheel, one call at a time. Rows reach the run through each file's context.
@@ -312,8 +314,8 @@ void InOrderScheduler::Impl::handOn(const std::string& path, const std::string& 
                                     bool companionListed) {
   auto task = std::make_shared<FileTask>(*this, fileItem(path, name, relPath, size), ++handedOn,
                                          companionListed);
-  // A long page met late would be the last file at work, alone.
-  task->isLong = inTurn && !task->item.isImage && size >= kLongFileBytes;
+  // A long file met late would be the last file at work, alone.
+  task->isLong = inTurn && size >= (task->item.isImage ? kLongImageBytes : kLongFileBytes);
   inFlight.push_back(task);
   pool->submit(std::move(task));
   while (inFlight.size() >= window) joinOldest();

@@ -115,14 +115,19 @@ void stopForFullDisk(PageJob& job) {
                            "", 2);
 }
 
-// The image optimizer writes to a temporary file beside the output, which
-// then replaces it, so a failed or interrupted write never leaves half an
-// image.
-bool optimizeImageInto(PageJob& job, const std::string& source) {
+// The temporary file beside the output that the image optimizer writes;
+// it then replaces the output, so a failed or interrupted write never
+// leaves half an image.
+std::string partFileOf(const PageJob& job) {
+  return platform::joinPath(platform::parentPath(job.OptFile), "." + platform::baseName(job.OptFile) + ".part");
+}
+
+// The image optimizer writes source's optimized form into the part file;
+// false when it wrote nothing usable.
+bool optimizeImageToPart(PageJob& job, const std::string& source) {
   const CodeTools& tools = job.run.tools;
   if (!tools.OptimizeJPEG_PNG) return false;
-  const std::string tmp = platform::joinPath(platform::parentPath(job.OptFile),
-                                             "." + platform::baseName(job.OptFile) + ".part");
+  const std::string tmp = partFileOf(job);
   std::string note;
   const bool written = tools.OptimizeJPEG_PNG(source, tmp, note, job.run.threads, job.stop);
   if (written) job.imageNote = std::move(note);
@@ -131,6 +136,12 @@ bool optimizeImageInto(PageJob& job, const std::string& source) {
     fs::remove(tmp, ec);
     return false;
   }
+  return true;
+}
+
+// The part file replaces the output.
+bool placePart(PageJob& job) {
+  const std::string tmp = partFileOf(job);
   std::error_code ec;
   fs::rename(tmp, job.OptFile, ec);
   if (ec) {
@@ -140,7 +151,61 @@ bool optimizeImageInto(PageJob& job, const std::string& source) {
   return true;
 }
 
-void imageBranch(PageJob& job, const std::string& root) {
+bool optimizeImageInto(PageJob& job, const std::string& source) {
+  return optimizeImageToPart(job, source) && placePart(job);
+}
+
+// Whether the image is handed to the image optimizer: its kind is
+// optimized, and a JPEG only below quality 100.
+bool optimizesImage(const PageJob& job) {
+  const Settings& s = job.settings;
+  if (!job.isImage || job.noHandling) return false;
+  if (job.isJPEG) return s.getBool("OptimizeJPEGimages") && s.getInt("JPEGquality") != 100;
+  return FileKinds::isPNGName(job.PageName) && s.getBool("OptimizePNGimages");
+}
+
+void showImageStatus(PageJob& job) {
+  if (FileKinds::isPNGName(job.PageName))
+    job.observer.status(job.sourceSize > 200000 ? "Optimizing PNG image - please wait" : "Optimizing PNG image");
+  else
+    job.observer.status("Optimizing JPEG image");
+}
+
+// An image handled ahead of its turn (a large one begun early, so that it
+// does not end the run alone) is optimized while the files before it are
+// at work, into its part file where its output file stands already (where
+// none does, the duplicate may still lack files, which come in first); its
+// turn then only places it. A part file never placed goes again.
+class ImageAhead {
+ public:
+  explicit ImageAhead(PageJob& job) : job_(job) {}
+  ~ImageAhead() {
+    if (!made_) return;
+    std::error_code ec;
+    fs::remove(partFileOf(job_), ec);
+  }
+  void prepare() {
+    if (job_.OptFile.empty() || !optimizesImage(job_) || whatIsAt(job_.OptFile) != AtOutput::File) return;
+    showImageStatus(job_);
+    made_ = optimizeImageToPart(job_, job_.sourceFile);
+    tried_ = true;
+  }
+  // Whether the image was optimized ahead; written: its part file now
+  // stands at the output.
+  bool tried(bool& written) {
+    if (!tried_) return false;
+    written = made_ && placePart(job_);
+    made_ = false;
+    return true;
+  }
+
+ private:
+  PageJob& job_;
+  bool tried_ = false;
+  bool made_ = false;
+};
+
+void imageBranch(PageJob& job, const std::string& root, ImageAhead& ahead) {
   const Settings& s = job.settings;
   job.observer.status("");
   const bool png = FileKinds::isPNGName(job.PageName);
@@ -150,18 +215,12 @@ void imageBranch(PageJob& job, const std::string& root) {
   const bool anyOn = s.getBool("OptimizeJPEGimages") || s.getBool("OptimizePNGimages");
   bool written = false;
   if (anyOn) {
-    if (png && !job.keepPNG)
-      job.observer.status(job.sourceSize > 200000 ? "Optimizing PNG image - please wait"
-                                                  : "Optimizing PNG image");
-    else if (job.isJPEG && !job.keepJPEG)
-      job.observer.status("Optimizing JPEG image");
-    if (!job.noHandling && !jpegAt100) {
-      if ((job.isJPEG && !job.keepJPEG) || (png && !job.keepPNG)) {
-        written = optimizeImageInto(job, job.sourceFile);
-        if (written && png && s.getBool("ConvertPNG") && job.run.tools.PNGHasMask) {
-          const std::optional<bool> mask = job.run.tools.PNGHasMask(job.OptFile);
-          if (mask && !*mask) optimizeImageInto(job, job.OptFile);
-        }
+    if ((png && !job.keepPNG) || (job.isJPEG && !job.keepJPEG)) showImageStatus(job);
+    if (optimizesImage(job)) {
+      if (!ahead.tried(written)) written = optimizeImageInto(job, job.sourceFile);
+      if (written && png && s.getBool("ConvertPNG") && job.run.tools.PNGHasMask) {
+        const std::optional<bool> mask = job.run.tools.PNGHasMask(job.OptFile);
+        if (mask && !*mask) optimizeImageInto(job, job.OptFile);
       }
     }
   }
@@ -199,9 +258,6 @@ void RefreshReferenceCopy(PageJob& job) {
 // ---------------------------------------------------------------- output
 
 void WriteOutputFile(PageJob& job) {
-  // A page handled ahead of its turn writes nothing and logs nothing when
-  // the run stops before its turn comes.
-  if (job.run.writeTurn && !job.run.writeTurn()) return;
   const RunPlaces& at = job.run.where();
   const std::string& out = at.outputPath;
   // The folder the output file goes in, and its path below that folder.
@@ -215,11 +271,18 @@ void WriteOutputFile(PageJob& job) {
     rel = (at.scope == RunScope::File ? std::string() : job.relPath) + job.PageName;
     job.logLabel = job.relPath + job.PageName + "*";
   }
-  job.OptFile.clear();
-  if (out.empty() || folder.empty() || !isSafeRelative(rel)) {
+  const bool placed = !out.empty() && !folder.empty() && isSafeRelative(rel);
+  job.OptFile = placed ? folder + rel : std::string();
+  ImageAhead ahead(job);
+  if (job.run.writeTurn) {
+    ahead.prepare();
+    // A file handled ahead of its turn writes nothing and logs nothing
+    // when the run stops before its turn comes.
+    if (!job.run.writeTurn()) return;
+  }
+  if (!placed) {
     markFailed(job, "the output file lies outside the output folder");
   } else {
-    job.OptFile = folder + rel;
     if (!job.isImage) job.UseMacCode = DeclaresMacCode(job.text);
     job.observer.fileLabel(job.PageName);
     platform::FoldersWithin* found = at.foldersWithin.get();
@@ -254,7 +317,7 @@ void WriteOutputFile(PageJob& job) {
           job.run.bringInMissingFiles(job.observer);
           job.observer.fileLabel(job.PageName);
         }
-        imageBranch(job, out);
+        imageBranch(job, out, ahead);
       }
       if (written || platform::isRegularFile(job.OptFile)) {
         setDates(job.OptFile, job.sourceModificationDate);
