@@ -127,6 +127,9 @@ struct InOrderScheduler::Impl {
   std::condition_variable turnMoved;
   bool abandoned = false;  // the walk ended unfinished: no turn comes any more
   std::unique_ptr<WorkerPool> pool;
+  // The pool, for its own threads: they reach it while it closes, when
+  // pool is empty already.
+  WorkerPool* workers = nullptr;
 
   explicit Impl(RunState& s) : state(s), ctx(s.ctx), stop(s.ctx.stop) {}
 
@@ -147,6 +150,7 @@ struct InOrderScheduler::Impl {
     if (!function || !function->concurrent() || n <= 1) return;
     if (!workerObserver) workerObserver = std::make_unique<SerialObserver>(state.obs());
     pool = std::make_unique<WorkerPool>(n);
+    workers = pool.get();
     // A file's text lives only while a worker handles it; what waits for
     // its turn to join the run is its rows (a few kB a file). So many
     // files may be ahead of the oldest: a long page or a large image does
@@ -193,12 +197,17 @@ struct InOrderScheduler::Impl {
   }
 
   // Waits until the file at index may write: true once every file before
-  // it has begun; false when the run stopped before that.
+  // it has begun; false when the run stopped before that. Meanwhile the
+  // thread handles files that wait to start, as a worker: those before it
+  // are what its turn waits for.
   bool waitForTurn(std::size_t index) {
     std::unique_lock lock(beginMutex);
     while (index > lastBegun) {
       if (stop.stop_requested() || abandoned) return false;
-      turnMoved.wait_for(lock, std::chrono::milliseconds(10));
+      lock.unlock();
+      const bool ranOne = workers->runWaitingJob();
+      lock.lock();
+      if (!ranOne && index > lastBegun) turnMoved.wait_for(lock, std::chrono::milliseconds(10));
     }
     return true;
   }
