@@ -121,12 +121,25 @@ int writeAll(int fd, std::string_view data) {
   return 0;
 }
 
-// Starts writing the file's data to the disk, without waiting for it. A
-// file that replaces another by rename would otherwise be written out by
-// the rename itself, while it holds the folder, so workers writing into one
-// folder wait for each other; and the data written while the run goes on
-// leaves little for the run's closing flush of the output's disk.
+// Starts writing a new file's data to the disk, without waiting for it, so
+// that the name never reaches the disk before the data: a file that
+// replaces another by rename has its data sent on its way by the rename
+// itself (the file system does that for a replaced file), a new one would
+// not. Flushing the whole disk once a run is done instead waits for
+// everything every program wrote.
 void startWriteBack(int fd) { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
+// f() while holding lock, where there is one; errno stays as f() left it.
+template <class F>
+auto whileHolding(std::mutex* lock, F f) {
+  if (!lock) return f();
+  std::unique_lock held(*lock);
+  auto result = f();
+  const int err = errno;
+  held.unlock();
+  errno = err;
+  return result;
+}
 
 // Writes `data` into an unnamed file of `folder` and links it in as `path`.
 // Nothing when the system cannot (no unnamed files on this file system, no
@@ -134,7 +147,8 @@ void startWriteBack(int fd) { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE)
 // temporary name and rename, as before. A failure of the data itself (a
 // full disk) is the result.
 std::optional<FileResult> writeUnnamedThenLink(const std::string& folder, const std::string& path,
-                                               std::string_view data, Durability durability) {
+                                               std::string_view data, Durability durability,
+                                               std::mutex* folderLock) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
   if (fd < 0) return std::nullopt;
   if (const int err = writeAll(fd, data); err != 0) {
@@ -148,7 +162,9 @@ std::optional<FileResult> writeUnnamedThenLink(const std::string& folder, const 
   }
   if (durability == Durability::Unsynced) startWriteBack(fd);
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  const bool linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  const bool linked = whileHolding(folderLock, [&] {
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  });
   const int linkErr = errno;
   if (::close(fd) != 0 && linked) {
     const int err = errno;
@@ -162,9 +178,14 @@ std::optional<FileResult> writeUnnamedThenLink(const std::string& folder, const 
 
 }  // namespace
 
+std::mutex& FolderChanges::of(std::string_view folder) {
+  return locks_[std::hash<std::string_view>{}(folder) % locks_.size()];
+}
+
 FileResult writeFileAtomic(const std::string& path, std::string_view data,
-                           Durability durability) {
+                           Durability durability, FolderChanges* oneAtATime) {
   std::string folder = parentPath(path);
+  std::mutex* folderLock = oneAtATime ? &oneAtATime->of(folder) : nullptr;
   std::string tmpl = joinPath(folder.empty() ? "." : folder, "." + baseName(path) + ".XXXXXX");
   // An existing file keeps its mode; a new one gets 0644 less the umask,
   // which the system applies as the file is made.
@@ -174,10 +195,11 @@ FileResult writeFileAtomic(const std::string& path, std::string_view data,
     // A new file is written unnamed and linked in complete, which changes
     // its folder once instead of twice (make, rename): workers writing into
     // one folder wait for each other on every change of it.
-    if (const std::optional<FileResult> r = writeUnnamedThenLink(folder, path, data, durability))
+    if (const std::optional<FileResult> r =
+            writeUnnamedThenLink(folder, path, data, durability, folderLock))
       return *r;
   }
-  int fd = openNewTemporary(tmpl, replacing ? 0600 : 0644);
+  int fd = whileHolding(folderLock, [&] { return openNewTemporary(tmpl, replacing ? 0600 : 0644); });
   if (fd < 0) return fail(errno);
   if (const int err = writeAll(fd, data); err != 0) {
     ::close(fd);
@@ -191,13 +213,13 @@ FileResult writeFileAtomic(const std::string& path, std::string_view data,
     ::unlink(tmpl.c_str());
     return fail(err);
   }
-  if (durability == Durability::Unsynced) startWriteBack(fd);
+  if (durability == Durability::Unsynced && !replacing) startWriteBack(fd);
   if (::close(fd) != 0) {
     int err = errno;
     ::unlink(tmpl.c_str());
     return fail(err);
   }
-  if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+  if (whileHolding(folderLock, [&] { return ::rename(tmpl.c_str(), path.c_str()); }) != 0) {
     int err = errno;
     ::unlink(tmpl.c_str());
     return fail(err);
@@ -367,10 +389,11 @@ FileResult writeFileWithin(const std::string& root, const std::string& path,
                            std::string_view data, FoldersWithin* found) {
   FileResult r = makeFolderWithin(root, path, found);
   if (!r) return r;
-  r = writeFileAtomic(path, data, Durability::Unsynced);
+  FolderChanges* oneAtATime = found ? &found->changes() : nullptr;
+  r = writeFileAtomic(path, data, Durability::Unsynced, oneAtATime);
   if (r || r.diskFull()) return r;  // a full disk has no more room a moment later
   std::this_thread::sleep_for(std::chrono::milliseconds(80));
-  return writeFileAtomic(path, data, Durability::Unsynced);
+  return writeFileAtomic(path, data, Durability::Unsynced, oneAtATime);
 }
 
 FileResult listDirectory(const std::string& path, std::vector<std::string>& names) {

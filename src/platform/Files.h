@@ -3,6 +3,7 @@
 // temporary file in the same folder and renamed into place, so a failed
 // write leaves the old file as it was.
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -27,15 +28,31 @@ bool isRegularFile(const std::string& path);
 
 FileResult readFile(const std::string& path, std::string& out);
 // Synced: the data reaches the disk before the rename (the program's own
-// files). Unsynced: the data is sent on its way to the disk before the
-// rename, without waiting for it, for the many files of a duplicate
-// folder, which can always be made again from the web folder.
+// files). Unsynced: the data is sent on its way to the disk as the file
+// takes its name, without waiting for it, for the many files of a
+// duplicate folder, which can always be made again from the web folder.
 enum class Durability { Synced, Unsynced };
 
+// The changes of folders (a name made, a rename) that threads writing many
+// files into the same folders make one at a time. The file system makes
+// them one at a time anyway, each holding its folder, and a thread that
+// waits for a folder there spins on its processor, which with a worker per
+// processor costs a run a fifth of its time; waiting here sleeps instead.
+// Folders are told apart by their paths; two folders may share a lock.
+class FolderChanges {
+ public:
+  std::mutex& of(std::string_view folder);
+
+ private:
+  std::array<std::mutex, 16> locks_;
+};
+
 // Writes data to path through a temporary sibling and rename(2); keeps the
-// mode of an existing file (new files get 0644 less the umask).
+// mode of an existing file (new files get 0644 less the umask). With
+// oneAtATime, the changes of path's folder wait there for each other.
 FileResult writeFileAtomic(const std::string& path, std::string_view data,
-                           Durability durability = Durability::Synced);
+                           Durability durability = Durability::Synced,
+                           FolderChanges* oneAtATime = nullptr);
 // Whether the file at path (its links followed) is locked: its owner may
 // not write it (the Mac's locked flag, which binds root too), or this user
 // may not. False for a path that leads nowhere.
@@ -75,8 +92,11 @@ class FoldersWithin {
   bool known(const std::string& root, const std::string& folder);
   // Notes that folder lies inside root, as it is now.
   void add(const std::string& root, const std::string& folder);
+  // How the run's writes change the folders, one at a time.
+  FolderChanges& changes() { return changes_; }
 
  private:
+  FolderChanges changes_;
   struct Identity {
     std::uint64_t device = 0, inode = 0;
   };
