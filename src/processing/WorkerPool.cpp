@@ -149,6 +149,14 @@ void WorkerPool::runJob(std::shared_ptr<Job> job, std::unique_lock<std::mutex>& 
   lock.lock();
 }
 
+bool WorkerPool::helpAnother() {
+  std::unique_lock lock(mutex_);
+  Spread* open = closing_ ? nullptr : openSpread();
+  if (!open) return false;
+  helpOnce(*open, lock);
+  return true;
+}
+
 bool WorkerPool::runWaitingJob() {
   const std::thread::id self = std::this_thread::get_id();
   std::unique_lock lock(mutex_);

@@ -57,6 +57,7 @@ class WorkerPool : public platform::TaskSpreader {
   // worker would have, and returns true; false when none waits to start,
   // or the calling thread is at such a job already.
   bool runWaitingJob();
+  bool helpAnother() override;
 
   // The workers.
   unsigned threads() const override { return count_; }

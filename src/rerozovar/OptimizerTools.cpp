@@ -40,15 +40,13 @@ CodeTools builtInTools(const Settings& s, const std::string& webFolderPath,
     pngCount = own.get();
   }
   auto lock = std::make_shared<std::mutex>();
-  // The images at work side by side keep their trials' copies within one
-  // budget, so many large pictures at once do not each hold their own.
-  auto kept = std::make_shared<images::PngKeptBytes>(images::kPictureKeptBytes);
-  t.OptimizeJPEG_PNG = [&s, own, pngCount, lock, kept](const std::string& source, const std::string& output,
+  auto budgets = std::make_shared<images::ImageBudgets>();
+  t.OptimizeJPEG_PNG = [&s, own, pngCount, lock, budgets](const std::string& source, const std::string& output,
                                                  std::string& note, platform::TaskSpreader* threads,
                                                  std::stop_token stop) {
     images::ImageCounters mine;
     const images::ImageResult r =
-        images::ImageOptimizer::Optimize(source, output, s, mine, nullObserver(), stop, threads, kept.get());
+        images::ImageOptimizer::Optimize(source, output, s, mine, nullObserver(), stop, threads, budgets.get());
     if (mine.PNGtotal > 0) {
       std::lock_guard held(*lock);
       pngCount->PNGtotal += mine.PNGtotal;
