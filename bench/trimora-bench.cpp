@@ -7,8 +7,9 @@
 //       then by each --set), prints every log row (cells separated by TAB)
 //       and one summary line:
 //       files=N bytes_before=B bytes_after=A saved=S seconds=T mb_per_s=R
-//       It exits with 1 when the run stopped on an error or a file could not
-//       be written (a full disk among the causes).
+//       It exits with 1 when the run stopped on an error or a file or folder
+//       could not be read or written (a full disk among the causes); every
+//       function does.
 //       The real processing run does the walk; its own rows (headings,
 //       summary) are printed too. WEBFOLDER is only read; the run's backup
 //       and history log go to a private temporary folder, so no preferences
@@ -301,7 +302,7 @@ int runFunction(int functionIndex, int argc, char** argv) {
   {
     trimora::Run run(settings, input, printer, dialogs, calls);
     run.run();
-    failed = run.context().saveOptFileError;
+    failed = run.context().saveOptFileError || run.context().failedItems > 0;
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -318,7 +319,7 @@ int runFunction(int functionIndex, int argc, char** argv) {
                 totals.files, totals.bytesBefore, totals.bytesAfter, totals.totalSaved, seconds,
                 seconds > 0 ? mb / seconds : 0.0, threads, cpu);
     // A run that stopped on an error, or wrote some file not, did not succeed.
-    return totals.SaveOptFileError || totals.writeErrors > 0 ? 1 : 0;
+    return failed || totals.SaveOptFileError ? 1 : 0;
   }
   const double mb = static_cast<double>(call.bytes) / 1e6;
   std::printf("files=%ld bytes=%lld rows=%zu seconds=%.3f pages_per_s=%.0f mb_per_s=%.2f",

@@ -12,7 +12,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-webengine-dev libgl-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libzopfli-dev
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libssl-dev  # libssl-dev: the tests' TLS server
   libgtest-dev
   dpkg-dev file  # for `cpack -G DEB`: the package's dependencies
 )

@@ -58,4 +58,6 @@ bool isCodeName(std::string_view name) {
   return false;
 }
 
+bool isServerPageName(std::string_view name) { return nameHas(name, ".php") || nameHas(name, ".asp"); }
+
 }  // namespace trimora::FileKinds

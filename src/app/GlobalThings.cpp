@@ -42,30 +42,28 @@ int FindWholeWordForLinks(std::string_view text, std::string_view word, bool lin
 }
 
 namespace {
-bool extensionMatches(std::string_view tail, std::string_view row) {
+
+// A row names a kind (".htm", ".php", ".aspx"), or two extensions
+// (".tar.gz") to be found at the name's end.
+bool rowAdmits(std::string_view name, std::string_view row) {
+  if (!row.empty() && row.front() == '.') row.remove_prefix(1);
   if (row.empty()) return false;
-  if (row.front() == '.') row.remove_prefix(1);
-  return !row.empty() && text::equalsCI(tail, row);
+  if (row.find('.') == std::string_view::npos) return FileKinds::nameHas(name, row);
+  const std::string_view ext = FileKinds::lastExtension(name);
+  const std::size_t last = name.rfind('.');
+  if (ext.empty() || last == 0) return false;
+  const std::size_t before = name.rfind('.', last - 1);
+  if (before == std::string_view::npos) return false;
+  // The field before the extension, ".", the extension.
+  return text::equalsCI(name.substr(before + 1, last + 1 + ext.size() - (before + 1)), row);
 }
 
-
-// The extension is the one a file's kind goes by (FileKinds).
 bool hasAllowedExtension(std::string_view name, const std::vector<std::string>& extensions) {
-  const std::string_view ext = FileKinds::lastExtension(name);
-  if (ext.empty()) return false;
-  const std::size_t last = name.rfind('.');
-  std::string_view twoFields;  // the field before the extension, ".", the extension
-  if (last > 0) {
-    const std::size_t before = name.rfind('.', last - 1);
-    if (before != std::string_view::npos)
-      twoFields = name.substr(before + 1, last + 1 + ext.size() - (before + 1));
-  }
-  for (const auto& row : extensions) {
-    if (extensionMatches(ext, row)) return true;
-    if (!twoFields.empty() && extensionMatches(twoFields, row)) return true;
-  }
+  for (const auto& row : extensions)
+    if (rowAdmits(name, row)) return true;
   return false;
 }
+
 }  // namespace
 
 bool ThisFileNameOK(std::string_view name, const std::vector<std::string>& extensions) {

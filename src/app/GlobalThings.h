@@ -29,12 +29,13 @@ std::string NormalizeUserName(std::string_view systemName);
 int FindWholeWord(std::string_view text, std::string_view word, bool caseSensitive);
 int FindWholeWordForLinks(std::string_view text, std::string_view word, bool linkCheckingCase);
 
-// True when the file's name carries one of the allowed extensions (rows
-// such as ".htm"), letter case ignored. The extension is the text from the
-// name's last "."; a row may also name the last two ("tar.gz" style). So
-// ".js" does not admit "data.json", ".htm" admits "a.b.c.htm" but neither
-// "index.html" nor "page.htm.bak". A name without "." has no extension.
-// An empty path (no file) never passes.
+// True when the file is of the kind of one of the allowed extensions (rows
+// such as ".htm"), as FileKinds judges a kind by the name's last
+// extension: ".php" admits "old.php3", ".asp" admits "default.aspx" and
+// ".htm" admits "index.html", while ".js" admits neither "data.json" nor
+// "page.jsp" and ".htm" not "page.htm.bak". A row of two extensions
+// (".tar.gz") is matched against the name's last two. A name without "."
+// has no extension. An empty path (no file) never passes.
 bool ThisFileOK(std::string_view path, const std::vector<std::string>& extensions);
 // The same for a bare name; the preferences file's own name never passes.
 bool ThisFileNameOK(std::string_view name, const std::vector<std::string>& extensions);

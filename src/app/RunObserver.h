@@ -38,6 +38,7 @@ struct RunEndReport {
   bool unexpectedError = false;   // the run itself failed: "An unexpected error occurred ..."
   bool stoppedByUser = false;     // "- Aborted by user -" was added
   bool abortedByProgram = false;  // "- Aborted by program -" was added
+  long long failedItems = 0;      // files and folders not handled, read or written
   // The rows the finishing counted (summary rows included, a status row
   // not), and the first row of the log as it ended.
   std::size_t loggedRows = 0;

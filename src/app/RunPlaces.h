@@ -35,6 +35,10 @@ struct RunPlaces {
   std::string duplicatePath;
   std::string backupRoot;    // "Trimora Backup/" in the preferences folder; "" without one
   std::string backupFolder;  // the web folder's own folder in it; "" without one
+  // A File run of one file (chosen, or the one item dropped): the tag
+  // check shows that page's own progress in the bar; with more files the
+  // bar counts the files.
+  bool oneFile = false;
   // Smart handling is ticked (the mode is a setting of its own).
   bool smartHandlingOn = false;
   // Folder levels the run's count met: reference copies are kept for files

@@ -52,6 +52,71 @@ std::string lineEndOf(std::string_view text) {
   return crlf == most ? "\r\n" : lf == most ? "\n" : "\r";
 }
 
+namespace {
+
+// Whether some line of text ends otherwise than with end.
+bool endsOtherwise(std::string_view text, std::string_view end) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      const bool pair = i + 1 < text.size() && text[i + 1] == '\n';
+      if (end != (pair ? "\r\n" : "\r")) return true;
+      if (pair) ++i;
+    } else if (text[i] == '\n' && end != "\n") {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A text's lines with the line end of each; the last has none (it is
+// empty when the text ends with a line end).
+struct Line {
+  std::string_view content, end;
+};
+std::vector<Line> linesOf(std::string_view text) {
+  std::vector<Line> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    const std::size_t endSize = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+    lines.push_back({text.substr(start, i - start), text.substr(i, endSize)});
+    i += endSize - 1;
+    start = i + 1;
+  }
+  lines.push_back({text.substr(start), {}});
+  return lines;
+}
+
+}  // namespace
+
+std::string withLineEnds(std::string_view textLf, const PageForm& form) {
+  if (form.mixed.empty())
+    return form.lineEnd == "\n" ? std::string(textLf) : text::replaceAllBytes(textLf, "\n", form.lineEnd);
+  const std::vector<Line> was = linesOf(form.mixed);
+  const std::vector<Line> now = linesOf(textLf);
+  const std::size_t shorter = std::min(was.size(), now.size());
+  std::size_t head = 0;
+  while (head < shorter && was[head].content == now[head].content) ++head;
+  std::size_t tail = 0;
+  while (tail < shorter - head &&
+         was[was.size() - 1 - tail].content == now[now.size() - 1 - tail].content)
+    ++tail;
+  // A changed stretch of as many lines as before: line for line.
+  const bool sameCount = was.size() == now.size();
+  std::string out;
+  out.reserve(textLf.size() + textLf.size() / 8);
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    out += now[i].content;
+    if (now[i].end.empty()) continue;
+    std::string_view end;
+    if (i < head) end = was[i].end;
+    else if (i >= now.size() - tail) end = was[was.size() - (now.size() - i)].end;
+    else if (sameCount) end = was[i].end;
+    out += end.empty() ? std::string_view(form.lineEnd) : end;
+  }
+  return out;
+}
+
 platform::FileResult loadPage(const std::string& path, LoadedPage& out) {
   std::string bytes;
   if (platform::FileResult r = platform::readFile(path, bytes); !r) return r;
@@ -60,21 +125,22 @@ platform::FileResult loadPage(const std::string& path, LoadedPage& out) {
   out.form.declared = std::move(page.declared);
   out.form.lineEnd = lineEndOf(page.text);
   out.text = text::normalizeLineEnds(page.text, "\n");
+  out.form.mixed = endsOtherwise(page.text, out.form.lineEnd) ? std::move(page.text) : std::string();
   return {true, {}};
 }
 
 EncodedText encodeForSaving(std::string_view textLf, const PageForm& form) {
   EncodedText out;
   out.charset = text::charsetForSaving(textLf, form.charset, form.declared);
-  const std::string stored =
-      form.lineEnd == "\n" ? std::string(textLf) : text::replaceAllBytes(textLf, "\n", form.lineEnd);
+  const std::string stored = withLineEnds(textLf, form);
   text::EncodedPage page = text::encodePage(stored, out.charset);
   if (page.bytes) {
     out.bytes = std::move(page.bytes);
     return out;
   }
-  // Where the editor's own text fails (its line ends are one byte).
-  out.unfitAt = form.lineEnd == "\n" ? page.unfitAt : text::encodePage(textLf, out.charset).unfitAt;
+  // Where the editor's own text fails (its line ends are one byte): the
+  // same offset while every line end stayed one byte.
+  out.unfitAt = stored.size() == textLf.size() ? page.unfitAt : text::encodePage(textLf, out.charset).unfitAt;
   return out;
 }
 
@@ -94,6 +160,12 @@ std::string originalFileOf(const std::string& duplicateFile, const std::string& 
 
 SaveResult SaveChanges(const SaveRequest& request, Dialogs& dialogs, bool& extraCancelButton) {
   SaveResult result;
+  // An untouched text goes nowhere but, for a duplicate, to the web folder's
+  // file: its bytes and its date stay as they are.
+  if (!request.changed && request.kind != EditedFileKind::Duplicate) {
+    result.outcome = SaveOutcome::Unchanged;
+    return result;
+  }
   const EncodedText encoded = encodeForSaving(request.textLf, request.form);
   if (!encoded.bytes) {
     result.unfitAt = encoded.unfitAt;
@@ -126,6 +198,10 @@ SaveResult SaveChanges(const SaveRequest& request, Dialogs& dialogs, bool& extra
       extraCancelButton = false;
       if (cancelled) {
         result.outcome = SaveOutcome::Cancelled;
+        return result;
+      }
+      if (!original && !request.changed) {
+        result.outcome = SaveOutcome::Unchanged;
         return result;
       }
       if (original) {

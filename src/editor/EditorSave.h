@@ -5,11 +5,12 @@
 // A page is read as bytes and decoded by its own character set
 // (text/Charset); the editor works on UTF-8 text whose lines end with LF.
 // It is written back in the set it was read in (or the one its edited
-// declaration now names), with the line end it was read with, through a
-// temporary file in the same folder and a rename, keeping the file's mode
-// and its user attributes (labels) (platform::overwriteFile). A link is
+// declaration now names), with the line ends it was read with, through a
+// temporary file in the same folder and a rename, keeping the file's owner,
+// mode and user attributes (labels) (platform::overwriteFile). A link is
 // written through to its file; a locked file is left as it is. Its
-// modification time advances, so smart handling sees the edit.
+// modification time advances, so smart handling sees the edit. A page the
+// user has not changed is not written back at all.
 
 #include <cstddef>
 #include <optional>
@@ -29,7 +30,10 @@ enum class EditedFileKind { Original, Duplicate, Optimized };
 struct PageForm {
   std::string charset = "UTF-8";  // the set it was read in
   std::string declared;           // its declaration when read ("" for none)
-  std::string lineEnd = "\n";     // "\r\n", "\r" or "\n"
+  std::string lineEnd = "\n";     // "\r\n", "\r" or "\n": the one most lines end with
+  // A page whose lines end in more than one way: its decoded text as read,
+  // with its own line ends; "" for a page of one line end.
+  std::string mixed;
 };
 
 struct LoadedPage {
@@ -40,6 +44,13 @@ struct LoadedPage {
 // The line end most lines of text end with; LF when it has none (ties go
 // to the one met first).
 std::string lineEndOf(std::string_view text);
+
+// The editor's text (LF line ends) with the page's line ends. On a page of
+// mixed line ends every line the edit left as it was keeps the one it was
+// read with: the lines before the first changed line and after the last
+// one, and each line of a changed stretch that kept its number of lines;
+// the other lines get the page's most common one. Linear in the text.
+std::string withLineEnds(std::string_view textLf, const PageForm& form);
 
 // Reads and decodes the file at path.
 platform::FileResult loadPage(const std::string& path, LoadedPage& out);
@@ -61,12 +72,15 @@ EncodedText encodeForSaving(std::string_view textLf, const PageForm& form);
 std::string originalFileOf(const std::string& duplicateFile, const std::string& duplicateTop,
                            const std::string& webFolderPath);
 
-enum class SaveOutcome { Saved, Cancelled, Failed };
+// Unchanged: the text is the file's as read, and the file it was read
+// from is where it would go: nothing was written.
+enum class SaveOutcome { Saved, Unchanged, Cancelled, Failed };
 
 struct SaveRequest {
   EditedFileKind kind = EditedFileKind::Optimized;
   std::string f2;  // the edited file
   std::string textLf;
+  bool changed = true;  // the user changed the text since it was read
   PageForm form;
   std::string webFolderPath;  // the current web folder, ending "/"
   std::string duplicateTop;   // its duplicate in the output folder, ending "/"
@@ -86,9 +100,12 @@ struct SaveResult {
 // folder's own file is overwritten directly, whether to go on; then writes.
 // A file of the duplicate or the output folder is written only inside the
 // output folder, the web folder's counterpart of a duplicate only inside
-// the web folder, wherever their links lead. Every failure is reported
-// through dialogs. extraCancelButton is the three-button flag of
-// ConfirmModule::Confirm, False again afterwards.
+// the web folder, wherever their links lead. A text the user has not
+// changed is not written where it was read from (no question is asked
+// about that file); a duplicate's text still goes to the web folder's file
+// when the user says so. Every failure is reported through dialogs.
+// extraCancelButton is the three-button flag of ConfirmModule::Confirm,
+// False again afterwards.
 SaveResult SaveChanges(const SaveRequest& request, Dialogs& dialogs, bool& extraCancelButton);
 
 }  // namespace trimora::editor

@@ -12,22 +12,28 @@
 namespace trimora::logs {
 
 platform::FileResult saveCurrentLog(const std::string& path, std::string_view currentLog) {
-  return platform::writeFileAtomic(path, text::normalizeLineEnds(currentLog, "\n"));
+  return platform::overwriteFile(path, text::normalizeLineEnds(currentLog, "\n"), {.missingOk = true, .within = {}});
 }
 
 platform::FileResult copyHistoryLog(const std::string& historyLog, const std::string& copy) {
   std::string bytes;
   platform::FileResult r = platform::readFile(historyLog, bytes);
   if (!r) return r;
-  return platform::writeFileAtomic(copy, bytes);
+  return platform::overwriteFile(copy, bytes, {.missingOk = true, .within = {}});
 }
 
 platform::FileResult clearHistoryLog(const std::string& historyLog) {
   struct stat st {};
-  if (::stat(historyLog.c_str(), &st) != 0) return {false, std::strerror(errno)};
+  if (::stat(historyLog.c_str(), &st) != 0) return {false, std::strerror(errno), errno};
   if (!S_ISREG(st.st_mode)) return {false, "it is not a file"};
-  if (platform::isLocked(historyLog)) return {false, "the file is locked (it has no write permission)"};
-  return platform::writeFileAtomic(historyLog, "");
+  // The user asked for this log to be emptied: a lock of its owner's is
+  // lifted for the write and put back afterwards.
+  const bool locked = (st.st_mode & S_IWUSR) == 0;
+  if (locked && ::chmod(historyLog.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
+    return {false, std::strerror(errno), errno};
+  platform::FileResult r = platform::overwriteFile(historyLog, "");
+  if (locked) ::chmod(historyLog.c_str(), st.st_mode & 07777);
+  return r;
 }
 
 long long fileSize(const std::string& path) {

@@ -1,8 +1,10 @@
 #pragma once
 // The log files the user keeps: the current log saved under a name of the
 // user's, a history log copied byte for byte, a history log emptied, and a
-// history log read into rows. Every write goes through a temporary file and
-// a rename; every failure is returned, never passed over.
+// history log read into rows. Every write goes through the writer of the
+// user's files (platform::overwriteFile): a link stays a link, the file
+// keeps its owner, mode and labels, a failed write leaves it as it was;
+// every failure is returned, never passed over.
 
 #include <string>
 #include <string_view>
@@ -19,8 +21,9 @@ platform::FileResult saveCurrentLog(const std::string& path, std::string_view cu
 // The history log's bytes into a new file (an existing one is replaced).
 platform::FileResult copyHistoryLog(const std::string& historyLog, const std::string& copy);
 
-// The history log made empty, keeping its name and mode. A log without the
-// owner's write permission is left as it is and reported, never unlocked.
+// The history log made empty, keeping its name and mode. A log its owner
+// locked (no write permission) is emptied too and stays locked: the user
+// asked for it.
 platform::FileResult clearHistoryLog(const std::string& historyLog);
 
 // Its size in bytes; -1 when there is no such file.

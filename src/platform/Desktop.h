@@ -1,6 +1,7 @@
 #pragma once
-// The desktop's default handlers: the browser for web addresses and the
-// application the desktop opens a file with (a text editor for a log).
+// The desktop's default handlers: the browser for web addresses, the
+// application the desktop opens a file with, and its text editor (for a
+// log, whose name has no extension).
 // The user interface implements this; core code and tests only see it.
 
 #include <string>
@@ -15,6 +16,10 @@ class Desktop {
   virtual bool openUrl(const std::string& url) = 0;
   // Opens the local file at path in the application the desktop chooses.
   virtual bool openFile(const std::string& path) = 0;
+  // Opens the local file at path in a text editor, whatever its name says
+  // (platform/TextEditor). False when no editor could be started. A
+  // desktop that knows no better opens it as any file.
+  virtual bool openTextFile(const std::string& path) { return openFile(path); }
 };
 
 }  // namespace trimora::platform

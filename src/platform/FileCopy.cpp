@@ -64,8 +64,6 @@ void copyUserAttributes(int in, int out) {
   }
 }
 
-constexpr std::string_view kTemporaryPrefix = ".trimora-copy-";
-
 // Copies one regular file to dstPath through a temporary sibling.
 int copyOne(const std::string& src, const std::string& dstPath, std::time_t modified,
             WhenThere whenThere) {
@@ -77,10 +75,8 @@ int copyOne(const std::string& src, const std::string& dstPath, std::time_t modi
     ::close(in);
     return err;
   }
-  std::string tmp = parentPath(dstPath);
-  tmp = joinPath(tmp.empty() ? std::string(".") : tmp,
-                 std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX");
-  int out = ::mkostemp(tmp.data(), O_CLOEXEC);
+  std::string tmp;
+  int out = openTemporaryBeside(dstPath, tmp);
   if (out < 0) {
     int err = errno;
     ::close(in);
@@ -119,10 +115,6 @@ int copyFile(const std::string& src, const std::string& dstFolder, const std::st
   const std::string companion = appleDoublePath(src);
   if (isAppleDoubleFile(companion)) (void)copyOne(companion, appleDoublePath(dst), 0, whenThere);
   return 0;
-}
-
-bool isOwnTemporary(std::string_view name) {
-  return name.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix;
 }
 
 }  // namespace trimora::platform

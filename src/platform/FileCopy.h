@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Files.h"  // isOwnTemporary: the names of its temporary copies
+
 namespace trimora::platform {
 
 enum class WhenThere {
@@ -24,9 +26,5 @@ enum class WhenThere {
 int copyFile(const std::string& src, const std::string& dstFolder, const std::string& name,
              bool companion = true, std::time_t modified = 0,
              WhenThere whenThere = WhenThere::Replace);
-
-// A temporary copy ("dot" name) that a program killed while copying left
-// behind.
-bool isOwnTemporary(std::string_view name);
 
 }  // namespace trimora::platform

@@ -176,17 +176,29 @@ std::optional<FileResult> writeUnnamedThenLink(const std::string& folder, const 
   return std::nullopt;
 }
 
+constexpr std::string_view kTemporaryPrefix = ".trimora-copy-";
+
 }  // namespace
 
 std::mutex& FolderChanges::of(std::string_view folder) {
   return locks_[std::hash<std::string_view>{}(folder) % locks_.size()];
 }
 
+int openTemporaryBeside(const std::string& path, std::string& tmpPath, unsigned mode) {
+  const std::string folder = parentPath(path);
+  tmpPath = joinPath(folder.empty() ? "." : folder,
+                     std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX");
+  return openNewTemporary(tmpPath, static_cast<mode_t>(mode));
+}
+
+bool isOwnTemporary(std::string_view name) {
+  return name.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix;
+}
+
 FileResult writeFileAtomic(const std::string& path, std::string_view data,
                            Durability durability, FolderChanges* oneAtATime) {
   std::string folder = parentPath(path);
   std::mutex* folderLock = oneAtATime ? &oneAtATime->of(folder) : nullptr;
-  std::string tmpl = joinPath(folder.empty() ? "." : folder, "." + baseName(path) + ".XXXXXX");
   // An existing file keeps its mode; a new one gets 0644 less the umask,
   // which the system applies as the file is made.
   struct stat st;
@@ -199,7 +211,8 @@ FileResult writeFileAtomic(const std::string& path, std::string_view data,
             writeUnnamedThenLink(folder, path, data, durability, folderLock))
       return *r;
   }
-  int fd = whileHolding(folderLock, [&] { return openNewTemporary(tmpl, replacing ? 0600 : 0644); });
+  std::string tmpl;
+  int fd = whileHolding(folderLock, [&] { return openTemporaryBeside(path, tmpl, replacing ? 0600 : 0644); });
   if (fd < 0) return fail(errno);
   if (const int err = writeAll(fd, data); err != 0) {
     ::close(fd);
@@ -264,6 +277,71 @@ Attributes userAttributes(const std::string& path) {
   return out;
 }
 
+// Writes data over the file at path itself: its owner, group, mode, links
+// and attributes all stay, as it stays the same file. Room for the data is
+// asked for first, so that a full disk stops the write before a byte of
+// the file changes; a failure after that is said to leave the file
+// incomplete.
+FileResult writeInPlace(const std::string& path, std::string_view data) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return fail(errno);
+  if (!data.empty() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(data.size())) != 0 &&
+      (errno == ENOSPC || errno == EDQUOT)) {
+    const int err = errno;
+    ::close(fd);
+    return fail(err);
+  }
+  int err = 0;
+  for (std::size_t done = 0; err == 0 && done < data.size();) {
+    const ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno != EINTR) err = errno;
+    if (n == 0) err = EIO;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+  if (err == 0 && ::ftruncate(fd, static_cast<off_t>(data.size())) != 0) err = errno;
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0) return success();
+  return FileResult{false, std::string(std::strerror(err)) + "; the file may now be incomplete", err};
+}
+
+// Replaces the file at path (a file, links resolved) like writeFileAtomic,
+// the new file given the old one's owner, group and mode. Where this user
+// may not give it them (another user's file that this user may write) or
+// the folder takes no new file, the file is written in place instead.
+FileResult replaceKeepingOwner(const std::string& path, std::string_view data, const struct stat& old) {
+  std::string tmpl;
+  const int fd = openTemporaryBeside(path, tmpl, 0600);
+  if (fd < 0) {
+    if (errno == EACCES || errno == EPERM) return writeInPlace(path, data);
+    return fail(errno);
+  }
+  const auto dropped = [&](int err) {
+    ::close(fd);
+    ::unlink(tmpl.c_str());
+    return fail(err);
+  };
+  // The owner before the mode: a change of owner clears the set-id bits.
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    ::close(fd);
+    ::unlink(tmpl.c_str());
+    return writeInPlace(path, data);
+  }
+  if (const int err = writeAll(fd, data); err != 0) return dropped(err);
+  if (::fchmod(fd, old.st_mode & 07777) != 0 || ::fsync(fd) != 0) return dropped(errno);
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(tmpl.c_str());
+    return fail(err);
+  }
+  if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(tmpl.c_str());
+    return fail(err);
+  }
+  return success();
+}
+
 }  // namespace
 
 FileResult overwriteFile(const std::string& path, std::string_view data, const OverwriteRules& rules) {
@@ -273,10 +351,12 @@ FileResult overwriteFile(const std::string& path, std::string_view data, const O
   if (!rules.within.empty() && !isSameOrInside(target, rules.within))
     return refused("The file " + path + " lies outside " + rules.within + ".");
   struct stat st;
+  bool replacing = true;
   if (::lstat(target.c_str(), &st) != 0) {
     if (errno != ENOENT) return fail(errno);
     if (!rules.missingOk || !isDirectory(parentPath(target)))
       return refused("The file " + path + " does not exist.");
+    replacing = false;
   } else if (S_ISLNK(st.st_mode)) {
     return refused("The link " + path + " leads to no file.");
   } else if (S_ISDIR(st.st_mode)) {
@@ -286,8 +366,9 @@ FileResult overwriteFile(const std::string& path, std::string_view data, const O
   } else if (isLocked(target)) {
     return refused("The file " + path + " is locked (it has no write permission).");
   }
-  const Attributes attributes = userAttributes(target);
-  FileResult r = writeFileAtomic(target, data, Durability::Synced);
+  const Attributes attributes = replacing ? userAttributes(target) : Attributes{};
+  FileResult r = replacing ? replaceKeepingOwner(target, data, st)
+                           : writeFileAtomic(target, data, Durability::Synced);
   if (r)
     for (const auto& [name, value] : attributes)
       ::setxattr(target.c_str(), name.c_str(), value.data(), value.size(), 0);
@@ -329,8 +410,8 @@ FileResult renameNoReplace(const std::string& from, const std::string& to) {
     // file system in user space may even give the two names two inodes):
     // by way of a name of its own. Where the other name is a file of its
     // own after all, the second step refuses and the first is undone.
-    std::string tmpl = joinPath(parentPath(to), "." + baseName(to) + ".XXXXXX");
-    if (int fd = ::mkstemp(tmpl.data()); fd >= 0) {
+    std::string tmpl;
+    if (int fd = openTemporaryBeside(to, tmpl); fd >= 0) {
       ::close(fd);
       ::unlink(tmpl.c_str());
       err = renameOnce(from, tmpl);

@@ -53,6 +53,17 @@ class FolderChanges {
 FileResult writeFileAtomic(const std::string& path, std::string_view data,
                            Durability durability = Durability::Synced,
                            FolderChanges* oneAtATime = nullptr);
+// Opens a new, empty file in the folder of path under a temporary name of
+// the program's own: short and of one length whatever the length of
+// path's own name, so that a file of the longest name the system allows
+// can be replaced too, and beginning with "." so that no walk takes it for
+// a file of the site. Returns its descriptor, or -1 with errno set;
+// tmpPath is its path.
+int openTemporaryBeside(const std::string& path, std::string& tmpPath, unsigned mode = 0600);
+// Whether name is one of those temporary names (one a program killed
+// while it wrote left behind).
+bool isOwnTemporary(std::string_view name);
+
 // Whether the file at path (its links followed) is locked: its owner may
 // not write it (the Mac's locked flag, which binds root too), or this user
 // may not. False for a path that leads nowhere.
@@ -65,13 +76,18 @@ struct OverwriteRules {
 };
 
 // The writer of a file the user points at (a page saved from the code
-// editor, a page whose returns are restored). The file path leads to, its
-// links followed, is replaced like writeFileAtomic (synced) would, keeping
-// its mode and its user attributes (its label): a link stays a link and
-// its target gets the data. Nothing is written, and the reason returned,
-// for a locked file, a folder or anything else that is no file, a link
-// that leads to no file, a missing file unless missingOk, and a file that
-// lies outside rules.within.
+// editor, a page whose returns are restored, a log saved under a name of
+// the user's). The file path leads to, its links followed, is replaced
+// like writeFileAtomic (synced) would, keeping its owner, group, mode and
+// user attributes (its label): a link stays a link and its target gets the
+// data, and a failed write leaves the old file as it was. Where the owner
+// cannot be kept (another user's file this user may write) or the folder
+// takes no new file, the file is written in place: room is asked for
+// first, and a failure after the first byte is reported as leaving the
+// file incomplete. Nothing is written, and the reason returned, for a
+// locked file, a folder or anything else that is no file, a link that
+// leads to no file, a missing file unless missingOk, and a file that lies
+// outside rules.within.
 FileResult overwriteFile(const std::string& path, std::string_view data,
                          const OverwriteRules& rules = {});
 

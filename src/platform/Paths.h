@@ -31,4 +31,8 @@ bool isSameOrInsideAsWritten(std::string_view path, std::string_view folder);
 // to the other by renaming it.
 bool onSameFileSystem(const std::string& a, const std::string& b);
 
+// The path with every byte but the unreserved ones (letters, digits,
+// "-._~") and "/" written as %XX: a file URL's path, a trash note's.
+std::string percentEncodedPath(std::string_view path);
+
 }  // namespace trimora::platform

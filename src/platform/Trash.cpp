@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "platform/Folders.h"
+#include "platform/Paths.h"
 
 namespace trimora::platform {
 
@@ -20,23 +21,6 @@ FileResult fail(int err) { return FileResult{false, std::strerror(err), err}; }
 std::string withoutSlash(std::string p) {
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   return p;
-}
-
-// The note's Path: every byte but the unreserved ones and "/" as %XX.
-std::string escapedPath(const std::string& path) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char ch : path) {
-    if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
-        ch == '-' || ch == '.' || ch == '_' || ch == '~' || ch == '/') {
-      out += static_cast<char>(ch);
-    } else {
-      out += '%';
-      out += hex[ch >> 4];
-      out += hex[ch & 15];
-    }
-  }
-  return out;
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -77,7 +61,7 @@ FileResult moveToTrash(const std::string& path) {
   localtime_r(&now, &local);
   std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
   const std::string note =
-      "[Trash Info]\nPath=" + escapedPath(from) + "\nDeletionDate=" + date + "\n";
+      "[Trash Info]\nPath=" + percentEncodedPath(from) + "\nDeletionDate=" + date + "\n";
 
   for (int n = 1; n < 10000; ++n) {
     const std::string entry = n == 1 ? name : name + "." + std::to_string(n);

@@ -41,8 +41,8 @@ void FolderWalk::countAndWalk(const std::string& folder, const std::string& rel)
   handleFiles(folder, rel);
 }
 
-void FolderWalk::nameTakenRow(const platform::WalkItem& item) {
-  run_.nameTakenRow(item.along + item.entry.name, relOf(item));
+void FolderWalk::nameTakenRow(InOrderScheduler& scheduler, const platform::WalkItem& item) {
+  scheduler.notHandledRow(item.along + item.entry.name, RunState::nameTakenReason(relOf(item)));
 }
 
 bool FolderWalk::recursive() const {
@@ -85,8 +85,8 @@ void FolderWalk::handleFiles(const std::string& folder, const std::string& rel) 
   CounterpartFolders counterparts;
   walk.unreadable = [&](const std::string& where, const std::string& along,
                         const std::string& why) {
-    run_.addRunRow(along.empty() ? where : along,
-                   "Not handled: the folder could not be read (" + why + ")");
+    scheduler.notHandledRow(along.empty() ? where : along,
+                            "the folder could not be read (" + why + ")");
   };
   walk.visit = [&](const platform::WalkItem& item, std::string& childRel) {
     if (run_.halted()) return platform::WalkStep::Stop;
@@ -94,7 +94,7 @@ void FolderWalk::handleFiles(const std::string& folder, const std::string& rel) 
     if (e.isFolder()) {
       if (!recursive() || !item.canEnter) return platform::WalkStep::Next;
       if (nameTakenBeside(item)) {
-        nameTakenRow(item);
+        nameTakenRow(scheduler, item);
         return platform::WalkStep::Next;
       }
       // A folder that cannot be read gets its row from the walk.
@@ -111,7 +111,7 @@ void FolderWalk::handleFiles(const std::string& folder, const std::string& rel) 
     // duplicate: the one written as it is keeps its place; of two that
     // both lose blanks, the first.
     if (nameTakenBeside(item) || !walkSeen_.insert(relPath).second) {
-      nameTakenRow(item);
+      nameTakenRow(scheduler, item);
       return platform::WalkStep::Next;
     }
     scheduler.handOn(path, e.name, relPath, e.size, companionListed(item));

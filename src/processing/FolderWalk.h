@@ -15,6 +15,8 @@
 
 namespace trimora {
 
+class InOrderScheduler;
+
 class FolderWalk {
  public:
   FolderWalk(RunState& run, const Eligibility& rules);
@@ -30,7 +32,7 @@ class FolderWalk {
   // another item of its folder gets that name, is not handled: the
   // duplicate's item of that name is the other one's.
   bool nameTakenBeside(const platform::WalkItem& item) { return walkNames_.of(item).empty(); }
-  void nameTakenRow(const platform::WalkItem& item);
+  void nameTakenRow(InOrderScheduler& scheduler, const platform::WalkItem& item);
   bool recursive() const;
 
   RunState& run_;

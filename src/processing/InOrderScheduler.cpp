@@ -64,6 +64,10 @@ class RecordedDialogs : public Dialogs {
   std::vector<DialogRequest> shown;
 };
 
+std::string unreadFile(const std::string& error) {
+  return "the file could not be read (" + error + ")";
+}
+
 FileItem fileItem(const std::string& path, const std::string& name, const std::string& relPath,
                   std::uint64_t size) {
   return FileItem{path, name, relPath, FileKinds::isImageName(name), size};
@@ -80,7 +84,7 @@ void perFileCall(RunState& run, const std::string& path, const std::string& name
   if (!item.isImage) {
     platform::FileResult r = platform::readFile(path, textOfFile);
     if (!r) {
-      run.addRunRow(relPath, "Not handled: the file could not be read (" + r.error + ")");
+      run.notHandledRow(relPath, unreadFile(r.error));
       return;
     }
   }
@@ -214,6 +218,7 @@ struct InOrderScheduler::Impl {
 
   void handOn(const std::string& path, const std::string& name, const std::string& relPath,
               std::uint64_t size, bool companionListed);
+  void notHandledRow(std::string item, std::string why);
   void joinOldest();
   void joinResults(FileTask& task);
 
@@ -249,6 +254,9 @@ struct InOrderScheduler::Impl::FileTask : WorkerPool::Job {
 
   bool companionListed;    // an AppleDouble companion may stand beside it
   bool turnTaken = false;  // every file before it had begun before any stop
+  // No file: a row of the walk's own, to join the run at its place.
+  bool rowOnly = false;
+  std::string rowItem, rowWhy;
 
   FileTask(Impl& i, FileItem f, std::size_t at, bool companion)
       : impl(i), item(std::move(f)), index(at), companionListed(companion) {}
@@ -330,6 +338,16 @@ void InOrderScheduler::Impl::handOn(const std::string& path, const std::string& 
   while (inFlight.size() >= window) joinOldest();
 }
 
+// A row of the walk's own waits behind the files handed on before it.
+void InOrderScheduler::Impl::notHandledRow(std::string item, std::string why) {
+  auto task = std::make_shared<FileTask>(*this, FileItem{}, handedOn, false);
+  task->rowOnly = true;
+  task->rowItem = std::move(item);
+  task->rowWhy = std::move(why);
+  inFlight.push_back(std::move(task));
+  while (inFlight.size() >= window) joinOldest();
+}
+
 // The oldest file's results join the run, as perFileCall would have left
 // them. After a file that failed, or that was done once the stop had been
 // requested, nothing more joins: those are the files a sequential run
@@ -337,6 +355,10 @@ void InOrderScheduler::Impl::handOn(const std::string& path, const std::string& 
 void InOrderScheduler::Impl::joinOldest() {
   std::shared_ptr<FileTask> task = std::move(inFlight.front());
   inFlight.pop_front();
+  if (task->rowOnly) {
+    if (!discarding) state.notHandledRow(std::move(task->rowItem), task->rowWhy);
+    return;
+  }
   pool->waitFor(*task);
   if (discarding) return;
   if (task->skipped) {
@@ -347,8 +369,7 @@ void InOrderScheduler::Impl::joinOldest() {
   if (task->stopAfter) discarding = true;
   if (task->ignored) return;
   if (!task->readError.empty()) {
-    state.addRunRow(task->item.relPath,
-                    "Not handled: the file could not be read (" + task->readError + ")");
+    state.notHandledRow(task->item.relPath, unreadFile(task->readError));
     return;
   }
   joinResults(*task);
@@ -366,6 +387,7 @@ void InOrderScheduler::Impl::joinResults(FileTask& task) {
     for (const int column : row.boldColumns) ctx.setBold(at, column);
   }
   if (file.report.badExtLink) state.report().badExtLink = true;
+  ctx.failedItems += file.failedItems;
   ctx.filesExamined += file.filesExamined;
   for (const DialogRequest& request : task.dialogs.shown) state.dialogs().show(request);
   if (task.threw) state.unexpectedErrorMessage(task.item.relPath, task.what);
@@ -390,6 +412,14 @@ void InOrderScheduler::handOn(const std::string& path, const std::string& name,
   impl.countHandedOn();
   perFileCall(impl.state, path, name, relPath,
               size + platform::resourceForkSize(path, companionListed));
+}
+
+void InOrderScheduler::notHandledRow(std::string item, std::string why) {
+  if (impl_->pool) {
+    impl_->notHandledRow(std::move(item), std::move(why));
+    return;
+  }
+  impl_->state.notHandledRow(std::move(item), why);
 }
 
 void InOrderScheduler::finish() {

@@ -35,6 +35,11 @@ class InOrderScheduler {
   // lists an AppleDouble companion of its name).
   void handOn(const std::string& path, const std::string& name, const std::string& relPath,
               std::uint64_t size, bool companionListed);
+  // The row of an item the walk could not hand on (a folder it could not
+  // read, a name already taken; RunState::notHandledRow): it joins the run
+  // after the rows of the files handed on before it, as it would in a run
+  // that handled them one after another.
+  void notHandledRow(std::string item, std::string why);
   // Returns once every file handed on has joined the run.
   void finish();
 

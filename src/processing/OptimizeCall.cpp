@@ -116,7 +116,10 @@ void appendOptimizeSummary(RunContext& c, long long totalSaved) {
   c.report.offerPngAdvice = true;
 }
 
-void OptimizeCall::finishRun(RunContext& c) { appendOptimizeSummary(c, optimizeRun_.totalSaved); }
+void OptimizeCall::finishRun(RunContext& c) {
+  c.failedItems += optimizeRun_.writeErrors;
+  appendOptimizeSummary(c, optimizeRun_.totalSaved);
+}
 
 void OptimizeCall::endRun(RunContext& c) {
   std::lock_guard lock(mutex_);

@@ -65,10 +65,17 @@ struct Run::Impl {
     // 14. The end of the run; a stopped list is finished whatever its
     // entries refused.
     obs().stopEnabled(false);
-    if (scopes.runAborted() && !stoppedList)
+    if (scopes.runAborted() && !stoppedList) {
       end.abortDisplay();
-    else
+      return;
+    }
+    try {
       end.finishProcess(scopes.level());
+    } catch (const std::exception& e) {
+      end.failedFinishing(e.what());
+    } catch (...) {
+      end.failedFinishing("");
+    }
   }
 
   // Phases 1 to 12; false when the run ended in them.

@@ -64,6 +64,12 @@ struct RunInput {
   std::vector<std::string> againDropList;  // the list of the previous drop run
   std::string chosenItem;     // the previous run's item (Same Again)
 
+  // The items a File run handles: the dropped ones, or for Same Again the
+  // previous drop's; none: the chosen file alone.
+  const std::vector<std::string>& singleFileList() const {
+    return filesDropped && sameAgainPressed && !againDropList.empty() ? againDropList : droppedFiles;
+  }
+
   // The settings of another web folder, for a run that switches to it.
   std::function<Settings(const WebFolderEntry&)> settingsForWebFolder;
   // The clock of the history-log header (tests fix it).

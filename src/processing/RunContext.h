@@ -68,6 +68,9 @@ class RunContext {
   long long totalWebFiles = 0;
   long long webSize = 0;  // data plus resource-fork bytes of the files handed on
   bool saveOptFileError = false;  // a function ended with an unexpected error
+  // Files and folders that could not be handled, read or written; each
+  // has a row that says why, and the end of the run tells how many.
+  long long failedItems = 0;
   // The files a checker examined (neither excluded, nor marked, nor passed
   // over as unchanged): a run that examined none never reports that it
   // found no problems.
@@ -176,6 +179,10 @@ class PerFileCall {
   // When the run goes through its finishing, before it counts the rows of
   // its logs: the function's own closing rows and notices.
   virtual void finishRun(RunContext& /*context*/) {}
+  // When the run goes through its finishing, once its log list is whole
+  // (the status row of a run that logged nothing included): what the
+  // function shows after such a run.
+  virtual void afterLastRow(RunContext& /*context*/) {}
   // Once when the run has ended, however it ended.
   virtual void endRun(RunContext& /*context*/) {}
 };

@@ -81,6 +81,7 @@ std::size_t RunEnd::startFinish(const std::string& level) {
     if (!row.status.empty()) status = row.status;
   }
   run_.setStatus(status);
+  if (PerFileCall* c = run_.call()) c->afterLastRow(ctx);
   return lc;
 }
 
@@ -90,7 +91,25 @@ void RunEnd::finishProcess(const std::string& level) {
   const std::size_t lc = startFinish(level);
   run_.report().loggedRows = lc;
   if (lc > 0 && !run_.ctx.isNotice(0)) writeLogs(now, lc);
+  tellFailures();
   displayReset();
+}
+
+// What could not be handled is said at the end, where a long log that does
+// not follow its rows (LiveScroll off) would hide it: a row under the
+// others and the status text.
+void RunEnd::tellFailures() {
+  RunContext& ctx = run_.ctx;
+  const long long n = ctx.failedItems;
+  run_.report().failedItems = n;
+  if (n <= 0) return;
+  const std::string what = n == 1 ? "1 item could not be handled"
+                                  : std::to_string(n) + " items could not be handled";
+  run_.addRunRow("- " + what + (n == 1 ? ": its row says why -" : ": their rows say why -"), "",
+                 true);
+  ctx.setBold(ctx.rowCount() - 1, 0);
+  if (run_.settings().getBool("LiveScroll")) run_.obs().scrollLogToEnd();
+  run_.setStatus(run_.status() + " - " + what);
 }
 
 // The folder of the history logs; when it is gone, the user may have it
@@ -171,7 +190,15 @@ void RunEnd::abortDisplay() {
 }
 
 void RunEnd::failed(const std::string& why) {
-  run_.message("An unexpected error occurred while processing the file(s).", why, "", 2);
+  failedWith("An unexpected error occurred while processing the file(s).", why);
+}
+
+void RunEnd::failedFinishing(const std::string& why) {
+  failedWith("An unexpected error occurred while finishing the operation.", why);
+}
+
+void RunEnd::failedWith(std::string_view message, const std::string& why) {
+  run_.message(message, why, "", 2);
   run_.obs().stopEnabled(false);
   run_.obs().counters("", "");
   run_.setStatus("");

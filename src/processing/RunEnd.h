@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "app/RunObserver.h"
 
@@ -25,7 +26,10 @@ class RunEnd {
   // eligibility test ("" when none did).
   void finishProcess(const std::string& level);
   void abortDisplay();
+  // A run ended by an unexpected error: during the run, or while it was
+  // finishing (the summary, the logs, the display left).
   void failed(const std::string& why);
+  void failedFinishing(const std::string& why);
   // The facts of the report that the end display is decided from.
   void recordTheEnd();
 
@@ -33,7 +37,9 @@ class RunEnd {
   std::size_t startFinish(const std::string& level);
   void writeLogs(std::time_t now, std::size_t lc);
   std::string historyLogFolder();
+  void tellFailures();
   void displayReset();
+  void failedWith(std::string_view message, const std::string& why);
 
   RunState& run_;
 };

@@ -33,8 +33,7 @@ RunScopes::RunScopes(RunState& run, RunWebFolders& folders) : run_(run), folders
 
 bool RunScopes::singleFiles() {
   const RunInput& in = run_.in;
-  std::vector<std::string> list = in.droppedFiles;
-  if (in.filesDropped && in.sameAgainPressed && !in.againDropList.empty()) list = in.againDropList;
+  const std::vector<std::string> list = in.singleFileList();
   const bool useChosen = list.empty();
   run_.report().againDropList = list;
   const std::size_t n = useChosen ? 1 : list.size();
@@ -54,9 +53,6 @@ bool RunScopes::singleFiles() {
   if (skipped.missing)
     run_.message("Files that could not be found have been skipped.",
                  "They were moved, renamed or deleted after they were chosen.", "", 1);
-  if (skipped.outside)
-    run_.message("Files outside your web folders have been skipped.",
-                 "Only files inside one of your web folders can be handled.", "", 1);
   return false;
 }
 
@@ -91,7 +87,7 @@ RunScopes::EntryEnd RunScopes::singleFile(const std::string& path, std::size_t i
   const long done = static_cast<long>(i), total = static_cast<long>(n);
   run_.obs().counters(std::to_string(done), std::to_string(total));
   run_.obs().progress(done, total);
-  return handOnEntry(e, n, skipped);
+  return handOnEntry(e);
 }
 
 // Its web folder (none for an item of the output folder) and its paths
@@ -113,9 +109,11 @@ bool RunScopes::eligible(const Entry& e) const {
   return OptimizeModule::FileOK(e.path, e.relPath, r);
 }
 
-// An eligible entry: refused when it lies in the duplicate or in no web
-// folder, else handed on in its web folder, which becomes the current one.
-RunScopes::EntryEnd RunScopes::handOnEntry(const Entry& e, std::size_t n, Skipped& skipped) {
+// An eligible entry: refused when it lies in the duplicate, else handed on
+// in its web folder, which becomes the current one; an entry of no web
+// folder is handed on by its name alone (its output goes straight into the
+// output folder, its row is labelled with a "*").
+RunScopes::EntryEnd RunScopes::handOnEntry(const Entry& e) {
   if (e.inOutput) {
     runAborted_ = true;
     // "Cancel" goes on with the next item; "Skip Alerts" ends the list.
@@ -124,21 +122,14 @@ RunScopes::EntryEnd RunScopes::handOnEntry(const Entry& e, std::size_t n, Skippe
                ? EntryEnd::Next
                : EntryEnd::EndOfList;
   }
-  if (!e.owner.found) {
-    if (n == 1) {
-      run_.message("This file does not belong to any of your web folders.", "", "Cancel", 0);
-      runAborted_ = true;
-    } else {
-      ++skipped.outside;
-    }
-    return EntryEnd::Next;
+  if (e.owner.found) {
+    folders_.switchTo(e.owner);
+    level_ = e.relPath;
   }
-  folders_.switchTo(e.owner);
-  level_ = e.relPath;
   if (runAborted_) return EntryEnd::Next;
   const std::uint64_t size =
       static_cast<std::uint64_t>(e.st.st_size) + platform::resourceForkSize(e.path);
-  perFileCall(run_, e.path, e.name, e.relPath, size);
+  perFileCall(run_, e.path, e.name, e.owner.found ? e.relPath : std::string(), size);
   return EntryEnd::Next;
 }
 

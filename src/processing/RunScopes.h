@@ -35,7 +35,6 @@ class RunScopes {
  private:
   struct Skipped {
     bool missing = false;  // entries that are gone
-    long outside = 0;      // entries outside every web folder
   };
   enum class EntryEnd {
     Next,       // go on with the next entry
@@ -46,7 +45,7 @@ class RunScopes {
   EntryEnd singleFile(const std::string& path, std::size_t i, std::size_t n, Skipped& skipped);
   void locate(Entry& entry) const;
   bool eligible(const Entry& entry) const;
-  EntryEnd handOnEntry(const Entry& entry, std::size_t n, Skipped& skipped);
+  EntryEnd handOnEntry(const Entry& entry);
   void refuseSingle(const Entry& entry) const;
 
   RunState& run_;

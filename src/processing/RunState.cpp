@@ -39,10 +39,17 @@ void RunState::addRunRow(std::string cell0, std::string cell1, bool notice) cons
   ctx.addRow(std::move(row), notice);
 }
 
+void RunState::notHandledRow(std::string item, std::string_view why) const {
+  addRunRow(std::move(item), "Not handled: " + std::string(why));
+  ++ctx.failedItems;
+}
+
+std::string RunState::nameTakenReason(const std::string& inDuplicate) {
+  return "another item has this name in the duplicate web folder (" + inDuplicate + ")";
+}
+
 void RunState::nameTakenRow(std::string written, const std::string& inDuplicate) const {
-  addRunRow(
-      std::move(written),
-      "Not handled: another item has this name in the duplicate web folder (" + inDuplicate + ")");
+  notHandledRow(std::move(written), nameTakenReason(inDuplicate));
 }
 
 void RunState::unexpectedErrorMessage(const std::string& relPath, const std::string& what) const {

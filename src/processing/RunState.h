@@ -47,9 +47,12 @@ class RunState {
   // A row of the run's own: a file it could not hand on, or (notice) a
   // status row.
   void addRunRow(std::string cell0, std::string cell1, bool notice = false) const;
-  // The row of an item (written: as its folder names it) that is not
-  // handled because another item has its name (inDuplicate) in the
-  // duplicate.
+  // The row of an item that could not be handled ("Not handled: " + why),
+  // counted among the run's failures.
+  void notHandledRow(std::string item, std::string_view why) const;
+  // Why an item (written: as its folder names it) is not handled when
+  // another item has its name (inDuplicate) in the duplicate, and its row.
+  static std::string nameTakenReason(const std::string& inDuplicate);
   void nameTakenRow(std::string written, const std::string& inDuplicate) const;
   // The message of a function that ended with an unexpected error.
   void unexpectedErrorMessage(const std::string& relPath, const std::string& what) const;

@@ -14,6 +14,7 @@ RunWebFolders::RunWebFolders(RunState& run, Settings& switched) : run_(run), swi
 void RunWebFolders::start() {
   RunPlaces& p = run_.places();
   p.scope = run_.in.scope;
+  p.oneFile = p.scope == RunScope::File && run_.in.singleFileList().size() < 2;
   p.smartHandlingOn = run_.in.smartHandlingOn;
   p.outputPath = RunPaths::asFolder(run_.in.outputPath);
   p.foldersWithin = std::make_shared<platform::FoldersWithin>();

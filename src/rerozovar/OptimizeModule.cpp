@@ -89,16 +89,19 @@ void startPage(PageJob& job, const std::string& sourceFile, std::string content,
   }
   job.isLong = job.sourceSize > kLongPageBytes;
 
+  // Handed no text for a file that holds some: the text was never read.
+  job.sourceUnread = !job.isImage && content.empty() && job.sourceSize > 0;
   job.untouchedText = content;
   job.text = std::move(content);
   if (!job.isImage) InsertAnalyticsCode(job);
 
-  // What is compared with the written size is the file as read: a page
-  // written unchanged saves nothing, whatever code was inserted.
+  // What the written page is compared with is the page with its inserted
+  // code: the code the user asked for does not count against the bytes
+  // the page's own text saved.
   job.lengthBefore = job.isImage
                          ? job.sourceSize + static_cast<long long>(
                                                 platform::resourceForkSize(sourceFile))
-                         : static_cast<long long>(job.untouchedText.size());
+                         : static_cast<long long>(job.text.size());
 }
 
 void runPage(PageJob& job, const std::string& sourceFile, std::string content,
@@ -126,12 +129,16 @@ void runPage(PageJob& job, const std::string& sourceFile, std::string content,
   if (!job.handled) job.observer.status("Excluding file:  " + job.PageName);
   job.lengthAfter = static_cast<long long>(job.text.size());
   if (job.isCorrupt() || job.noHandling || job.hasFileMarker || !job.doText) {
+    // Written as read, without the inserted code: it saves nothing.
     job.text = job.untouchedText;
-    job.lengthAfter = static_cast<long long>(job.text.size());
+    job.lengthAfter = job.lengthBefore = static_cast<long long>(job.text.size());
   }
-  // An empty page is written as one return, which saves nothing. (A page
-  // whose file is not empty is never written empty: see WriteOutputFile.)
-  if (!job.isImage && job.text.empty() && job.sourceSize == 0) job.text = "\r";
+  // A page that is or came out empty is written as one return, which is
+  // not counted; a server page stays empty, since a byte it printed before
+  // the headers of the pages that include it would break them.
+  if (!job.isImage && !job.sourceUnread && job.text.empty() &&
+      !FileKinds::isServerPageName(job.PageName))
+    job.text = "\r";
   WriteOutputFile(job);
 }
 

@@ -24,8 +24,8 @@ inline constexpr std::string_view kUnexpectedError =
     "An unexpected error occurred while optimizing.";
 inline constexpr std::string_view kDiskFull =
     "The optimized files cannot be written: the disk is full.";
-// Why a page whose file is not empty was copied as it is instead.
-inline constexpr std::string_view kEmptiedPage = "the page came out empty; it was copied as it is";
+// Why a page whose text was never read was copied as it is instead.
+inline constexpr std::string_view kUnreadPage = "its text was not read; it was copied as it is";
 // The file marker: a file holding it is written exactly as read.
 inline constexpr std::string_view kFileMarker = "$__FILE__=__FILE__;";
 

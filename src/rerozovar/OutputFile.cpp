@@ -115,44 +115,44 @@ void stopForFullDisk(PageJob& job) {
                            "", 2);
 }
 
-// The temporary file beside the output that the image optimizer writes;
-// it then replaces the output, so a failed or interrupted write never
-// leaves half an image.
-std::string partFileOf(const PageJob& job) {
-  return platform::joinPath(platform::parentPath(job.OptFile), "." + platform::baseName(job.OptFile) + ".part");
-}
-
-// The image optimizer writes source's optimized form into the part file;
-// false when it wrote nothing usable.
-bool optimizeImageToPart(PageJob& job, const std::string& source) {
+// The image optimizer writes source's optimized form into a temporary
+// file beside the output (part, its path), which then replaces the output,
+// so a failed or interrupted write never leaves half an image. False when
+// it wrote nothing usable.
+bool optimizeImageToPart(PageJob& job, const std::string& source, std::string& part) {
   const CodeTools& tools = job.run.tools;
   if (!tools.OptimizeJPEG_PNG) return false;
-  const std::string tmp = partFileOf(job);
+  std::string tmp;
+  const int reserved = platform::openTemporaryBeside(job.OptFile, tmp, 0644);
+  if (reserved < 0) return false;
+  ::close(reserved);
   std::string note;
   const bool written = tools.OptimizeJPEG_PNG(source, tmp, note, job.run.threads, job.stop);
   if (written) job.imageNote = std::move(note);
-  if (!written || !platform::isRegularFile(tmp)) {
+  // The name was taken empty: an image tool that wrote nothing left it so.
+  if (!written || fileSize(tmp) == 0) {
     std::error_code ec;
     fs::remove(tmp, ec);
     return false;
   }
+  part = std::move(tmp);
   return true;
 }
 
 // The part file replaces the output.
-bool placePart(PageJob& job) {
-  const std::string tmp = partFileOf(job);
+bool placePart(PageJob& job, const std::string& part) {
   std::error_code ec;
-  fs::rename(tmp, job.OptFile, ec);
+  fs::rename(part, job.OptFile, ec);
   if (ec) {
-    fs::remove(tmp, ec);
+    fs::remove(part, ec);
     return false;
   }
   return true;
 }
 
 bool optimizeImageInto(PageJob& job, const std::string& source) {
-  return optimizeImageToPart(job, source) && placePart(job);
+  std::string part;
+  return optimizeImageToPart(job, source, part) && placePart(job, part);
 }
 
 // Whether the image is handed to the image optimizer: its kind is
@@ -180,29 +180,29 @@ class ImageAhead {
  public:
   explicit ImageAhead(PageJob& job) : job_(job) {}
   ~ImageAhead() {
-    if (!made_) return;
+    if (part_.empty()) return;
     std::error_code ec;
-    fs::remove(partFileOf(job_), ec);
+    fs::remove(part_, ec);
   }
   void prepare() {
     if (job_.OptFile.empty() || !optimizesImage(job_) || whatIsAt(job_.OptFile) != AtOutput::File) return;
     showImageStatus(job_);
-    made_ = optimizeImageToPart(job_, job_.sourceFile);
+    optimizeImageToPart(job_, job_.sourceFile, part_);
     tried_ = true;
   }
   // Whether the image was optimized ahead; written: its part file now
   // stands at the output.
   bool tried(bool& written) {
     if (!tried_) return false;
-    written = made_ && placePart(job_);
-    made_ = false;
+    written = !part_.empty() && placePart(job_, part_);
+    part_.clear();
     return true;
   }
 
  private:
   PageJob& job_;
   bool tried_ = false;
-  bool made_ = false;
+  std::string part_;  // the image optimized ahead, not placed yet
 };
 
 void imageBranch(PageJob& job, const std::string& root, ImageAhead& ahead) {
@@ -262,7 +262,7 @@ void WriteOutputFile(PageJob& job) {
   const std::string& out = at.outputPath;
   // The folder the output file goes in, and its path below that folder.
   std::string folder, rel;
-  if (at.scope == RunScope::WebFolder || at.insideWebFolder(job.sourceFile)) {
+  if (job.ofWebFolder()) {
     folder = at.duplicatePath;
     rel = relativeOutputPath(job);
     job.logLabel = at.webFolderName + "/" + (job.relPath.empty() ? job.PageName : job.relPath);
@@ -293,13 +293,14 @@ void WriteOutputFile(PageJob& job) {
       // Where no output file stands yet, it has no extended attributes.
       platform::stripResourceFork(job.OptFile, nullptr, before != AtOutput::Nothing);
       bool written = false;  // a file is known to be at OptFile
-      if (!job.isImage && job.text.empty()) {
-        // Nothing to write for a file that holds something: the page was
-        // read as something it is not, or a step took everything. Its copy
-        // is the file as it is.
+      if (job.sourceUnread) {
+        // A text route that never read its file (its kind was decided apart
+        // from how it was read) has nothing to write: writing that would
+        // empty the copy of a file that holds something. The copy is the
+        // file as it is, and the row says what went wrong.
         copyUnchanged(job, out);
         written = !job.writeFailed;
-        markFailed(job, std::string(kEmptiedPage));
+        markFailed(job, std::string(kUnreadPage));
       } else if (!job.isImage) {
         if (platform::FileResult r = platform::writeFileWithin(out, job.OptFile, job.text, found);
             !r) {

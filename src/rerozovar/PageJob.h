@@ -156,6 +156,8 @@ struct PageJob {
   std::string content;     // its bytes as read (empty for images)
   std::string relPath;     // below the web folder, "/"-separated, may be empty
   long long sourceSize = 0;  // data length of the source file
+  // A text file handed over without its text although it holds some.
+  bool sourceUnread = false;
 
   // Working state.
   std::string text;           // the page as the steps change it
@@ -217,6 +219,14 @@ struct PageJob {
     }
   }
   bool stopRequested() const { return stop.stop_requested(); }
+
+  // The page lies in the run's web folder, its output in the duplicate.
+  // The run hands a file of no web folder on without a relative path; its
+  // output lies directly in the output folder.
+  bool ofWebFolder() const {
+    const RunPlaces& at = run.where();
+    return (at.scope == RunScope::WebFolder && !relPath.empty()) || at.insideWebFolder(sourceFile);
+  }
 };
 
 }  // namespace trimora

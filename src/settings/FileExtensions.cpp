@@ -30,13 +30,10 @@ std::vector<std::string> parse(std::string_view stored) {
     std::size_t tab = stored.find('\t', start);
     if (tab == std::string_view::npos) tab = stored.size();
     std::string_view part = stored.substr(start, tab - start);
-    // Only the rows themselves go: a row such as ".php" or ".js" is never
-    // taken for one of them.
-    const bool obsolete = text::equalsCI(part, ".php3") || text::equalsCI(part, ".php4") ||
-                          text::equalsCI(part, ".php5");
     // A row is a dot and at least two more characters; shorter parts are
-    // left-overs of empty or broken rows.
-    if (part.size() >= 3 && !obsolete) rows.emplace_back(part);
+    // left-overs of empty or broken rows. Every row the user kept stays,
+    // ".php3" too: ".php" covering it does no harm, losing it would.
+    if (part.size() >= 3) rows.emplace_back(part);
     start = tab + 1;
   }
   return rows;

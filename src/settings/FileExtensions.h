@@ -22,9 +22,8 @@ inline constexpr std::string_view kFixedRowsMessage =
 
 std::vector<std::string> defaults();
 std::string join(const std::vector<std::string>& rows);
-// The rows of a stored value: every TAB-separated part of three or more
-// characters; rows ".php3", ".php4" and ".php5" (left by older versions,
-// ".php" covers them) are dropped.
+// The rows of a stored value, in their order: every TAB-separated part of
+// three or more characters.
 std::vector<std::string> parse(std::string_view stored);
 // The stored rows, or nothing when no section holds a value or the value
 // gives no row (the list then keeps the rows it has).

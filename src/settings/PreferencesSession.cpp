@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "settings/ExclusionList.h"
 #include "settings/FileExtensions.h"
+#include "settings/PrefsInterlocks.h"
 #include "settings/SettingsTable.h"
 #include "text/Text.h"
 
@@ -158,6 +159,7 @@ void ActivatePrefs(PrefsContext& ctx, std::string_view menuText) {
   w.snapshot = s;
 
   prepareWebFolderOptions(s, app.WebFolderName, app.prefStr, app.pref3Str, app.newWF);
+  PrefsInterlocks::followChanges(s, w.snapshot);
   w.excludedRows = excludedItems(s.getText("ExcludedFolders"));
   w.currentSite = currentSiteLabel(menuText);
   w.CancelButtonPressed = false;
@@ -192,6 +194,7 @@ void Cancel(PrefsContext& ctx) {
 
   ctx.live = w.snapshot;
   reapplyOptionsRecord(ctx.live, ctx.app);
+  PrefsInterlocks::followChanges(ctx.live, w.snapshot);
   w.excludedRows = excludedItems(ctx.live.getText("ExcludedFolders"));
 
   // The copies follow the restored boxes; the revert asks nothing.

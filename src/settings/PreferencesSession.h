@@ -70,7 +70,8 @@ inline constexpr std::string_view kFirstDefaultButtonCaption = "Set &Defaults fo
 
 // The preparation before the window is shown, when the current web folder
 // changes, and when the window is made. menuText is the selected row of
-// the main window's web-folder menu ("" for none).
+// the main window's web-folder menu ("" for none). What a value the
+// record changed brings follows (PrefsInterlocks::followChanges).
 void ActivatePrefs(PrefsContext& ctx, std::string_view menuText);
 
 // The window is made (hidden), after the settings were loaded: the copies
@@ -83,8 +84,9 @@ void Open(PrefsContext& ctx, std::string_view menuText);
 void Save(PrefsContext& ctx);
 
 // Cancel: every option back to the snapshot, the web folder's options
-// record applied again, the since date and the copies in AppState in line;
-// nothing written; the window hidden.
+// record applied again (with what a value it changes brings,
+// PrefsInterlocks::followChanges), the since date and the copies in
+// AppState in line; nothing written; the window hidden.
 void Cancel(PrefsContext& ctx);
 
 // True when the settings differ from the snapshot (the question at Quit).

@@ -48,12 +48,12 @@ constexpr PrefsHelpTag kTags[] = {
      "Exclude subfolders of the folder whose name has been entered in the Excluded Items field. "
      "Nesting is supported up to 5 levels."},
     {"ApplyOnlyToOptimizing", "Apply the excluded folder listing only to the Optimize function."},
+    // The exclusion list's buttons say what a selection in the list does
+    // now: the remove button is enabled only while rows are selected.
     {"RemoveItem",
-     "To remove more than one item from the list, hold down the Ctrl key for multiple "
-     "selections.",
-     "Currently disabled because no item has been selected in the list."},
-    {"ExcludeFileButton",
-     "To select more than one item, hold down the Ctrl key while selecting."},
+     "Remove selected items from the list. Hold down the Ctrl key for multiple selections.",
+     "Currently disabled because no file or folder has been selected in the list."},
+    {"ExcludeFileButton", "To add more than one file, hold down the Ctrl key while selecting."},
     {"NotCopyInvisibleFiles", "Keep your duplicate web folder free from hidden (invisible) files."},
     {"ConsiderCase",
      "Consider case while synchronizing your duplicate web folder with your original web "

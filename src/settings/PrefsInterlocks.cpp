@@ -74,11 +74,21 @@ void userChanged(Settings& s, std::string_view changed, const AppState& app) {
     const SettingRow& row = *SettingsTable::find("CheckUpdate");
     s.set(row.name, text::equalsCI(app.AppPrefs.readItem(row.section, row.prefKey()), "true"));
   }
+  followChange(s, changed);
+  s.followCompressionLevel();
+  s.applyInterlocks();
+}
+
+void followChange(Settings& s, std::string_view changed) {
   // While the optimizer adds empty alt attributes the tag checker adds them too.
   if (changed == "AddAltAttributesToOpt" && s.getBool(changed)) s.set("AddMissingAltAttributes", true);
   // The tag checker adds no alt attributes it does not look for.
   if (changed == "CheckAltAttributes" && !s.getBool(changed)) s.set("AddMissingAltAttributes", false);
-  s.followCompressionLevel();
+}
+
+void followChanges(Settings& s, const Settings& before) {
+  for (std::string_view name : {"AddAltAttributesToOpt", "CheckAltAttributes"})
+    if (s.getBool(name) != before.getBool(name)) followChange(s, name);
   s.applyInterlocks();
 }
 

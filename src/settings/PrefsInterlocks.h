@@ -40,16 +40,28 @@ bool noteShown(const Settings& s, std::string_view note);
 // What the window does after the user changed the option `changed` (its
 // new value is already in s): "Treat all code as XHTML" switched off gives
 // its two options the values of the web folder's record back, a permanent
-// connection switched on puts back the saved update check, the tag
-// checker's "Add them with an empty string" goes on with the optimizer's
-// "Add missing alt attributes" and off with "Check for missing alt
-// attributes", the PNG compression level follows its radio
-// buttons, and every lock switches off what it holds.
+// connection switched on puts back the saved update check, the rules of
+// followChange, the PNG compression level follows its radio buttons, and
+// every lock switches off what it holds.
 void userChanged(Settings& s, std::string_view changed, const AppState& app);
+
+// What follows from a change of the option `changed` (its new value is
+// already in s): the tag checker's "Add them with an empty string" goes on
+// with the optimizer's "Add missing alt attributes" and off with "Check
+// for missing alt attributes". Called only when the value has changed.
+void followChange(Settings& s, std::string_view changed);
+
+// The same for options the program changed in the window's settings since
+// `before`: a web folder's record applied when the web folder changes, when
+// the window opens and on Cancel (after the snapshot); then the locks. Not
+// at start-up, where the values are read rather than changed, and not in a
+// run's own copy of the settings, which changes none of the user's options.
+void followChanges(Settings& s, const Settings& before);
 
 // RemoveOptionalEndTags and RemoveQuotes from the current web folder's
 // options record ("on unless false"); without a record they keep their
-// values.
+// values. Of two records of the web folder (a file edited by hand), the
+// first, which is the one applied to the window (applyWebFolderRecords).
 void restoreXHTMLOptions(Settings& s, const AppState& app);
 
 }  // namespace PrefsInterlocks

@@ -242,7 +242,8 @@ void Settings::load(PrefFileItem& prefs) {
         break;
       }
       default:
-        set(row.name, value);
+        // Nothing stored: the default, where the option has one.
+        set(row.name, value.empty() ? std::string(row.defaultText) : value);
     }
   }
 
@@ -305,6 +306,7 @@ void Settings::save(PrefFileItem& prefs, std::string_view webFolderName, std::st
 void Settings::saveWindowOptions(PrefFileItem& prefs) const {
   writeOption(prefs, rowOf("DirectConnect"), *this);
   writeOption(prefs, rowOf("ShowAdvancedControls"), *this);
+  writeOption(prefs, rowOf("UpdateServer"), *this);
 }
 
 }  // namespace trimora

@@ -67,7 +67,8 @@ class Settings {
   void save(PrefFileItem& prefs, std::string_view webFolderName, std::string& prefStr,
             std::string& pref3Str, int currentYear = 0);
 
-  // The main window's share: DirectConnect and ShowAdvancedControls.
+  // The main window's share: DirectConnect, ShowAdvancedControls and
+  // UpdateServer.
   void saveWindowOptions(PrefFileItem& prefs) const;
 
   // Defaults of the per-web-folder options: the 24 optimizer options, and

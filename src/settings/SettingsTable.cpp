@@ -229,9 +229,13 @@ constexpr SettingRow kRows[] = {
     {.name = "DirectConnect", .kind = K::Bool, .storage = S::OwnKey, .tab = 4,
      .groupBox = "GroupBox12", .section = "General Preferences",
      .caption = "Cable/ADSL/VDSL/T1/T3", .polarity = P::OnUnlessFalse, .defaultNumber = 1},
-    // No control: the maker's update server ("https://host[:port]"; http:// only
-    // for a test server).
-    transient("UpdateServer", K::Text, 0, {}, {}, 0, "https://www.velmarksoftware.com"),
+    // No control: the update server the update check asks, edited by hand in
+    // the preferences file ("host", "https://host[:port][/path]"); the
+    // check reads it through update::serverAddress. Written when the main
+    // window closes.
+    {.name = "UpdateServer", .kind = K::Text, .storage = S::OwnKey, .tab = 0,
+     .section = kStartingUp, .key = "UpdateServer",
+     .defaultText = "https://www.velmarksoftware.com"},
     // No control: where Product Support sends the user, the page and the
     // address of the mail link.
     transient("SupportPage", K::Text, 0, {}, {}, 0, "https://www.velmarksoftware.com/support.html"),

@@ -24,7 +24,7 @@
 //                   slider); read by the common loading rule with fallbacks.
 //   OwnKey          a fixed section and key read by a loader of its own
 //                   (HelpInfo, ShowAdvancedControls, CheckUpdate,
-//                   DirectConnect).
+//                   DirectConnect, UpdateServer).
 //   SettingsRecord  a field of the current web folder's settings record.
 //   OptionsRecord   a field of the current web folder's options record.
 //   ExtensionList   the TAB-joined rows of FileExtensions.

@@ -26,8 +26,6 @@ std::string iconvName(std::string_view name) {
   return std::string(name);
 }
 
-bool isUtf8Name(std::string_view name) { return equalsCI(name, "UTF-8") || equalsCI(name, "UTF8"); }
-
 class Converter {
  public:
   Converter(const std::string& to, const std::string& from)
@@ -117,6 +115,8 @@ bool isValidUtf8(std::string_view s) {
   return true;
 }
 
+bool isUtf8Name(std::string_view name) { return equalsCI(name, "UTF-8") || equalsCI(name, "UTF8"); }
+
 bool isKnownCharset(std::string_view name) {
   if (!isPlainName(name)) return false;
   if (isUtf8Name(name)) return true;
@@ -174,16 +174,20 @@ DecodedPage decodePage(std::string_view bytes) {
   if (!declared.empty())
     if (auto text = decode(bytes, declared)) return {std::move(*text), declared, declared};
   if (isValidUtf8(bytes)) return {std::string(bytes), "UTF-8", declared};
-  Converter c("UTF-8", "WINDOWS-1252");
-  std::optional<std::string> text;
-  if (c.ok())
-    text = c.run(bytes, [](std::string_view rest, std::string& out) {
-      const auto b = static_cast<unsigned char>(rest[0]);
-      out += static_cast<char>(0xC0 | (b >> 6));
-      out += static_cast<char>(0x80 | (b & 0x3F));
-      return std::size_t{1};
-    });
+  std::optional<std::string> text = decodeAsRead(bytes, "windows-1252");
   return {text ? std::move(*text) : std::string(), "windows-1252", declared};
+}
+
+std::optional<std::string> decodeAsRead(std::string_view bytes, std::string_view charset) {
+  if (!equalsCI(charset, "windows-1252")) return decode(bytes, charset);
+  Converter c("UTF-8", "WINDOWS-1252");
+  if (!c.ok()) return std::nullopt;
+  return c.run(bytes, [](std::string_view rest, std::string& out) {
+    const auto b = static_cast<unsigned char>(rest[0]);
+    out += static_cast<char>(0xC0 | (b >> 6));
+    out += static_cast<char>(0x80 | (b & 0x3F));
+    return std::size_t{1};
+  });
 }
 
 EncodedPage encodePage(std::string_view utf8, std::string_view charset) {

@@ -16,6 +16,9 @@ namespace trimora::text {
 
 bool isValidUtf8(std::string_view bytes);
 
+// "UTF-8" or "UTF8", letter case ignored.
+bool isUtf8Name(std::string_view name);
+
 // True when iconv converts between the named set and UTF-8. Names are IANA
 // charset names ("UTF-8", "ISO-8859-1", "windows-1252", "macintosh"...),
 // letter case ignored; a name that is not a plain charset name (holding
@@ -45,6 +48,11 @@ struct DecodedPage {
 // bytes are taken as the control characters of the same number, so every
 // file can be shown).
 DecodedPage decodePage(std::string_view bytes);
+
+// Bytes of a page read in charset (the set decodePage chose for it) to
+// UTF-8, the unassigned bytes of windows-1252 included; nothing when the
+// set is unknown or the bytes do not fit it.
+std::optional<std::string> decodeAsRead(std::string_view bytes, std::string_view charset);
 
 // The inverse of decodePage for a page read in charset: UTF-8 to charset,
 // the unassigned bytes of windows-1252 included. Without bytes, unfitAt is

@@ -31,7 +31,9 @@ std::string_view hostOf(std::string_view url) {
 
 }  // namespace
 
-Notice noticeFor(const CheckResult& result, bool manual, const CheckOptions& options) {
+namespace {
+
+Notice outcomeNotice(const CheckResult& result, bool manual, const CheckOptions& options) {
   // A version page that cannot be read is told whoever asked.
   if (result.outcome == Outcome::UnexpectedReply)
     return notice("An unexpected error occurred while trying to check for update.", "", 1);
@@ -58,6 +60,18 @@ Notice noticeFor(const CheckResult& result, bool manual, const CheckOptions& opt
       return {};
   }
   return {};
+}
+
+}  // namespace
+
+Notice noticeFor(const CheckResult& result, bool manual, const CheckRequest& request) {
+  Notice n = outcomeNotice(result, manual, request.options);
+  if (n.show && !request.unusableServer.empty()) {
+    if (!n.explanation.empty()) n.explanation += "\n\n";
+    n.explanation += "The update server in the preferences file, \"" + request.unusableServer +
+                     "\", is not a server address; " + request.server + " was asked instead.";
+  }
+  return n;
 }
 
 std::string shownVersion(std::string_view display) {

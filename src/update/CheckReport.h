@@ -22,7 +22,9 @@ struct Notice {
 };
 
 // The message for a finished check (none for Newer: the window tells it).
-Notice noticeFor(const CheckResult& result, bool manual, const CheckOptions& options);
+// A message of a check whose UpdateServer setting named no server (the
+// request's unusableServer) also tells which server was asked instead.
+Notice noticeFor(const CheckResult& result, bool manual, const CheckRequest& request);
 
 // The contents of the new version window.
 struct VersionWindowText {

@@ -7,6 +7,7 @@
 
 #include "app/VersionCode.h"
 #include "settings/Settings.h"
+#include "text/Text.h"
 #include "update/ZedodReply.h"
 
 namespace trimora::update {
@@ -136,10 +137,60 @@ bool pause(std::chrono::milliseconds delay, std::stop_token stop) {
 
 }  // namespace
 
+std::optional<std::string> serverAddress(std::string_view stored) {
+  auto alnum = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  };
+  stored = text::trim(stored);
+  std::string_view scheme = "https";
+  if (const std::size_t sep = stored.find("://"); sep != std::string_view::npos) {
+    scheme = stored.substr(0, sep);
+    if (!text::equalsCI(scheme, "https") && !text::equalsCI(scheme, "http")) return std::nullopt;
+    stored.remove_prefix(sep + 3);
+  }
+  const std::size_t slash = stored.find('/');
+  const std::string_view authority = stored.substr(0, slash);
+  const std::string_view path = slash == std::string_view::npos ? "" : stored.substr(slash);
+  const std::size_t colon = authority.find(':');
+  const std::string_view host = authority.substr(0, colon);
+  if (host.empty() || host.front() == '.' || host.front() == '-') return std::nullopt;
+  for (const char c : host)
+    if (!alnum(c) && c != '.' && c != '-') return std::nullopt;
+  if (colon != std::string_view::npos) {
+    const std::string_view port = authority.substr(colon + 1);
+    if (port.empty() || port.size() > 5) return std::nullopt;
+    long n = 0;
+    for (const char c : port) {
+      if (c < '0' || c > '9') return std::nullopt;
+      n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > 65535) return std::nullopt;
+  }
+  for (const char c : path)
+    if (!alnum(c) && std::string_view("-._~/%").find(c) == std::string_view::npos)
+      return std::nullopt;
+  // localhost, or an address 127.a.b.c written in digits.
+  bool loopback = host.starts_with("127.") && host.back() != '.';
+  int dots = 0;
+  for (const char c : host) {
+    if (c == '.') ++dots;
+    else if (c < '0' || c > '9') loopback = false;
+  }
+  const bool thisComputer = text::equalsCI(host, "localhost") || (loopback && dots == 3);
+  const bool plain = text::equalsCI(scheme, "http") && thisComputer;
+  return std::string(plain ? "http://" : "https://") + std::string(authority) + std::string(path);
+}
+
 CheckRequest requestFor(const Settings& settings, std::string_view versionText) {
   CheckRequest r;
-  r.server = settings.getText("UpdateServer");
-  if (r.server.empty()) r.server = SettingsTable::find("UpdateServer")->defaultText;
+  const std::string& stored = settings.getText("UpdateServer");
+  const std::string_view fallback = SettingsTable::find("UpdateServer")->defaultText;
+  if (auto server = serverAddress(stored)) {
+    r.server = std::move(*server);
+  } else {
+    r.server = *serverAddress(fallback);
+    if (!stored.empty()) r.unusableServer = stored;
+  }
   r.versionCode = VersionCode(versionText);
   r.directConnect = settings.getBool("DirectConnect");
   return r;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -61,11 +62,24 @@ struct CheckRequest {
   std::string versionCode;  // the program's own VersionCode
   bool directConnect = true;  // off: a dial-up connection (the wait above)
   CheckOptions options;
+  // The UpdateServer setting as stored, when it was no server address and
+  // the default server is asked instead; "" otherwise.
+  std::string unusableServer;
 };
 
+// The server a stored UpdateServer value names, as the check asks it:
+// "host[:port][/path]" with "https://", "http://" or no scheme (https).
+// Plain http is kept only for a server on this computer (localhost,
+// 127.x.x.x, a test server); any other host is asked over https, so that
+// no one on the way can forge a newer version and its download link.
+// Nothing (nullopt) for anything else: another scheme, user information,
+// a query, blanks or control bytes, an empty host, a port that is not
+// 1 to 65535.
+std::optional<std::string> serverAddress(std::string_view stored);
+
 // A check as the settings ask for it: the server UpdateServer (its default
-// when empty), DirectConnect, and the program's version text packed as its
-// VersionCode.
+// when empty or no server address), DirectConnect, and the program's
+// version text packed as its VersionCode.
 CheckRequest requestFor(const Settings& settings, std::string_view versionText);
 
 // The address asked for: the server with the version page's path.

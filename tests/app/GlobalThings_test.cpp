@@ -47,7 +47,11 @@ TEST(GlobalThings, ThisFileOKComparesExtensions) {
       {"/site/data.json", false},        // ".js" is not a prefix match
       {"/site/index.html~", false},
       {"/site/page.htm.bak", false},
-      {"/site/script.php3", false},
+      {"/site/script.php3", true},       // ".php" takes its family, as FileKinds says
+      {"/site/page.PHP5", true},
+      {"/site/default.aspx", true},      // ".asp" takes .aspx
+      {"/site/page.phtml", false},       // no kind of the list
+      {"/site/page.jsp.bak", false},
       {"/site/htm", false},              // no extension at all
       {"/site/README", false},
       {"/site/trailing.", false},
@@ -55,7 +59,10 @@ TEST(GlobalThings, ThisFileOKComparesExtensions) {
   };
   for (const auto& c : cases) EXPECT_EQ(G::ThisFileOK(c.path, kDefaultRows), c.want) << c.path;
 
-  EXPECT_FALSE(G::ThisFileOK("/site/index.html", {".htm"}));
+  EXPECT_TRUE(G::ThisFileOK("/site/index.html", {".htm"}));
+  EXPECT_FALSE(G::ThisFileOK("/site/index.htm", {".html"}));
+  EXPECT_TRUE(G::ThisFileOK("/site/old.php3", {".php3"}));  // a row of its own still works
+  EXPECT_FALSE(G::ThisFileOK("/site/old.php4", {".php3"}));
   EXPECT_TRUE(G::ThisFileOK("/site/page.htm.bak", {".bak"}));
   EXPECT_TRUE(G::ThisFileOK("/site/a.tar.gz", {".tar.gz"}));  // a two-field row
   EXPECT_TRUE(G::ThisFileOK("/site/a.css", {"css"}));         // a row without its period

@@ -221,5 +221,36 @@ TEST(HostileSite, ACheckThatReadsNothingFindsNoProblemsInNothing) {
   }
 }
 
+// Sound pages as real sites write them give the tag check nothing to
+// report; a broken one among them keeps its rows.
+TEST(HostileSite, SoundPagesGiveNoTagRows) {
+  testing::Site site;
+  auto page = [&](const std::string& rel, const std::string& body) {
+    site.file("Sites/Shop/" + rel,
+              "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\">\r\n<html><head>"
+              "<title>t</title><meta charset=\"utf-8\" /></head><body>\r\n" + body +
+                  "\r\n</body></html>\r\n");
+  };
+  // A template's tag inside a quoted value, an address ending in "/".
+  page("labels.html", "<p><a href=\"#r\" title=\"<site:label name='reply' />\">r</a><br />"
+                      "<a href=http://example.com/>home</a></p>");
+  // End tags escaped in script text.
+  page("scripts.html", "<script>var end = \"<\\/script>\";</script>\r\n"
+                       "<script>document.write('<script src=\"a.js\"><\\/script>');</script>"
+                       "<div><img src=\"a.gif\" alt=\"\" width=\"1\" height=\"1\" /></div>");
+  page("broken.html", "<div><b>x</div><script>a();");
+  Settings s = testing::runSettings();
+  for (int workers : {1, 8}) {
+    s.set("WorkerThreads", static_cast<long long>(workers));
+    const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckTags));
+    std::vector<std::string> rows;
+    for (const auto& row : r.rows) rows.push_back(row.cells.at(0) + "|" + row.cells.at(1));
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "Shop/broken.html| Found    1 incomplete <script>  </script> tag pair",
+                        "Shop/broken.html| Found    1 incomplete <b>  </b> tag pair",
+                        "Shop/broken.html| Found    1 incomplete <script  </script tag pair"}));
+  }
+}
+
 }  // namespace
 }  // namespace trimora

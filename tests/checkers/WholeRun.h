@@ -58,11 +58,16 @@ struct WholeRunResult {
 };
 
 // One run of input's function with settings, into an emptied output folder
-// and log folder of site.
-inline WholeRunResult runWhole(Site& site, const Settings& settings, const RunInput& input) {
+// and log folder of site (emptyFirst false: over what an earlier run left);
+// a link check with external links takes the connection test given (by
+// default one that is answered).
+inline WholeRunResult runWhole(Site& site, const Settings& settings, const RunInput& input,
+                               ConnectionTest* connectionTest = nullptr, bool emptyFirst = true) {
   namespace fs = std::filesystem;
-  fs::remove_all(site.output);
-  fs::remove_all(site.logs);
+  if (emptyFirst) {
+    fs::remove_all(site.output);
+    fs::remove_all(site.logs);
+  }
   platform::makeDirectories(site.output);
   platform::makeDirectories(site.logs);
   Recorder observer;
@@ -70,7 +75,7 @@ inline WholeRunResult runWhole(Site& site, const Settings& settings, const RunIn
   AnsweredConnection connection;
   OptimizeCall optimize;
   tags::TagCheckCall tagCheck;
-  links::LinkCheckCall linkCheck(&connection);
+  links::LinkCheckCall linkCheck(connectionTest ? connectionTest : &connection);
   trimora::Run run(settings, input, observer, dialogs, {&optimize, &tagCheck, &linkCheck});
   run.run({});
   WholeRunResult r;

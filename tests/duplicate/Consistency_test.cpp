@@ -203,7 +203,8 @@ class Consistency : public DupTree, public ::testing::WithParamInterface<Setting
   std::string newName(bool folderName) {
     static const std::vector<std::string> stems = {"a", "b", "Page", "page", "img", "Img", "x", ".h", ".git", "news",
                                                    " a", "b ", " page ", " img", " .h"};
-    static const std::vector<std::string> exts = {".html", ".css", ".txt", ".pdf", "", ".html ", ".css  "};
+    static const std::vector<std::string> exts = {".html", ".css", ".txt", ".pdf", "", ".html ", ".css  ",
+                                                  ".php3", ".aspx"};
     return pick(stems) + (folderName ? std::string() : pick(exts));
   }
   std::vector<std::string> itemsOf(char kind) {

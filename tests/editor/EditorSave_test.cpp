@@ -73,6 +73,86 @@ TEST(EditorSave, LineEndsAndCharacterSetAsRead) {
   EXPECT_EQ(bad.unfitAt, loaded.text.size() + 4);
 }
 
+// A page of mixed line ends: the lines the edit left keep their own.
+TEST(EditorSave, MixedLineEndsStayOnTheLinesNotEdited) {
+  Site site;
+  const std::string page = "one\r\ntwo\nthree\rfour\r\nfive\r\n";
+  LoadedPage loaded;
+  ASSERT_TRUE(loadPage(site.file("m.html", page), loaded));
+  EXPECT_EQ(loaded.form.lineEnd, "\r\n");
+  EXPECT_EQ(loaded.text, "one\ntwo\nthree\nfour\nfive\n");
+  struct Case {
+    std::string edited, want;
+  };
+  const Case cases[] = {
+      {"one\ntwo\nthree\nfour\nfive\n", page},
+      // A line changed in place, or several: line for line.
+      {"one\ntwo\nTHREE\nfour\nfive\n", "one\r\ntwo\nTHREE\rfour\r\nfive\r\n"},
+      {"ONE\ntwo\nthree\nFOUR\nfive\n", "ONE\r\ntwo\nthree\rFOUR\r\nfive\r\n"},
+      // A line added: it takes the most common end; the rest keep theirs.
+      {"one\ntwo\nnew\nthree\nfour\nfive\n", "one\r\ntwo\nnew\r\nthree\rfour\r\nfive\r\n"},
+      // Lines joined: a stretch of another number of lines takes it too.
+      {"one\ntwothree\nfour\nfive\n", "one\r\ntwothree\r\nfour\r\nfive\r\n"},
+      {"one\ntwo\n", "one\r\ntwo\n"},
+      // A last line without an end that is given one.
+      {"one\ntwo\nthree\nfour\nfive\nsix\n", "one\r\ntwo\nthree\rfour\r\nfive\r\nsix\r\n"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(withLineEnds(c.edited, loaded.form), c.want) << c.edited;
+
+  // A page of one line end keeps none of its text aside.
+  ASSERT_TRUE(loadPage(site.file("u.html", "a\rb\r"), loaded));
+  EXPECT_TRUE(loaded.form.mixed.empty());
+  EXPECT_EQ(withLineEnds("a\nb\nc\n", loaded.form), "a\rb\rc\r");
+}
+
+// Save on a text the user did not change writes nothing where it was read
+// from, and asks nothing about that file; a duplicate's text still goes to
+// the web folder's file when the user says so.
+TEST(EditorSave, AnUnchangedTextIsNotWrittenBack) {
+  Site site("Site");
+  const std::string top = site.output + "Site/";
+  const std::string page = "a\r\nb\nc";
+  struct Case {
+    EditedFileKind kind;
+    std::string f2;
+    std::vector<DialogButton> answers;
+    SaveOutcome outcome;
+  };
+  const Case cases[] = {
+      {EditedFileKind::Original, site.file("Site/o.html", page), {}, SaveOutcome::Unchanged},
+      {EditedFileKind::Optimized, site.file("Rerozovar Output/p.html", page), {}, SaveOutcome::Unchanged},
+      {EditedFileKind::Duplicate, site.file("Rerozovar Output/Site/d.html", page), {DialogButton::Third},
+       SaveOutcome::Unchanged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.f2);
+    ScriptedDialogs dialogs;
+    for (DialogButton b : c.answers) dialogs.answer(b);
+    LoadedPage loaded;
+    ASSERT_TRUE(loadPage(c.f2, loaded));
+    SaveRequest request{.kind = c.kind, .f2 = c.f2, .textLf = loaded.text, .changed = false,
+                        .form = loaded.form, .webFolderPath = site.web, .duplicateTop = top,
+                        .outputPath = site.output};
+    bool extra = false;
+    EXPECT_EQ(SaveChanges(request, dialogs, extra).outcome, c.outcome);
+    EXPECT_EQ(dialogs.count(), c.answers.size());
+    EXPECT_EQ(Site::read(c.f2), page);
+  }
+  // "Original File" for an unchanged duplicate: the web folder's file gets it.
+  const std::string web = site.file("Site/d.html", "old");
+  ScriptedDialogs dialogs;
+  dialogs.answer(DialogButton::Action);
+  LoadedPage loaded;
+  ASSERT_TRUE(loadPage(top + "d.html", loaded));
+  SaveRequest request{.kind = EditedFileKind::Duplicate, .f2 = top + "d.html", .textLf = loaded.text,
+                      .changed = false, .form = loaded.form, .webFolderPath = site.web,
+                      .duplicateTop = top, .outputPath = site.output};
+  bool extra = false;
+  EXPECT_EQ(SaveChanges(request, dialogs, extra).outcome, SaveOutcome::Saved);
+  EXPECT_EQ(Site::read(web), page);
+}
+
 TEST(EditorSave, EachSaveWritesOnlyWhereItMayAndNeverOverALockedFile) {
   Site site("Site");
   const std::string& web = site.web;

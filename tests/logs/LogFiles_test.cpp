@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -48,20 +49,51 @@ TEST(LogFiles, FailuresAreReportedAndLeaveTheLog) {
   ASSERT_TRUE(platform::writeFileAtomic(f.path + "TagCheckerLog", "kept\n"));
   EXPECT_FALSE(copyHistoryLog(f.path + "missing", f.path + "copy"));
   EXPECT_FALSE(clearHistoryLog(f.path + "missing"));
-  // A locked log is not unlocked.
-  ::chmod((f.path + "TagCheckerLog").c_str(), 0444);
-  const platform::FileResult locked = clearHistoryLog(f.path + "TagCheckerLog");
-  EXPECT_FALSE(locked);
-  EXPECT_NE(locked.error.find("locked"), std::string::npos);
-  EXPECT_EQ(f.read("TagCheckerLog"), "kept\n");
-  // A folder that cannot be written.
-  ::chmod((f.path + "TagCheckerLog").c_str(), 0644);
+  EXPECT_FALSE(saveCurrentLog(f.path + "no folder/saved", "x"));
+  // A folder that takes no new file.
   ::chmod(f.path.c_str(), 0500);
   if (::geteuid() != 0) {
-    EXPECT_FALSE(clearHistoryLog(f.path + "TagCheckerLog"));
     EXPECT_FALSE(saveCurrentLog(f.path + "saved", "x"));
-    EXPECT_EQ(f.read("TagCheckerLog"), "kept\n");
+    EXPECT_FALSE(platform::exists(f.path + "saved"));
   }
+}
+
+// A log saved under a name that is a link goes to the file it leads to,
+// which keeps its mode and its label; a history log its owner locked is
+// emptied when the user says Clear, and stays locked.
+TEST(LogFiles, TheUsersFilesStayWhatTheyWere) {
+  Folder f;
+  const std::string target = f.path + "kept.txt", link = f.path + "link.txt";
+  ASSERT_TRUE(platform::writeFileAtomic(target, "old"));
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  const bool labels = ::setxattr(target.c_str(), "user.xdg.tags", "red", 3, 0) == 0;
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  const auto stillLinkedFile = [&](const std::string& content) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(f.read("kept.txt"), content);
+    if (labels) {
+      char value[8] = {};
+      EXPECT_EQ(::getxattr(target.c_str(), "user.xdg.tags", value, sizeof value), 3);
+    }
+  };
+  ASSERT_TRUE(saveCurrentLog(link, "a\rb"));
+  stillLinkedFile("a\nb");
+  ASSERT_TRUE(platform::writeFileAtomic(f.path + "RerozovarLog", "rows\n"));
+  ASSERT_TRUE(copyHistoryLog(f.path + "RerozovarLog", link));
+  stillLinkedFile("rows\n");
+
+  const std::string locked = f.path + "TagCheckerLog";
+  ASSERT_TRUE(platform::writeFileAtomic(locked, "rows\n"));
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  ASSERT_TRUE(clearHistoryLog(locked));
+  EXPECT_EQ(fileSize(locked), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(locked.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
 TEST(LogFiles, HistoryRowsOfAnOlderLog) {

@@ -7,8 +7,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
+#include <tuple>
 
 #include "platform/FileCopy.h"
 #include "platform/Folders.h"
@@ -147,6 +149,62 @@ TEST(Files, OverwritingAUserFileKeepsModeLabelAndLinksAndAdvancesTheDate) {
   EXPECT_EQ(namesIn(tmp.path()).size(), 4u) << "no temporary is left";
 }
 
+// A user's file keeps its owner and group. Where this user may not give a
+// new file those (another user's file that it may write), or the folder
+// takes no new file, the file is written over in place: the same file.
+TEST(Files, OverwritingKeepsTheOwnerOrWritesTheFileInPlace) {
+  TempFolder tmp;
+  const auto identity = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return std::tuple{st.st_ino, st.st_uid, st.st_gid, st.st_mode & 07777};
+  };
+  if (::geteuid() != 0) {
+    const std::string file = tmp.path() + "a.html";
+    ASSERT_TRUE(writeFileAtomic(file, "old"));
+    const auto before = identity(file);
+    ASSERT_EQ(::chmod(tmp.path().c_str(), 0555), 0);
+    EXPECT_TRUE(overwriteFile(file, "new"));
+    ::chmod(tmp.path().c_str(), 0755);
+    EXPECT_EQ(contentOf(file), "new");
+    EXPECT_EQ(identity(file), before);
+    GTEST_SKIP() << "another user's file needs root to make";
+  }
+  // Root writes another user's file: the owner stays.
+  ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
+  ASSERT_TRUE(makeDirectories(tmp.path() + "open"));
+  ASSERT_EQ(::chmod((tmp.path() + "open").c_str(), 0777), 0);
+  const std::string theirs = tmp.path() + "theirs.html", shared = tmp.path() + "open/shared.html";
+  for (const std::string& f : {theirs, shared}) {
+    ASSERT_TRUE(writeFileAtomic(f, "old"));
+    ASSERT_EQ(::chown(f.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(::chmod(f.c_str(), 0666), 0);
+  }
+  ASSERT_TRUE(overwriteFile(theirs, "by root"));
+  EXPECT_EQ(contentOf(theirs), "by root");
+  EXPECT_EQ(std::get<1>(identity(theirs)), 4321u);
+  EXPECT_EQ(std::get<2>(identity(theirs)), 4322u);
+  EXPECT_EQ(std::get<3>(identity(theirs)), 0666u);
+  // Another user who may write both: in a folder that takes no new file of
+  // theirs, and in one that does but where the owner cannot be kept.
+  const auto sharedBefore = identity(shared);
+  const auto inPlace = identity(theirs);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(2);
+    ::_exit(overwriteFile(theirs, "by nobody") && overwriteFile(shared, "by nobody") ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(contentOf(theirs), "by nobody");
+  EXPECT_EQ(contentOf(shared), "by nobody");
+  EXPECT_EQ(identity(theirs), inPlace);
+  EXPECT_EQ(identity(shared), sharedBefore);
+  EXPECT_EQ(namesIn(tmp.path() + "open").size(), 1u) << "no temporary is left";
+}
+
 TEST(Files, AUserFileThatMayNotBeWrittenIsLeftAsItIs) {
   TempFolder tmp;
   const std::string dir = tmp.path();
@@ -240,6 +298,37 @@ TEST(Files, ACaseOnlyRenameNeverReplacesAFileOfItsOwn) {
   ASSERT_EQ(::unlink(b.c_str()), 0);
   EXPECT_TRUE(renameNoReplace(a, b));
   EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"page.html"});
+}
+
+TEST(Files, AFileOfTheLongestNameCanBeReplacedRenamedAndCopied) {
+  // The temporary names beside a file are short whatever the file's own
+  // name: a name of 255 bytes is written over, renamed in its letter case,
+  // overwritten as a user's file and copied over, and nothing is left.
+  TempFolder tmp;
+  const std::string name = std::string(250, 'a') + ".html";
+  const std::string path = tmp.path() + name;
+  ASSERT_TRUE(writeFileAtomic(path, "one", Durability::Unsynced));
+  ASSERT_TRUE(writeFileAtomic(path, "two", Durability::Unsynced)) << "replacing it";
+  EXPECT_EQ(contentOf(path), "two");
+  ASSERT_TRUE(overwriteFile(path, "three"));
+  EXPECT_EQ(contentOf(path), "three");
+  const std::string upper = tmp.path() + std::string(250, 'A') + ".html";
+  ASSERT_TRUE(renameNoReplace(path, upper));
+  ASSERT_TRUE(makeDirectories(tmp.path() + "copy"));
+  ASSERT_TRUE(writeFileAtomic(tmp.path() + "copy/" + name, "old", Durability::Unsynced));
+  EXPECT_EQ(copyFile(upper, tmp.path() + "copy", name), 0);
+  EXPECT_EQ(contentOf(tmp.path() + "copy/" + name), "three");
+  EXPECT_EQ(namesIn(tmp.path() + "copy"), std::vector<std::string>{name});
+  std::vector<std::string> left = namesIn(tmp.path());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{std::string(250, 'A') + ".html", "copy"}));
+
+  std::string made;
+  const int fd = openTemporaryBeside(path, made);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  EXPECT_TRUE(isOwnTemporary(baseName(made))) << made;
+  EXPECT_LE(baseName(made).size(), 32u);
 }
 
 TEST(FileCopy, ACopyThatKeepsWhatIsThereLeavesNothingOfItsOwn) {

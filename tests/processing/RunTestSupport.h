@@ -190,7 +190,9 @@ struct FakeCall : PerFileCall {
     savedThisRun = 0;
     return FileOutcome::Done;
   }
+  std::function<void()> onFinish;  // called as the run finishes (it may throw)
   void finishRun(RunContext& ctx) override {
+    if (onFinish) onFinish();
     if (ctx.function == RunFunction::Optimize) appendOptimizeSummary(ctx, savedThisRun);
   }
   std::function<FileOutcome(std::size_t, RunContext&)> onCall;

@@ -15,6 +15,7 @@
 
 #include "app/ScriptedDialogs.h"
 #include "processing/RunTestSupport.h"
+#include "support/ListingFaults.h"
 
 namespace trimora {
 namespace {
@@ -123,6 +124,36 @@ TEST_F(RunWorkers, RowsJoinInTheWalksOrderOnSeveralThreads) {
   EXPECT_EQ(one.rows.front().cells[0], "f00.html");
   EXPECT_EQ(one.bold, (std::vector<std::pair<std::size_t, int>>{{3, 1}}));
   expectSame(one, many);
+}
+
+TEST_F(RunWorkers, ItemsNotHandledKeepTheirPlaceAndTheEndSaysHowMany) {
+  // A folder that cannot be read and a name the duplicate already has get
+  // their rows where the walk met them, whatever the threads; the run's
+  // end says that something went wrong.
+  site.file("Sites/Shop/f20x/a.html");
+  site.file("Sites/Shop/f30.html ");  // meets f30.html in the duplicate
+  testing::ListingFaults faults;
+  faults.fail(site.web + "f20x/");
+  call.onFile = [](const std::string&, RunContext&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    return FileOutcome::Done;
+  };
+  const Ended one = run(1);
+  const Ended many = run(8);
+  expectSame(one, many);
+  const std::vector<std::string> walked = labels(one);
+  ASSERT_EQ(walked.size(), 43u);
+  EXPECT_EQ(walked[20], "f20.html");
+  EXPECT_EQ(walked[21], "f20x/");
+  EXPECT_EQ(one.rows[21].cells.at(1), "Not handled: the folder could not be read (Permission denied)");
+  EXPECT_EQ(walked[32], "f30.html ");
+  EXPECT_EQ(walked.back(), "- 2 items could not be handled: their rows say why -");
+  EXPECT_EQ(one.bold.back(), (std::pair<std::size_t, int>{42, 0}));
+  EXPECT_EQ(one.report.failedItems, 2);
+  EXPECT_EQ(one.report.status, "Finished - 2 items could not be handled");
+  // Not part of the logs: the rows themselves are.
+  EXPECT_NE(one.historyLog.find("f20x/"), std::string::npos);
+  EXPECT_EQ(one.historyLog.find("could not be handled"), std::string::npos);
 }
 
 TEST_F(RunWorkers, TheLastFilesOwnWorkSpreadsOverTheWorkersLeftIdle) {

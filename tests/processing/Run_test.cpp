@@ -191,6 +191,16 @@ TEST_F(RunTest, AThrowingFunctionIsReportedAndStopsTheRun) {
   EXPECT_EQ(observer.column(0).back(), "- Aborted by program -");
 }
 
+TEST_F(RunTest, AFailureWhileFinishingIsToldAsOne) {
+  site.file("Sites/Shop/a.html");
+  call.onFinish = [] { throw std::runtime_error("the summary failed"); };
+  run();
+  EXPECT_EQ(dialogs.lastMessage(), "An unexpected error occurred while finishing the operation.");
+  EXPECT_EQ(dialogs.shown().back().explanation, "the summary failed");
+  EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Failed);
+  EXPECT_TRUE(observer.report.unexpectedError);
+}
+
 TEST_F(RunTest, WebFolderRefusals) {
   // Empty.
   run();
@@ -398,12 +408,15 @@ TEST_F(RunTest, SingleFileRefusals) {
   EXPECT_TRUE(call.calls.empty());
 }
 
-TEST_F(RunTest, ASingleFileOutsideEveryWebFolderIsRefused) {
+TEST_F(RunTest, ASingleFileOutsideEveryWebFolderIsHandedOnByItsName) {
   input.scope = RunScope::File;
   input.chosenFile = site.file("elsewhere/a.html");
   run();
-  EXPECT_EQ(dialogs.lastMessage(), "This file does not belong to any of your web folders.");
-  EXPECT_TRUE(call.calls.empty());
+  EXPECT_EQ(dialogs.count(), 0u);
+  ASSERT_EQ(call.calls.size(), 1u);
+  EXPECT_EQ(call.calls[0].relPath, "");
+  EXPECT_EQ(call.calls[0].file.path, input.chosenFile);
+  EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);
 }
 
 TEST_F(RunTest, DroppedItemsAreARealList) {
@@ -415,13 +428,14 @@ TEST_F(RunTest, DroppedItemsAreARealList) {
   input.filesDropped = true;
   input.droppedFiles = {a, txt, site.web + "missing.html", outside, c};
   run();
-  EXPECT_EQ(call.relPaths(), (std::vector<std::string>{"a,b.html", "sub/c.html"}));
+  // The file of no web folder is handed on by its name alone.
+  EXPECT_EQ(call.relPaths(), (std::vector<std::string>{"a,b.html", "", "sub/c.html"}));
+  EXPECT_EQ(call.calls[1].file.path, outside);
   EXPECT_TRUE(std::find(observer.counterTexts.begin(), observer.counterTexts.end(),
                         std::pair<std::string, std::string>{"5", "5"}) !=
               observer.counterTexts.end());
-  ASSERT_EQ(dialogs.count(), 2u);
+  ASSERT_EQ(dialogs.count(), 1u);
   EXPECT_EQ(dialogs.shown()[0].message, "Files that could not be found have been skipped.");
-  EXPECT_EQ(dialogs.shown()[1].message, "Files outside your web folders have been skipped.");
   EXPECT_EQ(observer.report.againDropList, input.droppedFiles);
   EXPECT_TRUE(observer.report.clearDroppedItems);
   EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);

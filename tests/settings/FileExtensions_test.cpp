@@ -47,16 +47,12 @@ TEST(FileExtensions, Loading) {
   EXPECT_FALSE(FileExtensions::load(prefsWith(" \n[File Extensions]\nUser Defined Suffixes=.\t\n")));
 }
 
-TEST(FileExtensions, OnlyTheOldPhpRowsAreCleanedUp) {
-  // Rows at position 9 that are no ".phpN" stay, whatever else the value holds.
-  EXPECT_EQ(FileExtensions::parse(".htm\t.html\t.shtm\t.shtml\t.spm\t.spml\t.stm\t.stml\t.php\t"
-                                  ".js\t.x.php4.y"),
-            (Rows{".htm", ".html", ".shtm", ".shtml", ".spm", ".spml", ".stm", ".stml", ".php",
-                  ".js", ".x.php4.y"}));
-  EXPECT_EQ(FileExtensions::parse(".htm\t.PHP3\t.php4\t.php\t.php5\t.js"),
-            (Rows{".htm", ".php", ".js"}));
-  // A short list loads without a fault.
-  EXPECT_EQ(FileExtensions::parse(".php3"), Rows{});
+TEST(FileExtensions, StoredRowsLoadAsTheyWere) {
+  // Rows of the PHP family stay where the user kept them, and nothing
+  // else moves for them.
+  EXPECT_EQ(FileExtensions::parse(".htm\t.PHP3\t.php4\t.php\t.php5\t.js\t.x.php4.y"),
+            (Rows{".htm", ".PHP3", ".php4", ".php", ".php5", ".js", ".x.php4.y"}));
+  EXPECT_EQ(FileExtensions::parse(".php3"), Rows{".php3"});
 }
 
 TEST(FileExtensions, TheFirstEightRowsCannotBeRemoved) {

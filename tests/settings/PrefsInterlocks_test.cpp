@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/AppState.h"
 #include "settings/AttributeNotes.h"
 #include "settings/Settings.h"
@@ -66,14 +68,19 @@ TEST(PrefsInterlocks, ALockSwitchesOffWhatItHoldsAndFreeingChecksNothing) {
   EXPECT_TRUE(s.getBool("WasteReturns"));
 }
 
+// A web folder's options record with the two options XHTML locks.
+static std::string xhtmlRecord(const char* name, bool removeOptionalEndTags, bool removeQuotes) {
+  WebFolderOptionsRecord record = WebFolderOptionsRecord::defaults(name);
+  record.values[12 - 2] = removeOptionalEndTags;
+  record.values[20 - 2] = removeQuotes;
+  return record.format() + kRecordEnd;
+}
+
 TEST(PrefsInterlocks, XHTMLOffGivesBackTheRecordsValues) {
   AppState app;
   app.WebFolderName = "site";
-  WebFolderOptionsRecord record = WebFolderOptionsRecord::defaults("SITE");
-  record.values[12 - 2] = false;  // RemoveOptionalEndTags
-  record.values[20 - 2] = true;   // RemoveQuotes
   app.pref3Str = WebFolderOptionsRecord::defaults("other").format() + kRecordEnd +
-                 record.format() + kRecordEnd;
+                 xhtmlRecord("SITE", false, true);
 
   Settings s = Settings::defaults();
   s.set("AllCodeXHTML", true);
@@ -91,6 +98,27 @@ TEST(PrefsInterlocks, XHTMLOffGivesBackTheRecordsValues) {
   s.set("RemoveQuotes", false);
   PI::userChanged(s, "AllCodeXHTML", app);
   EXPECT_FALSE(s.getBool("RemoveQuotes"));
+}
+
+// A file edited by hand may hold two records of the web folder: the first
+// is the one the window applies, and so the one XHTML off gives back.
+TEST(PrefsInterlocks, XHTMLOffGivesBackTheRecordTheWindowApplied) {
+  AppState app;
+  app.WebFolderName = "site";
+  app.pref3Str = xhtmlRecord("site", false, true) + xhtmlRecord("Site", true, false);
+
+  Settings applied = Settings::defaults();
+  applyWebFolderRecords(applied, app.WebFolderName, "", app.pref3Str);
+  EXPECT_FALSE(applied.getBool("RemoveOptionalEndTags"));
+  EXPECT_TRUE(applied.getBool("RemoveQuotes"));
+
+  Settings s = applied;
+  s.set("AllCodeXHTML", true);
+  PI::userChanged(s, "AllCodeXHTML", app);
+  s.set("AllCodeXHTML", false);
+  PI::userChanged(s, "AllCodeXHTML", app);
+  EXPECT_EQ(s.getBool("RemoveOptionalEndTags"), applied.getBool("RemoveOptionalEndTags"));
+  EXPECT_EQ(s.getBool("RemoveQuotes"), applied.getBool("RemoveQuotes"));
 }
 
 TEST(PrefsInterlocks, APermanentConnectionBringsBackTheSavedUpdateCheck) {

@@ -24,23 +24,14 @@
 #include <utility>
 #include <vector>
 
+#include "support/LoopbackSocket.h"
+
 namespace trimora::testing {
 
 class TestHttpServer {
  public:
   explicit TestHttpServer(std::string root = "/missing", int port = 0) : root_(std::move(root)) {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(listenFd_, 64);
-    socklen_t len = sizeof addr;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    listenFd_ = listenOnLoopback(port, 64, port_);
     acceptThread_ = std::thread([this] { acceptLoop(); });
   }
   ~TestHttpServer() {
@@ -106,9 +97,7 @@ class TestHttpServer {
  private:
   void acceptLoop() {
     while (!stop_) {
-      pollfd p{listenFd_, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      const int fd = ::accept(listenFd_, nullptr, nullptr);
+      const int fd = acceptSoon(listenFd_);
       if (fd < 0) continue;
       std::lock_guard l(m_);
       workers_.emplace_back([this, fd] { serve(fd); });

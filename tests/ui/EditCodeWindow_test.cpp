@@ -3,11 +3,14 @@
 
 #include "ui/editor/EditCodeWindow.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -49,7 +52,7 @@ class EditorTest : public ::testing::Test {
   EditCodeWindow* edit(const std::string& path, EditedFileKind kind, std::string_view text = {}) {
     if (!text.empty()) write(path, text);
     auto* part = window->part<EditorPart>();
-    EXPECT_TRUE(part->editFile(path, "Rerozovar Output/Site/" + platform::baseName(path), kind));
+    EXPECT_TRUE(part->editFile(path, kind));
     EditCodeWindow* ed = part->editor();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ed->field()->isLoading(); }));
     EXPECT_TRUE(QTest::qWaitForWindowActive(ed));
@@ -97,9 +100,57 @@ TEST_F(EditorTest, FillShowsTheFileWithItsKind) {
   EXPECT_TRUE(t.state.codeChanged);
 
   ed->field()->document()->setModified(false);
-  ed = edit(web + "b.html", EditedFileKind::Original, "<p>web</p>");
-  EXPECT_EQ(ed->windowTitle(), "b.html   (Original File)");
+  // A page deep in the tree: its whole path, shown as it is.
+  const std::string deep = web + "a/b/<b>c/d.html";
+  ed = edit(deep, EditedFileKind::Original, "<p>web</p>");
+  EXPECT_EQ(ed->windowTitle(), "d.html   (Original File)");
   EXPECT_EQ(button(ed, "SaveEdit")->text(), "Save");
+  auto* path = ed->findChild<QLabel*>("currentPath");
+  ASSERT_TRUE(path);
+  EXPECT_EQ(path->text().toStdString(), deep);
+  EXPECT_EQ(path->textFormat(), Qt::PlainText);
+}
+
+// Save on a page nobody changed leaves every byte and its date; an edited
+// page keeps the line ends of the lines not edited.
+TEST_F(EditorTest, SavingAnUntouchedPageLeavesItAsItWas) {
+  const std::string page = web + "mixed.html";
+  const std::string bytes = "<p>one</p>\r\n<p>two</p>\n<p>three</p>\r<p>four</p>\r\n";
+  write(page, bytes);
+  const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, page.c_str(), old, 0), 0);
+  const auto mtime = [&] {
+    struct stat st {};
+    EXPECT_EQ(::stat(page.c_str(), &st), 0);
+    return st.st_mtime;
+  };
+
+  for (bool typedAndUndone : {false, true}) {
+    EditCodeWindow* ed = edit(page, EditedFileKind::Original);
+    if (typedAndUndone) {
+      QTest::keyClicks(ed->field(), "x");
+      ed->field()->undo();
+    }
+    QTest::mouseClick(button(ed, "SaveEdit"), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(editorOpen());
+    EXPECT_EQ(t.dialogs.count(), 0u) << "nothing to save, nothing to ask";
+    EXPECT_EQ(read(page), bytes);
+    EXPECT_EQ(mtime(), 1000000000);
+  }
+
+  // Edited: the backup question, then the lines not edited keep their ends.
+  EditCodeWindow* ed = edit(page, EditedFileKind::Original);
+  QTextCursor at = ed->field()->textCursor();
+  at.setPosition(ed->field()->documentPosition(static_cast<int>(std::string("<p>one</p>\n<p>two</p>\n").size())));
+  ed->field()->setTextCursor(at);
+  QTest::keyClicks(ed->field(), "new");
+  QTest::keyClick(ed->field(), Qt::Key_Return);
+  t.dialogs.answer(DialogButton::Action);  // "Continue"
+  QTest::mouseClick(button(ed, "SaveEdit"), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(editorOpen());
+  EXPECT_EQ(read(page), "<p>one</p>\r\n<p>two</p>\nnew\r\n<p>three</p>\r<p>four</p>\r\n");
 }
 
 TEST_F(EditorTest, SavingADuplicateGoesWhereTheUserSays) {
@@ -477,7 +528,7 @@ TEST_F(EditorTest, APageStillLoadingClosesWithoutAQuestion) {
   for (const char* how : {"close box", "Cancel", "Save"}) {
     SCOPED_TRACE(how);
     auto* part = window->part<EditorPart>();
-    ASSERT_TRUE(part->editFile(output + "big.html", "Rerozovar Output/big.html", EditedFileKind::Optimized));
+    ASSERT_TRUE(part->editFile(output + "big.html", EditedFileKind::Optimized));
     EditCodeWindow* ed = part->editor();
     ASSERT_TRUE(ed->field()->isLoading());
     if (std::string_view(how) == "close box") EXPECT_TRUE(ed->close());

@@ -184,6 +184,17 @@ TEST_F(LogViewsTest, SaveCurrentLogWritesItUnderTheSuggestedName) {
   EXPECT_EQ(asked.startFolder, site.output);
   EXPECT_EQ(Site::read(saved), "\nMySite/a.html   \t Found 1\nMySite/b.html   \t Added 1");
 
+  // A name that is a link: the file it leads to gets the log, and the
+  // link stays.
+  const std::string kept = site.file("kept/log.txt", "old");
+  ASSERT_EQ(::symlink(kept.c_str(), (site.root + "link.txt").c_str()), 0);
+  t.files.answer({site.root + "link.txt"});
+  trigger("FileSaveCurrentLog");
+  EXPECT_EQ(Site::read(kept), "\nMySite/a.html   \t Found 1\nMySite/b.html   \t Added 1");
+  struct stat st {};
+  ASSERT_EQ(::lstat((site.root + "link.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+
   // A file that cannot be written is reported.
   t.files.answer({site.root + "no such folder/log"});
   trigger("FileSaveCurrentLog");
@@ -245,11 +256,15 @@ TEST_F(LogViewsTest, SaveAndOrClearHistoryLog) {
   function(1);
   t.dialogs.answer(DialogButton::Action);
   ::chmod(tags.c_str(), 0444);
+  const std::size_t before = t.dialogs.count();
   trigger("FilePurgeLog");
-  EXPECT_TRUE(t.dialogs.shown()[t.dialogs.count() - 2].showThird);
-  // A locked log is reported and left as it is.
-  EXPECT_EQ(t.dialogs.lastMessage(), "Could not clear the Tag Checker History Log.");
-  EXPECT_EQ(Site::read(tags), fixtureLog("TagCheckerLog"));
+  ASSERT_EQ(t.dialogs.count(), before + 1);
+  EXPECT_TRUE(t.dialogs.shown().back().showThird);
+  // A log locked by its owner is emptied as asked, and stays locked.
+  EXPECT_EQ(logs::fileSize(tags), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(tags.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
 
   // No log folder: said so, and nothing asked.
   t.state.LogPath = site.prefs + "gone/";
@@ -433,11 +448,19 @@ TEST_F(LogViewsTest, OpenHistoryLogWithTheTextEditor) {
   QTest::mouseClick(box->findChild<QCheckBox*>("DontShowMsg1"), Qt::LeftButton);
   QTest::mouseClick(box->findChild<QPushButton*>("CancelTextEditLog"), Qt::LeftButton);
   settle();
-  EXPECT_TRUE(t.desktop.opened.empty());
+  EXPECT_TRUE(t.desktop.openedAsText.empty());
   EXPECT_EQ(t.state.AppPrefs.readItem("Dialog Preferences", "DontShowTextEditLogMsg"), "true");
   trigger("FileOpenLogwithTextEdit");
   EXPECT_EQ(shownNotice(), nullptr);
-  EXPECT_EQ(t.desktop.opened, std::vector<std::string>{log});
+  // As text, whatever its name says: the log has no extension.
+  EXPECT_EQ(t.desktop.openedAsText, std::vector<std::string>{log});
+  EXPECT_TRUE(t.desktop.opened.empty());
+  // No editor to be found: said so.
+  t.desktop.textEditorFound = false;
+  trigger("FileOpenLogwithTextEdit");
+  EXPECT_EQ(t.dialogs.lastMessage(),
+            "Could not activate your text editor. It could help if you launch your text editor first.");
+  t.desktop.textEditorFound = true;
 
   // With the notice back, OK opens the log; a function without one is told.
   window->state().DontShowTextEditLogMsg = false;
@@ -446,7 +469,7 @@ TEST_F(LogViewsTest, OpenHistoryLogWithTheTextEditor) {
   QTest::mouseClick(box->findChild<QPushButton*>("OKTextEditLog"), Qt::LeftButton);
   settle();
   EXPECT_EQ(t.dialogs.lastMessage(), "Could not find the file \"LinkCheckerLog\".");
-  EXPECT_EQ(t.desktop.opened.size(), 1u);
+  EXPECT_EQ(t.desktop.openedAsText.size(), 2u);
 }
 
 }  // namespace

@@ -14,10 +14,13 @@
 #include <optional>
 #include <thread>
 
+#include "app/Startup.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "support/TestHttpServer.h"
 #include "ui/TestServices.h"
 #include "ui/app/QtJobRunner.h"
+#include "ui/guidance/UpdateChecker.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/QuitPart.h"
@@ -122,6 +125,36 @@ TEST_F(QuitTest, QuitWithoutAJobAsksNothingAndWritesTheKeys) {
   EXPECT_NE(text.find("WindowWidth="), std::string::npos);
   EXPECT_NE(text.find("ShowAdvancedPrefs=true"), std::string::npos);  // the window's options
   EXPECT_NE(text.find("Cable/ADSL/VDSL/T1/T3=true"), std::string::npos);
+}
+
+TEST_F(QuitTest, TheUpdateServerIsStoredAndAskedAfterARestart) {
+  testing::TestHttpServer server;
+  server.setReply("/updates/zedod.htm",
+                  {testing::TestHttpServer::replyWithBody(
+                      "<meta X-ZEDOD-OBJECT=Trimora+OSX X-ZEDOD-AUTHOR=Velmark+Software "
+                      "X-ZEDOD-VERSION=00513.009000>")});
+  const std::string stored = "http://" + server.host() + "/updates";
+  // Nothing stored yet: the default goes into the file, where it can be changed.
+  EXPECT_EQ(settings.getText("UpdateServer"), "https://www.velmarksoftware.com");
+  settings.set("UpdateServer", stored);
+  actions.action("FileQuit")->trigger();
+  ASSERT_TRUE(exitCode);
+  EXPECT_NE(fileText().find("\nUpdateServer=" + stored + "\n"), std::string::npos);
+
+  // The next start reads it, and the check asks that server.
+  AppState again;
+  ASSERT_EQ(runStartup(folder, again, dialogs), StartupOutcome::Run);
+  Settings live = Settings::defaults();
+  live.load(again.AppPrefs);
+  EXPECT_EQ(live.getText("UpdateServer"), stored);
+  UpdateChecker checker(live, dialogs, desktop);
+  std::optional<update::Outcome> ended;
+  QObject::connect(&checker, &UpdateChecker::checkEnded, [&](update::Outcome o) { ended = o; });
+  checker.checkForUpdate();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ended.has_value(); }, 10000));
+  EXPECT_EQ(*ended, update::Outcome::Latest);
+  EXPECT_EQ(server.hits("/updates/zedod.htm"), 1);
+  EXPECT_EQ(dialogs.lastMessage(), "You have the latest version of Trimora.");
 }
 
 TEST_F(QuitTest, AMenuOfUnreadableRowsKeepsTheStoredList) {

@@ -364,6 +364,54 @@ TEST_F(PrefsWindowTest, TheExclusionListAddsAsksAndRemoves) {
   EXPECT_FALSE(remove->isEnabled());
 }
 
+TEST_F(PrefsWindowTest, TheExclusionListsHelpTagsSayWhatASelectionDoes) {
+  platform::TempFolder tmp;
+  const std::string web = tmp.path() + "web/";
+  ASSERT_TRUE(platform::makeDirectories(web));
+  for (const char* name : {"a.htm", "b.htm"}) ASSERT_TRUE(platform::writeFileAtomic(web + name, "x"));
+  t.state.thisWebFolderPath = web;
+  t.state.WebFolderName = "web";
+  build();
+  prefs->showPrefs();
+  t.files.answer({web + "a.htm", web + "b.htm"});
+  get<QPushButton>("ExcludeFileButton")->click();
+  auto* items = get<QListWidget>("ExcludedItems");
+  ASSERT_EQ(items->count(), 2);
+
+  const QString remove =
+      "Remove selected items from the list. Hold down the Ctrl key for multiple selections.";
+  const QString nothingSelected =
+      "Currently disabled because no file or folder has been selected in the list.";
+  EXPECT_EQ(get("ExcludeFileButton")->toolTip(),
+            "To add more than one file, hold down the Ctrl key while selecting.");
+  EXPECT_EQ(get("RemoveItem")->toolTip(), nothingSelected);
+  items->item(1)->setSelected(true);
+  EXPECT_EQ(get("RemoveItem")->toolTip(), remove);
+  items->clearSelection();
+  EXPECT_EQ(get("RemoveItem")->toolTip(), nothingSelected);
+  // The switch puts them away with every other help tag, and back.
+  box("HelpInfo")->click();
+  items->item(0)->setSelected(true);
+  EXPECT_EQ(get("RemoveItem")->toolTip(), "");
+  EXPECT_EQ(get("ExcludeFileButton")->toolTip(), "");
+  box("HelpInfo")->click();
+  EXPECT_EQ(get("RemoveItem")->toolTip(), remove);
+}
+
+TEST_F(PrefsWindowTest, ExcludingFilesOfAWebFolderThatIsGoneShowsNoChooser) {
+  platform::TempFolder tmp;
+  t.state.thisWebFolderPath = tmp.path() + "gone/";
+  t.state.WebFolderName = "gone";
+  build();
+  prefs->showPrefs();
+  get<QPushButton>("ExcludeFileButton")->click();
+  EXPECT_TRUE(t.files.requests.empty());
+  EXPECT_EQ(t.dialogs.lastMessage(),
+            "Trimora cannot find your web folder. Maybe you have moved it or changed its name or "
+            "path?");
+  EXPECT_EQ(get<QListWidget>("ExcludedItems")->count(), 0);
+}
+
 TEST_F(PrefsWindowTest, AnExtensionIsRemovedOnlyFromTheNinthRowOn) {
   build();
   prefs->showPrefs();
@@ -506,6 +554,80 @@ TEST_F(PrefsWindowTest, AWebFolderThatAddsAltAttributesLocksTheTagCheckersFromTh
   EXPECT_TRUE(get("AltStringAdded")->isHidden());
 }
 
+// Two web folders, "plain" and "alt", whose record adds alt attributes.
+static void twoWebFolders(AppState& state) {
+  WebFolderOptionsRecord alt = WebFolderOptionsRecord::defaults("alt");
+  alt.values[16 - 2] = true;  // AddAltAttributesToOpt
+  state.pref3Str = WebFolderOptionsRecord::defaults("plain").format() + kRecordEnd +
+                   alt.format() + kRecordEnd;
+  state.FunctionIndex = 1;  // under the tag checker its option stays free
+}
+constexpr const char* kAltUnchecked = "[Tag Checking Options]\nAdd them with an empty string=false\n";
+
+// Started on the web folder whose record adds them: the values as stored.
+TEST_F(PrefsWindowTest, AtStartUpTheRecordThatAddsAltAttributesLeavesTheTagCheckersAsStored) {
+  twoWebFolders(t.state);
+  t.state.WebFolderName = "alt";
+  build(kAltUnchecked);
+  EXPECT_TRUE(t.settings.getBool("AddAltAttributesToOpt"));
+  EXPECT_FALSE(t.settings.getBool("AddMissingAltAttributes"));
+  prefs->showPrefs();
+  settle();
+  EXPECT_TRUE(box("AddAltAttributesToOpt")->isChecked());
+  EXPECT_FALSE(box("AddMissingAltAttributes")->isChecked());
+}
+
+// The optimizer's alt option switched on checks the tag checker's, whether
+// a click or a web folder's record switched it on; Cancel gives both back.
+TEST_F(PrefsWindowTest, ARecordThatAddsAltAttributesChecksTheTagCheckersAsAClickDoes) {
+  twoWebFolders(t.state);
+  t.state.WebFolderName = "plain";
+  build(kAltUnchecked);
+  EXPECT_FALSE(box("AddMissingAltAttributes")->isChecked());
+  t.state.WebFolderName = "alt";
+  prefs->webFolderChanged();
+  EXPECT_TRUE(box("AddAltAttributesToOpt")->isChecked());
+  EXPECT_TRUE(box("AddMissingAltAttributes")->isChecked());
+
+  // Unchecked by hand, it stays so while the record leaves the optimizer's option as it was.
+  prefs->showPrefs();
+  settle();
+  box("AddMissingAltAttributes")->click();
+  prefs->save();
+  prefs->webFolderChanged();
+  prefs->showPrefs();
+  settle();
+  EXPECT_FALSE(box("AddMissingAltAttributes")->isChecked());
+
+  box("AddAltAttributesToOpt")->click();
+  box("AddAltAttributesToOpt")->click();
+  EXPECT_TRUE(box("AddMissingAltAttributes")->isChecked());
+  prefs->cancel();
+  EXPECT_TRUE(box("AddAltAttributesToOpt")->isChecked());
+  EXPECT_FALSE(box("AddMissingAltAttributes")->isChecked());
+
+  // Opening the window on a web folder whose record differs from the values held.
+  t.settings.set("AddAltAttributesToOpt", false);
+  t.settings.set("AddMissingAltAttributes", false);
+  prefs->showPrefs();
+  settle();
+  EXPECT_TRUE(box("AddAltAttributesToOpt")->isChecked());
+  EXPECT_TRUE(box("AddMissingAltAttributes")->isChecked());
+  prefs->cancel();
+}
+
+// A run that moves on to a web folder whose record adds alt attributes
+// takes the tag checker's option as the user left it.
+TEST(WebFolderRunCopies, ARunsCopyKeepsTheTagCheckersAltOption) {
+  WebFolderOptionsRecord alt = WebFolderOptionsRecord::defaults("alt");
+  alt.values[16 - 2] = true;  // AddAltAttributesToOpt
+  Settings s = Settings::defaults();
+  s.set("AddMissingAltAttributes", false);
+  applyWebFolderRecords(s, "alt", "", alt.format() + kRecordEnd);
+  EXPECT_TRUE(s.getBool("AddAltAttributesToOpt"));
+  EXPECT_FALSE(s.getBool("AddMissingAltAttributes"));
+}
+
 TEST_F(PrefsWindowTest, TheDuplicateTakesCapitalsAndBackAndNeverReplacesAFolder) {
   platform::TempFolder out;
   ASSERT_EQ(::mkdir((out.path() + "Site1").c_str(), 0755), 0);
@@ -550,7 +672,7 @@ TEST_F(PrefsWindowTest, HelpTagsFollowTheSwitchAndTheControlsState) {
   EXPECT_EQ(get("AllReturns")->toolTip(),
             "Currently disabled because the Remove Returns checkbox has not been checked.");
   EXPECT_EQ(get("RemoveItem")->toolTip(),
-            "Currently disabled because no item has been selected in the list.");
+            "Currently disabled because no file or folder has been selected in the list.");
 
   box("HelpInfo")->click();
   for (const PrefsHelpTag& tag : prefsHelpTags())

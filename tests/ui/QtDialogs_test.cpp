@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <atomic>
@@ -134,6 +136,33 @@ TEST(QtDialogs, AWorkerWaitsForTheAnswerGivenOnTheUiThread) {
   EXPECT_EQ(boxes[0].seen, QStringList{"Quit"});
   EXPECT_EQ(boxes[1].seen, (QStringList{"Cancel", "OK"}));
   EXPECT_FALSE(result);
+}
+
+// A message names files and folders: "<b>site" shows as it is, in the
+// message and in its explanation.
+TEST(QtDialogs, NamesInAMessageShowAsTheyAre) {
+  testApp();
+  QtDialogs dialogs;
+  DialogRequest r;
+  r.message = "Could not find the file \"<b>site/a.html\".";
+  r.explanation = "It was in <i>old</i>.";
+  QStringList markup;
+  bool pressed = false;
+  QTimer poller;
+  QObject::connect(&poller, &QTimer::timeout, [&] {
+    QMessageBox* box = openBox();
+    if (!box || pressed) return;
+    for (QLabel* l : box->findChildren<QLabel*>())
+      if (!l->text().isEmpty() &&
+          (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()))))
+        markup << l->text();
+    pressed = true;
+    box->buttons().front()->click();
+  });
+  poller.start(10);
+  EXPECT_EQ(dialogs.show(r), DialogButton::Action);
+  EXPECT_TRUE(pressed);
+  EXPECT_TRUE(markup.isEmpty()) << markup.join(" | ").toStdString();
 }
 
 }  // namespace trimora::ui

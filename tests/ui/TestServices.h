@@ -53,7 +53,12 @@ class RecordingDesktop : public platform::Desktop {
     opened.push_back(path);
     return true;
   }
-  std::vector<std::string> opened;
+  bool openTextFile(const std::string& path) override {
+    openedAsText.push_back(path);
+    return textEditorFound;
+  }
+  std::vector<std::string> opened, openedAsText;
+  bool textEditorFound = true;
 };
 
 class RecordingJobRunner : public JobRunner {

@@ -395,6 +395,36 @@ TEST_F(WebFolderCommandsTest, TheEventLogIsTheCurrentLogUntilSomethingElseTakesI
   EXPECT_FALSE(save->isEnabled());
 }
 
+// A page's code in the field, even one with no sign of markup (a script
+// of one line): the log the job saves is the one the field shows, without
+// the code; an earlier event log is gone on from.
+TEST_F(WebFolderCommandsTest, SaveCurrentLogSavesTheLogTheFieldShows) {
+  QAction* save = window->services().actions.action("FileSaveCurrentLog");
+  const auto synchronizeAndSave = [&](const std::string& as) {
+    t.dialogs.answer(DialogButton::Cancel);  // not optimized now
+    window->services().actions.action("ExtraSynchronizeDuplicateWebFolder")->trigger();
+    t.jobs.runNext();
+    window->stateChanged();
+    EXPECT_TRUE(save->isEnabled());
+    t.files.answer({root + as});
+    save->trigger();
+    std::string saved;
+    EXPECT_TRUE(platform::readFile(root + as, saved));
+    return saved;
+  };
+  window->setCodeFieldText("var count = 1;", CodeFieldKind::PageCode);
+  c().LogList->hide();
+  c().CodeField->show();
+  const std::string first = synchronizeAndSave("first.txt");
+  EXPECT_EQ(first.rfind("SYNCHRONIZE", 0), 0u) << first;
+  EXPECT_EQ(first.find("var count"), std::string::npos) << first;
+  EXPECT_EQ(QString::fromStdString(first), c().CodeField->toPlainText());
+
+  const std::string second = synchronizeAndSave("second.txt");
+  EXPECT_EQ(second.rfind(first, 0), 0u) << "the new log follows the earlier one";
+  EXPECT_EQ(QString::fromStdString(second), c().CodeField->toPlainText());
+}
+
 TEST_F(WebFolderCommandsTest, TheFollowUpRunShowsItsRowsWithTheFunctionAlreadyChosen) {
   ASSERT_EQ(c().FunctionButton->currentIndex(), 0);
   platform::writeFileAtomic(web("A") + "new.html", "<p>new</p>");

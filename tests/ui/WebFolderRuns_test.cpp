@@ -20,10 +20,12 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "support/ScopedEnv.h"
+#include "support/TestHttpServer.h"
 #include "ui/TestServices.h"
 #include "ui/app/ElidedLabel.h"
 #include "ui/app/EventHook.h"
 #include "ui/app/ProgressWheel.h"
+#include "ui/main/BrokenLinksPart.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/QuitPart.h"
@@ -392,6 +394,30 @@ TEST_F(WebFolderRuns, ChoosingAnotherWebFolderMakesItCurrentWithItsOwnLog) {
   EXPECT_EQ(c().HideButton->text(), "Hide/Show");
   EXPECT_FALSE(c().HideButton->isEnabled());
   EXPECT_EQ(c().CurrentProcessString->text(), "Preparing...");
+}
+
+// A link check with external checking that finds nothing still ends with
+// the advice that a bad connection can make links look broken.
+TEST_F(WebFolderRuns, TheBrokenLinksNoticeFollowsACleanLinkCheck) {
+  testing::TestHttpServer site;  // the connection test's site answers
+  t.settings.set("ExternalLinkChecking", true);
+  t.settings.set("ConnectionTestSite1", site.host());
+  // One file after another: this runner hands the run's reports to the
+  // widgets on the thread that made them.
+  t.settings.set("WorkerThreads", 1LL);
+  open();
+  window->show();
+  c().FunctionButton->setCurrentIndex(2);
+  QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+  t.jobs.runNext();
+  ASSERT_GE(rows().size(), 1u);
+  EXPECT_EQ(rows().cell(0, 1), "No problems were found.");
+  BrokenLinksWindow* notice = window->part<BrokenLinksPart>()->notice();
+  ASSERT_TRUE(notice);
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_FALSE(notice->DontShowBrokenLinks->isChecked());
+  QTest::mouseClick(notice->OKBrokenLinks, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->part<BrokenLinksPart>()->notice() == nullptr; }));
 }
 
 }  // namespace trimora::ui

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocument>
 
 #include <cstdlib>
 
@@ -449,6 +450,32 @@ TEST_F(WelcomeTest, TheConnectionChoiceSetsTheUpdateSettingsAtOnce) {
   click("NextButton");
   EXPECT_EQ(wizard->page(), 4);
   EXPECT_TRUE(textOf("Settings").endsWith("Internet connection: None"));
+}
+
+// Folder names are shown as they are: a folder named "<b>site" is not
+// markup, in the wizard's pages, its summary or the main window after it.
+TEST_F(WelcomeTest, PathsAndTheSummaryShowAsTheyAre) {
+  const std::string odd = sites + "<b>site/";
+  ASSERT_TRUE(platform::makeDirectories(odd));
+  ASSERT_TRUE(platform::writeFileAtomic(odd + "index.html", "<p>x</p>\n"));
+  const auto noMarkup = [](QWidget* window) {
+    for (QLabel* l : window->findChildren<QLabel*>())
+      EXPECT_FALSE(l->textFormat() == Qt::RichText ||
+                   (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
+          << l->objectName().toStdString() << ": " << l->text().toStdString();
+  };
+  chooseWebFolder(odd);
+  EXPECT_EQ(textOf("ChosenWebFolder").toStdString(), odd);
+  noMarkup(wizard);
+  click("NextButton");
+  EXPECT_EQ(textOf("ChosenOutputFolder").toStdString(), sites + "Rerozovar Output/");
+  click("NextButton");
+  choose("RadioButton1");
+  click("NextButton");
+  ASSERT_EQ(wizard->page(), 4);
+  EXPECT_TRUE(textOf("Settings").startsWith(QString::fromStdString("Web folder path:\n" + odd)));
+  noMarkup(wizard);
+  noMarkup(main.get());
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(CheckReport, OnlyAManualCheckTellsItsOutcomeButAnUnreadablePageIsAlwaysTold
       {Outcome::Stopped, "", 0},
       {Outcome::Newer, "", 0},  // the window announces it
   };
-  const CheckOptions options;
+  const CheckRequest options;
   for (const Case& c : cases) {
     const CheckResult r = failure(c.outcome, 60, "SSL peer certificate was not OK");
     const Notice manual = noticeFor(r, true, options);
@@ -47,6 +47,19 @@ TEST(CheckReport, OnlyAManualCheckTellsItsOutcomeButAnUnreadablePageIsAlwaysTold
   EXPECT_NE(unreachable.explanation, "");
   EXPECT_EQ(noticeFor(failure(Outcome::ConnectionError, -3, "why"), true, options).explanation,
             "why");
+}
+
+TEST(CheckReport, AStoredServerThatIsNoAddressIsToldWithTheServerAsked) {
+  CheckRequest request;
+  request.server = "https://www.velmarksoftware.com";
+  request.unusableServer = "ftp://updates.example.org";
+  const std::string told =
+      "The update server in the preferences file, \"ftp://updates.example.org\", is not a server "
+      "address; https://www.velmarksoftware.com was asked instead.";
+  EXPECT_EQ(noticeFor(failure(Outcome::Latest, 0, ""), true, request).explanation, told);
+  EXPECT_EQ(noticeFor(failure(Outcome::ConnectionError, 6, "why"), true, request).explanation,
+            "why\n\n" + told);
+  EXPECT_FALSE(noticeFor(failure(Outcome::Latest, 0, ""), false, request).show);
 }
 
 TEST(CheckReport, ShownVersion) {

@@ -1,5 +1,6 @@
 #include "update/UpdateCheck.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,12 +11,14 @@
 
 #include "settings/Settings.h"
 #include "support/TestHttpServer.h"
+#include "support/TestTlsServer.h"
 
 namespace trimora::update {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::TestHttpServer;
+using testing::TestTlsServer;
 using Clock = std::chrono::steady_clock;
 
 std::string page(const std::string& version, const std::string& link = "https://d.example.org/") {
@@ -49,6 +52,56 @@ TEST(UpdateCheck, RequestFollowsTheSettings) {
 
   EXPECT_EQ(versionPageUrl("http://127.0.0.1:81/"), "http://127.0.0.1:81/zedod.htm");
   EXPECT_EQ(versionPageUrl("updates.example.org"), "https://updates.example.org/zedod.htm");
+}
+
+TEST(UpdateCheck, TheStoredServerAsTheCheckAsksIt) {
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"https://updates.example.org", "https://updates.example.org"},
+      {"  updates.example.org:8443/trimora/  ", "https://updates.example.org:8443/trimora/"},
+      {"HTTPS://Updates.Example.org", "https://Updates.Example.org"},
+      // Plain http only for a server on this computer; others over https.
+      {"http://updates.example.org", "https://updates.example.org"},
+      {"http://updates.example.org:8080/x", "https://updates.example.org:8080/x"},
+      {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+      {"http://localhost/test", "http://localhost/test"},
+      {"http://127.0.0.1.example.org", "https://127.0.0.1.example.org"},
+      // No server address.
+      {"", std::nullopt},
+      {"ftp://updates.example.org", std::nullopt},
+      {"file:///etc/passwd", std::nullopt},
+      {"https://", std::nullopt},
+      {"https://user:secret@updates.example.org", std::nullopt},
+      {"https://updates.example.org?x=1", std::nullopt},
+      {"https://updates.example.org/a b", std::nullopt},
+      {"https://updates example.org", std::nullopt},
+      {"https://updates.example.org:0", std::nullopt},
+      {"https://updates.example.org:65536", std::nullopt},
+      {"https://updates.example.org:", std::nullopt},
+      {"https://-x.example.org", std::nullopt},
+      {"javascript:alert(1)", std::nullopt},
+  };
+  for (const auto& [stored, asked] : cases) EXPECT_EQ(serverAddress(stored), asked) << stored;
+
+  // A value that names no server: the default server, and the value kept to be told.
+  Settings s = Settings::defaults();
+  s.set("UpdateServer", std::string("ftp://updates.example.org"));
+  CheckRequest r = requestFor(s, "5.13");
+  EXPECT_EQ(r.server, SettingsTable::find("UpdateServer")->defaultText);
+  EXPECT_EQ(r.unusableServer, "ftp://updates.example.org");
+  s.set("UpdateServer", std::string("http://updates.example.org"));
+  r = requestFor(s, "5.13");
+  EXPECT_EQ(r.server, "https://updates.example.org");
+  EXPECT_EQ(r.unusableServer, "");
+}
+
+TEST(UpdateCheck, AServerWhoseCertificateNoOneVouchesForIsNotBelieved) {
+  // Were its certificate not checked, the reply would announce a newer version.
+  TestTlsServer server(TestHttpServer::replyWithBody(page("00514.008002")));
+  const CheckResult r = checkVersion(requestTo("https://" + server.host()), {});
+  EXPECT_EQ(r.outcome, Outcome::ConnectionError);
+  EXPECT_EQ(r.errorCode, CURLE_PEER_FAILED_VERIFICATION) << r.errorText;
+  EXPECT_GE(server.handshakes(), 1);
+  EXPECT_EQ(server.requests(), 0);
 }
 
 TEST(UpdateCheck, RepliesOfALocalServer) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <map>
@@ -16,8 +17,10 @@
 #include "checkers/links/Anchors.h"
 #include "checkers/links/BrokenLinkReport.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "settings/ExclusionList.h"
 #include "app/FileKinds.h"
+#include "text/Charset.h"
 #include "text/Text.h"
 
 namespace trimora::links {
@@ -77,12 +80,30 @@ std::string firstComponent(std::string_view absolutePath) {
   return std::string(absolutePath.substr(0, absolutePath.find('/')));
 }
 
+// A name beyond ASCII, given in UTF-8, as a page read in charset writes
+// it; the name itself when that set has no form for it.
+std::string spelt(const std::string& utf8, const std::string& charset) {
+  if (text::isUtf8Name(charset) || !namesBeyondAscii(utf8)) return utf8;
+  auto bytes = text::encodePage(utf8, charset).bytes;
+  return bytes ? std::move(*bytes) : utf8;
+}
+
 }  // namespace
 
 struct CheckLinksModule::TargetPage {
   explicit TargetPage(std::string raw) : text(NormaliseEquals(raw)), anchors(text) {}
   const std::string text;
   const AnchorIndex anchors;
+  // The anchor name as this page writes it.
+  std::string spelt(const std::string& utf8Name) const {
+    if (!namesBeyondAscii(utf8Name)) return utf8Name;
+    std::call_once(charsetFound_, [this] { charset_ = text::decodePage(text).charset; });
+    return links::spelt(utf8Name, charset_);
+  }
+
+ private:
+  mutable std::once_flag charsetFound_;
+  mutable std::string charset_;
 };
 
 // The pages of a site link to the same files again and again: the answers
@@ -117,20 +138,48 @@ struct CheckLinksModule::SharedTargets {
 struct CheckLinksModule::PageWork {
   const Settings& settings;
   std::string_view page;          // the prepared text the passes walk
+  std::string_view original;      // the page as read
   std::string_view relativePath;
   bool caseSensitive = true;
   std::array<std::vector<std::string>, 3> entries;
   std::string lastReported;
   std::vector<PendingExternal> external;
   std::unique_ptr<AnchorIndex> anchors;  // of the page itself, made on first use
+  std::optional<std::string> pageCharset;  // found when first needed
+  // A page of no web folder: its local links lead from its own folder.
+  std::unique_ptr<DiskLookup> ownFolder;
 
   const AnchorIndex& pageAnchors() {
     if (!anchors) anchors = std::make_unique<AnchorIndex>(page);
     return *anchors;
   }
 
-  PageWork(const Settings& s, std::string_view p, std::string_view rel)
-      : settings(s), page(p), relativePath(rel) {}
+  PageWork(const Settings& s, std::string_view p, std::string_view o, std::string_view rel)
+      : settings(s), page(p), original(o), relativePath(rel) {}
+
+  // The set the page is read in.
+  const std::string& charset() {
+    if (!pageCharset) pageCharset = text::decodePage(original).charset;
+    return *pageCharset;
+  }
+
+  // A link of the page to a name beyond ASCII, as a browser reads it: in
+  // UTF-8, the bytes of a page in another set converted, its escapes kept.
+  // Nothing for every other link, and for one that is not local but for
+  // its "%".
+  std::optional<std::string> linkBeyondAscii(const LinkOccurrence& occ, LinkPass pass,
+                                             std::string_view pageName) {
+    std::string link = occ.link;
+    const bool raw = std::any_of(link.begin(), link.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) > 127; });
+    if (raw && !text::isUtf8Name(charset())) {
+      const auto utf8 = text::decodeAsRead(occ.written.value_or(occ.link), charset());
+      if (!utf8) return std::nullopt;
+      link = occ.written && pass != LinkPass::DotSrc ? linkFromAttribute(*utf8) : *utf8;
+    }
+    if (!namesBeyondAscii(link) || !isLocalRequest(link, pageName)) return std::nullopt;
+    return link;
+  }
 
   void report(int pass, std::string_view link, bool remember) {
     entries[pass].push_back(brokenLinkEntry(kPassAttribute[pass], link));
@@ -197,21 +246,35 @@ void CheckLinksModule::checkTargetAnchor(PageWork& work, int pass, const std::st
   if (target.kind != DiskLookup::Kind::File || target.size > kMaxTargetBytes) return;
   const auto page = targetPage(target);
   if (!page) return;
-  if (!targetAnchorFine(page->anchors, name)) work.report(pass, link, false);
+  if (!targetAnchorFine(page->anchors, page->spelt(name))) work.report(pass, link, false);
 }
 
-void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& link) {
+void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& link, bool request) {
+  // A request's path and anchor are what the server and the browser make
+  // of its escapes; an escape that cannot be read leaves an anchor as it
+  // is written, as browsers do.
+  auto anchorName = [&](const std::string& written) {
+    if (!request) return written;
+    const auto name = percentDecoded(written);
+    return name ? *name : written;
+  };
   if (link.front() == '#') {
-    if (!inPageAnchorFine(work.pageAnchors(), link, work.caseSensitive)) work.report(pass, link, false);
+    const bool fine =
+        request ? inPageAnchorFine(work.pageAnchors(),
+                                   "#" + spelt(anchorName(link.substr(1)), work.charset()),
+                                   work.caseSensitive)
+                : inPageAnchorFine(work.pageAnchors(), link, work.caseSensitive);
+    if (!fine) work.report(pass, link, false);
     return;
   }
-  const LinkParts parts = splitLink(link);
+  LinkParts parts = splitLink(link);
+  if (parts.hasAnchor) parts.anchor = anchorName(parts.anchor);
   const std::string& pageFolder = levels_.dir[0];
   if (isNameOnlyLink(link, pageFolder)) {
+    const std::string path = request ? percentDecoded(parts.path).value_or(parts.path) : parts.path;
     // A path into the local file system cannot work on the server.
     const std::string root = firstComponent(context_.webFolderPath);
-    if (!root.empty() && text::startsWithCI(parts.path, "/" + root + "/"))
-      work.report(pass, link, true);
+    if (!root.empty() && text::startsWithCI(path, "/" + root + "/")) work.report(pass, link, true);
     std::string_view name = link;
     if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) {
       name = name.substr(slash + 1);
@@ -219,17 +282,23 @@ void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& l
     }
     name = name.substr(0, name.find('?'));
     name = name.substr(0, name.find('#'));
-    if (!allFiles_->containsWholeWord(name, work.caseSensitive) &&
+    const std::string fileName =
+        request ? percentDecoded(name).value_or(std::string(name)) : std::string(name);
+    if (!allFiles_->containsWholeWord(fileName, work.caseSensitive) &&
         !text::equalsCI(link, work.lastReported))
       work.report(pass, link, false);
     return;
   }
-  const auto resolved = resolveLinkPath(parts.path, pageFolder, work.relativePath);
-  if (!resolved) {  // climbs above the web folder
+  // Climbing above the web folder, or a name no file can have.
+  const auto resolved = request ? requestedFile(parts.path, pageFolder, work.relativePath)
+                                : resolveLinkPath(parts.path, pageFolder, work.relativePath);
+  if (!resolved) {
     work.report(pass, link, true);
     return;
   }
-  const DiskLookup::Found found = disk_->find(*resolved, !work.caseSensitive);
+  const DiskLookup::Found found = work.ownFolder
+                                      ? work.ownFolder->find(*resolved, !work.caseSensitive)
+                                      : disk_->find(*resolved, !work.caseSensitive);
   if (found.kind == DiskLookup::Kind::Missing) {
     work.report(pass, link, true);
     return;
@@ -268,7 +337,11 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
     if (context_.singleChosenFile) observer.progress(0, 0);
     observer.progressWheel(true);  // until the run ends
 
-    PageWork work{settings, working, relativePath};
+    PageWork work{settings, working, pageText, relativePath};
+    // A walk of the whole web folder meets its own pages only.
+    const bool inside = (context_.scope == Scope::WebFolder && !relativePath.empty()) ||
+                        platform::isSameOrInside(pagePath, context_.webFolderPath);
+    if (!inside) work.ownFolder = std::make_unique<DiskLookup>(platform::parentPath(pagePath) + "/");
     work.caseSensitive = settings.getBool("LinkCheckingCase");
     const bool external = settings.getBool("ExternalLinkChecking");
     const bool codePage = FileKinds::nameHas(pageName_, ".js") ||
@@ -285,7 +358,14 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
           if (settings.getBool("DecodeHexPairs")) link = DecodeHexPairs(link);
           link = URLencoding(link);
           if (isLocalLink(link, pageName_)) {
-            checkLocal(work, pass, link);
+            checkLocal(work, pass, link, false);
+          } else if (const auto request =
+                         text::containsBytes(link, "%")
+                             ? work.linkBeyondAscii(occ, static_cast<LinkPass>(pass), pageName_)
+                             : std::nullopt) {
+            // A name beyond ASCII, ordinary on Linux: looked up as the
+            // server would find it, its "%" escapes no reason to pass it by.
+            checkLocal(work, pass, *request, true);
           } else if (external && (isHttpLink(link) || isHostRelativeLink(link))) {
             const std::string url = isHostRelativeLink(link) ? "http:" + link : link;
             work.external.push_back({pass, text::replaceAllBytes(url, " ", "%20"), link});
@@ -336,7 +416,7 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
     for (int pass = 0; pass < 3; ++pass) {
       for (ReportLine& line : mergeBrokenLinkEntries(std::move(work.entries[pass]))) {
         BrokenLinkRow row;
-        row.row.cells = {defineLogLine(context_.scope, pagePath, relativePath, pageName_,
+        row.row.cells = {defineLogLine(context_.scope, inside, relativePath, pageName_,
                                        context_.webFolderName),
                          std::move(line.text)};
         row.row.itemPath = pagePath;

@@ -113,7 +113,9 @@ class CheckLinksModule {
     std::string shown; // as the status shows it
   };
   struct PageWork;
-  void checkLocal(PageWork& work, int pass, const std::string& link);
+  // request: the link names characters beyond ASCII (see
+  // PageWork::linkBeyondAscii) and is taken as a browser's request.
+  void checkLocal(PageWork& work, int pass, const std::string& link, bool request);
   void checkTargetAnchor(PageWork& work, int pass, const std::string& link,
                          const DiskLookup::Found& target, const std::string& name);
   struct TargetPage;

@@ -1,7 +1,8 @@
 #pragma once
 // The test of the internet connection before external links are checked:
-// ask a well-known site for its home page and, when that fails, a second
-// one. Only an HTTP answer (any status) passes.
+// ask a well-known site for its home page and, when its name cannot be
+// resolved, a second one. Only two names that cannot be resolved fail the
+// test; an answer (any status), a refusal or a time-out passes it.
 
 #include <chrono>
 #include <memory>

@@ -14,14 +14,10 @@ FileOutcome LinkCheckCall::startRun(RunContext& context) {
   siteFiles_ = 0;
   counted_ = {};
   if (!context.settings().getBool("ExternalLinkChecking")) return FileOutcome::Done;
-  switch (testConnection(context)) {
-    case ProbeResult::Answered: return FileOutcome::Done;
-    case ProbeResult::Stopped: return FileOutcome::Stopped;
-    default: return FileOutcome::Failed;
-  }
+  return testConnection(context);
 }
 
-ProbeResult LinkCheckCall::testConnection(RunContext& context) {
+FileOutcome LinkCheckCall::testConnection(RunContext& context) {
   ConnectionTest* test = connectionTest_;
   if (!test) {
     if (!ownConnectionTest_) ownConnectionTest_ = makeCurlConnectionTest();
@@ -30,30 +26,21 @@ ProbeResult LinkCheckCall::testConnection(RunContext& context) {
   const Settings& s = context.settings();
   const auto timeout = connectionTimeout_.value_or(
       std::chrono::milliseconds(s.getBool("DirectConnect") ? 30000 : 60000));
-  const ProbeResult first = test->probe("http://" + s.getText("ConnectionTestSite1"), timeout, context.stop);
-  if (first == ProbeResult::Answered || first == ProbeResult::Stopped) return first;
-  const ProbeResult second = test->probe("http://" + s.getText("ConnectionTestSite2"), timeout, context.stop);
-  if (second == ProbeResult::Answered || second == ProbeResult::Stopped) return second;
-  if (first == ProbeResult::Unresolvable && second == ProbeResult::Unresolvable) {
-    MessageModule::Message(
-        context.dialogs, "While verifying your internet connection an error type 103 occurred.",
-        "If you are using a firewall, check if Trimora is allowed to make a http connection via "
-        "port 80.\nIt is also possible that your Internet connection is down.",
-        "", 1);
-  } else {
-    const ProbeResult why = second == ProbeResult::Unresolvable ? first : second;
-    const std::string reason =
-        why == ProbeResult::TimedOut
-            ? "No answer came within " + std::to_string((timeout.count() + 999) / 1000) +
-                  " seconds."
-            : why == ProbeResult::Refused ? std::string("The connection was refused.")
-                                          : std::string("The web site could not be found.");
-    MessageModule::Message(context.dialogs,
-                           "While verifying your internet connection no web site answered.",
-                           reason + "\nIt is also possible that your Internet connection is down.",
-                           "", 1);
+  // Only a name that cannot be resolved says the computer is off line: an
+  // answer of any kind, a refusal or silence lets the check go on, and the
+  // links themselves tell what they tell. The second site is asked only
+  // when the first one's name cannot be resolved.
+  for (const char* site : {"ConnectionTestSite1", "ConnectionTestSite2"}) {
+    const ProbeResult outcome = test->probe("http://" + s.getText(site), timeout, context.stop);
+    if (outcome == ProbeResult::Stopped) return FileOutcome::Stopped;
+    if (outcome != ProbeResult::Unresolvable) return FileOutcome::Done;
   }
-  return second;
+  MessageModule::Message(
+      context.dialogs, "While verifying your internet connection an error type 103 occurred.",
+      "If you are using a firewall, check if Trimora is allowed to make a http connection via "
+      "port 80.\nIt is also possible that your Internet connection is down.",
+      "", 1);
+  return FileOutcome::Failed;
 }
 
 FileOutcome LinkCheckCall::beginRun(RunContext& context) {
@@ -125,7 +112,8 @@ FileOutcome LinkCheckCall::handle(const FileItem& file, std::string text, std::s
   return context.stopRequested() ? FileOutcome::Stopped : FileOutcome::Done;
 }
 
-void LinkCheckCall::finishRun(RunContext& context) {
+void LinkCheckCall::afterLastRow(RunContext& context) {
+  // After every such run, one that found nothing included.
   if (context.rowCount() > 0 && context.settings().getBool("ExternalLinkChecking") &&
       !dontShowBrokenLinksMsg_)
     context.observer.showBrokenLinksAdvice();

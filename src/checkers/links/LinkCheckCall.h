@@ -28,7 +28,7 @@ class LinkCheckCall : public PerFileCall {
   FileOutcome beginRun(RunContext& context) override;
   FileOutcome handle(const FileItem& file, std::string text, std::string relPath,
                      RunContext& context) override;
-  void finishRun(RunContext& context) override;
+  void afterLastRow(RunContext& context) override;
   bool concurrent() const override { return true; }
 
   // What the last run checked (nothing before the first run).
@@ -44,7 +44,9 @@ class LinkCheckCall : public PerFileCall {
   void setConnectionTimeout(std::chrono::milliseconds timeout) { connectionTimeout_ = timeout; }
 
  private:
-  ProbeResult testConnection(RunContext& context);
+  // Done unless both sites' names cannot be resolved (Failed, after the
+  // message) or the run is stopped.
+  FileOutcome testConnection(RunContext& context);
   // A module for the run's current web folder, its files listed.
   void moduleForWebFolder(RunContext& context);
   // A module not in use for the run's current web folder (pages checked

@@ -203,8 +203,9 @@ namespace {
 
 bool isUrlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
-// The URL a browser takes from an attribute value.
-std::string attributeUrl(std::string_view value) {
+}  // namespace
+
+std::string linkFromAttribute(std::string_view value) {
   std::string v = text::decodeCharacterReferences(value);
   std::string_view s = v;
   while (!s.empty() && isUrlSpace(s.front())) s.remove_prefix(1);
@@ -216,9 +217,12 @@ std::string attributeUrl(std::string_view value) {
   return out;
 }
 
+namespace {
+
 // Quoted strings assigned to ".src" in script code; positions are offset
-// by `at`.
-void dotSrcLinks(std::string_view code, std::size_t at, std::vector<LinkOccurrence>& out) {
+// by `at`. inText: code is a part of the page's text as written.
+void dotSrcLinks(std::string_view code, std::size_t at, bool inText,
+                 std::vector<LinkOccurrence>& out) {
   for (std::size_t p = text::find(code, ".src"); p != text::npos; p = text::find(code, ".src", p + 1)) {
     std::size_t i = p + 4;
     while (i < code.size() && isBlankByte(code[i])) ++i;
@@ -234,6 +238,7 @@ void dotSrcLinks(std::string_view code, std::size_t at, std::vector<LinkOccurren
     const std::string_view value = code.substr(i + 1, close - i - 1);
     if (!value.empty() && value.front() == ';') continue;
     out.push_back({std::string(value), at + p});
+    if (inText) out.back().written = value;
   }
 }
 
@@ -242,22 +247,23 @@ void dotSrcLinks(std::string_view code, std::size_t at, std::vector<LinkOccurren
 std::vector<LinkOccurrence> ExtractLinks(std::string_view t, LinkPass pass, bool codePage) {
   std::vector<LinkOccurrence> out;
   if (codePage) {
-    if (pass == LinkPass::DotSrc) dotSrcLinks(t, 0, out);
+    if (pass == LinkPass::DotSrc) dotSrcLinks(t, 0, true, out);
     return out;
   }
   attributes::forEachMarkupTag(t, [&](const attributes::MarkupTag& m) {
     if (pass == LinkPass::DotSrc) {
       if (text::equalsCI(m.name, "script"))
-        dotSrcLinks(m.rawContent, static_cast<std::size_t>(m.rawContent.data() - t.data()), out);
+        dotSrcLinks(m.rawContent, static_cast<std::size_t>(m.rawContent.data() - t.data()), true,
+                    out);
       for (const attributes::TagAttribute& a : m.tag.attributes)
         if (a.hasValue && a.name.size() > 2 && text::startsWithCI(a.name, "on"))
-          dotSrcLinks(text::decodeCharacterReferences(a.value), a.nameBegin, out);
+          dotSrcLinks(text::decodeCharacterReferences(a.value), a.nameBegin, false, out);
       return;
     }
     const attributes::TagAttribute* a = m.tag.find(pass == LinkPass::Href ? "href" : "src");
     if (!a || !a->hasValue) return;
     if (a->value.substr(0, a->quote ? 1 : 2).find(';') != std::string_view::npos) return;
-    out.push_back({attributeUrl(a->value), a->nameBegin});
+    out.push_back({linkFromAttribute(a->value), a->nameBegin, a->value});
   });
   return out;
 }

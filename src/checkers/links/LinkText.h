@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,16 @@ inline constexpr std::array<std::string_view, 3> kPassStatus = {
 struct LinkOccurrence {
   std::string link;     // the value as a browser takes it (see ExtractLinks)
   std::size_t position; // where the attribute (or the ".src") starts
+  // The value as the text writes it, before its character references are
+  // decoded; nothing for a .src of an event attribute, whose value is
+  // decoded before its code is read.
+  std::optional<std::string_view> written = std::nullopt;
 };
+
+// The link a browser takes from an attribute's value as written: its
+// character references decoded, the ASCII white space at its ends and the
+// tabs and line breaks inside it removed.
+std::string linkFromAttribute(std::string_view value);
 
 // Every link of the pass in text, in page order, as a browser would follow
 // it: href and src are the attributes of real start tags of the markup, never

@@ -9,9 +9,51 @@
 
 namespace trimora::links {
 
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
 bool isLocalLink(std::string_view link, std::string_view pageName) {
+  return !text::containsBytes(link, "%") && isLocalRequest(link, pageName);
+}
+
+bool namesBeyondAscii(std::string_view link) {
+  for (std::size_t i = 0; i < link.size(); ++i) {
+    if (static_cast<unsigned char>(link[i]) > 127) return true;
+    if (link[i] == '%' && i + 2 < link.size() && hexValue(link[i + 1]) >= 8 &&
+        hexValue(link[i + 2]) >= 0)
+      return true;
+  }
+  return false;
+}
+
+std::optional<std::string> percentDecoded(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    const int hi = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+    const int lo = hi >= 0 ? hexValue(text[i + 2]) : -1;
+    if (lo < 0) return std::nullopt;
+    out += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  return out;
+}
+
+bool isLocalRequest(std::string_view link, std::string_view pageName) {
   using text::containsBytes;
-  for (const std::string_view bad : {":", "<?", "+", "$", "\\", "%", " .", "';"})
+  for (const std::string_view bad : {":", "<?", "+", "$", "\\", " .", "';"})
     if (containsBytes(link, bad)) return false;
   if (text::contains(link, "cgi")) return false;
   if (link.empty() || isHostRelativeLink(link)) return false;  // another host
@@ -60,6 +102,37 @@ std::optional<std::string> resolveLinkPath(std::string_view path, std::string_vi
   for (const auto& p : parts) {
     if (!out.empty()) out += '/';
     out += p;
+  }
+  return out;
+}
+
+std::optional<std::string> requestedFile(std::string_view path, std::string_view pageFolder,
+                                         std::string_view pageRelativePath) {
+  // Dot steps first, while every step is still encoded.
+  std::string steps;
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = path.find('/', start);
+    const std::string_view step = path.substr(start, slash - start);
+    const std::string dots = text::replaceAll(step, "%2e", ".");
+    steps += dots == "." || dots == ".." ? dots : std::string(step);
+    if (slash == std::string_view::npos) break;
+    steps += '/';
+    start = slash + 1;
+  }
+  // The page's own folder names are written as they are on disk.
+  const auto resolved = resolveLinkPath(steps, text::replaceAllBytes(pageFolder, "%", "%25"),
+                                        text::replaceAllBytes(pageRelativePath, "%", "%25"));
+  if (!resolved) return std::nullopt;
+  std::string out;
+  std::string_view rest = *resolved;
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const auto name = percentDecoded(rest.substr(0, slash));
+    if (!name || name->find_first_of(std::string_view("/\0", 2)) != std::string::npos)
+      return std::nullopt;
+    if (!out.empty()) out += '/';
+    out += *name;
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
   }
   return out;
 }

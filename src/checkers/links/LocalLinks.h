@@ -14,6 +14,18 @@ namespace trimora::links {
 // and the page is no script page (name holding ".js" or ".vbs").
 bool isLocalLink(std::string_view link, std::string_view pageName);
 
+// Links to names beyond ASCII. Such a link holds a byte above 127 (a
+// character of the name, in UTF-8) or a %XX escape of one, and a browser
+// asks the server for it percent-encoded: the link is local when it passes
+// the test above but for its rule on "%".
+bool namesBeyondAscii(std::string_view link);
+bool isLocalRequest(std::string_view link, std::string_view pageName);
+
+// Every "%" and two hexadecimal digits (either case) turned into that
+// byte, as a web server decodes a request; nothing when a "%" is not
+// followed by two digits (the server refuses such a request).
+std::optional<std::string> percentDecoded(std::string_view text);
+
 // Local links that are only looked for by file name in the site file list,
 // not on disk: template and include syntax ("[", "{", "</", a leading "..<"
 // or "_"), and every link of a page inside an include folder (its links
@@ -35,6 +47,16 @@ LinkParts splitLink(std::string_view link);
 // when it climbs above the web folder. An empty link path names the page.
 std::optional<std::string> resolveLinkPath(std::string_view path, std::string_view pageFolder,
                                            std::string_view pageRelativePath);
+
+// The file that a request for a percent-encoded link path reaches on a
+// Linux server, relative to the web folder: resolved as above (a step of
+// "%2e" escapes counts as "." or "..", as browsers take it), then each
+// step decoded on its own, so that "%2F" never becomes a folder
+// separator. Nothing when the path climbs above the web folder or names
+// what no file can be named: an escape of "/" or of the byte 0, or a "%"
+// without its two digits.
+std::optional<std::string> requestedFile(std::string_view path, std::string_view pageFolder,
+                                         std::string_view pageRelativePath);
 
 // File-system lookups below one folder, exact or ignoring ASCII letter
 // case. Answers and folder listings are kept for the run: the site does

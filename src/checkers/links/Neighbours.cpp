@@ -15,11 +15,10 @@ Scope scopeOf(RunScope scope) {
   return Scope::WebFolder;
 }
 
-std::string defineLogLine(Scope scope, std::string_view path, std::string_view relativePath,
+std::string defineLogLine(Scope scope, bool inside, std::string_view relativePath,
                           std::string_view pageName, std::string_view webFolderName) {
   if (scope == Scope::None) return {};
-  if ((scope == Scope::File || scope == Scope::Folder) && !text::contains(path, webFolderName))
-    return std::string(relativePath) + std::string(pageName) + "*";
+  if (!inside) return std::string(relativePath) + std::string(pageName) + "*";
   return std::string(webFolderName) + "/" + std::string(relativePath);
 }
 

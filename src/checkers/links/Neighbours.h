@@ -14,12 +14,11 @@ namespace trimora::links {
 enum class Scope { None, File, Folder, WebFolder };
 Scope scopeOf(RunScope scope);
 
-// Label for cell 0 of a row: with the File or Folder scope and a page
-// outside the web folder (its path does not hold the web folder's name),
-// relative path + page name + "*"; with those scopes otherwise, and with
-// the WebFolder scope, web folder name + "/" + relative path; "" with no
-// scope.
-std::string defineLogLine(Scope scope, std::string_view path, std::string_view relativePath,
+// Label for cell 0 of a row: for a page of the web folder (inside: its
+// path lies in it, links resolved), web folder name + "/" + relative path;
+// for a page of no web folder, relative path + page name + "*" (its output
+// lies directly in the output folder); "" with no scope.
+std::string defineLogLine(Scope scope, bool inside, std::string_view relativePath,
                           std::string_view pageName, std::string_view webFolderName);
 
 }  // namespace trimora::links

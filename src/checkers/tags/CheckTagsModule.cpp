@@ -56,12 +56,13 @@ std::string CheckTagsModule::defineLogLine(std::string_view path, std::string_vi
   // A page from outside the web folder is labelled by its folder part and
   // name; the run may hand its name as the relative path, which must not
   // stand twice.
-  const bool outside = (scope() == links::Scope::File || scope() == links::Scope::Folder) &&
-                       !text::contains(path, where().webFolderName);
-  if (outside && relPath.size() >= pageName.size() &&
+  // A walk of the whole web folder meets its own pages only.
+  const bool inside = (scope() == links::Scope::WebFolder && !relPath.empty()) ||
+                      where().insideWebFolder(path);
+  if (!inside && relPath.size() >= pageName.size() &&
       relPath.substr(relPath.size() - pageName.size()) == pageName)
     relPath.remove_suffix(pageName.size());
-  return links::defineLogLine(scope(), path, relPath, pageName, where().webFolderName);
+  return links::defineLogLine(scope(), inside, relPath, pageName, where().webFolderName);
 }
 
 CheckTagsModule::LineEnds CheckTagsModule::lineEndsOf(std::string_view t) {
@@ -233,8 +234,13 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
     }
 
     if (addWH && completes && !isCorrupt_) {
+      // A page of no web folder measures the images beside it, never those
+      // of the web folder that happen to bear the same names.
+      std::unique_ptr<attributes::ImageLookup> beside;
+      if (!where().insideWebFolder(filePath))
+        beside = std::make_unique<attributes::DiskImageLookup>(platform::parentPath(filePath) + "/");
       auto wh = attributes::CompleteWidthHeight(work, relPath, settings.getBool("AllCodeXHTML"),
-                                                *images_);
+                                                beside ? *beside : *images_);
       work = std::move(wh.text);
       if (wh.completed > 0) {
         addedSomething_ = true;
@@ -290,7 +296,10 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
   std::vector<std::string> rows;
   for (auto& m : messages)
     if (!m.added || result.written) rows.push_back(std::move(m.text));
-  if (!failure.empty()) rows.push_back(std::move(failure));
+  if (!failure.empty()) {
+    result.notWritten = true;
+    rows.push_back(std::move(failure));
+  }
   const std::string label = defineLogLine(filePath, relPath, pageName_);
   for (auto& m : rows) {
     LogListRow row{{label, std::move(m)}, filePath};

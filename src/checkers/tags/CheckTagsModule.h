@@ -46,13 +46,14 @@ struct TagCheckContext {
   // Where the run reads and writes (the run's own, read in place); the
   // module measures images in the web folder it names when it is made.
   const RunPlaces* places = nullptr;
-  bool singleFileProgress = false;  // one chosen file, nothing dropped: the check drives the bar
+  bool singleFileProgress = false;  // a run of one file: the check drives the bar
 };
 
 struct TagCheckResult {
   bool handled = false;   // false: smart handling found the page unchanged, or it is excluded
   bool htmlLike = false;  // the counting and completing phases ran
   bool written = false;   // the completed page was written
+  bool notWritten = false;  // it was to be written but could not be (a row says why)
   std::string outputPath; // where it was (or would have been) written
   std::vector<LogListRow> rows;
   // The check ended early: the run shows "An unexpected error occurred

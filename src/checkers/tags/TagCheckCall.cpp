@@ -24,7 +24,7 @@ std::unique_ptr<CheckTagsModule> TagCheckCall::takeModule(RunContext& run) {
     return module;
   }
   return std::make_unique<CheckTagsModule>(
-      TagCheckContext{&run.places, run.places.scope == RunScope::File});
+      TagCheckContext{&run.places, run.places.oneFile});
 }
 
 void TagCheckCall::giveBack(std::unique_ptr<CheckTagsModule> module, const std::string& madeFor) {
@@ -43,6 +43,7 @@ FileOutcome TagCheckCall::handle(const FileItem& file, std::string text, std::st
       module->CheckTags(file.path, text, relPath, context.settings(), observer, context.stop);
   giveBack(std::move(module), madeFor);
   if (result.handled) ++context.filesExamined;
+  if (result.notWritten) ++context.failedItems;
   for (LogListRow& row : result.rows) context.addRow(std::move(row));
   if (result.unexpectedError) throw std::runtime_error(result.errorMessage);
   return context.stopRequested() ? FileOutcome::Stopped : FileOutcome::Done;

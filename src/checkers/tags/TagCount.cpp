@@ -41,13 +41,102 @@ struct PairCount {
   long close = 0;
 };
 
-// Counts "<name" and "</name" (and "<\/name") for names[0..n) in one pass:
-// each "<" belongs to the first listed name that it begins, as it would
-// when every name in turn overwrote the tags it counted. An opening tag
-// whose first ">" is preceded by "/" is complete and not counted.
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+// Whether a start tag ends with "/>", read as a browser reads its
+// attributes: a quoted value runs to its closing quote, so a ">" or "/>"
+// inside one (title="<x />") ends nothing, and a "/" at the end of an
+// unquoted value (href=http://example.com/>) belongs to the value. Each
+// tag is read once from the end of the one read before; a "<" inside a
+// tag already read (a tag written into an attribute value) is judged by
+// the first ">" after it. Linear over the whole text.
+class SelfClosing {
+ public:
+  explicit SelfClosing(std::string_view text) : s_(text) {}
+
+  bool at(std::size_t lt) {
+    if (lt < readTo_) return slashBeforeFirstGt(lt);
+    std::size_t i = lt + 1;
+    while (i < s_.size() && !blank(s_[i]) && s_[i] != '/' && s_[i] != '>') ++i;  // the name
+    for (;;) {
+      while (i < s_.size() && blank(s_[i])) ++i;
+      if (i >= s_.size()) return end(s_.size(), false);
+      if (s_[i] == '>') return end(i + 1, false);
+      if (s_[i] == '/') {
+        if (i + 1 < s_.size() && s_[i + 1] == '>') return end(i + 2, true);
+        ++i;
+        continue;
+      }
+      while (i < s_.size() && !blank(s_[i]) && s_[i] != '/' && s_[i] != '>' && s_[i] != '=') ++i;
+      while (i < s_.size() && blank(s_[i])) ++i;
+      if (i >= s_.size() || s_[i] != '=') continue;
+      ++i;
+      while (i < s_.size() && blank(s_[i])) ++i;
+      if (i < s_.size() && (s_[i] == '"' || s_[i] == '\'')) {
+        const std::size_t q = closingQuote(s_[i], i + 1);
+        if (q == std::string_view::npos) {
+          // A quote that never closes: the tag ends at its first ">".
+          const bool slash = slashBeforeFirstGt(lt);
+          return end(nextGt_ == std::string_view::npos ? s_.size() : nextGt_ + 1, slash);
+        }
+        i = q + 1;
+      } else {
+        while (i < s_.size() && !blank(s_[i]) && s_[i] != '>') ++i;
+      }
+    }
+  }
+
+ private:
+  bool end(std::size_t after, bool selfClosing) {
+    readTo_ = after;
+    return selfClosing;
+  }
+  bool slashBeforeFirstGt(std::size_t lt) {
+    if (!gtKnown_ || (nextGt_ != std::string_view::npos && nextGt_ < lt)) {
+      nextGt_ = s_.find('>', lt);
+      gtKnown_ = true;
+    }
+    return nextGt_ != std::string_view::npos && s_[nextGt_ - 1] == '/';
+  }
+  std::size_t closingQuote(char quote, std::size_t from) {
+    std::size_t& none = quote == '"' ? noDoubleFrom_ : noSingleFrom_;
+    if (from >= none) return std::string_view::npos;
+    const std::size_t q = s_.find(quote, from);
+    if (q == std::string_view::npos) none = from;
+    return q;
+  }
+
+  std::string_view s_;
+  std::size_t readTo_ = 0;  // just after the last tag read whole
+  std::size_t nextGt_ = 0;
+  bool gtKnown_ = false;
+  // No such quote stands at or after these.
+  std::size_t noDoubleFrom_ = std::string_view::npos, noSingleFrom_ = std::string_view::npos;
+};
+
+// Counts "<name" and "</name" for names[0..n) in one pass: each "<" belongs
+// to the first listed name that it begins, as it would when every name in
+// turn overwrote the tags it counted. A start tag that ends with "/>" is
+// complete and not counted.
+//
+// "<\/name", an end tag escaped in script text, closes a "<name" written in
+// the same script text: one written before it inside the element of that
+// name that holds it (document.write('<script src=a.js><\/script>')), or,
+// when no end tag of that element follows (a file that is script text
+// itself), the opening it follows. Otherwise it is the text of a script
+// ("<\/script>" in a string) whose own end tag closes the element.
 std::vector<PairCount> countPairs(std::string_view store, const std::vector<std::string>& names,
                                   std::size_t n, bool ignoreCase) {
   std::vector<PairCount> counts(n);
+  // Per name: inside an element of it (up to its next end tag), the
+  // openings written inside it that no escaped end tag has closed yet, and
+  // the escaped end tags inside it that found no such opening.
+  struct Element {
+    bool inside = false;
+    long openings = 0;
+    long escaped = 0;
+  };
+  std::vector<Element> element(n);
   // Names by their first byte, in list order.
   std::array<std::vector<std::size_t>, 256> byFirst;
   for (std::size_t i = 0; i < n; ++i) {
@@ -69,27 +158,38 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
       if (matches(at, names[i])) return static_cast<long>(i);
     return -1;
   };
-  std::size_t nextGt = 0;  // first ">" at or after the current position (npos: none left)
-  bool gtKnown = false;
+  SelfClosing selfClosing(store);
   for (std::size_t p = store.find('<'); p != std::string_view::npos; p = store.find('<', p + 1)) {
     if (p + 1 >= store.size()) break;
     if (store[p + 1] == '/') {
-      if (long i = match(p + 2); i >= 0) ++counts[i].close;
+      if (long i = match(p + 2); i >= 0) {
+        ++counts[i].close;
+        element[i] = {};
+      }
       continue;
     }
     if (store[p + 1] == '\\' && p + 2 < store.size() && store[p + 2] == '/') {
-      if (long i = match(p + 3); i >= 0) ++counts[i].close;
+      const long i = match(p + 3);
+      if (i < 0) continue;
+      Element& e = element[i];
+      if (e.openings > 0) {
+        --e.openings;
+        ++counts[i].close;
+      } else if (e.inside) {
+        ++e.escaped;
+      }
       continue;
     }
     const long i = match(p + 1);
-    if (i < 0) continue;
-    if (!gtKnown || (nextGt != std::string_view::npos && nextGt < p)) {
-      nextGt = store.find('>', p);
-      gtKnown = true;
-    }
-    const bool selfClosing = nextGt != std::string_view::npos && store[nextGt - 1] == '/';
-    if (!selfClosing) ++counts[i].open;
+    if (i < 0 || selfClosing.at(p)) continue;
+    ++counts[i].open;
+    if (element[i].inside) ++element[i].openings;
+    element[i].inside = true;
   }
+  // An element that no end tag closed: script text that opened it in a
+  // string closed it there too.
+  for (std::size_t i = 0; i < n; ++i)
+    if (element[i].inside && element[i].escaped > 0) ++counts[i].close;
   return counts;
 }
 
@@ -159,7 +259,8 @@ TagCountResult countUnbalancedTags(const TagCountInput& in, TagCountProgress pro
   // Tag-name pass.
   {
     const std::string store = prepareCheckStor(in.separated);
-    const auto counts = countPairs(store, names, static_cast<std::size_t>(n), true);
+    const auto counts =
+        countPairs(store, names, static_cast<std::size_t>(n), true);
     const bool quiet = text::containsBytes(in.separated, "<support");
     for (long i = 0; i < n; ++i) {
       if (progress) progress(progressContext, i + 1, result.listSize + 9);

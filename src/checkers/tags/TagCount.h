@@ -7,14 +7,19 @@
 //    counted without regard to letter case over the separated page, in list
 //    order, each name counting only the tags no earlier name has taken (so
 //    BLINK, BIG, ... stand before B). Void elements are hidden first
-//    (prepareCheckStor). A tag closed with "/>" is complete and counts
-//    neither way; "<\/name" (an end tag escaped for a script string) counts
-//    as an end tag.
+//    (prepareCheckStor).
 //  * server-delimiter pass: "<?" / "?>", then "<%" / "%>", over the page
 //    before separation; a "%>" that follows a digit outside server code ends
 //    a percentage ("width=33%>"), not ASP code.
 //  * block-tag pass, only on pages holding "/>" or "<\/": the seven names of
 //    protected blocks, lower case only, over the page before separation.
+//
+// In both tag passes a start tag that ends with "/>" (outside its quoted
+// values) is complete and counts neither way, so a page written with
+// "<br />" keeps its rows about the tags it leaves open; "<\/name", an end
+// tag escaped in script text, closes only what that script text opened
+// (document.write('<script src=a.js><\/script>')), never the script that
+// holds it (var end = "<\/script>";).
 //
 // Messages (N: the difference, three blanks before a number below 10):
 //   " Found " N " incomplete <b>  </b> tag pair"          tag names

@@ -80,7 +80,9 @@ void RemoveEditorTags(PageJob& job) {
 void CompleteImageAttributes(PageJob& job) {
   if (!job.isSeparated) return;
   const CodeTools& tools = job.run.tools;
-  if (job.settings.getBool("AddWHAttributesToOpt")) {
+  // A page of no web folder gets no sizes: they would be measured from the
+  // web folder's images that happen to bear the names of its own.
+  if (job.settings.getBool("AddWHAttributesToOpt") && job.ofWebFolder()) {
     job.status("Adding missing Width and Height attributes");
     if (tools.addWidthHeightAttributes)
       job.text = tools.addWidthHeightAttributes(job.relPath, job.text);

@@ -6,6 +6,8 @@
 namespace trimora::ui {
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
+  // A path or a name is shown as it is, whatever characters it holds.
+  setTextFormat(Qt::PlainText);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/app/QtDialogs.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
@@ -30,6 +31,10 @@ DialogButton QtDialogs::showNow(const DialogRequest& request) {
   box.setIcon(iconFor(request.icon));
   box.setText(qs(request.message));
   if (!request.explanation.empty()) box.setInformativeText(qs(request.explanation));
+  // Messages name files and folders: shown as they are, never as markup
+  // (a folder may be called "<b>site").
+  box.setTextFormat(Qt::PlainText);
+  for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
 
   QPushButton* action = box.addButton(

@@ -17,6 +17,7 @@ QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cas
 void addPrompt(QFileDialog& dialog, const QString& prompt) {
   auto* label = new QLabel(prompt, &dialog);
   label->setObjectName(QStringLiteral("prompt"));
+  label->setTextFormat(Qt::PlainText);  // it may name a folder
   label->setWordWrap(true);
   auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
   if (!grid) {

@@ -172,8 +172,7 @@ void EditCodeWindow::enterEvent(QEnterEvent* event) {
 
 // --- Filling ----------------------------------------------------------------
 
-bool EditCodeWindow::fill(const std::string& path, const std::string& pathLabel,
-                          editor::EditedFileKind kind) {
+bool EditCodeWindow::fill(const std::string& path, editor::EditedFileKind kind) {
   editor::LoadedPage page;
   if (platform::FileResult r = editor::loadPage(path, page); !r) {
     MessageModule::Message(services_.dialogs,
@@ -186,7 +185,7 @@ bool EditCodeWindow::fill(const std::string& path, const std::string& pathLabel,
   form_ = page.form;
   EditCodeField->setPageText(qs(page.text));
   setWindowTitle(qs(platform::baseName(path) + suffixOf(kind)));
-  currentPath->setText(qs(pathLabel));
+  currentPath->setText(qs(path));
   SaveEdit->setText(kind == editor::EditedFileKind::Duplicate ? "Save..." : "Save");
   show();
   raise();
@@ -272,6 +271,7 @@ editor::SaveOutcome EditCodeWindow::SaveChanges() {
   request.kind = kind_;
   request.f2 = f2_;
   request.textLf = str(EditCodeField->pageText());
+  request.changed = isChanged();
   request.form = form_;
   request.webFolderPath = app.thisWebFolderPath;
   request.outputPath = app.RerozovarOutputPath;
@@ -292,9 +292,15 @@ editor::SaveOutcome EditCodeWindow::SaveChanges() {
   return result.outcome;
 }
 
+namespace {
+bool done(editor::SaveOutcome outcome) {
+  return outcome == editor::SaveOutcome::Saved || outcome == editor::SaveOutcome::Unchanged;
+}
+}  // namespace
+
 void EditCodeWindow::SaveEdit_Action() {
   // A page still loading is the file as it stands: nothing to write.
-  if (!EditCodeField->isLoading() && SaveChanges() != editor::SaveOutcome::Saved) return;
+  if (!EditCodeField->isLoading() && !done(SaveChanges())) return;
   host_.editorDone(true);
   closing_ = true;
   close();
@@ -319,7 +325,7 @@ bool EditCodeWindow::mayDiscard() {
   ask.showCancel = true;
   ask.icon = static_cast<int>(DialogIcon::Note);
   switch (services_.dialogs.show(ask)) {
-    case DialogButton::Action: return SaveChanges() == editor::SaveOutcome::Saved;
+    case DialogButton::Action: return done(SaveChanges());
     case DialogButton::Third: return true;
     default: return false;
   }

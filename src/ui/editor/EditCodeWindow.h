@@ -9,9 +9,11 @@
 // "EditCodeTop" when it moves; all four "EditCode..." keys when it
 // closes). A changed text is never dropped without a question: Cancel and
 // the close button ask first, and a Save that was cancelled or failed
-// keeps the window open with its text. A page still loading holds no
-// change of the user's: it closes without a question, and Save writes
-// nothing.
+// keeps the window open with its text. A page still loading, or one the
+// user has not changed, holds no change of the user's: it closes without a
+// question, and Save writes nothing to it.
+//
+// The path label shows the edited file's whole path.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -55,10 +57,10 @@ class EditCodeWindow : public QMainWindow {
   ~EditCodeWindow() override;
 
   // Reads the file and shows it: the title "<name>   (Original File)" (or
-  // Duplicate or Optimized), the path label, the save caption ("Save..."
-  // for a duplicate, which asks where the changes go). False, after a
-  // message, when the file cannot be read; the window is then unchanged.
-  bool fill(const std::string& path, const std::string& pathLabel, editor::EditedFileKind kind);
+  // Duplicate or Optimized), its path, the save caption ("Save..." for a
+  // duplicate, which asks where the changes go). False, after a message,
+  // when the file cannot be read; the window is then unchanged.
+  bool fill(const std::string& path, editor::EditedFileKind kind);
 
   // The search (find case-free from the start of the text, or with
   // `continued` from FoundAtChar), selecting and scrolling to a hit; with

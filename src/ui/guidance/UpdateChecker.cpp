@@ -51,7 +51,7 @@ void UpdateChecker::start(bool manual) {
   }
   update::CheckRequest request = update::requestFor(live_, versionText_);
   request.options = options_;
-  server_ = request.server;
+  request_ = request;
   manual_ = manual;
   if (!job_.start(std::move(request), *this)) return;
   checking_ = true;
@@ -75,11 +75,11 @@ void UpdateChecker::present(const update::CheckResult& result) {
 
   if (result.outcome == update::Outcome::Newer) {
     if (!window_) window_ = new VersionWindow(dialogs_, desktop_, quit_, parentWindow_);
-    window_->fill(update::versionWindowText(result.newer, server_));
+    window_->fill(update::versionWindowText(result.newer, request_.server));
     window_->show();
     window_->raise();
     window_->activateWindow();
-  } else if (const update::Notice n = update::noticeFor(result, manual_, options_); n.show) {
+  } else if (const update::Notice n = update::noticeFor(result, manual_, request_); n.show) {
     MessageModule::Message(dialogs_, n.message, n.explanation, "", n.icon);
   }
   emit checkEnded(result.outcome);

@@ -98,7 +98,7 @@ class UpdateChecker : public QObject, private update::UpdateObserver {
   std::function<void()> quit_;
   std::string versionText_;
   update::CheckOptions options_;
-  std::string server_;  // of the running check: its own host may serve http:// links
+  update::CheckRequest request_;  // of the running check: its server may serve http:// links
   bool checking_ = false;
   bool manual_ = false;
   QString status_;

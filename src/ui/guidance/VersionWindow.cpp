@@ -21,6 +21,7 @@ QString qs(const std::string& s) {
 QLabel* label(QWidget* parent, const char* name, const QString& text) {
   auto* l = new QLabel(text, parent);
   l->setObjectName(QString::fromLatin1(name));
+  l->setTextFormat(Qt::PlainText);  // the server's texts show as sent, never as markup
   return l;
 }
 

@@ -60,6 +60,8 @@ class Header : public QWidget {
 QLabel* text(QWidget* parent, const char* name, const QString& content, double sizeChange = 0) {
   auto* l = new QLabel(content, parent);
   l->setObjectName(QString::fromLatin1(name));
+  // Paths and names are shown as they are ("<b>site" is a folder's name).
+  l->setTextFormat(Qt::PlainText);
   l->setWordWrap(true);
   l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   if (sizeChange != 0) changeFontSize(l, sizeChange);

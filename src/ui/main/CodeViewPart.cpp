@@ -121,7 +121,7 @@ void CodeViewPart::ViewCodeButton_Action() {
     }
     showReadOnly(text::normalizeLineEnds(text::decodePage(bytes).text, "\n"));
   } else {
-    if (!editors.editFile(target->path, target->pathLabel, target->kind)) return;
+    if (!editors.editFile(target->path, target->kind)) return;
     // The list still shows what it showed; over the current log the Hide
     // button names it.
     if (!st.HistoryLogVisible)

@@ -36,9 +36,9 @@ void DuplicateCommandsPart::start(bool synchronize) {
     // for either command.
     if (!window.part<RunControlPart>()->WebFolderPathOK()) return;
   }
-  const MainWindowControls& c = window.controls();
-  if (dup::EventLog::emptiesCodeField(utf8(c.CodeField->toPlainText())))
-    window.setCodeFieldText(QString(), window.state().codeFieldKind);
+  // The field shows the log the job will save: an earlier log it goes on
+  // from, or nothing.
+  if (!jobKeepsCodeField(window)) window.setCodeFieldText(QString(), CodeFieldKind::UpdateLog);
   window.part<LogAreaPart>()->CheckTextLogCodeField();
   window.state().isUpdateLog = true;
   startDuplicateJob(window, synchronize ? DuplicateMode::Synchronize : DuplicateMode::Refresh,

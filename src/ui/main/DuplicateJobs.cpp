@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "duplicate/EventLog.h"
 #include "logs/LogArea.h"
 #include "ui/app/ElidedLabel.h"
 #include "ui/app/QtText.h"
@@ -27,9 +28,14 @@ DuplicateJobPaths duplicatePathsFor(const MainWindow& window) {
   p.FunctionIndex = app.FunctionIndex;
   p.webFolderMenuRows = std::max(1, c.CurrentWebFolderMenu->count());
   p.currentMenuRowText = c.CurrentWebFolderMenu->currentText().toStdString();
-  p.codeFieldText = c.CodeField->toPlainText().toStdString();
+  if (jobKeepsCodeField(window)) p.codeFieldText = c.CodeField->toPlainText().toStdString();
   p.smartModeDisplay = c.SmartModeDisplay->text().toStdString();
   return p;
+}
+
+bool jobKeepsCodeField(const MainWindow& window) {
+  return window.state().codeFieldKind == CodeFieldKind::UpdateLog &&
+         !dup::EventLog::emptiesCodeField(utf8(window.controls().CodeField->toPlainText()));
 }
 
 DuplicateStart startDuplicateJob(MainWindow& window, DuplicateMode mode,

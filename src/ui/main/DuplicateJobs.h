@@ -22,6 +22,11 @@ class MainWindow;
 // The paths a job in the window's current state works on.
 DuplicateJobPaths duplicatePathsFor(const MainWindow& window);
 
+// Whether a job's event log follows what the code field holds now: only an
+// earlier event log, and one the job itself would not empty. Any other
+// text (a page's code) is no part of the log the job writes and saves.
+bool jobKeepsCodeField(const MainWindow& window);
+
 enum class DuplicateStart {
   Started,
   FolderMissing,  // a folder check said no, and has told the user

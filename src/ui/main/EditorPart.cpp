@@ -53,10 +53,9 @@ EditorPart::~EditorPart() {
   delete closed_.data();
 }
 
-bool EditorPart::editFile(const std::string& path, const std::string& pathLabel,
-                          editor::EditedFileKind kind) {
+bool EditorPart::editFile(const std::string& path, editor::EditedFileKind kind) {
   if (!editor_) editor_ = new EditCodeWindow(window.services(), *this);
-  return editor_->fill(path, pathLabel, kind);
+  return editor_->fill(path, kind);
 }
 
 bool EditorPart::closeEditor() { return !editor_ || editor_->close(); }

@@ -28,7 +28,7 @@ class EditorPart : public MainWindowPart, private EditCodeWindow::Host {
   EditCodeWindow* editor() const { return editor_; }
   // Fills the editor with the file and shows it, making the editor first
   // when none is open. False (after a message) when the file cannot be read.
-  bool editFile(const std::string& path, const std::string& pathLabel, editor::EditedFileKind kind);
+  bool editFile(const std::string& path, editor::EditedFileKind kind);
   // Closes the editor, first asking about a changed text; false when the
   // user keeps it open (the quit then stops).
   bool closeEditor();

@@ -146,7 +146,7 @@ void LogFilesPart::openHistoryLog() {
                            "Cancel", static_cast<int>(DialogIcon::Note));
     return;
   }
-  if (!services.desktop.openFile(path))
+  if (!services.desktop.openTextFile(path))
     MessageModule::Message(services.dialogs,
                            "Could not activate your text editor. It could help if you launch your "
                            "text editor first.",

@@ -27,8 +27,11 @@ namespace trimora::ui {
 
 namespace {
 
+// The window's texts are plain: a file or folder name shows as it is.
 QLabel* label(const char* name, const char* text, QWidget* parent) {
-  return named(new QLabel(QString::fromUtf8(text), parent), name);
+  QLabel* l = named(new QLabel(QString::fromUtf8(text), parent), name);
+  l->setTextFormat(Qt::PlainText);
+  return l;
 }
 
 QPushButton* button(const char* name, const char* caption, QWidget* parent) {

@@ -28,6 +28,7 @@ QPushButton* button(const char* name, const char* caption, QWidget* parent) {
 
 QLabel* text(const char* name, const QString& caption, QWidget* parent) {
   auto* l = named(new QLabel(caption, parent), name);
+  l->setTextFormat(Qt::PlainText);  // web folders' names show as they are
   l->setWordWrap(true);
   l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return l;

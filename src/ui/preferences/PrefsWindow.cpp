@@ -520,6 +520,7 @@ void PrefsWindow::webFolderChanged() {
   const Settings before = services_.settings;
   const AppState& app = services_.state;
   applyWebFolderRecords(services_.settings, app.WebFolderName, app.prefStr, app.pref3Str);
+  PrefsInterlocks::followChanges(services_.settings, before);
   window_.excludedRows = excludedItems(services_.settings.getText("ExcludedFolders"));
   window_.currentSite = PreferencesSession::currentSiteLabel(
       main_.controls().CurrentWebFolderMenu->currentText().toStdString());
@@ -578,6 +579,8 @@ void PrefsWindow::removeExcludedItems() {
 }
 
 void PrefsWindow::excludeFiles() {
+  // A web folder that is gone has been reported (and left the menu) by the check.
+  if (!main_.part<RunControlPart>()->WebFolderPathOK()) return;
   PickRequest request{.mode = PickRequest::Mode::OpenFiles,
                       .title = "Choose File(s)",
                       .prompt = "Choose one or more files to exclude from being handled.",

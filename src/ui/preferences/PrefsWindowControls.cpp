@@ -68,6 +68,7 @@ class WrappedText : public QLabel {
 // A static text; several lines wrap within the space the layout gives.
 QLabel* text(const char* name, const QString& t, bool wrap = true) {
   QLabel* l = named(wrap ? new WrappedText(t) : new QLabel(t), name);
+  l->setTextFormat(Qt::PlainText);  // what the user typed (the alt text) shows as typed
   l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return l;
 }

@@ -176,6 +176,56 @@ TEST(CheckLinks, DecodesHexPairsBeforeTheLookup) {
   fs::remove_all(root);
 }
 
+// A link to a name beyond ASCII is looked up as a server finds it: letter
+// case ignored only in ASCII letters when the check ignores it, "%2F"
+// never a folder, whatever the hexadecimal-pair setting; name-only links
+// and anchors in pages of another character set by the same name.
+TEST(CheckLinks, NamesBeyondAsciiAreLookedUpAsTheServerFindsThem) {
+  namespace fs = std::filesystem;
+  const platform::TempFolder temp;
+  const fs::path root = fs::path(temp.path()) / "site";
+  fs::create_directories(root / "sub");
+  fs::create_directories(root / "_notes");
+  for (const char* f : {"caf\xC3\xA9.html", "sub/\xC3\xA9t\xC3\xA9.html", "_notes/r\xC3\xA9sum\xC3\xA9.txt"})
+    ASSERT_TRUE(platform::writeFileAtomic((root / f).string(), "x"));
+  // A target in Latin-1 whose anchor is spelt in its own set.
+  ASSERT_TRUE(platform::writeFileAtomic((root / "latin.html").string(),
+                                        "<meta charset=\"iso-8859-1\"><p id=\"\xE9t\xE9\">"));
+  CheckLinksModule module(LinkCheckRunContext{root.string(), "site", Scope::WebFolder, false});
+  module.collectAllFiles(root.string());
+  const std::string page =
+      "<a href=\"CAF\xC3\xA9.html\"> <a href=\"caf\xC3\x89.html\"> <a href=\"sub%2F\xC3\xA9t\xC3\xA9.html\">"
+      " <a href=\"_notes/r%C3%A9sum%C3%A9.txt\"> <a href=\"_notes/r\xC3\xA9sum\xC3\xA9-x.txt\">"
+      " <a href=\"latin.html#%C3%A9t%C3%A9\"> <a href=\"latin.html#\xC3\xA9t\xC3\xA9-x\">"
+      "<script>img.src = \"sub/\xC3\xA9t\xC3\xA9-x.gif\";</script>";
+  const struct {
+    bool caseSensitive, decodeHexPairs;
+    Rows rows;
+  } cases[] = {
+      {true, false, {" Found 1 broken link:   href=\"_notes/r\xC3\xA9sum\xC3\xA9-x.txt\"",
+                     " Found 1 broken link:   href=\"caf\xC3\x89.html\"",
+                     " Found 1 broken link:   href=\"CAF\xC3\xA9.html\"",
+                     " Found 1 broken link:   href=\"latin.html#\xC3\xA9t\xC3\xA9-x\"",
+                     " Found 1 broken link:   href=\"sub%2F\xC3\xA9t\xC3\xA9.html\"",
+                     " Found 1 broken link:  .src=\"sub/\xC3\xA9t\xC3\xA9-x.gif\""}},
+      // É is not é, in any letter case; C is c when case is ignored.
+      {false, true, {" Found 1 broken link:   href=\"_notes/r\xC3\xA9sum\xC3\xA9-x.txt\"",
+                     " Found 1 broken link:   href=\"caf\xC3\x89.html\"",
+                     " Found 1 broken link:   href=\"latin.html#\xC3\xA9t\xC3\xA9-x\"",
+                     " Found 1 broken link:   href=\"sub%2F\xC3\xA9t\xC3\xA9.html\"",
+                     " Found 1 broken link:  .src=\"sub/\xC3\xA9t\xC3\xA9-x.gif\""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caseSensitive);
+    Settings s = linkSettings();
+    s.set("LinkCheckingCase", c.caseSensitive);
+    s.set("DecodeHexPairs", c.decodeHexPairs);
+    RecordingObserver obs;
+    module.CheckLinks((root / "p.html").string(), page, "p.html", s, obs);
+    EXPECT_EQ(obs.reportCells(), c.rows);
+  }
+}
+
 TEST(CheckLinks, SiteWalkListsFileNamesAndNeverFollowsFolderLinks) {
   namespace fs = std::filesystem;
   const platform::TempFolder temp;

@@ -108,16 +108,30 @@ TEST_F(LinkRun, TwoUnresolvableSitesGiveTheMessageAndEndTheRun) {
   EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Failed);
 }
 
-TEST_F(LinkRun, SilenceTimesOutAndIsReported) {
+// Only two names that cannot be resolved mean the computer is off line:
+// silence, a refusal or an answer from either site lets the check go on,
+// and the second site is asked only after the first one's name failed.
+TEST_F(LinkRun, SilenceAndRefusalPassAndTheCheckGoesOn) {
   TestHttpServer silent("/silent");
-  settings.set("ConnectionTestSite1", silent.host());
-  settings.set("ConnectionTestSite2", silent.host());
-  runWith(nullptr);
-  ASSERT_EQ(dialogs.count(), 1u);
-  EXPECT_EQ(dialogs.lastMessage(), "While verifying your internet connection no web site answered.");
-  EXPECT_NE(dialogs.shown()[0].explanation.find("No answer came within"), std::string::npos);
-  EXPECT_EQ(links->counters().pagesChecked, 0u);
-  EXPECT_EQ(silent.totalHits(), 2);
+  const std::string refused = TestHttpServer::closedHost();
+  const std::string unknown = unresolvableHost('a');
+  struct Case {
+    std::string first, second;
+    int silentHits;
+  };
+  for (const Case& c : {Case{silent.host(), unknown, 1}, Case{refused, unknown, 0},
+                        Case{unknown, silent.host(), 1}, Case{unknown, refused, 0}}) {
+    SCOPED_TRACE(c.first + " then " + c.second);
+    const int hitsBefore = silent.totalHits();
+    observer.reset();
+    settings.set("ConnectionTestSite1", c.first);
+    settings.set("ConnectionTestSite2", c.second);
+    runWith(nullptr);
+    EXPECT_EQ(dialogs.count(), 0u);
+    EXPECT_EQ(links->counters().pagesChecked, 1u);
+    EXPECT_EQ(silent.totalHits() - hitsBefore, c.silentHits);
+    EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);
+  }
 }
 
 // A test that waits until it is stopped.

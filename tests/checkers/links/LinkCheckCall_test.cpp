@@ -40,5 +40,40 @@ TEST(LinkCheckCall, RunReportsBrokenLinksAndLogsThem) {
   EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);
 }
 
+struct AnsweredConnection : ConnectionTest {
+  ProbeResult probe(const std::string&, std::chrono::milliseconds, std::stop_token) override {
+    return ProbeResult::Answered;
+  }
+};
+
+// The advice that a bad connection can make links look broken follows
+// every link check with external checking that the user has not silenced,
+// one that found nothing included.
+TEST(LinkCheckCall, TheAdviceFollowsEveryQualifyingRunACleanOneIncluded) {
+  testing::Site site;
+  site.file("Sites/Shop/index.html", "<a href=\"about.html\">a</a>");
+  site.file("Sites/Shop/about.html", "<p>about</p>");
+  struct Case {
+    bool external, silenced;
+    int advice;
+  };
+  for (const Case& c : {Case{true, false, 1}, Case{true, true, 0}, Case{false, false, 0}}) {
+    SCOPED_TRACE(::testing::Message() << "external " << c.external << ", silenced " << c.silenced);
+    testing::Recorder observer;
+    ScriptedDialogs dialogs;
+    Settings settings = testing::runSettings();
+    settings.set("ExternalLinkChecking", c.external);
+    AnsweredConnection connection;
+    links::LinkCheckCall call(&connection);
+    call.setDontShowBrokenLinksMsg(c.silenced);
+    trimora::Run run(settings, testing::webFolderRun(site, RunFunction::CheckLinks), observer,
+                     dialogs, {nullptr, nullptr, &call});
+    run.run({});
+    ASSERT_EQ(observer.rows.size(), 1u);
+    EXPECT_EQ(observer.rows[0].cells.at(1), "No problems were found.");
+    EXPECT_EQ(observer.advice, c.advice);
+  }
+}
+
 }  // namespace
 }  // namespace trimora

@@ -142,6 +142,52 @@ TEST(LocalLinks, ResolvesLikeABrowserWithinTheWebFolder) {
   EXPECT_EQ(splitLink("p.php?id=2#a#b").anchor, "a");
 }
 
+// Links to names beyond ASCII are what a server finds for a browser's
+// request: each step decoded on its own, dot steps in any spelling.
+TEST(LocalLinks, RequestsForNamesBeyondAsciiReachWhatTheServerFinds) {
+  const struct {
+    const char* path;
+    const char* folder;
+    const char* out;  // nullptr: no file can be reached
+  } cases[] = {
+      {"caf\xC3\xA9.html", "", "caf\xC3\xA9.html"},
+      {"caf%C3%A9.html", "a/", "a/caf\xC3\xA9.html"},
+      {"caf%c3%a9.html", "", "caf\xC3\xA9.html"},     // either case of hex digits
+      {"caf%E9.html", "", "caf\xE9.html"},             // a Latin-1 name on disk
+      {"%C3%A9t%C3%A9%202024/x.html", "", "\xC3\xA9t\xC3\xA9 2024/x.html"},
+      {"%25C3.html", "", "%C3.html"},                 // decoded once, as the server does
+      {"../%C3%A9.html", "a/b/", "a/\xC3\xA9.html"},
+      {"%2e%2E/%C3%A9.html", "a/", "\xC3\xA9.html"},   // "%2e" steps are dot steps
+      {"a/.%2e/%C3%A9.html", "", "\xC3\xA9.html"},
+      {"%2e%2e.html", "", "...html"},                 // not a step of its own
+      {"/%C3%A9.html", "a/b/", "\xC3\xA9.html"},
+      {"..%2F%C3%A9.html", "a/", nullptr},             // an encoded "/" is no separator
+      {"a%2Fb-%C3%A9.html", "", nullptr},
+      {"%C3%A9%00.html", "", nullptr},
+      {"%C3%A9-100%.html", "", nullptr},               // a "%" without its digits
+      {"%C3%A9-%zz.html", "", nullptr},
+      {"../%C3%A9.html", "", nullptr},                 // above the web folder
+      {"%C3%A9.html", "50%off/", "50%off/\xC3\xA9.html"},  // the page's folder as on disk
+  };
+  for (const auto& c : cases) {
+    const auto r = requestedFile(c.path, c.folder, "page.html");
+    if (c.out)
+      EXPECT_EQ(r.value_or("<none>"), c.out) << c.path << " from " << c.folder;
+    else
+      EXPECT_FALSE(r) << c.path << " from " << c.folder << ": " << r.value_or("");
+  }
+  for (const char* l : {"caf\xC3\xA9.html", "r%C3%A9sum%C3%A9.html", "caf%e9.html", "%80"})
+    EXPECT_TRUE(namesBeyondAscii(l)) << l;
+  for (const char* l : {"a%20b.html", "%7E", "%C", "%8", "100%", "plain.html"})
+    EXPECT_FALSE(namesBeyondAscii(l)) << l;
+  // The other reasons a link is not local still hold.
+  EXPECT_TRUE(isLocalRequest("caf%C3%A9.html", "p.html"));
+  for (const char* l : {"http://x/caf%C3%A9", "mailto:jos\xC3\xA9@x", "//h/caf%C3%A9", "a+%C3%A9",
+                        "cgi/%C3%A9"})
+    EXPECT_FALSE(isLocalRequest(l, "p.html")) << l;
+  EXPECT_FALSE(isLocalRequest("caf%C3%A9.html", "menu.js"));
+}
+
 TEST(Anchors, InPageTestFollowsCaseAndItsExemptions) {
   const struct {
     const char* page;

@@ -207,14 +207,25 @@ TEST_F(CheckTagsTest, APageFromOutsideTheWebFolderGoesToTheOutputFolder) {
 }
 
 TEST_F(CheckTagsTest, PathologicalPagesTakeLinearTime) {
-  std::string page;
-  for (int i = 0; i < 100000; ++i) page += "<b<img src=\"a.gif\" <% x?>";
-  page += std::string(500000, '<');
-  const auto start = std::chrono::steady_clock::now();
-  const auto r = check("big.html", page);
-  EXPECT_TRUE(r.htmlLike);
-  EXPECT_LT(std::chrono::steady_clock::now() - start,
-            std::chrono::seconds(5) * trimora::testing::kSlowdown);
+  auto repeated = [](std::string_view part, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += part;
+    return s;
+  };
+  const std::string pages[] = {
+      repeated("<b<img src=\"a.gif\" <% x?>", 100000) + std::string(500000, '<'),
+      // Tags inside quoted values, tags without end, quotes without end.
+      "<html>" + repeated("<b title=\"<b title='<b a=x/ ", 50000) + "\"'>",
+      "<html>" + repeated("<b title=\"<b title='<b a=x/ ", 50000),
+      "<html>" + repeated("<script src='<\\/script>", 100000) + "<br />",
+  };
+  for (const std::string& page : pages) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = check("big.html", page);
+    EXPECT_TRUE(r.htmlLike);
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::seconds(5) * trimora::testing::kSlowdown);
+  }
 }
 
 TEST_F(CheckTagsTest, PageStateAndLabels) {

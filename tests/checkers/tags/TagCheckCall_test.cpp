@@ -105,5 +105,39 @@ TEST_F(TagRunTest, ASwitchingRunUsesEachWebFoldersOwnPlaces) {
   EXPECT_EQ(testing::Site::read(site.output + "Docs/p.html"), "<img src=\"pic.gif\" width=9 height=8>");
 }
 
+// The bar follows the page's own check only in a run of one page; over
+// several dropped pages it counts the pages and never starts again.
+TEST_F(TagRunTest, TheBarFollowsOnePagesCheckOnly) {
+  struct Bar : testing::Recorder {
+    std::vector<std::pair<long, long>> shown;
+    void progress(long value, long maximum) override { shown.emplace_back(value, maximum); }
+  } bar;
+  const std::string page = "<p><b>x</p>\n";
+  const std::string a = site.file("Sites/Shop/a.html", page), b = site.file("Sites/Shop/b.html", page);
+  const auto check = [&](std::vector<std::string> dropped) {
+    bar.shown.clear();
+    input.scope = RunScope::File;
+    input.filesDropped = dropped.size() > 0;
+    input.chosenFile = a;
+    input.droppedFiles = std::move(dropped);
+    trimora::Run r(settings, input, bar, dialogs, {nullptr, &call, nullptr});
+    r.run({});
+    return bar.shown;
+  };
+  const auto pageBar = [](const std::pair<long, long>& p) { return p.second > 2; };
+
+  for (const std::vector<std::string>& one : {std::vector<std::string>{}, {a}}) {
+    const auto shown = check(one);
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), pageBar)) << "the page's check drives the bar";
+  }
+  const auto shown = check({a, b});
+  EXPECT_FALSE(std::any_of(shown.begin(), shown.end(), pageBar));
+  EXPECT_NE(std::find(shown.begin(), shown.end(), std::pair<long, long>{2, 2}), shown.end());
+  for (std::size_t i = 1; i < shown.size(); ++i) {
+    if (shown[i].second == 2 && shown[i - 1].second == 2)
+      EXPECT_GE(shown[i].first, shown[i - 1].first) << "the bar went back at " << i;
+  }
+}
+
 }  // namespace
 }  // namespace trimora

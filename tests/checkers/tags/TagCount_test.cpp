@@ -55,6 +55,12 @@ TEST(UnbalancedTags, RowsForTheDocumentedCases) {
       {"<b>bold<p/>", "page.htm", {b}},
       {"<b>x<\\/b>", "page.htm", {}},  // an escaped end tag is an end tag
       {"<div/><span />x", "page.htm", {}},
+      // A tag ends with "/>" only outside its quoted values, and a "/" that
+      // ends an unquoted value is the value's.
+      {"<a title=\"<x:label name='y' />\">r</a>", "page.htm", {}},
+      {"<a href=http://example.com/>home</a><b href=x/>", "page.htm", {b}},
+      {"<a title='a/>b' href=\"x\"/>", "page.htm", {}},
+      {"<b title=\"never closed/>", "page.htm", {}},  // a quote without end: the first ">"
       {"<Br>", "page.htm", {b}},  // mixed case is not hidden: counted under B
       {"<button>x", "page.htm", {b}},
       {"<b>x<b>y<b>z<b>a<b>b<b>c<b>d<b>e<b>f<b>g", "page.htm",
@@ -80,6 +86,23 @@ TEST(UnbalancedTags, RowsForTheDocumentedCases) {
       {"<script src=\"a.js\" /><br />", "page.htm", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(rows(c.page, c.name), c.expected) << c.page;
+}
+
+TEST(UnbalancedTags, AnEscapedEndTagClosesWhatItsScriptTextOpened) {
+  // The block-tag pass over the whole page (it runs where "/>" or "<\\/"
+  // stands); the scripts are cut out of the text the tag-name pass reads.
+  const std::string one = " Found    1 incomplete <script  </script tag pair";
+  const std::pair<std::string, Rows> cases[] = {
+      {"<script>var end = \"<\\/script>\";</script>", {}},
+      {"<script>document.write('<script src=a.js><\\/script>');</script>", {}},
+      {"<script>a();<script>b();<\\/script></script>", {}},
+      {"var page = '<script>x()<\\/script>';", {}},  // a file that is script text
+      {"<br /><script>a();<script>b();</script>", {one}},
+      {"<br /><script>a();", {one}},
+      {"<\\/script>", {}},
+  };
+  for (const auto& [page, expected] : cases)
+    EXPECT_EQ(rows(page, "page.htm", false, "-"), expected) << page;
 }
 
 TEST(UnbalancedTags, XhtmlPagesUseTheLongerList) {

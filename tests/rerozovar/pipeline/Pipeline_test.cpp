@@ -59,43 +59,63 @@ TEST(Pipeline, EveryPageKeepsItsOwnLineEndsAlsoAroundInsertedCode) {
   }
 }
 
-TEST(Pipeline, AnEmptyPageIsWrittenAsOneReturn) {
-  Site site;
-  EXPECT_EQ(site.optimize("empty.html", ""), "\r");
-  EXPECT_EQ(site.lastCells(), (Cells{"site/empty.html", "     0", " 0"}));
+TEST(Pipeline, APageThatIsOrComesOutEmptyIsOneReturnAServerPageStaysEmpty) {
+  // What a page rightly optimizes to nothing saves all it held; the one
+  // return is not counted. A server page gets no byte it would print.
+  struct Case {
+    const char* name;
+    const char* page;
+    const char* out;
+    const char* saved;
+    const char* percent;
+  } cases[] = {
+      {"empty.html", "", "\r", "     0", " 0"},
+      {"note.html", "<!-- only a comment -->", "\r", "    23", "100"},
+      {"menu.js", "\n// nothing here\n", "\r", "    17", "100"},
+      {"empty.php", "", "", "     0", " 0"},
+      {"inc.php5", "", "", "     0", " 0"},
+      {"note.php", "<!-- only a comment -->", "", "    23", "100"},
+      {"default.aspx", "<!-- only a comment -->", "", "    23", "100"},
+  };
+  for (const Case& c : cases) {
+    Site site;
+    site.settings = Settings::defaults();
+    site.run.tools = OptimizeModule::builtInTools(site.settings);
+    EXPECT_EQ(site.optimize(c.name, c.page), c.out) << c.name;
+    EXPECT_EQ(site.lastCells(), (Cells{std::string("site/") + c.name, c.saved, c.percent}));
+    EXPECT_EQ(site.run.writeErrors, 0) << c.name;
+  }
 }
 
-TEST(Pipeline, AFileThatHoldsSomethingNeverComesOutEmpty) {
+TEST(Pipeline, AFileWhoseTextWasNeverReadIsCopiedAsItIs) {
   // Handed no text for a file that holds some (its kind was decided apart
-  // from how it was read), or left with none by the steps: the copy is the
-  // file as it is, and the row says what happened.
+  // from how it was read): the copy is the file as it is, and the row
+  // says what happened.
   const std::string script = "$(function(){ fixPng(); });\n/* 69 bytes in all, or near it */\n";
   Site site;
   site.put("js/jquery.pngFix.js", script);
   EXPECT_EQ(site.optimizeExisting("js/jquery.pngFix.js", false), script);
-  const std::string error = "(error: " + std::string(OptimizeModule::kEmptiedPage) + ")";
+  const std::string error = "(error: " + std::string(OptimizeModule::kUnreadPage) + ")";
   EXPECT_EQ(site.lastCells(), (Cells{"site/js/jquery.pngFix.js", error, " 0"}));
-
-  site.settings.set("RemoveCommentsHTML", true);
-  EXPECT_EQ(site.optimize("note.html", "<!-- only a note -->"), "<!-- only a note -->");
-  EXPECT_EQ(site.lastCells()[1], error);
   EXPECT_EQ(site.run.totalSaved, 0);
 }
 
-TEST(Pipeline, SavingsCompareWithThePageBeforeItsInsertedCode) {
-  // The page loses more than the code adds: the row shows what the file
-  // itself lost less what was put in.
+TEST(Pipeline, SavingsCompareWithThePageWithItsInsertedCode) {
+  // The code the user inserts does not count against what the page saved:
+  // a compacted page shows what its own text lost.
   Site site;
-  site.settings.set("AnalyticsCode", std::string("<s>"));
+  site.settings.set("AnalyticsCode", std::string("<script>track('a-site-code')</script>"));
   site.settings.set("BodyTag", true);
   site.settings.set("RemoveReturns", true);
   site.settings.set("RemoveSpace", true);
   const std::string page = "<p>a</p>\r\n\r\n\r\n\r\n        <p>b</p>\r\n\r\n\r\n</body>";
   const std::string out = site.optimize("a.html", page);
-  ASSERT_NE(out.find("<s>"), std::string::npos);
-  ASSERT_LT(out.size(), page.size());
+  const std::size_t code = std::string("\r<script>track('a-site-code')</script>\r").size();
+  ASSERT_NE(out.find("track("), std::string::npos);
+  ASSERT_GT(out.size(), page.size());  // with the code, the file grew
   EXPECT_EQ(site.lastCells()[1], OptimizeModule::FormatBytesSaved(
-                                     static_cast<long long>(page.size() - out.size())));
+                                     static_cast<long long>(page.size() + code - out.size())));
+  EXPECT_EQ(site.run.totalSaved, static_cast<long long>(page.size() + code - out.size()));
 }
 
 TEST(Pipeline, PagesWrittenAsReadSaveNothingEvenWithInsertedCode) {

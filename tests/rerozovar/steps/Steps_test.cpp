@@ -170,8 +170,13 @@ TEST_F(StepsOnJob, ImageCompletionThroughTheTagChecker) {
   O::CompleteImageAttributes(job);
   EXPECT_EQ(job.text, "<img>[wh sub/a.HTM][alt]");
   PageJob php = make("<img>", "a.php");
+  php.relPath = "a.php";
   O::CompleteImageAttributes(php);
-  EXPECT_EQ(php.text, "<img>[wh ]");
+  EXPECT_EQ(php.text, "<img>[wh a.php]");
+  // A page of no web folder gets no sizes measured in the web folder.
+  PageJob elsewhere = make("<img>", "a.html");
+  O::CompleteImageAttributes(elsewhere);
+  EXPECT_EQ(elsewhere.text, "<img>[alt]");
   PageJob code = make("<img>", "a.js", false);
   O::CompleteImageAttributes(code);
   EXPECT_EQ(code.text, "<img>");

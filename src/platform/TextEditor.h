@@ -1,0 +1,57 @@
+#pragma once
+// How a text file is handed to a text editor, whatever its name says (the
+// history logs have no extension, so the desktop's guess by name may be
+// no editor at all). The commands, tried in this order:
+//   1. the desktop's application for plain text: the answer of
+//      "xdg-mime query default text/plain", then the "text/plain" default
+//      of the mimeapps.list files, each run by its desktop entry;
+//   2. $VISUAL, then $EDITOR, in a terminal;
+//   3. the other applications that say they open plain text (the added
+//      associations and the entries' cache, mimeinfo.cache).
+// A command is a list of arguments run as it stands: the file's path never
+// goes through a shell.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trimora::platform {
+
+using Command = std::vector<std::string>;
+
+// What the lookups read of the system; tests give their own.
+struct DesktopEnvironment {
+  std::function<std::string(const char* name)> variable;   // "" when unset
+  std::function<bool(const std::string& program)> hasProgram;  // runs by that name
+  std::function<std::string(const std::string& program, const Command& args)> output;  // "" on failure
+};
+
+// The real environment, PATH and programs.
+DesktopEnvironment systemEnvironment();
+
+// The folders of desktop entries, searched in this order:
+// $XDG_DATA_HOME/applications, then each of $XDG_DATA_DIRS's.
+std::vector<std::string> applicationFolders(const DesktopEnvironment& env);
+
+// The file of a desktop entry's id ("org.example.Editor.desktop", or
+// "kde-kate.desktop" for kde/kate.desktop); "" when none exists.
+std::string findDesktopEntry(const std::string& id, const std::vector<std::string>& folders);
+
+// The command that opens file with a desktop entry (its text, and its
+// file's path for %k): its Exec line split as the desktop entry rules say,
+// %f and %F the file's path, %u and %U its file URL, the file added at the
+// end where the line names none; run in the terminal of terminal when the
+// entry says Terminal=true. Empty for an entry that cannot be run: hidden,
+// without Exec, its TryExec missing, or a terminal entry without terminal.
+Command entryCommand(std::string_view entryText, const std::string& entryPath, const std::string& file,
+                     const Command& terminal, const DesktopEnvironment& env);
+
+// A terminal emulator and the arguments that come before the command it is
+// to run ("xterm", "-e"); empty when none is installed.
+Command terminalPrefix(const DesktopEnvironment& env);
+
+// The commands to try, in order, to open file in a text editor.
+std::vector<Command> textEditorCommands(const std::string& file, const DesktopEnvironment& env);
+
+}  // namespace trimora::platform

@@ -1,0 +1,202 @@
+// Web folders of the shapes people really have, run through the real
+// processing run with one and with eight workers for each of the three
+// functions: pages of the PHP and ASP families, files that rightly
+// optimize to nothing, an empty server page, a page of the longest legal
+// name, a page that takes analytics code, a folder that cannot be read and
+// a file of no web folder. Every run ends as it should, gives each file
+// its row and writes the same whatever the number of workers.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "checkers/WholeRun.h"
+#include "rerozovar/OptimizeModule.h"
+#include "support/ListingFaults.h"
+
+namespace trimora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What every checker finds: a broken link, an image without its size.
+const std::string kFlaw = "<a href=\"missing.html\">x</a><img src=\"logo.png\">";
+const std::string kLongName = std::string(245, 'n') + ".html";  // 250 bytes
+const std::string kCode = "<script>track('site-code-0123456789')</script>";
+
+struct Shapes {
+  testing::Site site;
+
+  Shapes() {
+    auto put = [&](const std::string& rel, const std::string& text) {
+      site.file("Sites/Shop/" + rel, text);
+    };
+    fs::copy_file(std::string(TRIMORA_FIXTURES) + "/pipeline/site/img/logo.png",
+                  site.web + "logo.png");
+    put("a.php3", "<html><body>\r\n  <p>old   php</p>\r\n" + kFlaw + "</body></html>\r\n");
+    put("page.php5", "<?php $t = 'a    b'; ?>\r\n<html><p>five   </p>" + kFlaw + "</html>\r\n");
+    put("default.aspx", "<%@ Page Language=\"C#\" %>\r\n<html><p>net   page</p>" + kFlaw + "</html>\r\n");
+    put("note.html", "<!-- only a comment -->");
+    put("js/blank.js", "\n// nothing here\n");
+    put("empty.php", "");
+    put("empty.html", "");
+    put(kLongName, "<html><p>a   long   name</p>" + kFlaw + "</html>\r\n");
+    put("track.html", "<html><body>\r\n\r\n\r\n    <p>a</p>\r\n\r\n\r\n    <p>b</p>\r\n" + kFlaw +
+                          "\r\n</body></html>\r\n");
+  }
+
+  Settings settings(int workers) const {
+    Settings s = testing::runSettings();
+    s.set("FileExtensions", Settings::defaults().getList("FileExtensions"));
+    s.set("WorkerThreads", static_cast<long long>(workers));
+    s.set("AnalyticsCode", kCode);
+    s.set("BodyTag", true);
+    s.set("RemoveReturns", true);
+    s.set("RemoveSpace", true);
+    s.set("RemoveCommentsHTML", true);
+    s.set("RemoveCommentsJS", true);
+    return s;
+  }
+};
+
+// The row of the file of the duplicate named rel ("Shop/" + rel).
+const LogListRow* rowOf(const testing::WholeRunResult& r, const std::string& rel) {
+  for (const auto& row : r.rows)
+    if (!row.cells.empty() && row.cells[0] == "Shop/" + rel) return &row;
+  return nullptr;
+}
+
+TEST(SiteShapes, EveryKindOfPageIsHandledAndNothingRightIsCalledAnError) {
+  Shapes h;
+  for (const testing::NamedFunction& c : testing::kAllFunctions) {
+    SCOPED_TRACE(c.name);
+    const RunInput input = testing::webFolderRun(h.site, c.function);
+    const auto one = testing::runWhole(h.site, h.settings(1), input);
+    const auto many = testing::runWhole(h.site, h.settings(8), input);
+    testing::expectSameRuns(one, many);
+    EXPECT_EQ(one.ending, RunEndReport::Ending::Finished);
+    EXPECT_TRUE(one.messages.empty()) << one.messages.front();
+    for (const auto& row : one.rows) {
+      ASSERT_GE(row.cells.size(), 2u);
+      EXPECT_EQ(row.cells[1].find("error"), std::string::npos) << row.cells[0] << ": " << row.cells[1];
+      EXPECT_EQ(row.cells[0].find("could not be handled"), std::string::npos) << row.cells[0];
+    }
+    // The pages of the families are read by every function.
+    for (const char* rel : {"a.php3", "page.php5", "default.aspx"})
+      EXPECT_NE(rowOf(one, rel), nullptr) << rel;
+    if (c.function != RunFunction::Optimize) continue;
+
+    const auto out = [&](const std::string& rel) { return one.duplicate.at("Shop/" + rel); };
+    const auto saved = [&](const std::string& rel) {
+      const LogListRow* row = rowOf(one, rel);
+      return row ? row->cells.at(1) : std::string("<no row>");
+    };
+    // Pages that rightly come to nothing: one return, their saving counted;
+    // a server page stays empty.
+    EXPECT_EQ(out("note.html"), "\r");
+    EXPECT_EQ(saved("note.html"), "    23");
+    EXPECT_EQ(out("js/blank.js"), "\r");
+    EXPECT_EQ(saved("js/blank.js"), "    17");
+    EXPECT_EQ(out("empty.php"), "");
+    EXPECT_EQ(out("empty.html"), "\r");
+    EXPECT_NE(out("a.php3").find("track("), std::string::npos) << "handled as a page";
+    // The inserted code does not count against what the page saved.
+    const std::string page = testing::Site::read(h.site.web + "track.html");
+    const std::string written = out("track.html");
+    ASSERT_NE(written.find("track('site-code-0123456789')"), std::string::npos);
+    EXPECT_EQ(saved("track.html"), OptimizeModule::FormatBytesSaved(static_cast<long long>(
+                                       page.size() + kCode.size() + 2 - written.size())));
+    EXPECT_NE(saved("track.html"), "     0");
+    EXPECT_NE(out(kLongName).find("a long name"), std::string::npos);
+  }
+}
+
+TEST(SiteShapes, APageOfTheLongestNameIsWrittenAgainOverItsCopy) {
+  // A second run finds the copies of the first in place and replaces them.
+  Shapes h;
+  const RunInput input = testing::webFolderRun(h.site, RunFunction::Optimize);
+  testing::runWhole(h.site, h.settings(1), input);
+  for (int workers : {1, 8}) {
+    const auto again = testing::runWhole(h.site, h.settings(workers), input, nullptr, false);
+    const LogListRow* row = rowOf(again, kLongName);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->cells.at(1).find("error"), std::string::npos) << row->cells.at(1);
+    EXPECT_EQ(again.rows.back().cells.at(0).find("could not be handled"), std::string::npos);
+  }
+}
+
+TEST(SiteShapes, AFolderThatCannotBeReadHasItsRowInWalkOrderAndTheEndSaysSo) {
+  testing::Site site;
+  for (const char* rel : {"a.html", "b/x.html", "c.html", "d/y.html", "e.html"})
+    site.file("Sites/Shop/" + std::string(rel), "<html><p>x   y</p>" + kFlaw + "</html>");
+  testing::ListingFaults faults;
+  faults.fail(site.web + "b/");
+  for (const testing::NamedFunction& c : testing::kAllFunctions) {
+    SCOPED_TRACE(c.name);
+    Settings one = testing::runSettings(), many = one;
+    one.set("WorkerThreads", 1LL);
+    many.set("WorkerThreads", 8LL);
+    one.set("LiveScroll", false);
+    many.set("LiveScroll", false);
+    const RunInput input = testing::webFolderRun(site, c.function);
+    const auto r1 = testing::runWhole(site, one, input);
+    const auto r8 = testing::runWhole(site, many, input);
+    testing::expectSameRuns(r1, r8);
+    std::vector<std::string> files;
+    for (const auto& row : r1.rows)
+      if (files.empty() || files.back() != row.cells.at(0)) files.push_back(row.cells.at(0));
+    const std::vector<std::string> walked(files.begin(), files.begin() + 5);
+    EXPECT_EQ(walked, (std::vector<std::string>{"Shop/a.html", "b/", "Shop/c.html",
+                                                "Shop/d/y.html", "Shop/e.html"}));
+    EXPECT_EQ(r1.rows.back().cells.at(0), "- 1 item could not be handled: its row says why -");
+  }
+}
+
+TEST(SiteShapes, AFileOfNoWebFolderIsHandledBesideItsOwnFiles) {
+  // Chosen on its own: its output goes straight into the output folder,
+  // its rows are labelled with a "*", and what it links to and shows is
+  // looked for beside it, not in the web folder.
+  testing::Site site;
+  site.file("Sites/Shop/index.html");
+  const std::string elsewhere = site.file("Downloads/offer.html", "<p>an   offer</p>" + kFlaw);
+  fs::copy_file(std::string(TRIMORA_FIXTURES) + "/pipeline/site/img/logo.png",
+                site.root + "Downloads/logo.png");
+  for (const testing::NamedFunction& c : testing::kAllFunctions) {
+    SCOPED_TRACE(c.name);
+    for (int workers : {1, 8}) {
+      Settings s = testing::runSettings();
+      s.set("WorkerThreads", static_cast<long long>(workers));
+      s.set("RemoveSpace", true);
+      RunInput input = testing::webFolderRun(site, c.function);
+      input.scope = RunScope::File;
+      input.chosenFile = elsewhere;
+      const auto r = testing::runWhole(site, s, input);
+      EXPECT_EQ(r.ending, RunEndReport::Ending::Finished);
+      EXPECT_TRUE(r.messages.empty()) << r.messages.front();
+      std::vector<std::string> results;
+      for (const auto& row : r.rows) {
+        EXPECT_EQ(row.cells.at(0), "offer.html*");
+        results.push_back(row.cells.at(1));
+      }
+      switch (c.function) {
+        case RunFunction::Optimize:
+          EXPECT_EQ(results.size(), 1u);
+          EXPECT_NE(r.duplicate.at("offer.html").find("<p>an offer</p>"), std::string::npos);
+          break;
+        case RunFunction::CheckTags:
+          EXPECT_EQ(results, (std::vector<std::string>{" Added    1 missing width and height attribute",
+                                                       " Added    1 missing alt attribute"}));
+          EXPECT_NE(r.duplicate.at("offer.html").find(" width="), std::string::npos);
+          break;
+        case RunFunction::CheckLinks:
+          EXPECT_EQ(results, std::vector<std::string>{" Found 1 broken link:   href=\"missing.html\""});
+          break;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace trimora
