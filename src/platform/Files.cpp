@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <dirent.h>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include <optional>
 #include <random>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -184,6 +186,86 @@ std::mutex& FolderChanges::of(std::string_view folder) {
   return locks_[std::hash<std::string_view>{}(folder) % locks_.size()];
 }
 
+struct FolderChanges::Closer {
+  // More than these waiting, and the thread writing closes its own: what
+  // is left at the end stays a few closes.
+  static constexpr std::size_t kMostWaiting = 8;
+
+  std::mutex lock;
+  std::condition_variable wake;
+  std::vector<int> waiting;
+  std::size_t unclosed = 0;  // waiting, or being closed
+  bool ending = false;
+  std::thread thread;
+
+  void run() {
+    std::unique_lock held(lock);
+    for (;;) {
+      wake.wait(held, [&] { return ending || !waiting.empty(); });
+      if (waiting.empty()) return;
+      std::vector<int> now;
+      now.swap(waiting);
+      held.unlock();
+      for (const int fd : now) ::close(fd);
+      held.lock();
+      unclosed -= now.size();
+    }
+  }
+};
+
+FolderChanges::FolderChanges() = default;
+
+FolderChanges::~FolderChanges() {
+  if (!closer_) return;
+  {
+    std::lock_guard held(closer_->lock);
+    closer_->ending = true;
+  }
+  closer_->wake.notify_one();
+  closer_->thread.join();
+}
+
+void FolderChanges::closeLater(int fd) {
+  Closer* closer = nullptr;
+  {
+    std::lock_guard held(closerMade_);
+    if (!closer_) {
+      auto made = std::make_unique<Closer>();
+      try {
+        made->thread = std::thread([c = made.get()] { c->run(); });
+        closer_ = std::move(made);
+      } catch (const std::system_error&) {
+        // no thread to be had: closed right here
+      }
+    }
+    closer = closer_.get();
+  }
+  if (closer) {
+    std::unique_lock held(closer->lock);
+    if (closer->unclosed < Closer::kMostWaiting) {
+      closer->waiting.push_back(fd);
+      ++closer->unclosed;
+      held.unlock();
+      closer->wake.notify_one();
+      return;
+    }
+  }
+  ::close(fd);
+}
+
+namespace {
+
+// Lets go of a replaced file, on changes' own thread where there is one.
+void letGo(int fd, FolderChanges* changes) {
+  if (changes) {
+    changes->closeLater(fd);
+  } else {
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
 int openTemporaryBeside(const std::string& path, std::string& tmpPath, unsigned mode) {
   const std::string folder = parentPath(path);
   tmpPath = joinPath(folder.empty() ? "." : folder,
@@ -232,11 +314,18 @@ FileResult writeFileAtomic(const std::string& path, std::string_view data,
     ::unlink(tmpl.c_str());
     return fail(err);
   }
+  // The replaced file is held open across the rename, so that the rename
+  // only takes its name: giving its room back to the disk (which on a disk
+  // told of every freed block waits for the disk) then happens as it is let
+  // go, outside its folder, where other workers need not wait for it.
+  const int replaced = replacing ? ::open(path.c_str(), O_PATH | O_CLOEXEC) : -1;
   if (whileHolding(folderLock, [&] { return ::rename(tmpl.c_str(), path.c_str()); }) != 0) {
     int err = errno;
+    if (replaced >= 0) ::close(replaced);
     ::unlink(tmpl.c_str());
     return fail(err);
   }
+  if (replaced >= 0) letGo(replaced, oneAtATime);
   return success();
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -39,12 +40,27 @@ enum class Durability { Synced, Unsynced };
 // waits for a folder there spins on its processor, which with a worker per
 // processor costs a run a fifth of its time; waiting here sleeps instead.
 // Folders are told apart by their paths; two folders may share a lock.
+//
+// A file replaced by another is let go of here too, on a thread of its
+// own: giving a file's room back can wait for the disk (a disk mounted to
+// be told of every block freed waits as long as writing it), which the
+// threads writing need not do. Going, it lets go of what is left.
 class FolderChanges {
  public:
+  FolderChanges();
+  ~FolderChanges();
+  FolderChanges(const FolderChanges&) = delete;
+  FolderChanges& operator=(const FolderChanges&) = delete;
+
   std::mutex& of(std::string_view folder);
+  // Closes fd, on the thread of its own unless a few are waiting there.
+  void closeLater(int fd);
 
  private:
+  struct Closer;
   std::array<std::mutex, 16> locks_;
+  std::mutex closerMade_;
+  std::unique_ptr<Closer> closer_;
 };
 
 // Writes data to path through a temporary sibling and rename(2); keeps the

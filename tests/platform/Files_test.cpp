@@ -112,6 +112,23 @@ TEST(Files, AFolderFoundInsideTheRootIsLookedAtAgainBeforeEachWrite) {
     }
 }
 
+std::size_t openDescriptors() { return namesIn("/proc/self/fd/").size(); }
+
+TEST(Files, TheFilesReplacedAreAllLetGoOfWhenTheFoldersAreDoneWith) {
+  TempFolder tmp;
+  const std::string root = tmp.path();
+  auto name = [&](int i) { return root + "p" + std::to_string(i) + ".html"; };
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(writeFileAtomic(name(i), "old"));
+  const std::size_t before = openDescriptors();
+  {
+    FoldersWithin found;
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(writeFileWithin(root, name(i), "new " + name(i), &found));
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(contentOf(name(i)), "new " + name(i));
+  }
+  EXPECT_EQ(openDescriptors(), before);
+  EXPECT_EQ(namesIn(root).size(), 40u) << "no temporary file is left";
+}
+
 TEST(Files, OverwritingAUserFileKeepsModeLabelAndLinksAndAdvancesTheDate) {
   TempFolder tmp;
   const std::string file = tmp.path() + "a.html";
