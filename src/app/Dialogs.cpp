@@ -4,7 +4,7 @@ namespace trimora {
 
 bool ConfirmModule::Confirm(Dialogs& dialogs, bool& extraCancelButton, std::string_view message,
                             std::string_view explanation, std::string_view action,
-                            std::string_view other, int icon) {
+                            std::string_view other, int icon, SafeChoice safe) {
   DialogRequest req;
   req.message = message;
   req.explanation = explanation;
@@ -18,6 +18,7 @@ bool ConfirmModule::Confirm(Dialogs& dialogs, bool& extraCancelButton, std::stri
     req.cancelCaption = other.empty() ? std::string_view("Cancel") : other;
   }
   req.actionCaption = action.empty() ? std::string_view("OK") : action;
+  req.escapeButton = safe == SafeChoice::Action ? DialogButton::Action : DialogButton::Cancel;
 
   switch (dialogs.show(req)) {
     case DialogButton::Action:

@@ -12,6 +12,12 @@ namespace trimora {
 enum class DialogIcon : int { Note = 0, Caution = 1, Stop = 2 };
 enum class DialogButton { Action, Cancel, Third, None };
 
+// Which answer of a question changes nothing: Escape and the window's
+// close box give it, so a hurried key never writes, deletes or moves a
+// file. Most questions have it on the cancel button; one whose action
+// button is the harmless choice ("Cancel" against "Restore") says so.
+enum class SafeChoice { Cancel, Action };
+
 struct DialogRequest {
   std::string message;
   std::string explanation;  // empty: no secondary text
@@ -21,6 +27,13 @@ struct DialogRequest {
   bool showCancel = false;
   bool showThird = false;
   int icon = 0;
+  // The button Escape and the close box press; a notice has only its
+  // action button.
+  DialogButton escapeButton = DialogButton::Cancel;
+  // A check box under the text (its caption; empty: none), unticked at
+  // first; after the answer *checked says whether the user ticked it.
+  std::string checkBoxCaption;
+  bool* checked = nullptr;
 };
 
 class Dialogs {
@@ -34,10 +47,11 @@ namespace ConfirmModule {
 // True only when the action button was pressed. extraCancelButton is the
 // in/out flag of the three-button protocol: set it before the call to ask
 // for a third button (its caption is `other`); afterwards, with a False
-// result, True means Cancel and False the third button.
+// result, True means Cancel and False the third button. safe names the
+// choice that Escape and the close box give.
 bool Confirm(Dialogs& dialogs, bool& extraCancelButton, std::string_view message,
              std::string_view explanation, std::string_view action, std::string_view other,
-             int icon);
+             int icon, SafeChoice safe = SafeChoice::Cancel);
 }  // namespace ConfirmModule
 
 namespace MessageModule {

@@ -54,8 +54,8 @@ std::string mainWindowHelpTag(std::string_view control, const HelpTagState& s) {
   if (control == "Triangle") {
     if (s.noTriangleTag) return {};
     return "Expand or collapse the text field if it either holds the optimized HTML code or holds "
-           "the update/sync log.\nClick me while holding down the Alt key to hide this help tag "
-           "until exiting the program.";
+           "the update/sync log.\nRight-click me (or click me while holding down the Alt key) to "
+           "hide this help tag until exiting the program.";
   }
   if (control == "OutputPathString")
     return "You can change the output path by choosing 'Relocate Rerozovar Output Folder' from the "

@@ -102,8 +102,12 @@ MenuEnabling menuEnabling(const MenuState& s) {
       if (s.editorTextFound) enable(out, {"EditFindNext", "EditReplace"});
       textFieldItems(s, out, {"EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"});
       break;
-    case FrontWindow::Welcome:
     case FrontWindow::Other:
+      // A window with the main bar and no commands of its own (the manual,
+      // About, the viewers...): its text fields' edit items.
+      textFieldItems(s, out, {"EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"});
+      break;
+    case FrontWindow::Welcome:
       break;
   }
   return out;

@@ -1,8 +1,9 @@
 #pragma once
 // Reset Configuration: its two questions and the one folder it may throw
 // away. Both resets move the Rerozovar Output folder to the Trash and quit;
-// the full one (Alt held) also empties the preferences file, the ordinary
-// one only forgets the web folders (MainPrefs' reset values).
+// the full one (Alt held, or the ordinary question's check box ticked) also
+// empties the preferences file, the ordinary one only forgets the web
+// folders (MainPrefs' reset values).
 
 #include <string>
 #include <vector>
@@ -15,9 +16,14 @@ inline constexpr const char* kFullResetMessage =
 inline constexpr const char* kResetMessage =
     "Trimora will quit.\nWhen you open the program again, the Configuration Wizard will "
     "appear.\nGo through the steps until ready.\n\nIf this action does not resolve the issue, "
-    "you should choose Reset Configuration while holding down the Alt key of your keyboard. "
-    "Note that all of your preference settings will be set to default, so you may make a note "
-    "of them first.";
+    "you should choose Reset Configuration again and tick \"Also set every preference to its "
+    "default\" (or hold down the Alt key of your keyboard while you choose it). Note that all "
+    "of your preference settings will then be set to default, so you may make a note of them "
+    "first.";
+// The ordinary reset's check box, which makes it the full one: the Alt key
+// held while a menu item is clicked does not reach the program under most
+// window managers, which take Alt-clicks for moving windows.
+inline constexpr const char* kFullResetCheckBox = "Also set every preference to its default";
 inline constexpr const char* kResetExplanation =
     "The current Rerozovar Output folder will be removed. A new one containing your duplicate "
     "web folder will be created.";

@@ -213,11 +213,15 @@ bool DuplicateJob::removeInTheWay(const std::string& folder, const Entry& item,
   return true;
 }
 
-// A folder of the web folder whose items could not all be read is named
-// once in the event log, however many passes meet it.
-void DuplicateJob::unreadableFolder(const std::string& webFolder, int error) {
-  if (!unreadable_.insert(webFolder).second) return;
-  entry("Could not read folder " + dup::EventLog::webFolderShortForm(webFolder + "/", prefix_) +
+// A folder of the web folder or of the duplicate whose items could not all
+// be read is named once in the event log, however many passes meet it.
+void DuplicateJob::unreadableFolder(const std::string& folder, int error) {
+  if (!unreadable_.insert(folder).second) return;
+  // A folder of the duplicate is shortened as entry() shortens every path
+  // there; one of the web folder as the web folder's paths are.
+  const bool inDuplicate = folder.compare(0, outputShort_.size(), outputShort_) == 0;
+  entry("Could not read folder " +
+        (inDuplicate ? folder + "/" : dup::EventLog::webFolderShortForm(folder + "/", prefix_)) +
         ": " + dup::errorText(error));
 }
 
@@ -249,7 +253,7 @@ void DuplicateJob::SynchronizeDupWebFolder() {
   Guard guard;
   TotalWebFolderItems_ = 0;
   if (guard.enterTop(webPath_)) CountItems(webPath_, TotalWebFolderItems_);
-  progress(0, TotalWebFolderItems_);
+  measure(TotalWebFolderItems_);
   label(1);
   if (guard.enterTop(webPath_)) {
     Listing out;
@@ -268,7 +272,7 @@ void DuplicateJob::SynchronizeDupWebFolder() {
   if (stopped()) return;
   TotalDupWebFolderItems_ = 0;
   if (!root.empty() && guard.enterTop(root)) CountItems(root, TotalDupWebFolderItems_);
-  progress(0, TotalDupWebFolderItems_);
+  measure(TotalDupWebFolderItems_);
   if (!root.empty() && guard.enterTop(root)) CleanupDuplicateWebFolderFiles(root, webPath_, guard);
 
   progress(0, 0);
@@ -276,7 +280,7 @@ void DuplicateJob::SynchronizeDupWebFolder() {
   if (stopped()) return;
   TotalDupWebFolderItems_ = 0;
   if (!root.empty() && guard.enterTop(root)) CountItems(root, TotalDupWebFolderItems_);
-  progress(0, TotalDupWebFolderItems_);
+  measure(TotalDupWebFolderItems_);
   CountedDupWebFolderItems_ = 0;
   if (!root.empty() && guard.enterTop(root))
     CleanupDuplicateWebFolderFolders(root, webPath_, guard);
@@ -285,7 +289,7 @@ void DuplicateJob::SynchronizeDupWebFolder() {
     progress(0, progressMax_);
     label(k);
     if (stopped()) return;
-    progress(0, TotalDupWebFolderItems_);
+    measure(TotalDupWebFolderItems_);
     CountedDupWebFolderItems_ = 0;
     if (!root.empty() && guard.enterTop(root))
       CleanupDuplicateWebFolderFolders(root, webPath_, guard);
@@ -297,7 +301,7 @@ void DuplicateJob::SynchronizeDupWebFolder() {
   label(passes);
   if (stopped()) return;
   CountedWebFolderFiles_ = 0;
-  progress(0, TotalWebFolderFiles_);
+  measure(TotalWebFolderFiles_);
   allFiles_.clear();
   if (guard.enterTop(webPath_)) CountWebFiles(webPath_);
   if (!stopped()) {
@@ -317,8 +321,10 @@ void DuplicateJob::DuplicateWebFolder(const std::string& src, const std::string&
   if (int err = dup::createFolder(d)) return failed(err, d + "/");
   Listing source;
   if (int err = source.load(src, false, Listing::Side::Web)) return failed(err, d + "/");
+  // What the folder holds is kept (a copy may have been optimized since),
+  // so one that cannot be read is left as it is, and still incomplete.
   Listing existing;
-  existing.load(d, false);
+  if (int err = existing.load(d, false)) return failed(err, d + "/");
   removeOwnTemporaries(d, existing);
   for (std::size_t i = 0; i < source.entries.size(); ++i) {
     const Entry& e = source.entries[i];
@@ -391,7 +397,9 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
 
   Listing source, dupl;
   if (int err = source.load(src, true, Listing::Side::Web)) return unreadableFolder(src, err);
-  dupl.load(d);
+  // Nor can a folder of the duplicate that cannot be read (or not wholly)
+  // say which copies are missing: its optimized copies would be copied over.
+  if (int err = dupl.load(d)) return unreadableFolder(d, err);
 
   for (std::size_t i = 0; i < source.entries.size(); ++i) {
     const Entry& e = source.entries[i];

@@ -84,6 +84,7 @@ DuplicateJobResult DuplicateJob::run(std::stop_token stop) {
     result_.eventLogText = log_;
     status("");
     progress(0, 1);
+    hideCounters();
   }
   observer_.finished();
   return result_;
@@ -139,7 +140,7 @@ void DuplicateJob::synchronizeJob() {
   TotalWebFolderFiles_ = 0;
   const std::string root = dupRoot();
   if (!root.empty()) CountFiles(root, TotalWebFolderFiles_);
-  progress(0, TotalWebFolderFiles_);
+  measure(TotalWebFolderFiles_);
   status("Removing resource forks");
   if (!root.empty()) DeleteResForks(root);
 }
@@ -159,10 +160,14 @@ void DuplicateJob::refreshJob() {
     CountedWebFolderItems_ = 0;
     TotalWebFolderItems_ = 0;
     removedOld = removeChild(outputPath_, old);
+    // The deletion is over: what it could not delete is no half-deleted
+    // duplicate to finish off but an incomplete one. The next job completes
+    // it and keeps what is there, copies optimized since included.
+    if (!removedOld) setUnfinished(Unfinished::Copying);
   }
   TotalWebFolderItems_ = 0;
   CountItems(webPath_, TotalWebFolderItems_);
-  progress(0, TotalWebFolderItems_);
+  measure(TotalWebFolderItems_);
   status("Duplicating your original web folder");
   CountedWebFolderItems_ = 0;
   if (removedOld && copyWebFolder(dupTopName())) setUnfinished(Unfinished::No);
@@ -181,7 +186,7 @@ void DuplicateJob::refreshJob() {
   const std::string root = dupRoot();
   if (!root.empty()) CountFiles(root, TotalWebFolderFiles_);
   CountedWebFolderFiles_ = 0;
-  progress(0, TotalWebFolderFiles_);
+  measure(TotalWebFolderFiles_);
   status("Removing resource forks");
   if (!root.empty()) DeleteResForks(root);
   if (!stopped()) append("Removed all resource forks from the duplicate files.\n");
@@ -198,25 +203,26 @@ void DuplicateJob::duplicateJob() {
   if (!existing.empty() && left == Unfinished::Deleting) {
     // A refresh ended while it deleted the old duplicate: finish it.
     status("Deleting your duplicate web folder");
-    if (!removeChild(outputPath_, existing)) {
+    if (removeChild(outputPath_, existing)) {
+      existing.clear();
+    } else {
+      // What is left is completed below and kept from now on.
       alert("Could not delete all of the duplicate web folder " + existing + ".");
-      result_.dupReady = true;
-      return;
+      setUnfinished(Unfinished::Copying);
     }
-    existing.clear();
   }
   status("Preparing to duplicate your web folder - please wait");
   progress(0, 0);
   TotalWebFolderItems_ = 0;
   CountedWebFolderItems_ = 0;
   CountItems(webPath_, TotalWebFolderItems_);
-  progress(0, TotalWebFolderItems_);
+  measure(TotalWebFolderItems_);
   status("Duplicating your entire web folder - please wait");
   const bool copied = copyWebFolder(existing.empty() ? dupTopName() : existing);
   capitalizeDuplicate();
   if (const std::string backup = backupFolder(); !backup.empty()) {
     CountedWebFolderItems_ = 0;
-    progress(0, TotalWebFolderItems_);
+    measure(TotalWebFolderItems_);
     if (platform::makeDirectories(backup, 0700)) {
       status("Building a backup copy of your web folder - please wait");
       Guard guard;
@@ -256,6 +262,7 @@ void DuplicateJob::endSteps() {
   const bool wasStopped = stopped();
   status(wasStopped ? "Aborted" : "Finished");
   progress(0, 1);
+  hideCounters();
   if (mode_ == DuplicateMode::Synchronize) result_.hideButtonCaption = "Hi&de Sync Log";
   if (mode_ == DuplicateMode::Refresh) result_.hideButtonCaption = "Hi&de Refresh Log";
   if (result_.showEventLog) {
@@ -273,8 +280,10 @@ void DuplicateJob::endSteps() {
   result_.needsOptimizing = needsOptimizing_;
   result_.outcome = wasStopped ? DuplicateOutcome::Aborted : DuplicateOutcome::Finished;
 
-  // Follow-up: offer to optimize at once what the job left for a run.
-  if (needsOptimizing_) {
+  // Follow-up: offer to optimize at once what the job left for a run. A
+  // job the user stopped (or the quit stopped) asks nothing more: the log's
+  // notice tells how to optimize those files later.
+  if (needsOptimizing_ && !wasStopped) {
     bool extraCancelButton = false;
     result_.startOptimizeRun = ConfirmModule::Confirm(
         dialogs_, extraCancelButton,
@@ -294,7 +303,29 @@ void DuplicateJob::progress(long value, long maximum) {
   observer_.progress(value, maximum);
 }
 
-void DuplicateJob::progressValue(long value) { observer_.progress(value, progressMax_); }
+void DuplicateJob::measure(long total) {
+  progress(0, total);
+  countersTotal_ = total;
+  countersShown_ = true;
+  observer_.counters("0", std::to_string(total));
+  nextCounters_ = {};  // the first item shows at once
+}
+
+void DuplicateJob::progressValue(long value) {
+  observer_.progress(value, progressMax_);
+  if (!countersShown_) return;
+  // The count changes with every item; the display needs it only now and
+  // then.
+  const auto now = std::chrono::steady_clock::now();
+  if (now < nextCounters_) return;
+  nextCounters_ = now + kCountersInterval;
+  observer_.counters(std::to_string(value), std::to_string(countersTotal_));
+}
+
+void DuplicateJob::hideCounters() {
+  countersShown_ = false;
+  observer_.counters("", "");
+}
 
 void DuplicateJob::append(std::string_view text) {
   log_.append(text);

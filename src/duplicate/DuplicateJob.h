@@ -18,6 +18,7 @@
 // questions through Dialogs, and never changes the web folder.
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <ctime>
 #include <set>
@@ -173,7 +174,12 @@ class DuplicateJob {
   bool stopped() const { return stop_.stop_requested(); }
   void status(std::string_view text);
   void progress(long value, long maximum);
+  // A walk that shows "n of N" begins: the bar's maximum and the total N,
+  // n from 0. progressValue then advances the bar with every item and n
+  // at most every kCountersInterval.
+  void measure(long total);
   void progressValue(long value);
+  void hideCounters();
   void append(std::string_view text);
   void entry(std::string line);
   void alert(std::string_view text, std::string_view explanation = {});
@@ -187,7 +193,7 @@ class DuplicateJob {
                  const std::function<void(const platform::WalkItem&)>& visit);
   void nameTaken(const std::string& srcPath, const std::string& dupFolder,
                  const std::string& name);
-  void unreadableFolder(const std::string& webFolder, int error);
+  void unreadableFolder(const std::string& folder, int error);
   // The name the web folder's duplicate takes (without white space at its
   // ends, as every name in the duplicate), before any capitals.
   std::string dupTopName() const;
@@ -228,10 +234,14 @@ class DuplicateJob {
   bool needsOptimizing_ = false;
   bool copyFailed_ = false;
   long progressMax_ = 0;
+  static constexpr std::chrono::milliseconds kCountersInterval{40};
+  bool countersShown_ = false;
+  long countersTotal_ = 0;
+  std::chrono::steady_clock::time_point nextCounters_{};
   long TotalWebFolderItems_ = 0, CountedWebFolderItems_ = 0, CountedWebFolderFiles_ = 0;
   long TotalDupWebFolderItems_ = 0, CountedDupWebFolderItems_ = 0, TotalWebFolderFiles_ = 0;
   std::vector<std::string> allFiles_;
-  std::set<std::string> unreadable_;  // web folders named in the log as unreadable
+  std::set<std::string> unreadable_;  // folders named in the log as unreadable
 };
 
 }  // namespace trimora

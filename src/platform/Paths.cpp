@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include "text/Text.h"
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -50,20 +52,6 @@ bool onSameFileSystem(const std::string& a, const std::string& b) {
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
-std::string percentEncodedPath(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : path) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~' || c == '/') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string percentEncodedPath(std::string_view path) { return text::percentEncoded(path, "/"); }
 
 }  // namespace trimora::platform

@@ -43,7 +43,9 @@ int addFiles(Settings& s, std::vector<ExcludedItem>& rows, std::span<const std::
       message.append(extensionOf(name));
       message.append("\" is not included in the File Extensions List.\nDo you want to add it anyway?");
       bool third = false;
-      if (ConfirmModule::Confirm(dialogs, third, message, "", "Cancel", "Add File", 0)) continue;
+      if (ConfirmModule::Confirm(dialogs, third, message, "", "Cancel", "Add File", 0,
+                                 SafeChoice::Action))
+        continue;
     }
     append(s, rows, name, false);
     ++added;
@@ -70,7 +72,8 @@ FolderResult addFolder(Settings& s, std::vector<ExcludedItem>& rows, std::string
   }
   if (!platform::isSameOrInside(folderPath, currentWebFolderPath)) {
     bool third = false;
-    if (ConfirmModule::Confirm(dialogs, third, kNotInWebFolderQuestion, "", "Cancel", "Continue", 1))
+    if (ConfirmModule::Confirm(dialogs, third, kNotInWebFolderQuestion, "", "Cancel", "Continue", 1,
+                               SafeChoice::Action))
       return FolderResult::Declined;
   }
   append(s, rows, name, true);
@@ -178,7 +181,7 @@ void NotCopyInvisibleFiles_Action(Settings& s, AppState& app, bool windowVisible
   if (windowVisible && !cancelButtonPressed) {
     bool third = false;
     if (ConfirmModule::Confirm(dialogs, third, "Are you sure you want to do this?", "", "No", "Yes",
-                               1)) {
+                               1, SafeChoice::Action)) {
       s.set("NotCopyInvisibleFiles", true);
       app.CopyHiddenFiles = false;
       return;

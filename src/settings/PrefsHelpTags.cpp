@@ -15,9 +15,14 @@ constexpr std::string_view kXHTML =
 constexpr std::string_view kAltWhileOptimizing =
     "Currently disabled because missing Alt attributes are added to the IMG and AREA tags while "
     "optimizing.";
+// A label here is a freedesktop tag; a file manager may keep the tags of a
+// folder it shows, which is when a restart helps.
 constexpr std::string_view kLabel =
-    "Attach a color label to your processed web pages and images. If this does not work then "
-    "restart the file manager.";
+    "Attach a color label to your processed web pages and images. If a file manager that shows "
+    "labels does not show the new one, open the folder again or restart the file manager.";
+constexpr std::string_view kLabelList =
+    "Select a blank or a color label for your processed web pages and images. A label is a tag "
+    "kept in the file's extended attributes, which some file managers show and others do not.";
 
 constexpr std::string_view kNoCreatorCodes =
     "Currently disabled because creator codes do not exist on Linux: files here have no creator "
@@ -164,7 +169,7 @@ constexpr PrefsHelpTag kTags[] = {
     {"LabelColor", kLabel,
      "Currently disabled because the file system of the Rerozovar Output folder does not support "
      "labels."},
-    {"LabelColorList", kLabel,
+    {"LabelColorList", kLabelList,
      "Currently disabled because the Apply Color Label checkbox has not been checked."},
     {"DirectConnect",
      "This checkbox must be checked if you are permanently connected to the Internet via Cable, "

@@ -77,4 +77,8 @@ inline bool isWordByte(unsigned char c) {
 // no word character right before or right after it; 0 when there is none.
 int findWholeWord(std::string_view text, std::string_view word, bool caseSensitive);
 
+// Every byte but the unreserved ones of a URL (ASCII letters, digits, "-._~")
+// and those of alsoKept becomes %XX, with capital hex digits.
+std::string percentEncoded(std::string_view s, std::string_view alsoKept = {});
+
 }  // namespace trimora::text

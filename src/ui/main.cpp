@@ -57,6 +57,7 @@ class FirstRun final : public trimora::ui::FirstRunWizard {
 
 int main(int argc, char** argv) {
   trimora::platform::tuneAllocatorForRuns();
+  trimora::ui::prepareWebEngine();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Trimora"));
   QApplication::setOrganizationName(QStringLiteral("Velmark Software"));

@@ -161,6 +161,15 @@ TEST(MenuEnabling, FollowsTheStateOfTheWindows) {
        },
        {"FileOpenMainWindow"},
        {"FileCloseMainWindow", "ConfigureAddWebFolder"}},
+      {"another window with the main bar: its field's edit items, no main command",
+       [](MenuState& s) {
+         s.front = FrontWindow::Other;
+         s.mainWindowVisible = false;
+         s.focus = {.present = true, .readOnly = true, .hasSelection = true};
+       },
+       {"FileOpenMainWindow", "FileQuit", "EditCopy", "EditSelectAll"},
+       {"EditCut", "EditPaste", "FileCloseMainWindow", "EditFind", "FileSaveCurrentLog",
+        "ConfigureAddWebFolder", "ConfigureResetPreferencesFile", "EditPreferences"}},
       {"code editor before a hit: Find and Save on, Find Next and Replace off",
        [](MenuState& s) { s.front = FrontWindow::CodeEditor; },
        {"EditFind", "FileSave"},

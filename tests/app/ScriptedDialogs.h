@@ -23,10 +23,19 @@ class ScriptedDialogs : public Dialogs {
     std::lock_guard lock(mutex_);
     answers_.push_back(button);
   }
+  // The next question with a check box gets it ticked.
+  void tickNextCheckBox() {
+    std::lock_guard lock(mutex_);
+    ++ticks_;
+  }
 
   DialogButton show(const DialogRequest& request) override {
     std::lock_guard lock(mutex_);
     shown_.push_back(request);
+    if (request.checked && ticks_ > 0) {
+      *request.checked = true;
+      --ticks_;
+    }
     if (!answers_.empty()) {
       DialogButton b = answers_.front();
       answers_.pop_front();
@@ -60,6 +69,7 @@ class ScriptedDialogs : public Dialogs {
  private:
   mutable std::mutex mutex_;
   std::deque<DialogButton> answers_;
+  int ticks_ = 0;
   std::vector<DialogRequest> shown_;
 };
 

@@ -45,6 +45,10 @@ class RecordingObserver : public RunObserver {
     (void)value;
     (void)maximum;
   }
+  void counters(std::string_view done, std::string_view total) override {
+    std::lock_guard lock(m_);
+    counted.emplace_back(done, total);
+  }
   void eventLog(std::string_view text) override {
     std::lock_guard lock(m_);
     log += text;
@@ -77,6 +81,7 @@ class RecordingObserver : public RunObserver {
   std::string log;
   int finishedCalls = 0;
   long progressCalls = 0;
+  std::vector<std::pair<std::string, std::string>> counted;  // the "n of N" reports
   // Stop the job after this many progress reports following the status
   // (following the job's start when there is no status).
   std::string stopOnStatus;

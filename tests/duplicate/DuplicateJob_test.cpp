@@ -7,6 +7,7 @@
 
 #include "duplicate/DupFixture.h"
 #include "platform/Folders.h"
+#include "support/ListingFaults.h"
 
 namespace trimora::testing {
 
@@ -39,6 +40,25 @@ TEST_F(Duplicate, BuildsTheDuplicateAndTheBackupCopy) {
                       "Duplicating your entire web folder - please wait"),
             observer->statuses.end());
   EXPECT_EQ(observer->statuses.back(), "Finished");
+}
+
+// The "n of N" display: the total of each walk at its start, the count now
+// and then (not with every item: the job does not wait for the display),
+// and nothing left at the end.
+TEST_F(Duplicate, TheCountersShowEachWalkAndAreEmptiedAtTheEnd) {
+  for (int i = 0; i < 400; ++i) file(web + "d" + std::to_string(i % 4) + "/p" + std::to_string(i) + ".html");
+  const long items = 400 + 4;
+  for (DuplicateMode mode : {DuplicateMode::Duplicate, DuplicateMode::Refresh, DuplicateMode::Synchronize}) {
+    runJob(mode);
+    const auto& counted = observer->counted;
+    ASSERT_FALSE(counted.empty());
+    EXPECT_EQ(counted.back(), (std::pair<std::string, std::string>{"", ""}));
+    EXPECT_NE(std::find(counted.begin(), counted.end(),
+                        std::pair<std::string, std::string>{"0", std::to_string(items)}),
+              counted.end());
+    EXPECT_LT(counted.size(), 100u) << "every item reported";
+    EXPECT_GT(observer->progressCalls, items);
+  }
 }
 
 TEST_F(Duplicate, ExistingDuplicateIsLeftAlone) {
@@ -158,6 +178,40 @@ TEST_F(Duplicate, RefreshEndedWhileDeletingIsFinishedByTheNextJob) {
     EXPECT_FALSE(exists(output + "shop/stale.html"));
     EXPECT_FALSE(exists(output + ".Trimora incomplete - shop"));
   }
+}
+
+// A refresh that could not delete all of the old duplicate leaves it
+// incomplete, not half-deleted: what is made in it since (an optimize run's
+// copies) stays, and later jobs only complete it, also while the part that
+// resisted still cannot be read.
+TEST_F(Duplicate, ARefreshThatCouldNotDeleteKeepsWhatIsMadeSince) {
+  for (int i = 0; i < 4; ++i) file(web + "p" + std::to_string(i) + ".html", "source");
+  file(web + "locked/a.html", "source");
+  runJob(DuplicateMode::Duplicate);
+  ListingFaults faults;
+  faults.fail(output + "shop/locked/");  // another user's folder, say
+  runJob(DuplicateMode::Refresh);
+  const auto lines = observer->lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Could not delete the old duplicate web folder."),
+            lines.end())
+      << observer->log;
+  EXPECT_FALSE(exists(output + "shop/p1.html"));
+  file(output + "shop/p0.html", "optimized");  // a run since
+  file(output + "shop/locked/a.html", "optimized");
+
+  ScriptedDialogs dialogs;
+  for (const bool readable : {false, true}) {
+    SCOPED_TRACE(readable ? "readable again" : "still unreadable");
+    if (readable) faults.clear();
+    runJob(DuplicateMode::Duplicate, paths(), dialogs);  // as at start-up
+    EXPECT_EQ(read(output + "shop/p0.html"), "optimized");
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(read(output + "shop/p" + std::to_string(i) + ".html"), "source") << i;
+    EXPECT_EQ(read(output + "shop/locked/a.html"), "optimized");
+    EXPECT_EQ(exists(output + ".Trimora incomplete - shop"), !readable);
+  }
+  ASSERT_EQ(dialogs.count(), 1u);  // the folder that could not be read, once
+  EXPECT_EQ(dialogs.shown()[0].explanation, "Rerozovar Output/shop/locked/");
+  EXPECT_EQ(runJob(DuplicateMode::Duplicate).filesCopied, 0);
 }
 
 // A duplicate built again beside the backup copy of an earlier one: the

@@ -71,6 +71,34 @@ TEST_F(OutsideWorld, AFolderThatCannotBeReadKeepsItsCopyAndIsNamedOnce) {
   EXPECT_TRUE(exists(dup() + "private/deep/c.html"));
 }
 
+// A folder of the duplicate that cannot be read says nothing of which
+// copies are missing: its optimized copies stay, and it is named once.
+TEST_F(OutsideWorld, ADuplicateFolderThatCannotBeReadKeepsItsOptimizedCopies) {
+  for (const char* f : {"index.html", "private/a.html", "private/b.pdf"}) file(web + f);
+  ASSERT_EQ(runJob(DuplicateMode::Duplicate).outcome, DuplicateOutcome::Finished);
+  file(dup() + "private/a.html", "optimized");
+  file(web + "private/a.html", "changed", kOld + 60);  // left for an optimize run
+  file(web + "news.html");                             // new: copied
+  faults.fail(dup() + "private/", EACCES);
+
+  ScriptedDialogs dialogs{DialogButton::Cancel, DialogButton::Cancel};  // not optimized now
+  runJob(DuplicateMode::Synchronize, paths(), dialogs);
+  EXPECT_EQ(read(dup() + "private/a.html"), "optimized");
+  EXPECT_EQ(read(dup() + "private/b.pdf"), "x");
+  EXPECT_TRUE(exists(dup() + "news.html")) << "the rest is brought in step";
+  const auto lines = observer->lines();
+  EXPECT_EQ(count(lines, "Could not read folder Rerozovar Output/shop/private/: Permission denied"), 1u)
+      << observer->log;
+  EXPECT_EQ(count(lines, "File to be optimized yet - Sites/shop/private/"), 0u) << observer->log;
+
+  // Readable again: the changed page is left for the optimize run.
+  faults.clear();
+  runJob(DuplicateMode::Synchronize, paths(), dialogs);
+  EXPECT_EQ(read(dup() + "private/a.html"), "optimized");
+  EXPECT_EQ(count(observer->lines(), "File to be optimized yet - Sites/shop/private/a.html"), 1u)
+      << observer->log;
+}
+
 TEST_F(OutsideWorld, ACaseOnlyRenameOnADiskThatIgnoresCaseKeepsTheCopy) {
   // The output folder on a FAT disk; the web folder where it is.
   output = root + "stick/Rerozovar Output/";

@@ -108,7 +108,10 @@ TEST_F(LogAreaTest, ViewButtonsComeBackWhenADialUpUpdateWaitIsStopped) {
   clickRow(rowOf("MySite/a.html"));
   ASSERT_TRUE(c().ViewCodeButton->isEnabled());
   t.actions.action("AppleCheckforUpdate")->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !c().ViewCodeButton->isEnabled(); }, 3000));
+  // The check's start already turns the view buttons off; the wait is
+  // reached once it locks the other controls too.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !c().PrefButton->isEnabled(); }, 3000));
+  EXPECT_FALSE(c().ViewCodeButton->isEnabled());
   EXPECT_FALSE(c().ViewButton->isEnabled());
   click(c().StopProcessButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !updates.isChecking(); }, 2000));

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -285,6 +286,39 @@ TEST_F(LogListTest, AltClickPutsTheTrianglesHelpTagAway) {
   QTest::mouseClick(c().Triangle, Qt::LeftButton, Qt::AltModifier);
   EXPECT_TRUE(c().Triangle->isChecked());
   EXPECT_TRUE(window->lowerPartHidden());
+}
+
+// Without the Alt key, which the window manager may take: the triangle's
+// right-click menu puts the tag away, and offers nothing once it is gone.
+TEST_F(LogListTest, ARightClickPutsTheTrianglesHelpTagAway) {
+  window->observer().eventLog("REFRESH DUPLICATE WEB FOLDER LOG  1/2/24 - 10:00 -\n");
+  window->observer().finished();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(c().Triangle->isVisible());
+  auto* menu = c().Triangle->findChild<QMenu*>("TriangleMenu");
+  ASSERT_NE(menu, nullptr);
+  // What a right-click (or the menu key) gives the triangle.
+  auto rightClick = [&] {
+    const QPoint at = c().Triangle->rect().center();
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, c().Triangle->mapToGlobal(at));
+    QApplication::sendEvent(c().Triangle, &e);
+  };
+
+  rightClick();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+  QAction* hide = menu->findChild<QAction*>("HideTriangleTag");
+  ASSERT_NE(hide, nullptr);
+  EXPECT_EQ(hide->text(), "Hide This Help Tag");
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(hide).center());
+  EXPECT_TRUE(window->state().noTriangleTag);
+  EXPECT_TRUE(window->helpTag(c().Triangle).isEmpty());
+  EXPECT_FALSE(c().Triangle->isChecked());
+  EXPECT_FALSE(window->lowerPartHidden()) << "nothing else changes";
+
+  rightClick();
+  QTest::qWait(50);
+  EXPECT_FALSE(menu->isVisible());
 }
 
 // A run's rows posted from its thread, one queued call each, as the job

@@ -12,6 +12,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -20,15 +23,20 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Trash.h"
+#include "app/ResetConfiguration.h"
 #include "support/ScopedEnv.h"
+#include "support/SmallDisk.h"
 #include "support/TestHttpServer.h"
 #include "ui/app/ElidedLabel.h"
+#include "ui/editor/CodeEditField.h"
+#include "ui/editor/EditCodeWindow.h"
 #include "ui/guidance/UpdateChecker.h"
 #include "ui/guidance/VersionWindow.h"
 #include "ui/TestServices.h"
 #include "ui/main/AppCommandsPart.h"
 #include "ui/main/BrokenLinksPart.h"
 #include "ui/main/ConfigurePart.h"
+#include "ui/main/EditorPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OpenDocumentsPart.h"
 #include "ui/main/QuitPart.h"
@@ -65,6 +73,15 @@ class CommandsTest : public ::testing::Test {
     return text;
   }
   const MainWindowControls& c() const { return window->controls(); }
+  // An update check over dial-up that finds no server and waits, trying
+  // again often.
+  UpdateChecker& dialUpCheckThatWaits() {
+    UpdateChecker& updates = window->part<UpdatePart>()->checker();
+    updates.options().retryDelay = std::chrono::milliseconds(20);
+    t.settings.set("DirectConnect", false);
+    t.settings.set("UpdateServer", "http://" + testing::TestHttpServer::closedHost());
+    return updates;
+  }
   std::string dialogKey(const char* key) const {
     return t.state.AppPrefs.readItem(MainPrefs::kDialogs, key);
   }
@@ -99,6 +116,35 @@ TEST_F(CommandsTest, ResetMovesOnlyARealOutputFolderToTheTrash) {
   EXPECT_NE(fileText().find("WindowHeight="), std::string::npos);
 }
 
+// An output folder on another disk goes to that disk's own trash; when no
+// trash can take it, the user is told and it stays.
+TEST_F(CommandsTest, ResetOnAnotherDiskUsesThatDisksTrash) {
+  const std::string disk = t.state.homeFolder + "USB/";
+  ASSERT_TRUE(platform::makeDirectories(disk));
+  if (!testing::mountSmallDisk(disk, 1 << 20)) GTEST_SKIP() << "no small file system can be mounted here";
+  const std::string output = disk + "Rerozovar Output/";
+  ASSERT_TRUE(platform::makeDirectories(output + "shop"));
+  t.state.RerozovarOutputPath = output;
+
+  t.dialogs.answer(DialogButton::Action);  // OK
+  window->part<ConfigurePart>()->resetConfiguration(false);
+  EXPECT_FALSE(platform::exists(output));
+  const std::string trash = disk + ".Trash-" + std::to_string(::getuid()) + "/";
+  EXPECT_TRUE(platform::isDirectory(trash + "files/Rerozovar Output/shop"));
+  EXPECT_TRUE(platform::isRegularFile(trash + "info/Rerozovar Output.trashinfo"));
+  EXPECT_TRUE(exitCode);
+
+  // Read-only: nowhere to go.
+  ASSERT_TRUE(platform::makeDirectories(output + "shop"));
+  ASSERT_EQ(::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  t.dialogs.answer(DialogButton::Action);  // OK
+  window->part<ConfigurePart>()->resetConfiguration(false);
+  EXPECT_EQ(t.dialogs.shown().back().message, kOutputNotTrashed);
+  EXPECT_NE(t.dialogs.shown().back().explanation.find("another disk"), std::string::npos);
+  EXPECT_TRUE(platform::isDirectory(output + "shop"));
+  ::umount2(disk.c_str(), MNT_DETACH);
+}
+
 TEST_F(CommandsTest, ResetRefusesAFolderItDidNotMake) {
   ASSERT_TRUE(platform::makeDirectories(t.state.homeFolder + "Documents", 0755));
   for (const std::string& path : {t.state.homeFolder, t.state.homeFolder + "Documents/"}) {
@@ -130,6 +176,43 @@ TEST_F(CommandsTest, FullResetEmptiesTheFileAndWritesNothingMore) {
   EXPECT_EQ(t.dialogs.shown().front().actionCaption, "Reset");
   ASSERT_TRUE(exitCode);
   EXPECT_EQ(fileText(), "\n");
+}
+
+// Edits in the code editor are asked about before anything is reset:
+// keeping them (Cancel, or Escape and the close box) resets nothing.
+TEST_F(CommandsTest, AResetWithUnsavedEditsAsksAboutThemFirst) {
+  const std::string output = t.state.homeFolder + "Sites/Rerozovar Output/";
+  ASSERT_TRUE(platform::makeDirectories(output + "shop", 0755));
+  ASSERT_TRUE(platform::writeFileAtomic(output + "shop/a.html", "<p>a</p>"));
+  t.state.RerozovarOutputPath = output;
+  auto* editors = window->part<EditorPart>();
+  ASSERT_TRUE(editors->editFile(output + "shop/a.html", editor::EditedFileKind::Optimized));
+  QTest::keyClicks(editors->editor()->field(), "x");
+
+  for (DialogButton keep : {DialogButton::Cancel, DialogButton::None}) {
+    t.dialogs.answer(DialogButton::Action);  // OK
+    t.dialogs.answer(keep);                  // the editor's question
+    window->part<ConfigurePart>()->resetConfiguration(false);
+    EXPECT_EQ(t.dialogs.lastMessage(), "Do you want to save the changes to \"a.html\"?");
+    EXPECT_TRUE(platform::isDirectory(output + "shop"));
+    EXPECT_FALSE(platform::exists(platform::homeTrashFolder() + "files"));
+    EXPECT_FALSE(t.state.isQuitting);
+    EXPECT_FALSE(t.state.ResetPrefs);
+    EXPECT_FALSE(exitCode);
+    ASSERT_TRUE(editors->editor());
+    EXPECT_TRUE(editors->editor()->isVisible());
+    // The main window does not hide itself at its next activation.
+    window->show();
+    window->part<WindowEventsPart>()->activated();
+    EXPECT_TRUE(window->isVisible());
+  }
+
+  t.dialogs.answer(DialogButton::Action);  // OK
+  t.dialogs.answer(DialogButton::Third);   // Don't Save
+  window->part<ConfigurePart>()->resetConfiguration(false);
+  EXPECT_FALSE(platform::exists(output));
+  EXPECT_TRUE(exitCode);
+  EXPECT_TRUE(t.dialogs.allAnswersUsed());
 }
 
 TEST_F(CommandsTest, CancelledResetChangesNothing) {
@@ -233,11 +316,7 @@ TEST_F(CommandsTest, WindowEventsAfterTheStartUp) {
 }
 
 TEST_F(CommandsTest, ACheckForUpdateOverDialUpWaitsWithTheControlsLockedUntilStop) {
-  using namespace std::chrono_literals;
-  UpdateChecker& updates = window->part<UpdatePart>()->checker();
-  updates.options().retryDelay = 20ms;
-  t.settings.set("DirectConnect", false);
-  t.settings.set("UpdateServer", "http://" + testing::TestHttpServer::closedHost());
+  UpdateChecker& updates = dialUpCheckThatWaits();
   // The command first puts the log area back to the current log, and ends
   // by showing the hidden main window.
   window->hide();
@@ -280,6 +359,34 @@ TEST_F(CommandsTest, ACheckForUpdateOverDialUpWaitsWithTheControlsLockedUntilSto
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   QTest::keyClick(window.get(), Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !updates.isChecking(); }, 2000));
+  EXPECT_EQ(c().ProgressBar1->maximum(), 1);
+  EXPECT_EQ(t.dialogs.count(), 0u);
+}
+
+// A job that starts while the check waits for a dial-up connection (from
+// the menu, a drop or a hand-off) has the window until it ends; then the
+// wait is seen and can be stopped again, never retrying out of sight.
+TEST_F(CommandsTest, AJobDuringADialUpWaitGivesTheWaitItsStopBack) {
+  UpdateChecker& updates = dialUpCheckThatWaits();
+  t.actions.action("AppleCheckforUpdate")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !c().SelectButton->isEnabled(); }, 3000));
+
+  ASSERT_TRUE(t.jobs.start({.name = "duplicate", .observer = &window->observer()}));
+  window->observer().status("Synchronizing your duplicate web folder - pass 1 of 3");
+  window->observer().stopEnabled(true);
+  window->observer().status("Finished");
+  t.jobs.finishNext();
+  QTest::qWait(100);  // many attempts later
+  ASSERT_TRUE(updates.isChecking());
+  EXPECT_TRUE(c().StopProcessButton->isEnabled());
+  EXPECT_FALSE(c().SelectButton->isEnabled());
+  EXPECT_EQ(c().ProgressBar1->maximum(), 0);
+  EXPECT_EQ(c().CurrentProcessString->text(), "Checking for update");
+
+  QTest::mouseClick(c().StopProcessButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !updates.isChecking(); }, 2000));
+  EXPECT_TRUE(c().SelectButton->isEnabled());
+  EXPECT_FALSE(c().StopProcessButton->isEnabled());
   EXPECT_EQ(c().ProgressBar1->maximum(), 1);
   EXPECT_EQ(t.dialogs.count(), 0u);
 }

@@ -1,12 +1,15 @@
 // Closing the main window and quitting: the busy question, the wait for a
 // job that really ends, the preferences file written after it, the unsaved
-// options question, the close box.
+// options question, the close box, and a quit or stop in the middle of a
+// Synchronize.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QComboBox>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <atomic>
 #include <latch>
@@ -14,17 +17,23 @@
 #include <optional>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "app/Startup.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "support/TestHttpServer.h"
+#include "ui/HurriedUser.h"
+#include "ui/ListingHold.h"
 #include "ui/TestServices.h"
+#include "ui/app/QtDialogs.h"
 #include "ui/app/QtJobRunner.h"
 #include "ui/guidance/UpdateChecker.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/QuitPart.h"
 #include "ui/main/StartupPart.h"
+#include "ui/main/WebFolderMenuAccess.h"
 #include "ui/main/WebFolderMenuPart.h"
 #include "ui/preferences/PrefsWindow.h"
 
@@ -203,16 +212,21 @@ TEST_F(QuitTest, UnchangedOptionsAskNothing) {
   EXPECT_TRUE(exitCode);
 }
 
-TEST_F(QuitTest, CloseHidesWhileAnotherWindowIsOpenElseQuits) {
+TEST_F(QuitTest, CloseHidesWhileAWindowThatLeadsBackIsOpenElseQuits) {
   window->show();
   QWidget other;
+  new QVBoxLayout(&other);
+  actions.addMainMenuBar(&other);
   other.show();
   window->close();
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(state.MainWindowClosed);
   EXPECT_FALSE(exitCode);
 
+  // A window without the way back does not count.
   other.hide();
+  QWidget bare;
+  bare.show();
   window->show();
   window->close();
   EXPECT_TRUE(exitCode);
@@ -225,6 +239,125 @@ TEST_F(QuitTest, AFailedSaveIsReported) {
   ASSERT_TRUE(exitCode);
   EXPECT_EQ(*exitCode, 1);
   EXPECT_EQ(dialogs.lastMessage(), std::string(PrefFileItem::kWriteStringError));
+}
+
+}  // namespace trimora::ui
+
+namespace trimora::ui {
+
+namespace {
+
+constexpr const char* kFollowUp =
+    "The log shows files which need to be optimized yet. Do you want to optimize them now?";
+
+// A web folder with its duplicate and a page new since, the main window
+// with the real job runner and dialogs, and a hurried user: a Synchronize
+// that will offer to optimize the new page.
+struct SyncWorld : TestServicesWith<QtDialogs, QtJobRunner> {
+  explicit SyncWorld(Hurry key) : user(key) {
+    root = tmp.path();
+    web = root + "Sites/A/";
+    output = root + "Rerozovar Output/";
+    for (const std::string& f : {web + "index.html", web + "zz/a.html", output + "A/index.html",
+                                 output + "A/zz/a.html"})
+      write(f, "<p>page</p>\n");
+    write(web + "new.html", "<p>new</p>\n");
+    const std::string prefs = root + "config/Trimora/";
+    EXPECT_TRUE(platform::makeDirectories(prefs, 0700));
+    EXPECT_EQ(state.AppPrefs.load(prefs, "Trimora Preferences"), PrefFileItem::Load::Created);
+    state.RerozovarOutputPath = output;
+    window = std::make_unique<MainWindow>(services);
+    window->open();
+    window->part<StartupPart>()->startUp();  // no web folder yet: no job
+    webfolders::WebFolderMenu menu;
+    menu.add(web);
+    menu.select(0);
+    applyWebFolderMenu(*window, menu);
+    window->part<QuitPart>()->setExit([this](int) {
+      ++exits;
+      written = fileIdentity();
+    });
+    QObject::connect(&jobs, &JobRunner::busyChanged, [this](bool busy) { starts += busy; });
+    window->show();
+  }
+  ~SyncWorld() { window.reset(); }
+  static void write(const std::string& path, const std::string& text) {
+    EXPECT_TRUE(platform::makeDirectories(platform::parentPath(path)));
+    EXPECT_TRUE(platform::writeFileAtomic(path, text));
+  }
+  // Each save of the preferences file puts a new file in its place.
+  std::pair<ino_t, std::string> fileIdentity() const {
+    struct stat st {};
+    std::string text;
+    (void)platform::readFile(state.AppPrefs.path(), text);
+    return {::stat(state.AppPrefs.path().c_str(), &st) == 0 ? st.st_ino : 0, text};
+  }
+
+  platform::TempFolder tmp;
+  std::string root, web, output;
+  std::unique_ptr<MainWindow> window;
+  HurriedUser user;
+  int exits = 0;
+  int starts = 0;
+  std::pair<ino_t, std::string> written;
+};
+
+}  // namespace
+
+// A stop or a quit asked while a Synchronize still walks ends it without
+// its follow-up: no question, no optimize run; a quit ends the program
+// only once the job has ended, with one save of the preferences file. A
+// quit refused (Escape or the close box on the busy question) leaves the
+// job to its ordinary end, question included.
+TEST(QuitDuringASynchronize, NoFollowUpAndTheProgramEndsAfterTheJob) {
+  enum class Ask { QuitCommand, MainWindowCloseBox, Stop };
+  struct Case {
+    const char* name;
+    Ask ask;
+    Hurry key;
+    bool ends;
+    bool followUp;
+  };
+  const Case cases[] = {
+      {"Quit, Return", Ask::QuitCommand, Hurry::Return, true, false},
+      {"the main window's close box, Return", Ask::MainWindowCloseBox, Hurry::Return, true, false},
+      {"Quit, Escape", Ask::QuitCommand, Hurry::Escape, false, true},
+      {"Quit, the question's close box", Ask::QuitCommand, Hurry::CloseBox, false, true},
+      {"Stop", Ask::Stop, Hurry::Return, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SyncWorld w(c.key);
+    ListingHold hold(w.web + "zz/a.html");  // pass 1, after the new page
+    w.actions.action("ExtraSynchronizeDuplicateWebFolder")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hold.reached(); }, 5000));
+    const auto before = w.fileIdentity();
+    switch (c.ask) {
+      case Ask::QuitCommand: w.actions.action("FileQuit")->trigger(); break;
+      case Ask::MainWindowCloseBox: w.window->close(); break;
+      case Ask::Stop: w.window->controls().StopProcessButton->click(); break;
+    }
+    if (c.ask != Ask::Stop) {
+      EXPECT_TRUE(w.user.saw("Do you really want to quit while the program is busy?"));
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(w.exits, 0) << "not before the job has ended";
+    EXPECT_EQ(w.fileIdentity(), before);
+
+    hold.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.jobs.busy(); }, 5000));
+    QTest::qWait(100);  // whatever the job's end would still start
+    EXPECT_EQ(w.user.saw(kFollowUp), c.followUp) << w.user.seen.join(" | ").toStdString();
+    EXPECT_EQ(w.starts, 1) << "no optimize run";
+    EXPECT_FALSE(w.jobs.busy());
+    EXPECT_EQ(w.exits, c.ends ? 1 : 0);
+    if (c.ends) {
+      EXPECT_NE(w.written.second.find("WindowHeight="), std::string::npos);
+      EXPECT_EQ(w.fileIdentity(), w.written) << "written once, at the end";
+    } else {
+      EXPECT_EQ(w.fileIdentity(), before);
+    }
+  }
 }
 
 }  // namespace trimora::ui

@@ -31,6 +31,7 @@
 
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/Labels.h"
 #include "settings/PrefsHelpTags.h"
 #include "settings/SettingsTable.h"
 #include "settings/WebFolderRecords.h"
@@ -688,6 +689,45 @@ TEST_F(PrefsWindowTest, HelpTagsFollowTheSwitchAndTheControlsState) {
   EXPECT_EQ(get("AllReturns")->toolTip(),
             "Remove all returns, resulting in maximum savings and making your code very difficult "
             "to be read by humans.");
+}
+
+// Whether the output folder can carry labels is asked again when the window
+// shows and when the folder moves; the label list says what a label is.
+TEST_F(PrefsWindowTest, LabelSupportFollowsTheOutputFolder) {
+  platform::TempFolder tmp;
+  if (!platform::labelSupported(tmp.path())) GTEST_SKIP() << "no user attributes on " << tmp.path();
+  const std::string later = tmp.path() + "Rerozovar Output/";
+  t.state.RerozovarOutputPath = later;  // not made yet: no labels there
+  build("[Finishing]\nApply color label:=true\n");
+  PrefsWindow& shown = main->part<PreferencesPart>()->prefs();
+  auto* label = shown.findChild<QCheckBox*>("LabelColor");
+  auto* list = shown.findChild<QWidget*>("LabelColorList");
+  shown.showPrefs();
+  EXPECT_FALSE(label->isEnabled());
+  EXPECT_EQ(label->toolTip(), "Currently disabled because the file system of the Rerozovar Output "
+                              "folder does not support labels.");
+  shown.cancel();
+
+  ASSERT_TRUE(platform::makeDirectories(later));
+  shown.showPrefs();
+  EXPECT_TRUE(label->isEnabled());
+  EXPECT_TRUE(label->isChecked());
+  EXPECT_EQ(list->toolTip(),
+            "Select a blank or a color label for your processed web pages and images. A label is a "
+            "tag kept in the file's extended attributes, which some file managers show and others "
+            "do not.");
+  EXPECT_EQ(label->toolTip(),
+            "Attach a color label to your processed web pages and images. If a file manager that "
+            "shows labels does not show the new one, open the folder again or restart the file "
+            "manager.");
+
+  // The folder moves while the window shows.
+  t.state.RerozovarOutputPath = tmp.path() + "elsewhere/Rerozovar Output/";
+  main->stateChanged();
+  EXPECT_FALSE(label->isEnabled());
+  t.state.RerozovarOutputPath = later;
+  main->stateChanged();
+  EXPECT_TRUE(label->isEnabled());
 }
 
 TEST_F(PrefsWindowTest, RestoringReturnsWritesThePageAndTellsHowFarItWent) {

@@ -39,6 +39,7 @@ TEST(QtJobRunner, RunsOneJobOnItsThreadAndEndsOnTheUiThread) {
   std::atomic<bool> sawStop = false;
   bool finished = false;
   std::vector<std::string> seenAtFinish;
+  std::vector<bool> busyChangesAtFinish;
   const auto uiThread = std::this_thread::get_id();
 
   ASSERT_TRUE(runner.start({.name = "test",
@@ -56,6 +57,7 @@ TEST(QtJobRunner, RunsOneJobOnItsThreadAndEndsOnTheUiThread) {
                                 [&] {
                                   finished = true;
                                   seenAtFinish = ui.seen;
+                                  busyChangesAtFinish = busyChanges;
                                   EXPECT_FALSE(runner.busy());
                                 }}));
   started.wait();
@@ -71,19 +73,26 @@ TEST(QtJobRunner, RunsOneJobOnItsThreadAndEndsOnTheUiThread) {
   EXPECT_EQ(seenAtFinish, (std::vector<std::string>{"working", "stopped"}));
   EXPECT_EQ(ui.thread, uiThread);
   EXPECT_FALSE(state.IsProcessing);
+  // "Not busy" comes after the job's own end has been handled.
+  EXPECT_EQ(busyChangesAtFinish, std::vector<bool>{true});
   EXPECT_EQ(busyChanges, (std::vector<bool>{true, false}));
 
   // Free again for the next job, whose own snapshot may differ from the
-  // live settings.
-  bool second = false;
+  // live settings; its end starts a third job, so the runner stays busy
+  // until that one has ended.
+  bool third = false;
+  busyChanges.clear();
   ASSERT_TRUE(runner.start(
       {.name = "next",
        .work = [&](JobRunner::JobContext& c) { quality = c.settings.getInt("JPEGquality"); },
        .adjustSnapshot = [](Settings& s) { s.set("JPEGquality", 90LL); },
-       .finished = [&] { second = true; }}));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return second; }, 5000));
+       .finished = [&] {
+         EXPECT_TRUE(runner.start({.name = "third", .finished = [&] { third = true; }}));
+       }}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return third; }, 5000));
   EXPECT_EQ(quality, 90);
   EXPECT_EQ(live.getInt("JPEGquality"), 50);
+  EXPECT_EQ(busyChanges, (std::vector<bool>{true, true, false}));
 }
 
 }  // namespace trimora::ui

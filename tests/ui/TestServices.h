@@ -100,8 +100,8 @@ class RecordingJobRunner : public JobRunner {
     auto request = std::move(pending_);
     stopRequested = false;
     state_.IsProcessing = false;
-    emit busyChanged(false);
     if (request && request->finished) request->finished();
+    if (!busy()) emit busyChanged(false);
   }
 
   std::vector<std::string> started;
@@ -133,20 +133,25 @@ class FakePageViewMaker : public PageViewMaker {
   FakePageView* last = nullptr;
 };
 
-struct TestServices {
+// The dialogs and the job runner scripted unless a test wants the real
+// message boxes (QtDialogs) or jobs that run (QtJobRunner), to answer the
+// questions as a user does.
+template <class TestDialogs = ScriptedDialogs, class TestJobs = RecordingJobRunner>
+struct TestServicesWith {
   // The application first: the menu items need it.
   struct App {
     App() { testApp(); }
   } app;
   AppState state;
   Settings settings = Settings::defaults();
-  ScriptedDialogs dialogs;
+  TestDialogs dialogs;
   ScriptedFilePicker files;
   RecordingDesktop desktop;
-  RecordingJobRunner jobs{settings, state};
+  TestJobs jobs{settings, state};
   Actions actions{jobs};
   FakePageViewMaker pageViews;
   UiServices services{state, settings, dialogs, files, desktop, jobs, actions, pageViews};
 };
+using TestServices = TestServicesWith<>;
 
 }  // namespace trimora::ui

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QScreen>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -214,7 +215,8 @@ TEST_F(ViewersTest, AnImageShowsAtItsSize) {
   const QPoint moved = w->geometry().topLeft();
 
   part->viewFile({png("big.png", 700, 450), "x", true});
-  EXPECT_EQ(w->size(), QSize(700, 504));
+  const int menuBar = w->layout()->menuBar()->sizeHint().height();
+  EXPECT_EQ(w->size(), QSize(700, 504 + menuBar)) << "the picture, the strip and the menu bar";
   EXPECT_EQ(w->geometry().topLeft(), moved);
   settle();
   EXPECT_EQ(w->picture->size(), QSize(700, 450));

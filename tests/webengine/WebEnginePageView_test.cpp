@@ -62,9 +62,9 @@ TEST_F(WebEnginePageViewTest, APageThatCannotLoadIsReported) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The engine will not start its sandbox for root (as on the build
-  // machines); the program itself never switches it off.
-  if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  // As the program starts: run as root (as on the build machines), the
+  // engine starts without its sandbox instead of ending the process.
+  trimora::ui::prepareWebEngine();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

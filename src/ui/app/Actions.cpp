@@ -4,11 +4,14 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeySequence>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 #include "ui/app/JobRunner.h"
@@ -107,8 +110,14 @@ const std::vector<Menu>& menusOf(MenuBarKind bar) {
         {"UntitledMenu0", "-"},
         kSelectAll}},
   };
+  // The code editor's File menu also holds the way back to a closed main
+  // window and Quit, which the Mac's application menu gave every window.
   static const std::vector<Menu> kCodeEditor = {
-      {"FileMenu", "&File", {{"FileSave", "&Save", "Ctrl+S", QKeySequence::Save}}},
+      {"FileMenu", "&File",
+       {{"FileSave", "&Save", "Ctrl+S", QKeySequence::Save},
+        {"FileMenuLine", "-"},
+        {"FileOpenMainWindow", "Open Main Window", "Ctrl+O", QKeySequence::Open},
+        {"FileQuit", "Quit Trimora", "Ctrl+Q", QKeySequence::Quit}}},
       {"EditMenu", "&Edit",
        {kCut, kCopy, kPaste, kClear,
         {"UntitledMenu0", "-"},
@@ -251,9 +260,43 @@ QMenuBar* Actions::buildMenuBar(MenuBarKind kind, QWidget* window) {
       if (isSeparator(item)) menu->addSeparator()->setObjectName(QString::fromLatin1(item.name));
       else menu->addAction(action(item.name, kind));
     }
-    connect(menu, &QMenu::aboutToShow, this, &Actions::refresh);
+    // A menu opened in a window's bar makes that window the front one,
+    // whether or not the desktop has activated it yet; that lasts until the
+    // chosen item has run.
+    connect(menu, &QMenu::aboutToShow, this, [this, window] {
+      menuWindow_ = window;
+      refresh();
+    });
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+      QTimer::singleShot(0, this, [this] {
+        menuWindow_ = nullptr;
+        refresh();
+      });
+    });
   }
   return bar;
+}
+
+void Actions::addMainMenuBar(QWidget* window) {
+  QMenuBar* bar = buildMenuBar(MenuBarKind::Main, window);
+  if (auto* main = qobject_cast<QMainWindow*>(window)) main->setMenuBar(bar);
+  else if (QLayout* layout = window->layout()) layout->setMenuBar(bar);
+  const int grow = bar->sizeHint().height();
+  if (window->minimumHeight() == window->maximumHeight()) {
+    window->setFixedHeight(window->height() + grow);
+  } else {
+    if (window->minimumHeight() > 0) window->setMinimumHeight(window->minimumHeight() + grow);
+    window->resize(window->width(), window->height() + grow);
+  }
+  registerWindow(window, FrontWindow::Other);
+}
+
+bool Actions::leadsToMainWindow(const QWidget* window) const {
+  const QAction* open = action("FileOpenMainWindow");
+  for (const QMenuBar* bar : window->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
+    for (const QAction* menu : bar->actions())
+      if (menu->menu() && menu->menu()->actions().contains(open)) return true;
+  return false;
 }
 
 void Actions::registerWindow(QWidget* window, FrontWindow kind) {
@@ -290,6 +333,7 @@ void Actions::forget(QObject* owner) {
 }
 
 QWidget* Actions::front() const {
+  if (menuWindow_) return menuWindow_;
   QWidget* active = QApplication::activeWindow();
   for (const Registered& r : windows_)
     if (active && r.window == active) return active;

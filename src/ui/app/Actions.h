@@ -55,6 +55,14 @@ class Actions : public QObject {
   // A new menu bar of that kind, owned by `window` (set it with
   // QMainWindow::setMenuBar or QLayout::setMenuBar).
   QMenuBar* buildMenuBar(MenuBarKind kind, QWidget* window);
+  // Gives a window that has no bar of its own the main bar, so that every
+  // window of the program offers the way back to a hidden main window
+  // (Open Main Window) and Quit, and registers it (FrontWindow::Other).
+  // The window grows by the bar's height: its contents keep their room.
+  // Call it once the window's layout is set.
+  void addMainMenuBar(QWidget* window);
+  // Whether the window's own menu bar offers Open Main Window.
+  bool leadsToMainWindow(const QWidget* window) const;
 
   // A top-level window of the program and what it is; its being in front
   // decides the enabling and which handlers run. Showing and hiding it
@@ -108,6 +116,7 @@ class Actions : public QObject {
   std::map<std::pair<MenuBarKind, std::string>, QAction*, std::less<>> byBar_;
   std::vector<Registered> windows_;
   QPointer<QWidget> lastFront_;
+  QPointer<QWidget> menuWindow_;  // whose bar has a menu open
   std::map<QString, std::vector<Handler>> handlers_;  // by item name
   std::vector<Source> sources_;
   MenuEnabling current_;

@@ -4,7 +4,9 @@
 // live settings taken at its start, a stop token and an observer whose
 // calls reach the UI side's observer on the UI thread, in order. When the
 // work has returned, `finished` runs on the UI thread; busy() is true from
-// a successful start() until just before that call.
+// a successful start() until just before that call, so `finished` may
+// start the next job. busyChanged(false) follows `finished`, unless
+// `finished` started another job (then the runner stays busy).
 //
 //   services.jobs.start({.name = "duplicate",
 //                        .work = [job](JobRunner::JobContext& c) { job->run(c.stop); },
@@ -57,7 +59,7 @@ class JobRunner : public QObject {
 
  signals:
   // Emitted on the UI thread when a job starts and when it has ended
-  // (before its `finished`).
+  // (after its `finished`): whoever waits for the end sees what it did.
   void busyChanged(bool busy);
 };
 

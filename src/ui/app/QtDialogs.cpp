@@ -1,6 +1,7 @@
 #include "ui/app/QtDialogs.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -50,10 +51,20 @@ DialogButton QtDialogs::showNow(const DialogRequest& request) {
     third = box.addButton(
         request.thirdCaption.empty() ? QStringLiteral("Don't Save") : qs(request.thirdCaption),
         QMessageBox::DestructiveRole);
+  QCheckBox* check = nullptr;
+  if (!request.checkBoxCaption.empty()) {
+    check = new QCheckBox(qs(request.checkBoxCaption), &box);
+    box.setCheckBox(check);
+  }
   box.setDefaultButton(action);
-  box.setEscapeButton(cancel ? static_cast<QAbstractButton*>(cancel) : action);
+  // Escape and the close box give the choice that changes nothing.
+  QAbstractButton* escape = action;
+  if (request.escapeButton == DialogButton::Cancel && cancel) escape = cancel;
+  if (request.escapeButton == DialogButton::Third && third) escape = third;
+  box.setEscapeButton(escape);
 
   box.exec();
+  if (check && request.checked) *request.checked = check->isChecked();
   QAbstractButton* pressed = box.clickedButton();
   if (pressed == action) return DialogButton::Action;
   if (cancel && pressed == cancel) return DialogButton::Cancel;

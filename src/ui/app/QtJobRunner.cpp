@@ -45,8 +45,10 @@ bool QtJobRunner::start(Request request) {
         [this, finished, ticket] {
           ticket->release();
           state_.IsProcessing = false;
-          emit busyChanged(false);
           if (*finished) (*finished)();
+          // "Not busy" only once the job's own end has been handled, and not
+          // at all when that end started the next job.
+          if (!busy()) emit busyChanged(false);
         },
         Qt::QueuedConnection);
   });

@@ -40,6 +40,7 @@ BrowserWindow::BrowserWindow(UiServices& services, std::function<void()> viewPag
   layout->addWidget(PageViewer, 1);
   layout->addWidget(separator);
   layout->addWidget(strip.strip);
+  services_.actions.addMainMenuBar(this);
 
   connect(PushButton1, &QPushButton::clicked, this, &BrowserWindow::PushButton1_Action);
   connect(HelpButton, &QPushButton::clicked, this, &BrowserWindow::HelpButton_Action);

@@ -44,6 +44,7 @@ ImageWindow::ImageWindow(UiServices& services, QWidget* parent)
   layout->setSpacing(0);
   layout->addWidget(ImageViewer, 1);
   layout->addWidget(strip_);
+  services_.actions.addMainMenuBar(this);
 
   connect(PushButton1, &QPushButton::clicked, this, &ImageWindow::PushButton1_Action);
   connect(HelpButton, &QPushButton::clicked, this, &ImageWindow::HelpButton_Action);
@@ -66,7 +67,10 @@ bool ImageWindow::showImage(const std::string& path, const QString& label, QStri
   }
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect available = screen ? screen->availableGeometry() : QRect();
-  const editor::Size size = editor::imageWindowSize(image.width(), image.height(), strip_->minimumHeight(),
+  // The window's bars: the menu bar above the picture, the strip below.
+  const QWidget* menuBar = layout()->menuBar();
+  const int bars = strip_->minimumHeight() + (menuBar ? menuBar->sizeHint().height() : 0);
+  const editor::Size size = editor::imageWindowSize(image.width(), image.height(), bars,
                                                     available.width(), available.height());
   g.setSize({size.width, size.height});
   if (!place && !placed_ && screen) g.moveCenter(available.center());
@@ -102,7 +106,8 @@ void ImageWindow::HelpButton_Action() {
                               "off center, a restart of Trimora will help. Do you want to quit now?",
                               "Sorry for this inconvenience. In a later version of Trimora this "
                               "issue may be resolved.",
-                              "Cancel", "Quit", static_cast<int>(DialogIcon::Caution)))
+                              "Cancel", "Quit", static_cast<int>(DialogIcon::Caution),
+                              SafeChoice::Action))
     quitProgram(services_.actions);
 }
 

@@ -32,22 +32,34 @@ Guidance::~Guidance() {
 }
 
 ManualWindow* Guidance::manualWindow() {
-  if (!manual_) manual_ = new ManualWindow(services_.state, services_.dialogs);
+  if (!manual_) {
+    manual_ = new ManualWindow(services_.state, services_.dialogs);
+    services_.actions.addMainMenuBar(manual_);
+  }
   return manual_;
 }
 
 QuickStart* Guidance::quickStart() {
-  if (!quickStart_) quickStart_ = new QuickStart(services_.state, services_.dialogs, services_.files);
+  if (!quickStart_) {
+    quickStart_ = new QuickStart(services_.state, services_.dialogs, services_.files);
+    services_.actions.addMainMenuBar(quickStart_);
+  }
   return quickStart_;
 }
 
 QuestionsAnswers* Guidance::questionsAnswers() {
-  if (!questions_) questions_ = new QuestionsAnswers;
+  if (!questions_) {
+    questions_ = new QuestionsAnswers;
+    services_.actions.addMainMenuBar(questions_);
+  }
   return questions_;
 }
 
 AboutTMR* Guidance::aboutWindow() {
-  if (!about_) about_ = new AboutTMR(services_.state, services_.dialogs, services_.desktop, parent_);
+  if (!about_) {
+    about_ = new AboutTMR(services_.state, services_.dialogs, services_.desktop, parent_);
+    services_.actions.addMainMenuBar(about_);
+  }
   return about_;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The help windows, one of each at a time: the manual, the quick start,
 // the questions and answers and the About window. Each is made hidden on
-// first use and goes when it is closed; the next use makes a new one.
+// first use, with the main menu bar (the way back to a closed main window),
+// and goes when it is closed; the next use makes a new one.
 // Help > Manual, Help > Quick Start, Help > About Trimora and
 // File > Print Manual are carried out here.
 //

@@ -74,7 +74,10 @@ void UpdateChecker::present(const update::CheckResult& result) {
   emit checkingChanged(false);
 
   if (result.outcome == update::Outcome::Newer) {
-    if (!window_) window_ = new VersionWindow(dialogs_, desktop_, quit_, parentWindow_);
+    if (!window_) {
+      window_ = new VersionWindow(dialogs_, desktop_, quit_, parentWindow_);
+      emit versionWindowMade(window_);
+    }
     window_->fill(update::versionWindowText(result.newer, request_.server));
     window_->show();
     window_->raise();

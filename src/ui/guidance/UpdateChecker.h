@@ -83,6 +83,8 @@ class UpdateChecker : public QObject, private update::UpdateObserver {
   void awaitingConnection();
   // A check has ended and what it had to say was shown.
   void checkEnded(update::Outcome outcome);
+  // The new version window was made (once per window, before it shows).
+  void versionWindowMade(QWidget* window);
 
  private:
   void start(bool manual);

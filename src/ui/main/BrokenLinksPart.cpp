@@ -16,6 +16,7 @@ void BrokenLinksPart::showBrokenLinksAdvice() {
           window.stateChanged();
         },
         &window);
+    window.services().actions.addMainMenuBar(notice_);
   }
   notice_->show();
   notice_->raise();

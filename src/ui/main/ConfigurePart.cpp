@@ -7,6 +7,7 @@
 #include "app/ResetConfiguration.h"
 #include "platform/Trash.h"
 #include "webfolders/UserFolders.h"
+#include "ui/main/EditorPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/QuitPart.h"
 
@@ -21,13 +22,33 @@ ConfigurePart::ConfigurePart(MainWindow& w) : MainWindowPart(w) {
                      &w);
 }
 
+bool ConfigurePart::askReset(bool& full) {
+  UiServices& s = window.services();
+  DialogRequest q;
+  q.message = full ? kFullResetMessage : kResetMessage;
+  q.explanation = kResetExplanation;
+  q.actionCaption = full ? "Reset" : "OK";
+  q.cancelCaption = "Cancel";
+  q.showCancel = true;
+  q.icon = full ? 1 : 0;
+  // Escape and the close box cancel, as Cancel does.
+  bool everyPreference = false;
+  if (!full) {
+    q.checkBoxCaption = kFullResetCheckBox;
+    q.checked = &everyPreference;
+  }
+  if (s.dialogs.show(q) != DialogButton::Action) return false;
+  full = full || everyPreference;
+  return true;
+}
+
 void ConfigurePart::resetConfiguration(bool full) {
   UiServices& s = window.services();
   AppState& app = s.state;
-  bool extra = false;
-  if (!ConfirmModule::Confirm(s.dialogs, extra, full ? kFullResetMessage : kResetMessage,
-                              kResetExplanation, full ? "Reset" : "OK", "Cancel", full ? 1 : 0))
-    return;
+  if (!askReset(full)) return;
+  // Changes in the code editor are offered for saving before anything is
+  // reset; keeping the editor open keeps everything as it was.
+  if (auto* editor = window.part<EditorPart>(); editor && !editor->closeEditor()) return;
   trashOutputFolder();
   if (full) {
     app.AppPrefs.PrefText.clear();

@@ -1,7 +1,8 @@
 #pragma once
 // The configuration commands of the Configure menu: Reset Configuration
-// (with Alt held, the full reset) and Undo 'Don't Show Message Again'
-// Settings. Preferences and Options are the preferences part's.
+// (with Alt held, or its question's check box ticked, the full reset) and
+// Undo 'Don't Show Message Again' Settings. Preferences and Options are the
+// preferences part's.
 
 #include "ui/main/MainWindowPart.h"
 
@@ -16,6 +17,9 @@ class ConfigurePart : public MainWindowPart {
   void undoDontShowMessages();
 
  private:
+  // The reset's question; full becomes true when the user ticked the box
+  // for the full reset. False on Cancel, Escape or the close box.
+  bool askReset(bool& full);
   void trashOutputFolder();
 };
 

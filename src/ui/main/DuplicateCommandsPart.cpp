@@ -65,7 +65,9 @@ void DuplicateCommandsPart::jobEnded(const DuplicateJobResult& r) {
   auto turnOn = [&prefs](const std::string& radio) {
     if (auto* r = prefs.findChild<QRadioButton*>(qs(radio))) r->setChecked(true);
   };
-  if (r.startOptimizeRun) {
+  // A quit asked meanwhile (the answer may have come just before it) starts
+  // nothing: the program ends once this job has.
+  if (r.startOptimizeRun && !s.state.isQuitting) {
     // The files the job left are optimized at once, judged by date and time.
     turnOn("DateTime");
     c.FunctionButton->setCurrentIndex(0);

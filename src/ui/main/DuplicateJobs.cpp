@@ -10,6 +10,7 @@
 #include "logs/LogArea.h"
 #include "ui/app/ElidedLabel.h"
 #include "ui/app/QtText.h"
+#include "ui/main/LogAreaPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/RunControlPart.h"
 
@@ -50,6 +51,7 @@ DuplicateStart startDuplicateJob(MainWindow& window, DuplicateMode mode,
   auto result = std::make_shared<DuplicateJobResult>();
   result->mode = mode;
   Dialogs& dialogs = s.dialogs;
+  const MainWindowControls& c = window.controls();
   const bool started = s.jobs.start(
       {.name = "duplicate",
        .work = [mode, paths = std::move(paths), result, &dialogs](JobRunner::JobContext& c) {
@@ -57,11 +59,22 @@ DuplicateStart startDuplicateJob(MainWindow& window, DuplicateMode mode,
          *result = job.run(c.stop);
        },
        .observer = &window.observer(),
-       .finished = [result, done = std::move(done)] {
+       .finished = [result, done = std::move(done), &c] {
+         // The file row comes back, with no file of an earlier run in it.
+         c.CurrentFileString->setText(QString());
+         c.CurrentFile->show();
+         c.CurrentFileString->show();
          if (done) done(*result);
        }});
   if (!started) return DuplicateStart::Busy;
-  window.controls().Hints->setText(qs(logs::jobStartHint(s.state.FunctionIndex)));
+  c.Hints->setText(qs(logs::jobStartHint(s.state.FunctionIndex)));
+  // A duplicate-folder job names no file: the file row goes while it works.
+  c.CurrentFile->hide();
+  c.CurrentFileString->hide();
+  // Synchronize and Refresh show their event log as its lines come; the
+  // other jobs show the log list.
+  if (mode == DuplicateMode::Duplicate || mode == DuplicateMode::Remove)
+    window.part<LogAreaPart>()->showLogList();
   return DuplicateStart::Started;
 }
 

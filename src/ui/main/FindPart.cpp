@@ -35,6 +35,7 @@ void FindPart::EditFind() {
   findWindow_ = new FindWindow(
       qs(st.currentString), [this](const QString& typed) { window.state().currentString = utf8(typed); },
       [this](const QString& text) { FindString(text, false); }, &window);
+  window.services().actions.addMainMenuBar(findWindow_);
   findWindow_->open();
 }
 

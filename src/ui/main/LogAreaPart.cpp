@@ -2,7 +2,9 @@
 
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -10,6 +12,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <algorithm>
 #include <climits>
@@ -59,6 +62,23 @@ LogAreaPart::LogAreaPart(MainWindow& w) : MainWindowPart(w) {
     }
     return true;
   });
+  // The same from the triangle's right-click menu, which needs no Alt key
+  // (most window managers take Alt-clicks for moving the window).
+  auto* menu = new QMenu(c.Triangle);
+  menu->setObjectName("TriangleMenu");
+  QAction* hideTag = menu->addAction("Hide This Help Tag");
+  hideTag->setObjectName("HideTriangleTag");
+  QObject::connect(hideTag, &QAction::triggered, c.Triangle, [this] {
+    window.state().noTriangleTag = true;
+    QToolTip::hideText();
+  });
+  c.Triangle->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(c.Triangle, &QWidget::customContextMenuRequested, c.Triangle,
+                   [this, menu](const QPoint& at) {
+                     // Offered only while the tag is there to hide.
+                     if (window.helpTag(window.controls().Triangle).isEmpty()) return;
+                     menu->popup(window.controls().Triangle->mapToGlobal(at));
+                   });
 }
 
 bool LogAreaPart::caption(std::string_view text) const {
@@ -277,6 +297,18 @@ void LogAreaPart::ExtraShowUpdateSyncLog() {
   setHideButton(logs::kHideSyncLog, true);
   if (!window.services().state.noHintChange) c.Hints->setText(qs(kDefaultHint));
   window.stateChanged();
+}
+
+void LogAreaPart::showLogList() {
+  const MainWindowControls& c = window.controls();
+  MainWindowState& st = window.state();
+  if (c.CodeField->isVisibleTo(&window)) {
+    if (st.codeFieldKind == CodeFieldKind::UpdateLog && !c.CodeField->toPlainText().isEmpty())
+      st.tempCode = utf8(c.CodeField->toPlainText());
+    c.Triangle->hide();
+    showCodeField(false);
+  }
+  c.LogList->show();
 }
 
 void LogAreaPart::currentLog(std::string_view webFolderPath, int functionIndex, std::string_view text) {

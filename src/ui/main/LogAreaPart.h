@@ -9,8 +9,8 @@
 // Also here: the stored current logs (a run's currentLog report), the
 // event log a duplicate-folder job writes into the code field, the code
 // field's own behaviour (arrow pointer, a click into the update/sync log
-// starts at its top) and the triangle's Alt-click, which puts its help tag
-// away until quit.
+// starts at its top) and the triangle's Alt-click or right-click menu
+// ("Hide This Help Tag"), which put its help tag away until quit.
 //
 // Every command of the main window that changes the web folder, the
 // function or the log area calls CheckTextLogCodeField first.
@@ -38,6 +38,9 @@ class LogAreaPart : public MainWindowPart {
   void RefreshLog(std::function<void()> then = {});
   // "Show Refresh/Sync Log": the update/sync log put aside comes back.
   void ExtraShowUpdateSyncLog();
+  // The log list over the code field, for a job that writes no event log;
+  // an update/sync log the field showed is kept for Show Refresh/Sync Log.
+  void showLogList();
 
   // The current web folder's current log of the chosen function.
   std::string storedCurrentLog() const;

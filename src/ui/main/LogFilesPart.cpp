@@ -128,6 +128,7 @@ void LogFilesPart::FileOpenLogwithTextEdit() {
         window.stateChanged();
       },
       &window);
+  window.services().actions.addMainMenuBar(notice);
   QObject::connect(notice, &QDialog::finished, &window, [this](int result) {
     window.state().OKTextEditLogButtonPressed = result == QDialog::Accepted;
     if (result == QDialog::Accepted) openHistoryLog();

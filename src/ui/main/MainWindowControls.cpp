@@ -138,6 +138,12 @@ void MainWindow::createControls() {
   c_.CurrentFile = label("CurrentFile", "File:", low);
   c_.CurrentFileString = named(new ElidedLabel(low), "CurrentFileString");
   c_.CurrentFileString->setAccessibleName("File");
+  // A duplicate-folder job hides the file row; the rows below stay put.
+  for (QWidget* w : {static_cast<QWidget*>(c_.CurrentFile), static_cast<QWidget*>(c_.CurrentFileString)}) {
+    QSizePolicy keep = w->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(keep);
+  }
   c_.CurrentProcess = label("CurrentProcess", "Process:", low);
   c_.CurrentProcessString = named(new ElidedLabel(low), "CurrentProcessString");
   c_.CurrentProcessString->setAccessibleName("Process");

@@ -46,6 +46,7 @@ void OutputFolderPart::RelocateOutputFolder() {
       return;
     }
     app.RerozovarOutputPath = r.newPath;
+    window.stateChanged();
     bool extra = false;
     if (ConfirmModule::Confirm(s.dialogs, extra, "The new path of the Rerozovar Output folder is:",
                                r.newPath, "OK", "Choose...", 0))

@@ -30,6 +30,10 @@ PrefsWindow& PreferencesPart::prefs() {
 
 void PreferencesPart::opened() { prefs(); }
 
+void PreferencesPart::stateChanged() {
+  if (prefs_) prefs_->outputFolderChanged();
+}
+
 void PreferencesPart::webFolderSwitched(std::size_t, std::string_view) {
   if (prefs_) prefs_->webFolderChanged();
 }

@@ -22,6 +22,7 @@ class PreferencesPart : public MainWindowPart {
   bool hasPrefs() const { return prefs_ != nullptr; }
 
   void opened() override;
+  void stateChanged() override;
   void webFolderSwitched(std::size_t index, std::string_view path) override;
 
  private:

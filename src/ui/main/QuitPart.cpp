@@ -79,6 +79,8 @@ QuitPart::QuitPart(MainWindow& w)
   });
   QObject::connect(&s.jobs, &JobRunner::busyChanged, &w, [this](bool busy) {
     if (!busy) jobEnded();
+    // Nothing new runs to its end once the quit waits: it is stopped too.
+    else if (waitingForJob_) window.services().jobs.requestStop();
   });
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, &w, [this](QSessionManager& m) {
     quit(m.allowsInteraction());
@@ -165,12 +167,10 @@ void QuitPart::finishQuit() {
   exit_(written ? 0 : 1);
 }
 
-bool QuitPart::anotherWindowOpen() const {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w == &window || !w->isVisible()) continue;
-    const Qt::WindowType type = w->windowType();
-    if (type == Qt::Window || type == Qt::Dialog) return true;
-  }
+bool QuitPart::windowOpenThatLeadsBack() const {
+  const Actions& actions = window.services().actions;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != &window && w->isVisible() && actions.leadsToMainWindow(w)) return true;
   return false;
 }
 
@@ -178,7 +178,7 @@ bool QuitPart::closeRequested(QCloseEvent* event) {
   if (ended_) return false;  // the program is ending: let it close
   event->ignore();
   AppState& app = window.services().state;
-  if (anotherWindowOpen()) {
+  if (windowOpenThatLeadsBack()) {
     window.hide();
     app.MainWindowVisible = false;
     app.MainWindowClosed = true;

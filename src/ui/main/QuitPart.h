@@ -11,9 +11,10 @@
 // only then are the main window's keys written and the preferences file
 // saved (a failed save is reported), and the program ends.
 //
-// The close box or Ctrl+W on the main window only hides it while another
-// window of the program is open (its menu bar offers Open Main Window);
-// with no other window open it quits the same way.
+// The close box or Ctrl+W on the main window (Close Main Window, from any
+// window's menu bar) only hides it while another window of the program is
+// open whose menu bar offers Open Main Window, the way back; with no such
+// window open it quits the same way.
 
 #include <functional>
 
@@ -49,7 +50,9 @@ class QuitPart : public MainWindowPart {
 
  private:
   bool closeRequested(QCloseEvent* event);
-  bool anotherWindowOpen() const;
+  // A window other than the main one is shown whose menu bar offers Open
+  // Main Window.
+  bool windowOpenThatLeadsBack() const;
   void jobEnded();
   void finishQuit();
 

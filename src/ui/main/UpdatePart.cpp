@@ -36,9 +36,19 @@ UpdatePart::UpdatePart(MainWindow& w) : MainWindowPart(w) {
     else checkEnded();
   });
   QObject::connect(updates, &UpdateChecker::awaitingConnection, &w, [this] { awaitingConnection(); });
+  QObject::connect(updates, &UpdateChecker::versionWindowMade, &w,
+                   [&s](QWidget* made) { s.actions.addMainMenuBar(made); });
   QObject::connect(w.controls().StopProcessButton, &QPushButton::clicked, updates, [updates, &s] {
     if (!s.jobs.busy() && updates->isChecking()) updates->stop();
   });
+  QObject::connect(&s.jobs, &JobRunner::busyChanged, &w, [this](bool busy) {
+    if (busy) jobStarted();
+  });
+  // After the window's own handling of the job's end, which gives the
+  // controls back.
+  QObject::connect(&s.jobs, &JobRunner::busyChanged, &w, [this](bool busy) {
+    if (!busy) jobEnded();
+  }, Qt::QueuedConnection);
 }
 
 UpdatePart::~UpdatePart() = default;
@@ -52,28 +62,43 @@ void UpdatePart::CheckForUpdate(bool manual) {
   if (!window.isVisible()) window.show();
 }
 
+// What the running check shows while no job has the window: Stop, the
+// bar for a manual check or the wait, and the wait's lock of the controls.
 void UpdatePart::checkingShown() {
   const MainWindowControls& c = window.controls();
   if (!checker_->isChecking() || window.services().jobs.busy()) return;
+  if (waiting_ && !controlsLocked_) {
+    window.DisableControls();
+    controlsLocked_ = true;
+  }
   c.StopProcessButton->setEnabled(true);
-  if (checker_->isManual() && !barTaken_) {
+  if ((waiting_ || checker_->isManual()) && !barTaken_) {
     c.ProgressBar1->setRange(0, 0);
     barTaken_ = true;
   }
 }
 
 void UpdatePart::awaitingConnection() {
-  const MainWindowControls& c = window.controls();
-  if (window.services().jobs.busy()) return;
-  window.DisableControls();
-  controlsLocked_ = true;
-  c.StopProcessButton->setEnabled(true);
-  c.ProgressBar1->setRange(0, 0);
-  barTaken_ = true;
+  waiting_ = true;
+  checkingShown();
+}
+
+// A job takes the window over; its end gives the controls back.
+void UpdatePart::jobStarted() {
+  controlsLocked_ = false;
+  barTaken_ = false;
+}
+
+// The job is over and the check goes on: it is seen, and stoppable, again.
+void UpdatePart::jobEnded() {
+  if (!checker_->isChecking() || window.services().jobs.busy()) return;
+  if (!checker_->status().isEmpty()) window.controls().CurrentProcessString->setText(checker_->status());
+  checkingShown();
 }
 
 void UpdatePart::checkEnded() {
   const MainWindowControls& c = window.controls();
+  waiting_ = false;
   const bool locked = std::exchange(controlsLocked_, false);
   const bool bar = std::exchange(barTaken_, false);
   // A job that began meanwhile has the controls now.

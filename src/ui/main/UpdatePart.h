@@ -5,7 +5,9 @@
 // main window should it be hidden. While no job uses them, the check's
 // status shows in the status line, Stop ends it, a manual check turns the
 // progress bar indeterminate, and a wait for a dial-up connection locks
-// the main window's other controls until the check ends.
+// the main window's other controls until the check ends. A job started
+// meanwhile has the window until it ends; then the check gets its Stop,
+// bar, status and lock back.
 
 #include <memory>
 
@@ -27,10 +29,13 @@ class UpdatePart : public MainWindowPart {
   void checkingShown();
   void awaitingConnection();
   void checkEnded();
+  void jobStarted();
+  void jobEnded();
 
   std::unique_ptr<UpdateChecker> checker_;
   bool barTaken_ = false;        // the progress bar shows the check
   bool controlsLocked_ = false;  // the dial-up wait locked the controls
+  bool waiting_ = false;         // the check waits for a dial-up connection
 };
 
 }  // namespace trimora::ui

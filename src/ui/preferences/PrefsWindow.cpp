@@ -85,8 +85,7 @@ PrefsWindow::PrefsWindow(UiServices& services, MainWindow& main, Today today)
   createControls();
   fitToContents();
   const AppState& app = services_.state;
-  labelsSupported_ = platform::labelSupported(
-      app.RerozovarOutputPath.empty() ? app.preferencesFolder : app.RerozovarOutputPath);
+  checkLabelSupport();
   bind();
   services_.actions.registerWindow(this, FrontWindow::Preferences);
 
@@ -230,7 +229,7 @@ bool PrefsWindow::askAboutUserChange(std::string_view name) {
                                "It is highly recommended to keep updated, to be informed when a "
                                "newer version is available." + brk +
                                    "Are you sure you want to turn off this feature?",
-                               "", "No", "Yes", 1)) {
+                               "", "No", "Yes", 1, SafeChoice::Action)) {
       s.set(name, true);
       return false;
     }
@@ -239,7 +238,7 @@ bool PrefsWindow::askAboutUserChange(std::string_view name) {
                                "Only use this option if your web pages contain hyperlinks with "
                                "special characters that have not been encoded as hexadecimal "
                                "pairs prefixed with %." + brk + "Are you sure you want to continue?",
-                               "", "No", "Yes", 1)) {
+                               "", "No", "Yes", 1, SafeChoice::Action)) {
       s.set(name, false);
       return false;
     }
@@ -447,6 +446,7 @@ void PrefsWindow::applyLogFontSize() {
 void PrefsWindow::showPrefs(int tab) {
   const Settings before = services_.settings;
   services_.state.PrefsWindowVisible = true;
+  checkLabelSupport();
   PrefsContext ctx = context();
   PreferencesSession::ActivatePrefs(ctx, main_.controls().CurrentWebFolderMenu->currentText().toStdString());
   if (tab >= 0) window_.visibleTab = tab;
@@ -527,6 +527,24 @@ void PrefsWindow::webFolderChanged() {
   replayChanges(before);
   refresh();
   for (const char* list : {"FileExtensions", "ExcludedItems"}) control<QListWidget>(list)->clearSelection();
+}
+
+// The output folder, or before there is one the preferences folder.
+std::string PrefsWindow::labelsFolderNow() const {
+  const AppState& app = services_.state;
+  return app.RerozovarOutputPath.empty() ? app.preferencesFolder : app.RerozovarOutputPath;
+}
+
+bool PrefsWindow::checkLabelSupport() {
+  labelsFolder_ = labelsFolderNow();
+  const bool supported = platform::labelSupported(labelsFolder_);
+  const bool changed = supported != labelsSupported_;
+  labelsSupported_ = supported;
+  return changed;
+}
+
+void PrefsWindow::outputFolderChanged() {
+  if (labelsFolderNow() != labelsFolder_ && checkLabelSupport()) refresh();
 }
 
 void PrefsWindow::closeEvent(QCloseEvent* event) {
@@ -651,7 +669,7 @@ void PrefsWindow::restoreReturns() {
                                "The page \"" + name + "\" is not in the Rerozovar Output folder." +
                                    app.brk + "Do you want to restore its returns all the same?",
                                "The page is written over with its returns restored.", "Cancel",
-                               "Restore", 1))
+                               "Restore", 1, SafeChoice::Action))
       return;
   }
   std::string page;

@@ -62,6 +62,10 @@ class PrefsWindow : public QDialog {
 
   // The current web folder changed: its records go into the controls.
   void webFolderChanged();
+  // The output folder may have moved (another disk can carry no labels):
+  // label support is asked again when its path changed. The window asks
+  // again each time it shows too.
+  void outputFolderChanged();
 
   const PrefsWindowState& state() const { return window_; }
   const AttributeNotes& attributeNotes() const { return notes_; }
@@ -135,6 +139,11 @@ class PrefsWindow : public QDialog {
   QTabWidget* tabs_ = nullptr;
   bool tabChanged_ = false;   // the Set Defaults button names the tab from the first change on
   bool refreshing_ = false;
+  // Whether files in labelsFolder_, the output folder as last asked about,
+  // can carry labels.
+  bool checkLabelSupport();
+  std::string labelsFolderNow() const;
+  std::string labelsFolder_;
   bool labelsSupported_ = true;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/webengine/WebEnginePageView.h"
 
+#include <unistd.h>
+
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -43,6 +45,14 @@ WebEnginePageView::WebEnginePageView(QWidget* parent) : PageView(parent) {
           [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
             if (status != QWebEnginePage::NormalTerminationStatus) emit loadFailed();
           });
+}
+
+void prepareWebEngine() {
+  // The engine's sandbox does not run for root: the engine would end the
+  // whole program at the first page it shows ("Running as root without
+  // --no-sandbox is not supported"). Only for root the sandbox is off;
+  // every other user keeps it.
+  if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
 void WebEnginePageView::load(const QUrl& url) { view_->load(url); }

@@ -1,8 +1,6 @@
 #pragma once
 // The page viewer's real browser engine (Qt WebEngine). Only the program
-// links it; the window tests use a fake view. Run as root, the engine
-// needs its sandbox switched off by the environment
-// (QTWEBENGINE_DISABLE_SANDBOX=1); the program never does that itself.
+// links it; the window tests use a fake view.
 
 #include "ui/editor/PageView.h"
 
@@ -21,6 +19,10 @@ class WebEnginePageView : public PageView {
  private:
   QWebEngineView* view_ = nullptr;
 };
+
+// Settles, before the application object is made, what the engine reads
+// from the environment when it starts.
+void prepareWebEngine();
 
 class WebEnginePageViewMaker : public PageViewMaker {
  public:
