@@ -28,14 +28,31 @@
 //   Every function takes --keep FOLDER and --threads N: the run's worker threads (by default
 //   one per hardware thread, as the program runs); each summary line ends
 //   with threads=N cpu_seconds=C (the process's user and system time).
+//   trimora-bench table [--rounds N] [--against OTHER] [--only FUNCTION,...] [--set NAME=VALUE]... WEBFOLDER
+//       The scaling at a glance: runs each function over WEBFOLDER on 1, 2,
+//       4 and 8 workers, each run a process of its own, and prints a table
+//       of the median wall time (the run's own), CPU time (user and system,
+//       the whole process), the speed-up and CPU against one worker, the
+//       cores busy on average and the peak memory (resident set). The output
+//       folder is made by an untimed first run and reused, as a duplicate
+//       that exists already is. --rounds N (default 3) runs each N times.
+//       --against OTHER runs the trimora-bench program OTHER (another build)
+//       just before each run of this one, with the same arguments, and
+//       prints both side by side. --only picks functions (optimize,
+//       check-tags, check-links); --set goes to every run.
 //   trimora-bench generate FOLDER PAGES PAGE_BYTES
 //       Writes a web folder of PAGES pages of about PAGE_BYTES each, in
 //       subfolders of 100 pages, with scripts, styles and server code.
 //
 // In --set values, "\r", "\n" and "\t" stand for the control characters.
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -71,6 +88,7 @@ int usage() {
                "usage: trimora-bench optimize [--threads N] [--keep FOLDER] [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER OUTPUT\n"
                "       trimora-bench check-tags [--threads N] [--keep FOLDER] [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER OUTPUT\n"
                "       trimora-bench check-links [--external] [--threads N] [--keep FOLDER] [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER\n"
+               "       trimora-bench table [--rounds N] [--against OTHER] [--only FUNCTION,...] [--set NAME=VALUE]... WEBFOLDER\n"
                "       trimora-bench generate FOLDER PAGES PAGE_BYTES\n");
   return 2;
 }
@@ -345,6 +363,178 @@ int generate(int argc, char** argv) {
   return 0;
 }
 
+// ---------------------------------------------------------------- table
+
+extern "C" char** environ;
+
+struct Measure {
+  bool ok = false;
+  double wall = 0;   // the run's own seconds, as its summary line gives them
+  double cpu = 0;    // user and system time of the whole process
+  double peakMB = 0;  // its largest resident set
+};
+
+// Runs `program args...` with its output in `out`, and measures it.
+Measure measureRun(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& out) {
+  Measure m;
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return m;
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) != pid) return m;
+  m.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  m.peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  // The run's seconds from the last line of its figures.
+  std::string text;
+  platform::readFile(out, text);
+  const std::size_t at = text.rfind(" seconds=");
+  if (at == std::string::npos) return m;
+  m.wall = std::atof(text.c_str() + at + 9);
+  m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return m;
+}
+
+double middle(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Cell {
+  std::vector<Measure> rounds;
+  Measure median() const {
+    Measure m;
+    std::vector<double> w, c, p;
+    for (const Measure& r : rounds) {
+      if (!r.ok) continue;
+      w.push_back(r.wall);
+      c.push_back(r.cpu);
+      p.push_back(r.peakMB);
+    }
+    m.ok = !w.empty();
+    m.wall = middle(w);
+    m.cpu = middle(c);
+    m.peakMB = middle(p);
+    return m;
+  }
+};
+
+int table(int argc, char** argv) {
+  int rounds = 3;
+  std::string against;
+  std::vector<std::string> functions = {"optimize", "check-tags", "check-links"};
+  std::vector<std::string> sets;
+  std::vector<std::string> positional;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--rounds" && i + 1 < argc)
+      rounds = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--against" && i + 1 < argc)
+      against = argv[++i];
+    else if (a == "--only" && i + 1 < argc) {
+      functions.clear();
+      const std::string list = argv[++i];
+      for (std::size_t start = 0; start <= list.size();) {
+        std::size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        if (end > start) functions.push_back(list.substr(start, end - start));
+        start = end + 1;
+      }
+    } else if (a == "--set" && i + 1 < argc) {
+      sets.push_back("--set");
+      sets.push_back(argv[++i]);
+    } else if (a.rfind("--", 0) == 0)
+      return usage();
+    else
+      positional.push_back(a);
+  }
+  if (positional.size() != 1) return usage();
+  for (const std::string& f : functions)
+    if (f != "optimize" && f != "check-tags" && f != "check-links") return usage();
+  const std::string web = platform::canonicalPath(positional[0]);
+  if (!platform::isDirectory(web)) {
+    std::fprintf(stderr, "trimora-bench: %s is not a folder\n", web.c_str());
+    return 1;
+  }
+  const std::string self = platform::canonicalPath("/proc/self/exe");
+  if (!against.empty()) {
+    against = platform::canonicalPath(against);
+    if (!platform::isRegularFile(against)) {
+      std::fprintf(stderr, "trimora-bench: no program %s\n", against.c_str());
+      return 1;
+    }
+  }
+  platform::TempFolder scratch;
+  if (!scratch.ok()) {
+    std::fprintf(stderr, "trimora-bench: %s\n", scratch.error().c_str());
+    return 1;
+  }
+  struct Program {
+    std::string label, path, outFolder;
+  };
+  std::vector<Program> programs;
+  if (!against.empty()) programs.push_back({"other", against, scratch.path() + "other"});
+  programs.push_back({"this", self, scratch.path() + "this"});
+  const unsigned workers[] = {1, 2, 4, 8};
+  const std::string log = scratch.path() + "run.txt";
+
+  std::printf("%s\n", web.c_str());
+  for (const std::string& function : functions) {
+    // Each program's output folder is made by a first run, not timed.
+    auto argsFor = [&](const Program& p, unsigned threads) {
+      std::vector<std::string> args = {function, "--threads", std::to_string(threads)};
+      args.insert(args.end(), sets.begin(), sets.end());
+      args.push_back(web);
+      if (function != "check-links") args.push_back(p.outFolder);
+      return args;
+    };
+    for (const Program& p : programs) {
+      platform::makeDirectories(p.outFolder);
+      measureRun(p.path, argsFor(p, 8), log);
+    }
+    std::vector<std::array<Cell, 4>> cells(programs.size());
+    for (int r = 0; r < rounds; ++r)
+      for (std::size_t w = 0; w < 4; ++w)
+        for (std::size_t p = 0; p < programs.size(); ++p)
+          cells[p][w].rounds.push_back(measureRun(programs[p].path, argsFor(programs[p], workers[w]), log));
+    std::printf("\n%-11s %-6s %7s %9s %8s %8s %9s %6s %8s\n", function.c_str(), "", "workers", "wall s",
+                "cpu s", "speed-up", "cpu/1w", "busy", "peak MB");
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      const Measure one = cells[p][0].median();
+      for (std::size_t w = 0; w < 4; ++w) {
+        const Measure m = cells[p][w].median();
+        if (!m.ok) {
+          std::printf("%-11s %-6s %7u   (failed)\n", "", programs[p].label.c_str(), workers[w]);
+          continue;
+        }
+        std::printf("%-11s %-6s %7u %9.3f %8.3f %7.2fx %8.2fx %6.2f %8.0f\n", "", programs[p].label.c_str(),
+                    workers[w], m.wall, m.cpu, m.wall > 0 ? one.wall / m.wall : 0.0,
+                    one.cpu > 0 ? m.cpu / one.cpu : 0.0, m.wall > 0 ? m.cpu / m.wall : 0.0, m.peakMB);
+      }
+    }
+    std::fflush(stdout);
+  }
+  // The machine's load while it ran: scaling figures taken on a busy
+  // machine say little.
+  std::string load;
+  platform::readFile("/proc/loadavg", load);
+  std::printf("\nmedians of %d rounds; load average at the end: %s", rounds, load.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -356,5 +546,6 @@ int main(int argc, char** argv) {
   if (command == "check-tags") return runFunction(1, argc, argv);
   if (command == "check-links") return runFunction(2, argc, argv);
   if (command == "generate") return generate(argc, argv);
+  if (command == "table") return table(argc, argv);
   return usage();
 }

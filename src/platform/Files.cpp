@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <dirent.h>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include <optional>
 #include <random>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -165,13 +167,34 @@ int writeAll(int fd, std::string_view data) {
   return 0;
 }
 
+// Starts writing a new file's data to the disk, without waiting for it, so
+// that the name never reaches the disk before the data: a file that
+// replaces another by rename has its data sent on its way by the rename
+// itself (the file system does that for a replaced file), a new one would
+// not. Flushing the whole disk once a run is done instead waits for
+// everything every program wrote.
+void startWriteBack(int fd) { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
+// f() while holding lock, where there is one; errno stays as f() left it.
+template <class F>
+auto whileHolding(std::mutex* lock, F f) {
+  if (!lock) return f();
+  std::unique_lock held(*lock);
+  auto result = f();
+  const int err = errno;
+  held.unlock();
+  errno = err;
+  return result;
+}
+
 // Writes `data` into an unnamed file of `folder` and links it in as `path`.
 // Nothing when the system cannot (no unnamed files on this file system, no
 // /proc) or when `path` came to exist meanwhile: the caller then writes by
 // temporary name and rename, as before. A failure of the data itself (a
 // full disk) is the result.
 std::optional<FileResult> writeUnnamedThenLink(const std::string& folder, const std::string& path,
-                                               std::string_view data, Durability durability) {
+                                               std::string_view data, Durability durability,
+                                               std::mutex* folderLock) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
   if (fd < 0) return std::nullopt;
   if (const int err = writeAll(fd, data); err != 0) {
@@ -183,8 +206,11 @@ std::optional<FileResult> writeUnnamedThenLink(const std::string& folder, const 
     ::close(fd);
     return fail(err);
   }
+  if (durability == Durability::Unsynced) startWriteBack(fd);
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  const bool linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  const bool linked = whileHolding(folderLock, [&] {
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  });
   const int linkErr = errno;
   if (::close(fd) != 0 && linked) {
     const int err = errno;
@@ -200,6 +226,90 @@ constexpr std::string_view kTemporaryPrefix = ".trimora-copy-";
 
 }  // namespace
 
+std::mutex& FolderChanges::of(std::string_view folder) {
+  return locks_[std::hash<std::string_view>{}(folder) % locks_.size()];
+}
+
+struct FolderChanges::Closer {
+  // More than these waiting, and the thread writing closes its own: what
+  // is left at the end stays a few closes.
+  static constexpr std::size_t kMostWaiting = 8;
+
+  std::mutex lock;
+  std::condition_variable wake;
+  std::vector<int> waiting;
+  std::size_t unclosed = 0;  // waiting, or being closed
+  bool ending = false;
+  std::thread thread;
+
+  void run() {
+    std::unique_lock held(lock);
+    for (;;) {
+      wake.wait(held, [&] { return ending || !waiting.empty(); });
+      if (waiting.empty()) return;
+      std::vector<int> now;
+      now.swap(waiting);
+      held.unlock();
+      for (const int fd : now) ::close(fd);
+      held.lock();
+      unclosed -= now.size();
+    }
+  }
+};
+
+FolderChanges::FolderChanges() = default;
+
+FolderChanges::~FolderChanges() {
+  if (!closer_) return;
+  {
+    std::lock_guard held(closer_->lock);
+    closer_->ending = true;
+  }
+  closer_->wake.notify_one();
+  closer_->thread.join();
+}
+
+void FolderChanges::closeLater(int fd) {
+  Closer* closer = nullptr;
+  {
+    std::lock_guard held(closerMade_);
+    if (!closer_) {
+      auto made = std::make_unique<Closer>();
+      try {
+        made->thread = std::thread([c = made.get()] { c->run(); });
+        closer_ = std::move(made);
+      } catch (const std::system_error&) {
+        // no thread to be had: closed right here
+      }
+    }
+    closer = closer_.get();
+  }
+  if (closer) {
+    std::unique_lock held(closer->lock);
+    if (closer->unclosed < Closer::kMostWaiting) {
+      closer->waiting.push_back(fd);
+      ++closer->unclosed;
+      held.unlock();
+      closer->wake.notify_one();
+      return;
+    }
+  }
+  ::close(fd);
+}
+
+namespace {
+
+// Lets go of a replaced file, on changes' own thread where there is one.
+void letGo(int fd, FolderChanges* changes) {
+  if (changes) {
+    changes->closeLater(fd);
+  } else {
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
 int openTemporaryBeside(const std::string& path, std::string& tmpPath, unsigned mode) {
   const std::string folder = parentPath(path);
   tmpPath = joinPath(folder.empty() ? "." : folder,
@@ -212,8 +322,9 @@ bool isOwnTemporary(std::string_view name) {
 }
 
 FileResult writeFileAtomic(const std::string& path, std::string_view data,
-                           Durability durability) {
+                           Durability durability, FolderChanges* oneAtATime) {
   std::string folder = parentPath(path);
+  std::mutex* folderLock = oneAtATime ? &oneAtATime->of(folder) : nullptr;
   // An existing file keeps its mode; a new one gets 0644 less the umask,
   // which the system applies as the file is made.
   struct stat st;
@@ -222,11 +333,12 @@ FileResult writeFileAtomic(const std::string& path, std::string_view data,
     // A new file is written unnamed and linked in complete, which changes
     // its folder once instead of twice (make, rename): workers writing into
     // one folder wait for each other on every change of it.
-    if (const std::optional<FileResult> r = writeUnnamedThenLink(folder, path, data, durability))
+    if (const std::optional<FileResult> r =
+            writeUnnamedThenLink(folder, path, data, durability, folderLock))
       return *r;
   }
   std::string tmpl;
-  int fd = openTemporaryBeside(path, tmpl, replacing ? 0600 : 0644);
+  int fd = whileHolding(folderLock, [&] { return openTemporaryBeside(path, tmpl, replacing ? 0600 : 0644); });
   if (fd < 0) return fail(errno);
   if (const int err = writeAll(fd, data); err != 0) {
     ::close(fd);
@@ -240,16 +352,24 @@ FileResult writeFileAtomic(const std::string& path, std::string_view data,
     ::unlink(tmpl.c_str());
     return fail(err);
   }
+  if (durability == Durability::Unsynced && !replacing) startWriteBack(fd);
   if (::close(fd) != 0) {
     int err = errno;
     ::unlink(tmpl.c_str());
     return fail(err);
   }
-  if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+  // The replaced file is held open across the rename, so that the rename
+  // only takes its name: giving its room back to the disk (which on a disk
+  // told of every freed block waits for the disk) then happens as it is let
+  // go, outside its folder, where other workers need not wait for it.
+  const int replaced = replacing ? ::open(path.c_str(), O_PATH | O_CLOEXEC) : -1;
+  if (whileHolding(folderLock, [&] { return ::rename(tmpl.c_str(), path.c_str()); }) != 0) {
     int err = errno;
+    if (replaced >= 0) ::close(replaced);
     ::unlink(tmpl.c_str());
     return fail(err);
   }
+  if (replaced >= 0) letGo(replaced, oneAtATime);
   return success();
 }
 
@@ -483,10 +603,11 @@ FileResult writeFileWithin(const std::string& root, const std::string& path,
                            std::string_view data, FoldersWithin* found) {
   FileResult r = makeFolderWithin(root, path, found);
   if (!r) return r;
-  r = writeFileAtomic(path, data, Durability::Unsynced);
+  FolderChanges* oneAtATime = found ? &found->changes() : nullptr;
+  r = writeFileAtomic(path, data, Durability::Unsynced, oneAtATime);
   if (r || r.diskFull()) return r;  // a full disk has no more room a moment later
   std::this_thread::sleep_for(std::chrono::milliseconds(80));
-  return writeFileAtomic(path, data, Durability::Unsynced);
+  return writeFileAtomic(path, data, Durability::Unsynced, oneAtATime);
 }
 
 FileResult listDirectory(const std::string& path, std::vector<std::string>& names) {

@@ -5,7 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -44,14 +46,46 @@ FileResult plainFileAt(const std::string& path);
 // The whole file at path (opened by openForReading).
 FileResult readFile(const std::string& path, std::string& out);
 // Synced: the data reaches the disk before the rename (the program's own
-// files). Unsynced: rename only, for the many files of a duplicate folder,
-// which can always be made again from the web folder.
+// files). Unsynced: the data is sent on its way to the disk as the file
+// takes its name, without waiting for it, for the many files of a
+// duplicate folder, which can always be made again from the web folder.
 enum class Durability { Synced, Unsynced };
 
+// The changes of folders (a name made, a rename) that threads writing many
+// files into the same folders make one at a time. The file system makes
+// them one at a time anyway, each holding its folder, and a thread that
+// waits for a folder there spins on its processor, which with a worker per
+// processor costs a run a fifth of its time; waiting here sleeps instead.
+// Folders are told apart by their paths; two folders may share a lock.
+//
+// A file replaced by another is let go of here too, on a thread of its
+// own: giving a file's room back can wait for the disk (a disk mounted to
+// be told of every block freed waits as long as writing it), which the
+// threads writing need not do. Going, it lets go of what is left.
+class FolderChanges {
+ public:
+  FolderChanges();
+  ~FolderChanges();
+  FolderChanges(const FolderChanges&) = delete;
+  FolderChanges& operator=(const FolderChanges&) = delete;
+
+  std::mutex& of(std::string_view folder);
+  // Closes fd, on the thread of its own unless a few are waiting there.
+  void closeLater(int fd);
+
+ private:
+  struct Closer;
+  std::array<std::mutex, 16> locks_;
+  std::mutex closerMade_;
+  std::unique_ptr<Closer> closer_;
+};
+
 // Writes data to path through a temporary sibling and rename(2); keeps the
-// mode of an existing file (new files get 0644 less the umask).
+// mode of an existing file (new files get 0644 less the umask). With
+// oneAtATime, the changes of path's folder wait there for each other.
 FileResult writeFileAtomic(const std::string& path, std::string_view data,
-                           Durability durability = Durability::Synced);
+                           Durability durability = Durability::Synced,
+                           FolderChanges* oneAtATime = nullptr);
 // Opens a new, empty file in the folder of path under a temporary name of
 // the program's own: short and of one length whatever the length of
 // path's own name, so that a file of the longest name the system allows
@@ -107,8 +141,11 @@ class FoldersWithin {
   bool known(const std::string& root, const std::string& folder);
   // Notes that folder lies inside root, as it is now.
   void add(const std::string& root, const std::string& folder);
+  // How the run's writes change the folders, one at a time.
+  FolderChanges& changes() { return changes_; }
 
  private:
+  FolderChanges changes_;
   struct Identity {
     std::uint64_t device = 0, inode = 0;
   };

@@ -26,6 +26,10 @@ class TaskSpreader {
   // returned. When a task throws, the tasks not yet begun are left out and
   // the first exception is thrown here once the others have ended.
   virtual void spread(std::size_t count, unsigned most, const Task& task) = 0;
+  // For a caller that waits for what other work brings about: runs one
+  // task of a spread under way, and returns true; false when none takes
+  // another thread now.
+  virtual bool helpAnother() { return false; }
 };
 
 // Threads made for each spread, up to `threads` at once with the caller

@@ -21,8 +21,10 @@ namespace trimora {
 
 namespace {
 
-// A file this long may be handed to a worker ahead of its turn.
+// A file this long may be handed to a worker ahead of its turn: a page,
+// or an image, whose trials take far longer for each byte.
 constexpr std::uint64_t kLongFileBytes = 1 << 20;
+constexpr std::uint64_t kLongImageBytes = 16 << 10;
 
 // What the workers say while they work: the status and file labels and the
 // busy wheel, one call at a time. Rows reach the run through each file's context.
@@ -124,6 +126,9 @@ struct InOrderScheduler::Impl {
   std::condition_variable turnMoved;
   bool abandoned = false;  // the walk ended unfinished: no turn comes any more
   std::unique_ptr<WorkerPool> pool;
+  // The pool, for its own threads: they reach it while it closes, when
+  // pool is empty already.
+  WorkerPool* workers = nullptr;
 
   explicit Impl(RunState& s) : state(s), ctx(s.ctx), stop(s.ctx.stop) {}
 
@@ -144,6 +149,7 @@ struct InOrderScheduler::Impl {
     if (!function || !function->concurrent() || n <= 1) return;
     if (!workerObserver) workerObserver = std::make_unique<SerialObserver>(state.obs());
     pool = std::make_unique<WorkerPool>(n);
+    workers = pool.get();
     // A file's text lives only while a worker handles it; what waits for
     // its turn to join the run is its rows (a few kB a file). So many
     // files may be ahead of the oldest: a long page or a large image does
@@ -190,12 +196,17 @@ struct InOrderScheduler::Impl {
   }
 
   // Waits until the file at index may write: true once every file before
-  // it has begun; false when the run stopped before that.
+  // it has begun; false when the run stopped before that. Meanwhile the
+  // thread handles files that wait to start, as a worker: those before it
+  // are what its turn waits for.
   bool waitForTurn(std::size_t index) {
     std::unique_lock lock(beginMutex);
     while (index > lastBegun) {
       if (stop.stop_requested() || abandoned) return false;
-      turnMoved.wait_for(lock, std::chrono::milliseconds(10));
+      lock.unlock();
+      const bool ranOne = workers->runWaitingJob();
+      lock.lock();
+      if (!ranOne && index > lastBegun) turnMoved.wait_for(lock, std::chrono::milliseconds(10));
     }
     return true;
   }
@@ -316,8 +327,8 @@ void InOrderScheduler::Impl::handOn(const std::string& path, const std::string& 
                                     bool companionListed) {
   auto task = std::make_shared<FileTask>(*this, fileItem(path, name, relPath, size), ++handedOn,
                                          companionListed);
-  // A long page met late would be the last file at work, alone.
-  task->isLong = inTurn && !task->item.isImage && size >= kLongFileBytes;
+  // A long file met late would be the last file at work, alone.
+  task->isLong = inTurn && size >= (task->item.isImage ? kLongImageBytes : kLongFileBytes);
   inFlight.push_back(task);
   pool->submit(std::move(task));
   while (inFlight.size() >= window) joinOldest();

@@ -123,7 +123,6 @@ void OptimizeCall::finishRun(RunContext& c) {
 
 void OptimizeCall::endRun(RunContext& c) {
   std::lock_guard lock(mutex_);
-  OptimizeModule::FinishRun(optimizeRun_);
   c.report.hasPNGs = pngCount_.hasPNGs;
   optimizeRun_.places = nullptr;  // the run's places end with the run
   runContext_ = nullptr;

@@ -131,19 +131,43 @@ void WorkerPool::loop() {
       helpOnce(*openSpread(), lock);
       continue;
     }
-    std::shared_ptr<Job> job = takeNext();
-    if (job->isLong) ++atLong_;
-    lock.unlock();
-    job->work();
-    lock.lock();
-    job->done_ = true;
-    if (job->isLong) --atLong_;
-    if (job.get() == awaited_) finished_.notify_all();
-    // The job's last reference may go here: not under the lock.
-    lock.unlock();
-    job.reset();
-    lock.lock();
+    runJob(takeNext(), lock);
   }
+}
+
+void WorkerPool::runJob(std::shared_ptr<Job> job, std::unique_lock<std::mutex>& lock) {
+  if (job->isLong) ++atLong_;
+  lock.unlock();
+  job->work();
+  lock.lock();
+  job->done_ = true;
+  if (job->isLong) --atLong_;
+  if (job.get() == awaited_) finished_.notify_all();
+  // The job's last reference may go here: not under the lock.
+  lock.unlock();
+  job.reset();
+  lock.lock();
+}
+
+bool WorkerPool::helpAnother() {
+  std::unique_lock lock(mutex_);
+  Spread* open = closing_ ? nullptr : openSpread();
+  if (!open) return false;
+  helpOnce(*open, lock);
+  return true;
+}
+
+bool WorkerPool::runWaitingJob() {
+  const std::thread::id self = std::this_thread::get_id();
+  std::unique_lock lock(mutex_);
+  if (closing_ || queue_.empty() || std::find(runningWaiting_.begin(), runningWaiting_.end(), self) != runningWaiting_.end())
+    return false;
+  std::shared_ptr<Job> job = std::move(queue_.front());
+  queue_.pop_front();
+  runningWaiting_.push_back(self);
+  runJob(std::move(job), lock);
+  std::erase(runningWaiting_, self);
+  return true;
 }
 
 std::shared_ptr<WorkerPool::Job> WorkerPool::takeNext() {

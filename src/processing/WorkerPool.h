@@ -52,6 +52,13 @@ class WorkerPool : public platform::TaskSpreader {
   // waits at a time (the run's).
   void waitFor(const Job& job);
 
+  // For a job that waits for other jobs to begin (a file ahead of its
+  // turn): runs on the calling thread the next job not marked long, as a
+  // worker would have, and returns true; false when none waits to start,
+  // or the calling thread is at such a job already.
+  bool runWaitingJob();
+  bool helpAnother() override;
+
   // The workers.
   unsigned threads() const override { return count_; }
   // For a job's work: the calling worker and at most most - 1 idle ones.
@@ -61,6 +68,8 @@ class WorkerPool : public platform::TaskSpreader {
   struct Spread;
   void loop();
   std::shared_ptr<Job> takeNext();
+  // Runs the job taken; the lock is held on entry and on return.
+  void runJob(std::shared_ptr<Job> job, std::unique_lock<std::mutex>& lock);
   // The oldest spread that has tasks left and room for one more thread.
   Spread* openSpread() const;
   // Runs the spread's tasks on this thread until none is left (oneTask:
@@ -77,6 +86,7 @@ class WorkerPool : public platform::TaskSpreader {
   const Job* awaited_ = nullptr;  // the job waitFor() waits for: only its end wakes the waiter
   std::size_t atLong_ = 0;    // workers at a long job
   std::size_t longLimit_ = 1;  // at most this many take a long job out of turn
+  std::vector<std::thread::id> runningWaiting_;  // threads at a job run by runWaitingJob()
   bool closing_ = false;
   unsigned count_ = 1;
   std::vector<std::thread> threads_;

@@ -100,8 +100,6 @@ std::string FinalFixups(std::string text, std::string_view pageName, const Final
 // The output file: location, write, image branch, dates, label, log row.
 void WriteOutputFile(PageJob& job);
 void AddLogRow(PageJob& job);
-// At the end of a run: the duplicate's files reach the disk.
-void FinishRun(const OptimizeRun& run);
 
 // Cells of the log row: bytes saved padded to six characters, percent
 // padded to two.

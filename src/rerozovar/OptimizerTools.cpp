@@ -40,11 +40,13 @@ CodeTools builtInTools(const Settings& s, const std::string& webFolderPath,
     pngCount = own.get();
   }
   auto lock = std::make_shared<std::mutex>();
-  t.OptimizeJPEG_PNG = [&s, own, pngCount, lock](const std::string& source, const std::string& output,
-                                                 std::string& note, platform::TaskSpreader* threads) {
+  auto budgets = std::make_shared<images::ImageBudgets>();
+  t.OptimizeJPEG_PNG = [&s, own, pngCount, lock, budgets](const std::string& source, const std::string& output,
+                                                 std::string& note, platform::TaskSpreader* threads,
+                                                 std::stop_token stop) {
     images::ImageCounters mine;
     const images::ImageResult r =
-        images::ImageOptimizer::Optimize(source, output, s, mine, nullObserver(), {}, threads);
+        images::ImageOptimizer::Optimize(source, output, s, mine, nullObserver(), stop, threads, budgets.get());
     if (mine.PNGtotal > 0) {
       std::lock_guard held(*lock);
       pngCount->PNGtotal += mine.PNGtotal;

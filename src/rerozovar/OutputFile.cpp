@@ -48,9 +48,10 @@ std::string relativeOutputPath(const PageJob& job) {
   return job.relPath.substr(0, slash + 1) + job.PageName;
 }
 
-// The duplicate's files are written without a flush to disk each: a run
-// writes thousands of them, and FinishRun flushes the output folder's file
-// system once at the end.
+// The duplicate's files are written without waiting for the disk: a run
+// writes thousands of them. Each one's data is on its way to the disk as
+// it is written (platform::Durability::Unsynced), so the run's end waits
+// for nothing.
 platform::FileResult copyFile(const std::string& from, const std::string& to,
                               const std::string& root, platform::FoldersWithin* found) {
   std::string data;
@@ -114,10 +115,11 @@ void stopForFullDisk(PageJob& job) {
                            "", 2);
 }
 
-// The image optimizer writes to a temporary file beside the output, which
-// then replaces it, so a failed or interrupted write never leaves half an
-// image.
-bool optimizeImageInto(PageJob& job, const std::string& source) {
+// The image optimizer writes source's optimized form into a temporary
+// file beside the output (part, its path), which then replaces the output,
+// so a failed or interrupted write never leaves half an image. False when
+// it wrote nothing usable.
+bool optimizeImageToPart(PageJob& job, const std::string& source, std::string& part) {
   const CodeTools& tools = job.run.tools;
   if (!tools.OptimizeJPEG_PNG) return false;
   std::string tmp;
@@ -125,7 +127,7 @@ bool optimizeImageInto(PageJob& job, const std::string& source) {
   if (reserved < 0) return false;
   ::close(reserved);
   std::string note;
-  const bool written = tools.OptimizeJPEG_PNG(source, tmp, note, job.run.threads);
+  const bool written = tools.OptimizeJPEG_PNG(source, tmp, note, job.run.threads, job.stop);
   if (written) job.imageNote = std::move(note);
   // The name was taken empty: an image tool that wrote nothing left it so.
   if (!written || fileSize(tmp) == 0) {
@@ -133,16 +135,77 @@ bool optimizeImageInto(PageJob& job, const std::string& source) {
     fs::remove(tmp, ec);
     return false;
   }
+  part = std::move(tmp);
+  return true;
+}
+
+// The part file replaces the output.
+bool placePart(PageJob& job, const std::string& part) {
   std::error_code ec;
-  fs::rename(tmp, job.OptFile, ec);
+  fs::rename(part, job.OptFile, ec);
   if (ec) {
-    fs::remove(tmp, ec);
+    fs::remove(part, ec);
     return false;
   }
   return true;
 }
 
-void imageBranch(PageJob& job, const std::string& root) {
+bool optimizeImageInto(PageJob& job, const std::string& source) {
+  std::string part;
+  return optimizeImageToPart(job, source, part) && placePart(job, part);
+}
+
+// Whether the image is handed to the image optimizer: its kind is
+// optimized, and a JPEG only below quality 100.
+bool optimizesImage(const PageJob& job) {
+  const Settings& s = job.settings;
+  if (!job.isImage || job.noHandling) return false;
+  if (job.isJPEG) return s.getBool("OptimizeJPEGimages") && s.getInt("JPEGquality") != 100;
+  return FileKinds::isPNGName(job.PageName) && s.getBool("OptimizePNGimages");
+}
+
+void showImageStatus(PageJob& job) {
+  if (FileKinds::isPNGName(job.PageName))
+    job.observer.status(job.sourceSize > 200000 ? "Optimizing PNG image - please wait" : "Optimizing PNG image");
+  else
+    job.observer.status("Optimizing JPEG image");
+}
+
+// An image handled ahead of its turn (a large one begun early, so that it
+// does not end the run alone) is optimized while the files before it are
+// at work, into its part file where its output file stands already (where
+// none does, the duplicate may still lack files, which come in first); its
+// turn then only places it. A part file never placed goes again.
+class ImageAhead {
+ public:
+  explicit ImageAhead(PageJob& job) : job_(job) {}
+  ~ImageAhead() {
+    if (part_.empty()) return;
+    std::error_code ec;
+    fs::remove(part_, ec);
+  }
+  void prepare() {
+    if (job_.OptFile.empty() || !optimizesImage(job_) || whatIsAt(job_.OptFile) != AtOutput::File) return;
+    showImageStatus(job_);
+    optimizeImageToPart(job_, job_.sourceFile, part_);
+    tried_ = true;
+  }
+  // Whether the image was optimized ahead; written: its part file now
+  // stands at the output.
+  bool tried(bool& written) {
+    if (!tried_) return false;
+    written = !part_.empty() && placePart(job_, part_);
+    part_.clear();
+    return true;
+  }
+
+ private:
+  PageJob& job_;
+  bool tried_ = false;
+  std::string part_;  // the image optimized ahead, not placed yet
+};
+
+void imageBranch(PageJob& job, const std::string& root, ImageAhead& ahead) {
   const Settings& s = job.settings;
   job.observer.status("");
   const bool png = FileKinds::isPNGName(job.PageName);
@@ -152,18 +215,12 @@ void imageBranch(PageJob& job, const std::string& root) {
   const bool anyOn = s.getBool("OptimizeJPEGimages") || s.getBool("OptimizePNGimages");
   bool written = false;
   if (anyOn) {
-    if (png && !job.keepPNG)
-      job.observer.status(job.sourceSize > 200000 ? "Optimizing PNG image - please wait"
-                                                  : "Optimizing PNG image");
-    else if (job.isJPEG && !job.keepJPEG)
-      job.observer.status("Optimizing JPEG image");
-    if (!job.noHandling && !jpegAt100) {
-      if ((job.isJPEG && !job.keepJPEG) || (png && !job.keepPNG)) {
-        written = optimizeImageInto(job, job.sourceFile);
-        if (written && png && s.getBool("ConvertPNG") && job.run.tools.PNGHasMask) {
-          const std::optional<bool> mask = job.run.tools.PNGHasMask(job.OptFile);
-          if (mask && !*mask) optimizeImageInto(job, job.OptFile);
-        }
+    if ((png && !job.keepPNG) || (job.isJPEG && !job.keepJPEG)) showImageStatus(job);
+    if (optimizesImage(job)) {
+      if (!ahead.tried(written)) written = optimizeImageInto(job, job.sourceFile);
+      if (written && png && s.getBool("ConvertPNG") && job.run.tools.PNGHasMask) {
+        const std::optional<bool> mask = job.run.tools.PNGHasMask(job.OptFile);
+        if (mask && !*mask) optimizeImageInto(job, job.OptFile);
       }
     }
   }
@@ -201,9 +258,6 @@ void RefreshReferenceCopy(PageJob& job) {
 // ---------------------------------------------------------------- output
 
 void WriteOutputFile(PageJob& job) {
-  // A page handled ahead of its turn writes nothing and logs nothing when
-  // the run stops before its turn comes.
-  if (job.run.writeTurn && !job.run.writeTurn()) return;
   const RunPlaces& at = job.run.where();
   const std::string& out = at.outputPath;
   // The folder the output file goes in, and its path below that folder.
@@ -217,11 +271,18 @@ void WriteOutputFile(PageJob& job) {
     rel = (at.scope == RunScope::File ? std::string() : job.relPath) + job.PageName;
     job.logLabel = job.relPath + job.PageName + "*";
   }
-  job.OptFile.clear();
-  if (out.empty() || folder.empty() || !isSafeRelative(rel)) {
+  const bool placed = !out.empty() && !folder.empty() && isSafeRelative(rel);
+  job.OptFile = placed ? folder + rel : std::string();
+  ImageAhead ahead(job);
+  if (job.run.writeTurn) {
+    ahead.prepare();
+    // A file handled ahead of its turn writes nothing and logs nothing
+    // when the run stops before its turn comes.
+    if (!job.run.writeTurn()) return;
+  }
+  if (!placed) {
     markFailed(job, "the output file lies outside the output folder");
   } else {
-    job.OptFile = folder + rel;
     if (!job.isImage) job.UseMacCode = DeclaresMacCode(job.text);
     job.observer.fileLabel(job.PageName);
     platform::FoldersWithin* found = at.foldersWithin.get();
@@ -257,7 +318,7 @@ void WriteOutputFile(PageJob& job) {
           job.run.bringInMissingFiles(job.observer);
           job.observer.fileLabel(job.PageName);
         }
-        imageBranch(job, out);
+        imageBranch(job, out, ahead);
       }
       if (written || platform::isRegularFile(job.OptFile)) {
         setDates(job.OptFile, job.sourceModificationDate);
@@ -274,15 +335,6 @@ void WriteOutputFile(PageJob& job) {
   AddLogRow(job);
   if (!job.writeFailed) RefreshReferenceCopy(job);
   if (job.diskFull) stopForFullDisk(job);
-}
-
-void FinishRun(const OptimizeRun& run) {
-  const std::string& out = run.where().outputPath;
-  if (out.empty()) return;
-  const int fd = ::open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::syncfs(fd);
-  ::close(fd);
 }
 
 // ---------------------------------------------------------------- log row

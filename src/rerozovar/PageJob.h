@@ -61,9 +61,10 @@ struct CodeTools {
   // false (with the reason in `note`) when nothing usable was written; when
   // it wrote the source's own bytes for a reason the log row shows, `note`
   // is that row text ("(damaged: the JPEG data ends early)"). threads:
-  // where its work may run side by side (none: threads of its own).
+  // where its work may run side by side (none: threads of its own). A
+  // stop ends its work soon, and the output then holds the source's bytes.
   std::function<bool(const std::string& source, const std::string& output, std::string& note,
-                     platform::TaskSpreader* threads)>
+                     platform::TaskSpreader* threads, std::stop_token stop)>
       OptimizeJPEG_PNG;
   // Opens a PNG file with its transparency mask: nullopt when it cannot be
   // opened as a PNG picture, else whether it has a mask.

@@ -131,18 +131,43 @@ TEST(Files, AFolderFoundInsideTheRootIsLookedAtAgainBeforeEachWrite) {
   EXPECT_FALSE(makeFolderWithin(root, root + "site/e.html", &found));
   EXPECT_TRUE(namesIn(outside).empty());
 
-  // Folders are found side by side from several workers.
+  // Folders are found side by side from several workers, which make and
+  // then replace files of one folder, one change of it at a time.
   FoldersWithin shared;
-  std::vector<std::thread> workers;
+  auto name = [&](int w, int i) { return root + "moved/w" + std::to_string(w) + "-" + std::to_string(i) + ".html"; };
+  for (const bool replacing : {false, true}) {
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+      workers.emplace_back([&, w] {
+        for (int i = 0; i < 20; ++i)
+          EXPECT_TRUE(writeFileWithin(root, name(w, i), replacing ? name(w, i) : "x", &shared));
+      });
+    for (std::thread& t : workers) t.join();
+  }
+  EXPECT_EQ(namesIn(root + "moved").size(), 2u + 1u + 80u) << "no temporary file is left";
   for (int w = 0; w < 4; ++w)
-    workers.emplace_back([&, w] {
-      for (int i = 0; i < 20; ++i)
-        EXPECT_TRUE(writeFileWithin(root, root + "moved/w" + std::to_string(w) + "-" +
-                                              std::to_string(i) + ".html",
-                                    "x", &shared));
-    });
-  for (std::thread& t : workers) t.join();
-  EXPECT_EQ(namesIn(root + "moved").size(), 2u + 1u + 80u);
+    for (int i = 0; i < 20; ++i) {
+      std::string data;
+      ASSERT_TRUE(readFile(name(w, i), data));
+      EXPECT_EQ(data, name(w, i));
+    }
+}
+
+std::size_t openDescriptors() { return namesIn("/proc/self/fd/").size(); }
+
+TEST(Files, TheFilesReplacedAreAllLetGoOfWhenTheFoldersAreDoneWith) {
+  TempFolder tmp;
+  const std::string root = tmp.path();
+  auto name = [&](int i) { return root + "p" + std::to_string(i) + ".html"; };
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(writeFileAtomic(name(i), "old"));
+  const std::size_t before = openDescriptors();
+  {
+    FoldersWithin found;
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(writeFileWithin(root, name(i), "new " + name(i), &found));
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(contentOf(name(i)), "new " + name(i));
+  }
+  EXPECT_EQ(openDescriptors(), before);
+  EXPECT_EQ(namesIn(root).size(), 40u) << "no temporary file is left";
 }
 
 TEST(Files, OverwritingAUserFileKeepsModeLabelAndLinksAndAdvancesTheDate) {

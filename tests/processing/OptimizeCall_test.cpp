@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/FileKinds.h"
 #include "app/ScriptedDialogs.h"
@@ -12,6 +13,7 @@
 #include "processing/WorkerPool.h"
 #include "rerozovar/images/ImageTestSupport.h"
 #include "support/SmallDisk.h"
+#include "support/Slowdown.h"
 #include "rerozovar/OptimizeModule.h"
 #include "rerozovar/OptimizerTools.h"
 #include "settings/FileExtensions.h"
@@ -193,6 +195,43 @@ TEST(OptimizeCall, AnImagesTrialsRunOnTheThreadsTheRunLends) {
   ASSERT_FALSE(written[0].empty());
   EXPECT_LT(written[0].size(), source.size());
   EXPECT_TRUE(written[0] == written[1]);
+}
+
+// Stop while a large picture's trials keep every worker busy: the run ends
+// soon after, not when the picture would have been done, and the picture's
+// copy in the duplicate is the picture as read.
+TEST(OptimizeCall, AStopEndsALargeImagesTrialsAndKeepsItsCopyAsRead) {
+  // Asks for the stop once the picture is at work.
+  struct StopAtThePicture : testing::Recorder {
+    std::stop_source stop;
+    std::chrono::steady_clock::time_point asked{};
+    void status(std::string_view t) override {
+      if (t == "Optimizing PNG image - please wait" && !stop.stop_requested()) {
+        asked = std::chrono::steady_clock::now();
+        stop.request_stop();
+      }
+      testing::Recorder::status(t);
+    }
+  };
+  testing::Site site;
+  const std::string source = images::testing::translucentPhotoPng(1400, 1000);
+  site.file("Sites/Shop/big.png", source);
+  site.file("Sites/Shop/index.html", "<p>x</p>\r\n");
+  for (const int workers : {1, 8}) {
+    Settings settings = testing::runSettings();
+    settings.set("WorkerThreads", static_cast<long long>(workers));
+    StopAtThePicture observer;
+    ScriptedDialogs dialogs;
+    OptimizeCall call;
+    trimora::Run run(settings, testing::webFolderRun(site, RunFunction::Optimize), observer, dialogs,
+                     {&call, nullptr, nullptr});
+    run.run(observer.stop.get_token());
+    const auto took = std::chrono::steady_clock::now() - observer.asked;
+    ASSERT_TRUE(observer.stop.stop_requested()) << workers;
+    EXPECT_LT(took, std::chrono::seconds(1) * testing::kSlowdown) << workers;
+    EXPECT_TRUE(observer.report.stoppedByUser) << workers;
+    EXPECT_TRUE(testing::Site::read(site.output + "Shop/big.png") == source) << workers;
+  }
 }
 
 // A GIF's header: enough for its width and height to be measured.

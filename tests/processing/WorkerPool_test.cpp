@@ -103,6 +103,47 @@ void spreadFromAJob(WorkerPool& pool, std::size_t count, unsigned most, const pl
 // What both spreaders promise: each task once, a slot never used by two
 // tasks at the same time, and a task's exception thrown to the caller once
 // the tasks at work have ended, with the tasks not yet begun left out.
+// A long job that waits for the jobs behind it to begin runs them on its
+// own thread meanwhile: on one worker it would otherwise wait for ever. A
+// job run so does not run another one itself.
+TEST(WorkerPool, AJobWaitingForOthersToBeginRunsThemMeanwhile) {
+  struct Call : WorkerPool::Job {
+    std::function<void()> body;
+    void work() override { body(); }
+  };
+  WorkerPool pool(1);
+  std::atomic<int> ran{0};
+  std::atomic<bool> nestedRanOne{true};
+  auto waiter = std::make_shared<Call>();
+  waiter->isLong = true;
+  waiter->body = [&] {
+    while (ran < 2)
+      if (!pool.runWaitingJob()) std::this_thread::yield();
+  };
+  std::vector<std::shared_ptr<Call>> behind;
+  for (int i = 0; i < 2; ++i) {
+    behind.push_back(std::make_shared<Call>());
+    behind.back()->body = [&] {
+      nestedRanOne = pool.runWaitingJob() && nestedRanOne;
+      ++ran;
+    };
+  }
+  // The worker is held until every job is given, then takes the long one first.
+  std::promise<void> open;
+  std::shared_future<void> opened = open.get_future().share();
+  auto gate = std::make_shared<Call>();
+  gate->body = [&] { opened.wait(); };
+  pool.submit(gate);
+  pool.submit(behind[0]);
+  pool.submit(behind[1]);
+  pool.submit(waiter);
+  open.set_value();
+  pool.waitFor(*waiter);
+  EXPECT_EQ(ran, 2);
+  EXPECT_FALSE(nestedRanOne);
+  EXPECT_FALSE(pool.runWaitingJob()) << "none is left";
+}
+
 TEST(TaskSpreader, EachTaskOnceNoSlotSharedAndAFailureReachesTheCaller) {
   platform::OwnThreads own(4);
   WorkerPool pool(4);

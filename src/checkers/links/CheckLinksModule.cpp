@@ -11,6 +11,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <utility>
 
 #include "checkers/links/Anchors.h"
@@ -105,19 +106,31 @@ struct CheckLinksModule::TargetPage {
   mutable std::string charset_;
 };
 
+// The pages of a site link to the same files again and again: the answers
+// found before are read side by side, a new question is asked of the disk
+// without holding the others up, and only a name found in another letter
+// case (which reads folder listings kept for the run) waits for them.
 struct CheckLinksModule::SharedDisk {
   explicit SharedDisk(std::string root) : disk(std::move(root)) {}
   DiskLookup::Found find(std::string_view relativePath, bool ignoreCase) {
+    {
+      std::shared_lock lock(mutex);
+      if (const DiskLookup::Found* known = disk.answered(relativePath, ignoreCase)) return *known;
+    }
+    DiskLookup::Found found = disk.exactly(relativePath);
     std::lock_guard lock(mutex);
+    if (found.kind != DiskLookup::Kind::Missing || !ignoreCase)
+      return disk.remember(relativePath, ignoreCase, std::move(found));
     return disk.find(relativePath, ignoreCase);
   }
-  std::mutex mutex;
+  std::shared_mutex mutex;
   DiskLookup disk;
 };
 
-// Anchor targets read so far, kept within a byte budget.
+// Anchor targets read so far, kept within a byte budget; looked up side by
+// side.
 struct CheckLinksModule::SharedTargets {
-  std::mutex mutex;
+  std::shared_mutex mutex;
   std::unordered_map<std::string, std::shared_ptr<const TargetPage>> pages;
   std::size_t bytes = 0;
 };
@@ -207,7 +220,7 @@ std::shared_ptr<const CheckLinksModule::TargetPage> CheckLinksModule::targetPage
     const DiskLookup::Found& target) {
   SharedTargets& cache = *targets_;
   {
-    std::lock_guard lock(cache.mutex);
+    std::shared_lock lock(cache.mutex);
     const auto it = cache.pages.find(target.path);
     if (it != cache.pages.end()) return it->second;
   }

@@ -152,28 +152,45 @@ const std::vector<std::string>& DiskLookup::listing(const std::string& folder) {
   return listings_.emplace(folder, std::move(names)).first->second;
 }
 
+const DiskLookup::Found* DiskLookup::answered(std::string_view relativePath, bool ignoreCase) const {
+  const auto& answers = answers_[ignoreCase ? 1 : 0];
+  const auto it = answers.find(std::string(relativePath));
+  return it == answers.end() ? nullptr : &it->second;
+}
+
+DiskLookup::Found DiskLookup::remember(std::string_view relativePath, bool ignoreCase, Found found) {
+  return answers_[ignoreCase ? 1 : 0].emplace(std::string(relativePath), std::move(found)).first->second;
+}
+
 DiskLookup::Found DiskLookup::find(std::string_view relativePath, bool ignoreCase) {
-  auto& answers = answers_[ignoreCase ? 1 : 0];
-  const std::string key(relativePath);
-  const auto it = answers.find(key);
-  if (it != answers.end()) return it->second;
-  Found found = lookup(relativePath, ignoreCase);
-  answers.emplace(key, found);
+  if (const Found* known = answered(relativePath, ignoreCase)) return *known;
+  return remember(relativePath, ignoreCase, lookup(relativePath, ignoreCase));
+}
+
+namespace {
+
+// What stands at path: nothing found when it cannot be looked at.
+DiskLookup::Found classified(const std::string& path) {
+  DiskLookup::Found found;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return found;
+  found.path = path;
+  found.size = static_cast<long long>(st.st_size);
+  found.kind = S_ISREG(st.st_mode)   ? DiskLookup::Kind::File
+               : S_ISDIR(st.st_mode) ? DiskLookup::Kind::Folder
+                                     : DiskLookup::Kind::Other;
   return found;
 }
 
+}  // namespace
+
+DiskLookup::Found DiskLookup::exactly(std::string_view relativePath) const {
+  return classified(relativePath.empty() ? root_ : platform::joinPath(root_, relativePath));
+}
+
 DiskLookup::Found DiskLookup::lookup(std::string_view relativePath, bool ignoreCase) {
-  Found found;
-  auto classify = [&](const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return false;
-    found.path = path;
-    found.size = static_cast<long long>(st.st_size);
-    found.kind = S_ISREG(st.st_mode) ? Kind::File : S_ISDIR(st.st_mode) ? Kind::Folder : Kind::Other;
-    return true;
-  };
-  const std::string exact = relativePath.empty() ? root_ : platform::joinPath(root_, relativePath);
-  if (classify(exact) || !ignoreCase) return found;
+  Found found = exactly(relativePath);
+  if (found.kind != Kind::Missing || !ignoreCase) return found;
   // Component by component, taking a name that differs only in letter case.
   std::string current = root_;
   std::string_view rest = relativePath;
@@ -195,8 +212,7 @@ DiskLookup::Found DiskLookup::lookup(std::string_view relativePath, bool ignoreC
     }
     current = std::move(next);
   }
-  classify(current);
-  return found;
+  return classified(current);
 }
 
 }  // namespace trimora::links

@@ -72,6 +72,14 @@ class DiskLookup {
   explicit DiskLookup(std::string root = {}) : root_(std::move(root)) {}
   void setRoot(std::string root);
   Found find(std::string_view relativePath, bool ignoreCase);
+  // The answer find() gave before for the same question; none yet: null.
+  const Found* answered(std::string_view relativePath, bool ignoreCase) const;
+  // What stands at the path itself, letter case as written; it changes
+  // nothing of the lookup, so threads may ask it side by side.
+  Found exactly(std::string_view relativePath) const;
+  // Keeps found as the answer to the question (unless one is kept already)
+  // and returns the answer kept.
+  Found remember(std::string_view relativePath, bool ignoreCase, Found found);
 
  private:
   const std::vector<std::string>& listing(const std::string& folder);

@@ -1,7 +1,12 @@
 #include "rerozovar/images/ImageOptimizer.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "app/FileKinds.h"
+#include "rerozovar/images/PngStages.h"
 #include "platform/Files.h"
+#include "platform/System.h"
 #include "rerozovar/images/Jpeg.h"
 #include "rerozovar/images/Png.h"
 #include "text/Text.h"
@@ -9,6 +14,11 @@
 namespace trimora::images {
 
 namespace {
+
+// Each worker's allocator keeps what its pictures freed, for its next
+// one; what a large picture used goes back to the system once it is done,
+// or every worker would in time hold a large picture's memory of its own.
+constexpr std::size_t kReleasedFrom = std::size_t{24} << 20;
 
 // An opaque PNG picture as JPEG input: grey when every pixel is grey,
 // 16-bit samples rounded to 8.
@@ -63,7 +73,29 @@ ImageBytes optimizeJpeg(std::string_view source, const Settings& settings, std::
 }
 
 ImageBytes optimizePngData(std::string_view source, const Settings& settings, ImageCounters& counters,
-                           std::stop_token stop, platform::TaskSpreader* threads) {
+                           std::stop_token stop, platform::TaskSpreader* threads, ImageBudgets* budgets) {
+  // The image's share of the memory, by its size in pixels: the decoded
+  // picture (four 16-bit samples a pixel), its scanlines in the colour
+  // types tried and the trials' working copies.
+  std::size_t share = source.size();
+  if (source.size() >= 24 && source.substr(12, 4) == "IHDR") {
+    const auto* p = reinterpret_cast<const unsigned char*>(source.data());
+    const std::uint64_t pixels = std::uint64_t{png::readBE32(p + 16)} * png::readBE32(p + 20);
+    share += static_cast<std::size_t>(std::min(pixels, kMaxPngPixels) * 40);
+  }
+  if (budgets) {
+    platform::TaskSpreader* lent = threads;
+    if (!budgets->memory.hold(share, [lent] { return lent && lent->helpAnother(); }, stop))
+      return keep(ImageAction::KeptStopped, source);
+  }
+  struct Held {
+    ImageBudgets* budgets;
+    std::size_t share;
+    ~Held() {
+      if (budgets) budgets->memory.release(share);
+      if (share >= kReleasedFrom) platform::releaseFreeMemory();
+    }
+  } held{budgets, share};
   if (settings.getBool("ConvertPNG")) {
     RgbaImage img;
     PngSourceInfo info;
@@ -86,6 +118,7 @@ ImageBytes optimizePngData(std::string_view source, const Settings& settings, Im
   options.level = static_cast<int>(settings.getInt("PNGcompressionLevel"));
   options.noColorTypeReduction = source.size() < 2000;
   options.threads = threads;
+  options.kept = budgets ? &budgets->kept : nullptr;
   PngResult r = optimizePng(source, options, stop);
   switch (r.status) {
     case PngResult::Status::Optimized:
@@ -104,6 +137,41 @@ ImageBytes optimizePngData(std::string_view source, const Settings& settings, Im
 }
 
 }  // namespace
+
+bool ImageMemory::hold(std::size_t bytes, const std::function<bool()>& meanwhile, std::stop_token stop) {
+  std::unique_lock lock(mutex_);
+  const std::uint64_t ticket = nextTicket_++;
+  auto mayTake = [&] { return ticket == serving_ && (held_ == 0 || held_ + bytes <= total_); };
+  // The next image asks once this one has taken its share or given up.
+  auto passOn = [&] {
+    for (++serving_; gaveUp_.erase(serving_) > 0;) ++serving_;
+    freed_.notify_all();
+  };
+  while (!mayTake()) {
+    if (stop.stop_requested()) {
+      if (ticket == serving_)
+        passOn();
+      else
+        gaveUp_.insert(ticket);
+      return false;
+    }
+    lock.unlock();
+    const bool worked = meanwhile && meanwhile();
+    lock.lock();
+    if (!worked) freed_.wait_for(lock, std::chrono::milliseconds(10), mayTake);
+  }
+  held_ += bytes;
+  passOn();
+  return true;
+}
+
+void ImageMemory::release(std::size_t bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    held_ -= bytes;
+  }
+  freed_.notify_all();
+}
 
 ImageKind imageKindOf(std::string_view name) {
   if (FileKinds::isJPEGName(name)) return ImageKind::Jpeg;
@@ -130,14 +198,15 @@ std::string imageStatusText(std::string_view name, long long sourceBytes, const 
 }
 
 ImageBytes OptimizeData(std::string_view source, std::string_view name, const Settings& settings,
-                        ImageCounters& counters, std::stop_token stop, platform::TaskSpreader* threads) {
+                        ImageCounters& counters, std::stop_token stop, platform::TaskSpreader* threads,
+                        ImageBudgets* budgets) {
   switch (imageKindOf(name)) {
     case ImageKind::Jpeg:
       if (!settings.getBool("OptimizeJPEGimages")) break;
       return optimizeJpeg(source, settings, stop);
     case ImageKind::Png:
       if (!settings.getBool("OptimizePNGimages")) break;
-      return optimizePngData(source, settings, counters, stop, threads);
+      return optimizePngData(source, settings, counters, stop, threads, budgets);
     case ImageKind::None:
       break;
   }
@@ -146,7 +215,8 @@ ImageBytes OptimizeData(std::string_view source, std::string_view name, const Se
 
 ImageResult ImageOptimizer::Optimize(const std::string& sourcePath, const std::string& outputPath,
                                      const Settings& settings, ImageCounters& counters, RunObserver& observer,
-                                     std::stop_token stop, platform::TaskSpreader* threads) {
+                                     std::stop_token stop, platform::TaskSpreader* threads,
+                                     ImageBudgets* budgets) {
   ImageResult result;
   std::string source;
   if (platform::FileResult read = platform::readFile(sourcePath, source); !read) {
@@ -157,7 +227,7 @@ ImageResult ImageOptimizer::Optimize(const std::string& sourcePath, const std::s
   const std::string name = platform::baseName(sourcePath);
   if (std::string status = imageStatusText(name, result.bytesBefore, settings); !status.empty())
     observer.status(status);
-  ImageBytes bytes = OptimizeData(source, name, settings, counters, stop, threads);
+  ImageBytes bytes = OptimizeData(source, name, settings, counters, stop, threads, budgets);
   if (platform::FileResult written = platform::writeFileAtomic(outputPath, bytes.data, platform::Durability::Unsynced); !written) {
     result.message = "cannot write " + outputPath + ": " + written.error;
     return result;

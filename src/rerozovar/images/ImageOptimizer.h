@@ -9,12 +9,19 @@
 // Settings read: OptimizeJPEGimages, OptimizePNGimages, ConvertPNG,
 // PNGcompressionLevel (0, 1, 2), JPEGquality (40..100).
 
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <string_view>
 
 #include "app/RunObserver.h"
 #include "platform/TaskSpreader.h"
+#include "rerozovar/images/Png.h"
 #include "settings/Settings.h"
 
 namespace trimora::images {
@@ -60,6 +67,39 @@ struct ImageResult {
 // The status line for an image about to be optimized ("" for none).
 std::string imageStatusText(std::string_view name, long long sourceBytes, const Settings& settings);
 
+// The memory that the PNG images optimized side by side may hold at once,
+// by an estimate of each one's working copies from its size in pixels. An
+// image waits for its share before it is decoded, and images take their
+// shares in the order they asked; one larger than the whole goes alone.
+class ImageMemory {
+ public:
+  explicit ImageMemory(std::size_t bytes) : total_(bytes) {}
+  ImageMemory(const ImageMemory&) = delete;
+  ImageMemory& operator=(const ImageMemory&) = delete;
+  // Holds bytes, once they are free; meanwhile is called as the image
+  // waits (it may help the images at work: false when it did nothing; it
+  // must not wait for memory itself). False, and nothing held, when the
+  // stop came first.
+  bool hold(std::size_t bytes, const std::function<bool()>& meanwhile, std::stop_token stop);
+  void release(std::size_t bytes);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  const std::size_t total_;
+  std::size_t held_ = 0;
+  std::uint64_t nextTicket_ = 0, serving_ = 0;  // the order images asked in
+  std::set<std::uint64_t> gaveUp_;  // tickets of images stopped before their turn
+};
+
+// What the images of a run optimized side by side share, so that many
+// large pictures at once do not each hold memory of their own.
+struct ImageBudgets {
+  ImageMemory memory{std::size_t{160} << 20};
+  // A copy made again costs far less than the deflating it is made for.
+  PngKeptBytes kept{std::size_t{64} << 20};
+};
+
 // The in-memory core of Optimize: the bytes to write for the source.
 struct ImageBytes {
   ImageAction action = ImageAction::Failed;
@@ -67,10 +107,11 @@ struct ImageBytes {
   std::string message;
 };
 // threads: where a PNG's trials run side by side (none: threads of its
-// own, one per hardware thread).
+// own, one per hardware thread); budgets: what the images optimized side
+// by side share (none: the image has them to itself).
 ImageBytes OptimizeData(std::string_view source, std::string_view name, const Settings& settings,
                         ImageCounters& counters, std::stop_token stop = {},
-                        platform::TaskSpreader* threads = nullptr);
+                        platform::TaskSpreader* threads = nullptr, ImageBudgets* budgets = nullptr);
 
 class ImageOptimizer {
  public:
@@ -79,7 +120,7 @@ class ImageOptimizer {
   // the observer. The output file is replaced only by a complete file.
   static ImageResult Optimize(const std::string& sourcePath, const std::string& outputPath, const Settings& settings,
                               ImageCounters& counters, RunObserver& observer, std::stop_token stop = {},
-                              platform::TaskSpreader* threads = nullptr);
+                              platform::TaskSpreader* threads = nullptr, ImageBudgets* budgets = nullptr);
 };
 
 }  // namespace trimora::images

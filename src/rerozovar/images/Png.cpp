@@ -52,8 +52,6 @@ constexpr std::size_t kFinalists = 3;
 // estimate, and the estimate misjudges a few bytes more often: every trial
 // is a finalist.
 constexpr std::size_t kEstimatedFrom = 4096;
-// Filtered copies kept between the rounds of one picture, at most.
-constexpr std::size_t kKeptBytes = std::size_t{128} << 20;
 
 std::size_t withMargin(std::size_t estimate) { return estimate + estimate / kMarginDivisor; }
 
@@ -183,14 +181,23 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   const std::size_t byMemory = std::max<std::size_t>(1, (std::size_t{1} << 30) / std::max<std::size_t>(1, 2 * rawBytes));
   const std::size_t workers = std::min(byMemory, static_cast<std::size_t>(threads.threads()));
   std::vector<Deflater> deflaters(std::max<std::size_t>(1, std::min(workers, trials.size())));
-  std::atomic<std::size_t> kept{0};
+  // The filtered copies kept for later rounds, counted in the budget the
+  // pictures at work share; what this one took goes back when it is done.
+  PngKeptBytes ownBudget(kPictureKeptBytes);
+  struct Taken {
+    PngKeptBytes& from;
+    std::atomic<std::size_t> bytes{0};
+    ~Taken() { giveBack(); }
+    void giveBack() { from.giveBack(bytes.exchange(0)); }
+    bool take(std::size_t n) {
+      if (!from.take(n)) return false;
+      bytes += n;
+      return true;
+    }
+  } taken{options.kept ? *options.kept : ownBudget};
   // Keeps a trial's filtered copy for a later round while the budget allows.
   auto keep = [&](Trial& t, std::vector<std::uint8_t>& data) {
-    if (kept.fetch_add(data.size()) + data.size() <= kKeptBytes) {
-      t.data = std::move(data);
-    } else {
-      kept.fetch_sub(data.size());
-    }
+    if (taken.take(data.size())) t.data = std::move(data);
   };
   // The trial's filtered data: its kept copy, or made again into scratch.
   auto dataOf = [&](const Trial& t, std::vector<std::uint8_t>& scratch) -> const std::vector<std::uint8_t>* {
@@ -205,8 +212,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     // each colour type's filterings are made in one pass over its rows.
     std::size_t together = 0;
     for (const Target& t : targets) together += kStrategies * (rowBytesOf(t, img.width) + 1) * img.height;
-    if (together <= kKeptBytes) {
-      kept = together;
+    if (taken.take(together)) {
       runTasks(threads, targets.size(), deflaters, [&](std::size_t i, Deflater&) {
         const Target& t = targets[i];
         std::vector<std::uint8_t> out[kStrategies];
@@ -373,16 +379,24 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     }
   }
 
+  // The trials' copies and streams are done with: the check below holds a
+  // whole picture once more, and other pictures may keep copies now.
+  trials = {};
+  raws = {};
+  std::vector<Deflater>().swap(deflaters);
+  for (std::string& z : streams) z = {};
+  taken.giveBack();
   std::string out = assemble(targets[best.target], img, info, best.idat);
+  best.idat = {};
+  if (out.size() >= source.size()) {
+    result.status = PngResult::Status::NotSmaller;
+    return result;
+  }
   // The promise is pixel-exactness: check it on the bytes we would write.
   RgbaImage check;
   if (!decodePng(out, check, nullptr, nullptr) || !samePixels(img, check)) {
     result.status = PngResult::Status::NotSmaller;
     result.error = "recompressed picture did not match";
-    return result;
-  }
-  if (out.size() >= source.size()) {
-    result.status = PngResult::Status::NotSmaller;
     return result;
   }
   result.status = PngResult::Status::Optimized;

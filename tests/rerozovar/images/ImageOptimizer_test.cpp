@@ -5,7 +5,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <filesystem>
 
 #include "rerozovar/images/ImageTestSupport.h"
@@ -85,6 +88,62 @@ TEST_F(ImageFiles, ConvertPngTurnsAnOpaquePngIntoJpegDataUnderItsName) {
   EXPECT_EQ(counters.PNGtotal, 2);
   // Only the files asked for: no temporary file is left beside them.
   EXPECT_EQ(names(), (std::vector<std::string>{"a.png", "out-a.png", "out-p.png", "p.png"}));
+}
+
+// The memory images share: shares are taken in the order asked, one larger
+// than the whole only when nothing is held, and an image stopped while it
+// waits gives its turn to the next.
+TEST(ImageMemoryTest, SharesInTheOrderAskedAndAStopGivesUpTheTurn) {
+  ImageMemory memory(100);
+  const std::stop_token never;
+  ASSERT_TRUE(memory.hold(60, {}, never));
+  // Each waiter says, as it waits, that it waits.
+  std::atomic<bool> waits[3] = {false, false, false};
+  auto waiting = [&](int i) {
+    return [&waits, i] {
+      waits[i] = true;
+      return false;
+    };
+  };
+  auto until = [](const std::atomic<bool>& flag) {
+    while (!flag) std::this_thread::yield();
+  };
+
+  // Asked first, 50 waits for the 60 held; 10, asked after it, waits behind it.
+  std::atomic<int> order{0};
+  int fiftyAt = 0, tenAt = 0;
+  std::thread fifty([&] {
+    EXPECT_TRUE(memory.hold(50, waiting(0), never));
+    fiftyAt = ++order;
+    memory.release(50);
+  });
+  until(waits[0]);
+  std::thread ten([&] {
+    EXPECT_TRUE(memory.hold(10, waiting(1), never));
+    tenAt = ++order;
+    memory.release(10);
+  });
+  until(waits[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(order, 0) << "10 would fit beside 60, but 50 asked first";
+  memory.release(60);
+  fifty.join();
+  ten.join();
+  EXPECT_EQ(fiftyAt, 1);
+  EXPECT_EQ(tenAt, 2);
+
+  // Larger than the whole: alone. An image stopped as it waits holds nothing.
+  ASSERT_TRUE(memory.hold(500, {}, never));
+  std::stop_source stop;
+  bool held = true;
+  std::thread stopped([&] { held = memory.hold(10, waiting(2), stop.get_token()); });
+  until(waits[2]);
+  stop.request_stop();
+  stopped.join();
+  EXPECT_FALSE(held);
+  memory.release(500);
+  EXPECT_TRUE(memory.hold(100, {}, never)) << "the stopped image's turn was passed on";
+  memory.release(100);
 }
 
 TEST(ImageCountersTest, TheHundredAndFirstCountedPngSetsHasPngs) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,7 @@ TEST(Images, GoToTheImageOptimizerOrAreCopied) {
   Site site;
   std::vector<std::string> calls;
   site.run.tools.OptimizeJPEG_PNG = [&](const std::string& src, const std::string& dst,
-                                        std::string&, platform::TaskSpreader*) {
+                                        std::string&, platform::TaskSpreader*, std::stop_token) {
     calls.push_back(platform::baseName(src));
     return static_cast<bool>(platform::writeFileAtomic(dst, "small"));
   };
@@ -171,11 +172,57 @@ TEST(Images, AnImageKeptForAReasonSaysWhyInItsRow) {
   EXPECT_EQ(site.run.totalSaved, 0);
 }
 
+// Every file below folder, by its path there.
+std::set<std::string> filesBelow(const std::string& folder) {
+  std::set<std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) files.insert(std::filesystem::relative(e.path(), folder).string());
+  return files;
+}
+
+// An image that may be ahead of its turn is optimized before it waits for
+// its turn; it is written, and logged, only when the turn comes, and
+// nothing of it is left when the turn never comes.
+TEST(Images, AnImageAheadOfItsTurnIsOptimizedFirstAndWrittenOnlyInItsTurn) {
+  Site site;
+  std::vector<std::string> events;
+  site.run.tools.OptimizeJPEG_PNG = [&](const std::string& src, const std::string& dst, std::string&,
+                                        platform::TaskSpreader*, std::stop_token) {
+    events.push_back("optimized");
+    std::string data;
+    platform::readFile(src, data);
+    return static_cast<bool>(platform::writeFileAtomic(dst, data.substr(0, 4)));
+  };
+  site.settings.set("OptimizePNGimages", true);
+  site.put("q.png", "firstfirst");
+  ASSERT_EQ(site.optimizeExisting("q.png", false), "firs");
+  const std::size_t rows = site.observer.rows.size();
+
+  bool turnComes = false;
+  site.run.writeTurn = [&] {
+    events.push_back("turn");
+    return turnComes;
+  };
+  site.put("q.png", "secondsecond");
+  events.clear();
+  EXPECT_EQ(site.optimizeExisting("q.png", false), "firs");
+  EXPECT_EQ(events, (std::vector<std::string>{"optimized", "turn"}));
+  EXPECT_EQ(site.observer.rows.size(), rows);
+  EXPECT_EQ(filesBelow(site.out), (std::set<std::string>{"site/q.png"})) << "no part file is left";
+
+  turnComes = true;
+  events.clear();
+  EXPECT_EQ(site.optimizeExisting("q.png", false), "seco");
+  EXPECT_EQ(events, (std::vector<std::string>{"optimized", "turn"}));
+  EXPECT_EQ(site.lastCells(), (Cells{"site/q.png", "     8", "67"}));
+  EXPECT_EQ(filesBelow(site.out), (std::set<std::string>{"site/q.png"}));
+}
+
 TEST(Images, AConvertedPngReplacesItsOutputThroughATemporaryFile) {
   Site site;
   int round = 0;
   site.run.tools.OptimizeJPEG_PNG = [&](const std::string& src, const std::string& dst,
-                                        std::string&, platform::TaskSpreader*) {
+                                        std::string&, platform::TaskSpreader*, std::stop_token) {
     ++round;
     std::string data;
     platform::readFile(src, data);

@@ -270,7 +270,7 @@ TEST(Pipeline, TheFinalExtensionDecidesWhatAFileIs) {
 TEST(Pipeline, AFailureEndsInTheSingleHandler) {
   Site site;
   site.run.tools.OptimizeJPEG_PNG = [](const std::string&, const std::string&,
-                                       std::string&, platform::TaskSpreader*) -> bool { throw std::runtime_error("x"); };
+                                       std::string&, platform::TaskSpreader*, std::stop_token) -> bool { throw std::runtime_error("x"); };
   site.settings.set("OptimizeJPEGimages", true);
   site.put("p.jpg", "jpegdata");
   ScriptedDialogs dialogs;
