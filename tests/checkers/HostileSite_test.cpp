@@ -356,7 +356,8 @@ TEST(HostileSite, SpecialFilesAreRefusedAndPagesKeepWhatTheyAskToKeep) {
     std::vector<std::pair<std::string, std::string>> refused = {
         {"pipe.html", "a named pipe"}, {"sock.html", "a socket"}};
     if (c.function == RunFunction::Optimize) refused.push_back({"pipe.png", "a named pipe"});
-    for (const auto& [rel, kind] : refused) {
+    for (const auto& [name, kind] : refused) {
+      const std::string& rel = name;  // a binding the lambda can take
       const auto row = std::find_if(one.rows.begin(), one.rows.end(), [&](const LogListRow& r) {
         return !r.cells.empty() && r.cells[0].ends_with(rel);
       });
