@@ -179,7 +179,9 @@ TEST(Files, AFileThatHoldsTheDataAlreadyIsNotWrittenAgain) {
   for (const Case& c : cases) {
     const std::string path = root + "p" + std::to_string(++n) + ".html";
     ASSERT_TRUE(writeFileAtomic(path, c.before));
-    if (c.linked) ASSERT_EQ(::link(path.c_str(), (path + ".link").c_str()), 0);
+    if (c.linked) {
+      ASSERT_EQ(::link(path.c_str(), (path + ".link").c_str()), 0);
+    }
     struct stat before {}, after {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
     {
