@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -168,11 +169,12 @@ int writeAll(int fd, std::string_view data) {
 }
 
 // Starts writing a new file's data to the disk, without waiting for it, so
-// that the name never reaches the disk before the data: a file that
-// replaces another by rename has its data sent on its way by the rename
-// itself (the file system does that for a replaced file), a new one would
-// not. Flushing the whole disk once a run is done instead waits for
-// everything every program wrote.
+// that the name never reaches the disk before the data. A file that
+// replaces another by rename would have its data sent on its way by the
+// rename itself (the file system does that for a replaced file), but there
+// under the folder's lock, where the other workers writing into the folder
+// wait for the disk too: it is sent here, before. Flushing the whole disk
+// once a run is done instead waits for everything every program wrote.
 void startWriteBack(int fd) { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
 
 // f() while holding lock, where there is one; errno stays as f() left it.
@@ -231,64 +233,73 @@ std::mutex& FolderChanges::of(std::string_view folder) {
 }
 
 struct FolderChanges::Closer {
-  // More than these waiting, and the thread writing closes its own: what
-  // is left at the end stays a few closes.
+  // A few threads, as the disk takes several freed files at once: one
+  // alone lets go of fewer files than eight workers write. More than
+  // kMostWaiting a thread waiting, and the thread writing closes its own:
+  // what is left at the end stays a few closes.
+  static constexpr std::size_t kThreads = 4;
   static constexpr std::size_t kMostWaiting = 8;
 
   std::mutex lock;
   std::condition_variable wake;
   std::vector<int> waiting;
-  std::size_t unclosed = 0;  // waiting, or being closed
+  std::size_t idle = 0;  // threads waiting for a file to close
   bool ending = false;
-  std::thread thread;
+  std::vector<std::thread> threads;
+
+  ~Closer() {
+    {
+      std::lock_guard held(lock);
+      ending = true;
+    }
+    wake.notify_all();
+    for (std::thread& t : threads) t.join();
+  }
 
   void run() {
     std::unique_lock held(lock);
     for (;;) {
+      ++idle;
       wake.wait(held, [&] { return ending || !waiting.empty(); });
+      --idle;
       if (waiting.empty()) return;
-      std::vector<int> now;
-      now.swap(waiting);
+      const int fd = waiting.back();
+      waiting.pop_back();
       held.unlock();
-      for (const int fd : now) ::close(fd);
+      ::close(fd);
       held.lock();
-      unclosed -= now.size();
     }
+  }
+
+  // Takes fd to close (the lock held); false when too many wait already.
+  bool take(int fd) {
+    if (waiting.size() >= kMostWaiting * std::max<std::size_t>(1, threads.size())) return false;
+    if (idle <= waiting.size() && threads.size() < kThreads) {
+      try {
+        threads.emplace_back([this] { run(); });
+      } catch (const std::system_error&) {
+        if (threads.empty()) return false;  // no thread to be had: closed by the caller
+      }
+    }
+    waiting.push_back(fd);
+    return true;
   }
 };
 
 FolderChanges::FolderChanges() = default;
 
-FolderChanges::~FolderChanges() {
-  if (!closer_) return;
-  {
-    std::lock_guard held(closer_->lock);
-    closer_->ending = true;
-  }
-  closer_->wake.notify_one();
-  closer_->thread.join();
-}
+FolderChanges::~FolderChanges() = default;
 
 void FolderChanges::closeLater(int fd) {
   Closer* closer = nullptr;
   {
     std::lock_guard held(closerMade_);
-    if (!closer_) {
-      auto made = std::make_unique<Closer>();
-      try {
-        made->thread = std::thread([c = made.get()] { c->run(); });
-        closer_ = std::move(made);
-      } catch (const std::system_error&) {
-        // no thread to be had: closed right here
-      }
-    }
+    if (!closer_) closer_ = std::make_unique<Closer>();
     closer = closer_.get();
   }
-  if (closer) {
+  {
     std::unique_lock held(closer->lock);
-    if (closer->unclosed < Closer::kMostWaiting) {
-      closer->waiting.push_back(fd);
-      ++closer->unclosed;
+    if (closer->take(fd)) {
       held.unlock();
       closer->wake.notify_one();
       return;
@@ -352,7 +363,7 @@ FileResult writeFileAtomic(const std::string& path, std::string_view data,
     ::unlink(tmpl.c_str());
     return fail(err);
   }
-  if (durability == Durability::Unsynced && !replacing) startWriteBack(fd);
+  if (durability == Durability::Unsynced) startWriteBack(fd);
   if (::close(fd) != 0) {
     int err = errno;
     ::unlink(tmpl.c_str());
@@ -599,10 +610,36 @@ FileResult makeFolderWithin(const std::string& root, const std::string& path,
   return success();
 }
 
+bool holdsExactly(const std::string& path, std::string_view data) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+      st.st_uid != ::geteuid() || static_cast<std::uint64_t>(st.st_size) != data.size())
+    return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  char buf[1 << 16];
+  std::size_t at = 0;
+  bool same = true;
+  while (same) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      same = n == 0 && at == data.size();
+      break;
+    }
+    const std::size_t got = static_cast<std::size_t>(n);
+    same = got <= data.size() - at && std::memcmp(buf, data.data() + at, got) == 0;
+    at += got;
+  }
+  ::close(fd);
+  return same;
+}
+
 FileResult writeFileWithin(const std::string& root, const std::string& path,
                            std::string_view data, FoldersWithin* found) {
   FileResult r = makeFolderWithin(root, path, found);
   if (!r) return r;
+  if (holdsExactly(path, data)) return r;
   FolderChanges* oneAtATime = found ? &found->changes() : nullptr;
   r = writeFileAtomic(path, data, Durability::Unsynced, oneAtATime);
   if (r || r.diskFull()) return r;  // a full disk has no more room a moment later

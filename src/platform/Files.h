@@ -58,10 +58,10 @@ enum class Durability { Synced, Unsynced };
 // processor costs a run a fifth of its time; waiting here sleeps instead.
 // Folders are told apart by their paths; two folders may share a lock.
 //
-// A file replaced by another is let go of here too, on a thread of its
-// own: giving a file's room back can wait for the disk (a disk mounted to
-// be told of every block freed waits as long as writing it), which the
-// threads writing need not do. Going, it lets go of what is left.
+// A file replaced by another is let go of here too, on a few threads of
+// their own: giving a file's room back can wait for the disk (a disk
+// mounted to be told of every block freed waits as long as writing it),
+// which the threads writing need not do. Going, it lets go of what is left.
 class FolderChanges {
  public:
   FolderChanges();
@@ -70,7 +70,7 @@ class FolderChanges {
   FolderChanges& operator=(const FolderChanges&) = delete;
 
   std::mutex& of(std::string_view folder);
-  // Closes fd, on the thread of its own unless a few are waiting there.
+  // Closes fd, on the threads of their own unless a few are waiting there.
   void closeLater(int fd);
 
  private:
@@ -157,10 +157,14 @@ class FoldersWithin {
 // data to path like writeFileAtomic (unsynced), making the folders on the
 // way when they are missing, with one more try after a short pause.
 // Nothing is written where path, with its links resolved, would lie
-// outside root. With found, a folder found inside root before is not
-// resolved again.
+// outside root, nor where a file holds exactly data already (holdsExactly):
+// a run over a site that did not change replaces nothing. With found, a
+// folder found inside root before is not resolved again.
 FileResult writeFileWithin(const std::string& root, const std::string& path,
                            std::string_view data, FoldersWithin* found = nullptr);
+// Whether path is a plain file of this user's, of no other name, that holds
+// exactly data.
+bool holdsExactly(const std::string& path, std::string_view data);
 // Makes the folder that is to hold path, refused as writeFileWithin refuses.
 FileResult makeFolderWithin(const std::string& root, const std::string& path,
                             FoldersWithin* found = nullptr);

@@ -5,12 +5,18 @@
 
 namespace trimora {
 
+namespace {
+// The order of the job the calling thread is at.
+thread_local std::size_t jobOrder = 0;
+}  // namespace
+
 // One spread() under way; its caller's stack holds it.
 struct WorkerPool::Spread {
-  Spread(const Task& t, std::size_t c, unsigned m) : task(t), count(c), most(m) {}
+  Spread(const Task& t, std::size_t c, unsigned m, std::size_t o) : task(t), count(c), most(m), order(o) {}
   const Task& task;
   const std::size_t count;
   const unsigned most;
+  const std::size_t order;  // of the job whose work it is
   std::size_t next = 0;  // the next task to hand out
   unsigned slots = 1;    // slots handed out, the caller's included
   std::vector<unsigned> freeSlots;  // of threads that left while tasks remained
@@ -68,7 +74,7 @@ void WorkerPool::waitFor(const Job& job) {
 }
 
 void WorkerPool::spread(std::size_t count, unsigned most, const Task& task) {
-  Spread s(task, count, std::clamp(most, 1u, count_));
+  Spread s(task, count, std::clamp(most, 1u, count_), jobOrder);
   std::unique_lock lock(mutex_);
   if (s.open()) {
     spreads_.push_back(&s);
@@ -91,7 +97,11 @@ void WorkerPool::spread(std::size_t count, unsigned most, const Task& task) {
 
 void WorkerPool::helpOnce(Spread& s, std::unique_lock<std::mutex>& lock) {
   const unsigned slot = s.join();
+  // A spread the task makes is of the same job.
+  const std::size_t outer = jobOrder;
+  jobOrder = s.order;
   share(s, slot, lock, true);
+  jobOrder = outer;
   const bool last = s.leave(slot);
   // Its slot is free again for whoever waits, or its last helper left.
   if (s.open()) queued_.notify_one();
@@ -114,9 +124,10 @@ void WorkerPool::share(Spread& s, unsigned slot, std::unique_lock<std::mutex>& l
 }
 
 WorkerPool::Spread* WorkerPool::openSpread() const {
+  Spread* oldest = nullptr;
   for (Spread* s : spreads_)
-    if (s->open()) return s;
-  return nullptr;
+    if (s->open() && (!oldest || s->order < oldest->order)) oldest = s;
+  return oldest;
 }
 
 void WorkerPool::loop() {
@@ -124,11 +135,11 @@ void WorkerPool::loop() {
   for (;;) {
     queued_.wait(lock, [&] { return closing_ || !queue_.empty() || !long_.empty() || openSpread(); });
     if (closing_) return;
-    // Files side by side first: a spread's tasks run on many threads at
-    // once, where streams that cannot win stop later than on one, so only
-    // a worker with no job left to start helps.
-    if (queue_.empty() && long_.empty()) {
-      helpOnce(*openSpread(), lock);
+    // The oldest picture's trials first: a large picture met when the
+    // files are running out would otherwise end the run on a thread or
+    // two, one round of its trials after another.
+    if (Spread* s = openSpread()) {
+      helpOnce(*s, lock);
       continue;
     }
     runJob(takeNext(), lock);
@@ -138,7 +149,10 @@ void WorkerPool::loop() {
 void WorkerPool::runJob(std::shared_ptr<Job> job, std::unique_lock<std::mutex>& lock) {
   if (job->isLong) ++atLong_;
   lock.unlock();
+  const std::size_t outer = jobOrder;
+  jobOrder = job->order_;
   job->work();
+  jobOrder = outer;
   lock.lock();
   job->done_ = true;
   if (job->isLong) --atLong_;
@@ -160,6 +174,10 @@ bool WorkerPool::helpAnother() {
 bool WorkerPool::runWaitingJob() {
   const std::thread::id self = std::this_thread::get_id();
   std::unique_lock lock(mutex_);
+  if (Spread* s = closing_ ? nullptr : openSpread()) {
+    helpOnce(*s, lock);
+    return true;
+  }
   if (closing_ || queue_.empty() || std::find(runningWaiting_.begin(), runningWaiting_.end(), self) != runningWaiting_.end())
     return false;
   std::shared_ptr<Job> job = std::move(queue_.front());

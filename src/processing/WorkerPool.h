@@ -7,12 +7,13 @@
 // run as a sequential run would have produced it.
 //
 // A job may spread its own work over the pool (a large image its trials):
-// its own thread works at the tasks, and so do workers that have no job
-// left to start, one task at a time (and, while the last of its tasks end
-// elsewhere, the job's thread takes other jobs' tasks). So many files side
-// by side keep their tasks to themselves, and one large file met last
-// keeps every worker busy; the threads at work never outnumber the
-// workers.
+// its own thread works at the tasks, and so does every worker before it
+// starts another job, one task at a time, the tasks of the oldest job's
+// spread first (and, while the last of its tasks end elsewhere, the job's
+// thread takes other jobs' tasks). A large picture's rounds of trials so
+// end soon after it began, while the files around it fill the gaps, and
+// no picture ends the run alone on a thread or two; the threads at work
+// never outnumber the workers.
 
 #include <condition_variable>
 #include <cstddef>
@@ -53,9 +54,10 @@ class WorkerPool : public platform::TaskSpreader {
   void waitFor(const Job& job);
 
   // For a job that waits for other jobs to begin (a file ahead of its
-  // turn): runs on the calling thread the next job not marked long, as a
-  // worker would have, and returns true; false when none waits to start,
-  // or the calling thread is at such a job already.
+  // turn): runs on the calling thread, as a worker would have, a task of
+  // the oldest spread, or else the next job not marked long, and returns
+  // true; false when neither waits, or the calling thread is at such a job
+  // already and no task waits.
   bool runWaitingJob();
   bool helpAnother() override;
 

@@ -153,6 +153,47 @@ TEST(Files, AFolderFoundInsideTheRootIsLookedAtAgainBeforeEachWrite) {
     }
 }
 
+// A duplicate's file that holds the data already is left as it is: a run
+// over an unchanged site writes nothing (replacing a file frees its room,
+// which on a disk told of every freed block waits for the disk). A file of
+// other data, of another length or of another name as well is replaced.
+TEST(Files, AFileThatHoldsTheDataAlreadyIsNotWrittenAgain) {
+  TempFolder tmp;
+  const std::string root = tmp.path();
+  const std::string big(200000, 'x');  // read in more than one piece
+  struct Case {
+    std::string before, after;
+    bool linked;
+    bool kept;
+  } const cases[] = {
+      {"same text", "same text", false, true},
+      {big, big, false, true},
+      {"", "", false, true},
+      {"same text", "sane text", false, false},
+      {big, big.substr(1) + "y", false, false},
+      {"same text", "same text and more", false, false},
+      {"same text and more", "same text", false, false},
+      {"same text", "same text", true, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string path = root + "p" + std::to_string(++n) + ".html";
+    ASSERT_TRUE(writeFileAtomic(path, c.before));
+    if (c.linked) {
+      ASSERT_EQ(::link(path.c_str(), (path + ".link").c_str()), 0);
+    }
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    {
+      FoldersWithin found;
+      ASSERT_TRUE(writeFileWithin(root, path, c.after, &found));
+    }
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(contentOf(path), c.after) << n;
+    EXPECT_EQ(after.st_ino == before.st_ino, c.kept) << n;
+  }
+}
+
 std::size_t openDescriptors() { return namesIn("/proc/self/fd/").size(); }
 
 TEST(Files, TheFilesReplacedAreAllLetGoOfWhenTheFoldersAreDoneWith) {

@@ -314,14 +314,15 @@ TEST(WorkerPool, AJobWaitingForItsLastTaskTakesAnothersMeanwhile) {
   EXPECT_TRUE(tookB);
 }
 
-// A worker that has a job to start starts it before it helps a spread:
-// files side by side waste nothing, while a spread's streams stop later.
-TEST(WorkerPool, AWaitingJobComesBeforeAnotherJobsTasks) {
+// A freed worker helps a spread before it starts the next job: a large
+// picture's rounds of trials end soon after it began, rather than on one
+// thread at the end of the run.
+TEST(WorkerPool, AFreedWorkerHelpsASpreadBeforeItStartsAJob) {
   WorkerPool pool(2);
   std::mutex m;
   std::condition_variable changed;
-  bool held = false, release = false, bBegan = false;
-  int aDone = 0, aDoneWhenBBegan = -1;
+  bool held = false, release = false, aBegan = false, helped = false, bBegan = false;
+  bool helpedWhenBBegan = false;
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   struct Body : WorkerPool::Job {
     std::function<void()> body;
@@ -340,37 +341,40 @@ TEST(WorkerPool, AWaitingJobComesBeforeAnotherJobsTasks) {
     std::unique_lock lock(m);
     changed.wait_until(lock, giveUp, [&] { return held; });
   }
-  bool aBegan = false;
+  // A's own thread stays at its first task until a helper took another
+  // one or B began.
   auto a = std::make_shared<Body>([&] {
-    pool.spread(10, 2, [&](std::size_t, unsigned) {
+    pool.spread(3, 2, [&](std::size_t i, unsigned) {
       std::unique_lock lock(m);
-      aBegan = true;
+      if (i == 0) {
+        aBegan = true;
+        changed.notify_all();
+        changed.wait_until(lock, giveUp, [&] { return helped || bBegan; });
+        return;
+      }
+      helped = true;
       changed.notify_all();
-      changed.wait_until(lock, giveUp, [&] { return bBegan; });
-      ++aDone;
     });
-  });
-  auto b = std::make_shared<Body>([&] {
-    std::lock_guard lock(m);
-    bBegan = true;
-    aDoneWhenBBegan = aDone;
-    changed.notify_all();
   });
   pool.submit(a);
   {
     std::unique_lock lock(m);
     changed.wait_until(lock, giveUp, [&] { return aBegan; });
   }
+  auto b = std::make_shared<Body>([&] {
+    std::lock_guard lock(m);
+    bBegan = true;
+    helpedWhenBBegan = helped;
+    changed.notify_all();
+  });
   pool.submit(b);
   {
     std::lock_guard lock(m);
     release = true;
   }
   changed.notify_all();
-  pool.waitFor(*h);
-  pool.waitFor(*a);
-  pool.waitFor(*b);
-  EXPECT_EQ(aDoneWhenBBegan, 0) << "the freed worker helped A before it began B";
+  for (const auto& job : {h, a, b}) pool.waitFor(*job);
+  EXPECT_TRUE(helpedWhenBBegan) << "the freed worker began B before it helped A";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -133,6 +134,9 @@ struct CheckLinksModule::SharedTargets {
   std::shared_mutex mutex;
   std::unordered_map<std::string, std::shared_ptr<const TargetPage>> pages;
   std::size_t bytes = 0;
+  // Counts the times the pages were let go of for the budget: the
+  // modules' own copies go with them.
+  std::atomic<std::size_t> round{0};
 };
 
 struct CheckLinksModule::PageWork {
@@ -216,7 +220,26 @@ SiteFileList::WalkResult CheckLinksModule::collectAllFiles(const std::string& fo
   return allFiles_->collectAllFiles(folder, stop);
 }
 
+const DiskLookup::Found& CheckLinksModule::onDisk(const std::string& relativePath, bool ignoreCase) {
+  auto& known = onDisk_[ignoreCase ? 1 : 0];
+  if (const auto it = known.find(relativePath); it != known.end()) return it->second;
+  return known.emplace(relativePath, disk_->find(relativePath, ignoreCase)).first->second;
+}
+
 std::shared_ptr<const CheckLinksModule::TargetPage> CheckLinksModule::targetPage(
+    const DiskLookup::Found& target) {
+  SharedTargets& cache = *targets_;
+  if (const std::size_t round = cache.round.load(std::memory_order_acquire); round != targetsRound_) {
+    targetsSeen_.clear();
+    targetsRound_ = round;
+  }
+  if (const auto it = targetsSeen_.find(target.path); it != targetsSeen_.end()) return it->second;
+  std::shared_ptr<const TargetPage> page = sharedTargetPage(target);
+  if (page) targetsSeen_.emplace(target.path, page);
+  return page;
+}
+
+std::shared_ptr<const CheckLinksModule::TargetPage> CheckLinksModule::sharedTargetPage(
     const DiskLookup::Found& target) {
   SharedTargets& cache = *targets_;
   {
@@ -233,6 +256,7 @@ std::shared_ptr<const CheckLinksModule::TargetPage> CheckLinksModule::targetPage
   if (cache.bytes + page->text.size() > kTargetCacheBytes) {
     cache.pages.clear();
     cache.bytes = 0;
+    cache.round.fetch_add(1, std::memory_order_release);
   }
   cache.bytes += page->text.size();
   cache.pages.emplace(target.path, page);
@@ -296,9 +320,9 @@ void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& l
     work.report(pass, link, true);
     return;
   }
-  const DiskLookup::Found found = work.ownFolder
-                                      ? work.ownFolder->find(*resolved, !work.caseSensitive)
-                                      : disk_->find(*resolved, !work.caseSensitive);
+  DiskLookup::Found inOwnFolder;
+  if (work.ownFolder) inOwnFolder = work.ownFolder->find(*resolved, !work.caseSensitive);
+  const DiskLookup::Found& found = work.ownFolder ? inOwnFolder : onDisk(*resolved, !work.caseSensitive);
   if (found.kind == DiskLookup::Kind::Missing) {
     work.report(pass, link, true);
     return;

@@ -120,6 +120,11 @@ class CheckLinksModule {
                          const DiskLookup::Found& target, const std::string& name);
   struct TargetPage;
   std::shared_ptr<const TargetPage> targetPage(const DiskLookup::Found& target);
+  std::shared_ptr<const TargetPage> sharedTargetPage(const DiskLookup::Found& target);
+  // The shared answer of the disk, kept here too: the pages of a site ask
+  // the same questions again and again, and asking the shared answers
+  // from eight threads at once makes them wait for each other.
+  const DiskLookup::Found& onDisk(const std::string& relativePath, bool ignoreCase);
 
   LinkCheckRunContext context_;
   // What siblings share: the site's files, the answers of the disk, the
@@ -134,6 +139,11 @@ class CheckLinksModule {
   std::optional<std::chrono::milliseconds> timeout_;
   int maxParallel_ = 8;
   Counters counters_;
+  // This module's own copies of the shared answers (onDisk) and anchor
+  // targets; the targets only while the shared ones keep them.
+  std::unordered_map<std::string, DiskLookup::Found> onDisk_[2];  // [ignoreCase]
+  std::unordered_map<std::string, std::shared_ptr<const TargetPage>> targetsSeen_;
+  std::size_t targetsRound_ = 0;
 
   std::string pageName_;
   bool noHandling_ = false;

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <limits>
@@ -52,6 +53,8 @@ constexpr std::size_t kFinalists = 3;
 // estimate, and the estimate misjudges a few bytes more often: every trial
 // is a finalist.
 constexpr std::size_t kEstimatedFrom = 4096;
+// The scanline bytes of one piece of the filtering.
+constexpr std::size_t kFilterPieceBytes = 64 << 10;
 
 std::size_t withMargin(std::size_t estimate) { return estimate + estimate / kMarginDivisor; }
 
@@ -213,15 +216,32 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     std::size_t together = 0;
     for (const Target& t : targets) together += kStrategies * (rowBytesOf(t, img.width) + 1) * img.height;
     if (taken.take(together)) {
-      runTasks(threads, targets.size(), deflaters, [&](std::size_t i, Deflater&) {
-        const Target& t = targets[i];
-        std::vector<std::uint8_t> out[kStrategies];
+      // In pieces of rows, side by side: a large picture's filtering is
+      // not one thread's work while the others wait for its trials. The
+      // copies are made first, side by side too.
+      std::vector<std::array<std::vector<std::uint8_t>, kStrategies>> outs(targets.size());
+      runTasks(threads, targets.size() * kStrategies, deflaters, [&](std::size_t k, Deflater&) {
+        outs[k / kStrategies][k % kStrategies].resize((rowBytesOf(targets[k / kStrategies], img.width) + 1) *
+                                                      img.height);
+      });
+      struct Piece {
+        std::size_t target;
+        std::uint32_t first, end;
+      };
+      std::vector<Piece> pieces;
+      for (std::size_t i = 0; i < targets.size(); ++i) {
+        const std::size_t rows = std::max<std::size_t>(1, kFilterPieceBytes / rowBytesOf(targets[i], img.width));
+        for (std::uint32_t y = 0; y < img.height; y += static_cast<std::uint32_t>(std::min<std::size_t>(rows, img.height - y)))
+          pieces.push_back({i, y, static_cast<std::uint32_t>(std::min<std::size_t>(img.height, y + rows))});
+      }
+      runTasks(threads, pieces.size(), deflaters, [&](std::size_t k, Deflater&) {
+        const Piece& p = pieces[k];
+        const Target& t = targets[p.target];
         const std::size_t bpp = std::max<std::size_t>(1, static_cast<std::size_t>(t.bitsPerPixel() / 8));
-        if (!filterEvery(raws[i], rowBytesOf(t, img.width), img.height, bpp, out, stop)) return;
-        for (Trial& trial : trials)
-          if (trial.target == i) trial.data = std::move(out[trial.filter]);
+        filterEveryRows(raws[p.target], rowBytesOf(t, img.width), p.first, p.end, bpp, outs[p.target].data(), stop);
       });
       if (stop.stop_requested()) return stopped();
+      for (Trial& trial : trials) trial.data = std::move(outs[trial.target][static_cast<std::size_t>(trial.filter)]);
     }
     // The estimates; a trial already past the margin of the best so far can
     // no longer be a finalist and stops there.
@@ -270,23 +290,29 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // Other deflate settings, run on the best filtering at level 9 only, each
   // kept when it is smaller than the ones before it: the filtered
   // strategy, runs only, and smaller blocks with a longer search. Their
-  // streams stop once they make a larger file than one already made.
+  // streams stop once they make a larger file than one already made of
+  // that filtering (the level-9 stream or another setting's).
   const DeflateSetting settings[] = {
       {9, 9, Z_FILTERED, 0}, {9, 9, Z_RLE, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
   // Run the one most often smallest first: the others then stop early.
   constexpr std::size_t runOrder[] = {2, 0, 1};
   constexpr std::size_t kSettings = std::size(settings);
-  std::string streams[kSettings];
-  std::atomic<std::size_t> settingLimit{kNone};
-  auto runSetting = [&](std::size_t r, const Trial& t, Deflater& deflater) {
+  // The settings of one finalist; a run given up has its limit at 0.
+  struct SettingsRun {
+    std::string streams[kSettings];
+    std::atomic<std::size_t> limit{kNone};
+    bool begun = false;
+    Deflater deflaters[kSettings];  // for the threads that help the finalist's own one
+  };
+  auto runSetting = [&](std::size_t r, const Trial& t, SettingsRun& run, Deflater& deflater) {
     const std::size_t k = runOrder[r];
     std::vector<std::uint8_t> scratch;
     const std::vector<std::uint8_t>* data = dataOf(t, scratch);
-    if (data && deflater.compress(*data, settings[k], &settingLimit, t.besides, streams[k], stop) ==
+    if (data && deflater.compress(*data, settings[k], &run.limit, t.besides, run.streams[k], stop) ==
                     Deflater::Outcome::Done)
-      lowerTo(settingLimit, streams[k].size() + t.besides);
+      lowerTo(run.limit, run.streams[k].size() + t.besides);
     else
-      streams[k].clear();
+      run.streams[k].clear();
   };
 
   // Level 9 on the finalists. A trial whose stream already makes a larger
@@ -297,40 +323,72 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // The finalist of the best estimate is the best at level 9 far more
   // often than not: its other settings run beside the level-9 round, on
   // threads that would otherwise wait for the round's longest stream, and
-  // give up as soon as another finalist turns out to be the best. Run one
-  // after another, they come after the round and find that out first.
+  // give up as soon as another finalist turns out to be the best. That
+  // one's settings then begin as soon as its own stream is done, while the
+  // round's other streams go on, where every stream of the round is under
+  // way already; else they come after the round, when the best is known
+  // (one thread running the round finds that out first).
   const std::size_t places = level >= 2 ? 2 : 1;
-  const std::size_t lead = byEstimate && !finalists.empty() ? finalists[0] : kNone;
+  const std::size_t lead = byEstimate && !finalists.empty() && level >= 1 ? finalists[0] : kNone;
   std::atomic<std::size_t> finalLimit{kNone};
   std::mutex finishedMutex;
   std::vector<std::size_t> finished;
-  std::size_t bestDone = kNone;  // the finalist of the smallest stream so far
-  bool leadDone = false;
+  std::size_t bestDone = kNone;    // the finalist of the smallest stream so far
+  std::size_t settingsOf = lead;   // the finalist whose settings are under way
+  std::size_t roundBegun = 0;      // the round's streams begun
+  std::vector<SettingsRun> runs(finalists.size());
+  std::vector<bool> ended(finalists.size());  // its stream done or cut
+  auto at = [&](std::size_t i) {
+    return static_cast<std::size_t>(std::find(finalists.begin(), finalists.end(), i) - finalists.begin());
+  };
   auto beats = [&](std::size_t a, std::size_t b) {
     return trials[a].cost() != trials[b].cost() ? trials[a].cost() < trials[b].cost() : a < b;
   };
+  if (lead != kNone) runs[0].begun = true;
   const std::size_t beside = lead == kNone ? 0 : kSettings;
   runTasks(threads, finalists.size() + beside, deflaters, [&](std::size_t j, Deflater& deflater) {
-    if (j >= finalists.size()) return runSetting(j - finalists.size(), trials[lead], deflater);
+    if (j >= finalists.size()) return runSetting(j - finalists.size(), trials[lead], runs[0], deflater);
     const std::size_t i = finalists[j];
     Trial& t = trials[i];
+    {
+      std::lock_guard lock(finishedMutex);
+      ++roundBegun;
+    }
     std::vector<std::uint8_t> scratch;
     const std::vector<std::uint8_t>* data = dataOf(t, scratch);
     const bool done =
         data && deflater.compress(*data, kLevel9, &finalLimit, t.besides, t.idat, stop) == Deflater::Outcome::Done;
     if (!done) t.idat.clear();
-    std::lock_guard lock(finishedMutex);
-    if (done) {
-      finished.insert(std::upper_bound(finished.begin(), finished.end(), t.cost()), t.cost());
-      if (finished.size() >= places) lowerTo(finalLimit, finished[places - 1]);
-      if (bestDone == kNone || beats(i, bestDone)) bestDone = i;
-      if (i == lead) {
-        leadDone = true;
-        lowerTo(settingLimit, t.cost());
+    std::size_t follow = kNone;
+    {
+      std::lock_guard lock(finishedMutex);
+      ended[j] = true;
+      if (done) {
+        finished.insert(std::upper_bound(finished.begin(), finished.end(), t.cost()), t.cost());
+        if (finished.size() >= places) lowerTo(finalLimit, finished[places - 1]);
+        if (bestDone == kNone || beats(i, bestDone)) bestDone = i;
+        if (i == settingsOf) lowerTo(runs[j].limit, t.cost());
+      }
+      // The finalist whose settings are under way has its stream done or
+      // cut, and a better one than it is done: they give up.
+      if (settingsOf != kNone && ended[at(settingsOf)] && bestDone != settingsOf) {
+        runs[at(settingsOf)].limit = 0;
+        settingsOf = kNone;
+      }
+      if (settingsOf == kNone && lead != kNone && bestDone != kNone && roundBegun == finalists.size() &&
+          !runs[at(bestDone)].begun) {
+        SettingsRun& run = runs[at(bestDone)];
+        run.limit = trials[bestDone].cost();
+        run.begun = true;
+        settingsOf = follow = bestDone;
       }
     }
-    // The lead's own stream was cut, or a better one than it is done.
-    if (lead != kNone && ((i == lead && !done) || (leadDone && bestDone != lead))) settingLimit = 0;
+    if (follow != kNone) {
+      SettingsRun& run = runs[at(follow)];
+      threads.spread(kSettings, kSettings, [&](std::size_t r, unsigned slot) {
+        runSetting(r, trials[follow], run, slot == 0 ? deflater : run.deflaters[slot]);
+      });
+    }
   });
   if (stop.stop_requested()) return stopped();
   std::vector<std::size_t> ranked;
@@ -349,13 +407,14 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   best.idat = trials[ranked[0]].idat;
 
   if (level >= 1) {
-    if (ranked[0] != lead) {
-      settingLimit = best.cost();
+    SettingsRun& run = runs[at(ranked[0])];
+    if (!run.begun) {
+      run.limit = best.cost();
       runTasks(threads, kSettings, deflaters,
-               [&](std::size_t r, Deflater& deflater) { runSetting(r, trials[ranked[0]], deflater); });
+               [&](std::size_t r, Deflater& deflater) { runSetting(r, trials[ranked[0]], run, deflater); });
       if (stop.stop_requested()) return stopped();
     }
-    for (std::string& z : streams)
+    for (std::string& z : run.streams)
       if (!z.empty() && z.size() < best.idat.size()) best.idat = std::move(z);
     if (level >= 2) {
       // Zopfli on the two best filterings (different ones when they differ).
@@ -384,7 +443,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   trials = {};
   raws = {};
   std::vector<Deflater>().swap(deflaters);
-  for (std::string& z : streams) z = {};
+  std::vector<SettingsRun>().swap(runs);
   taken.giveBack();
   std::string out = assemble(targets[best.target], img, info, best.idat);
   best.idat = {};

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "rerozovar/images/PngStages.h"
 
@@ -55,23 +56,49 @@ std::uint64_t signedSum(const std::uint8_t* p, std::size_t n) {
   return sum;
 }
 
-// Bits an order-0 coder would need for the bytes: the entropy times n.
-double entropyBits(const std::uint8_t* p, std::size_t n) {
-  std::array<std::uint32_t, 256> counts{};
-  for (std::size_t i = 0; i < n; ++i) ++counts[p[i]];
-  double bits = 0;
-  for (std::uint32_t c : counts)
-    if (c) bits -= c * std::log2(static_cast<double>(c) / static_cast<double>(n));
-  return bits;
-}
+// Bits an order-0 coder would need for rows of n bytes: the entropy times
+// n. Each count's term is worked out once for all the rows, as the same
+// product of the same numbers, so the sums are those of working each out
+// anew.
+class EntropyBits {
+ public:
+  explicit EntropyBits(std::size_t n) : n_(n), terms_(n + 1, kUnknown) {}
+  double operator()(const std::uint8_t* p) {
+    // Counted four ways at once: runs of one byte value, common in
+    // filtered rows, would otherwise wait on each other's counts.
+    std::array<std::array<std::uint32_t, 256>, 4> part{};
+    std::size_t i = 0;
+    for (; i + 4 <= n_; i += 4) {
+      ++part[0][p[i]];
+      ++part[1][p[i + 1]];
+      ++part[2][p[i + 2]];
+      ++part[3][p[i + 3]];
+    }
+    for (; i < n_; ++i) ++part[0][p[i]];
+    double bits = 0;
+    for (std::size_t v = 0; v < 256; ++v) {
+      const std::uint32_t c = part[0][v] + part[1][v] + part[2][v] + part[3][v];
+      if (!c) continue;
+      double& term = terms_[c];
+      if (term == kUnknown) term = c * std::log2(static_cast<double>(c) / static_cast<double>(n_));
+      bits -= term;
+    }
+    return bits;
+  }
+
+ private:
+  static constexpr double kUnknown = 1.0;  // every term is at most 0
+  std::size_t n_;
+  std::vector<double> terms_;
+};
 
 // The filter kAdaptive or kEntropy picks for a row, given the row under
 // each of the five filters.
-int chooseFilter(int strategy, const std::uint8_t* const rows[5], std::size_t n) {
+int chooseFilter(int strategy, const std::uint8_t* const rows[5], std::size_t n, EntropyBits& entropy) {
   int best = 0;
   double bestCost = std::numeric_limits<double>::max();
   for (int f = 0; f < 5; ++f) {
-    const double cost = strategy == kEntropy ? entropyBits(rows[f], n) : static_cast<double>(signedSum(rows[f], n));
+    const double cost = strategy == kEntropy ? entropy(rows[f]) : static_cast<double>(signedSum(rows[f], n));
     if (cost < bestCost) bestCost = cost, best = f;
   }
   return best;
@@ -86,6 +113,7 @@ bool filterImage(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std
   const std::uint8_t* rows[5];
   if (strategy >= kAdaptive)
     for (int f = 0; f < 5; ++f) trial[f].resize(rowBytes), rows[f] = trial[f].data();
+  EntropyBits entropy(strategy == kEntropy ? rowBytes : 0);
   for (std::uint32_t y = 0; y < height; ++y) {
     if ((y & 255) == 0 && stop.stop_requested()) return false;
     const std::uint8_t* cur = raw.data() + std::size_t{y} * rowBytes;
@@ -97,19 +125,19 @@ bool filterImage(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std
       continue;
     }
     for (int f = 0; f < 5; ++f) filterRow(f, cur, prev, rowBytes, bpp, trial[f].data());
-    const int best = chooseFilter(strategy, rows, rowBytes);
+    const int best = chooseFilter(strategy, rows, rowBytes, entropy);
     o[0] = static_cast<std::uint8_t>(best);
     std::memcpy(o + 1, trial[best].data(), rowBytes);
   }
   return true;
 }
 
-bool filterEvery(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std::uint32_t height, std::size_t bpp,
-                 std::vector<std::uint8_t> (&out)[kStrategies], std::stop_token stop) {
+bool filterEveryRows(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std::uint32_t firstRow,
+                     std::uint32_t endRow, std::size_t bpp, std::vector<std::uint8_t>* out, std::stop_token stop) {
   const std::size_t stride = rowBytes + 1;
-  for (auto& o : out) o.resize(stride * height);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    if ((y & 255) == 0 && stop.stop_requested()) return false;
+  EntropyBits entropy(rowBytes);
+  for (std::uint32_t y = firstRow; y < endRow; ++y) {
+    if (((y - firstRow) & 255) == 0 && stop.stop_requested()) return false;
     const std::uint8_t* cur = raw.data() + std::size_t{y} * rowBytes;
     const std::uint8_t* prev = y ? cur - rowBytes : nullptr;
     const std::size_t at = std::size_t{y} * stride;
@@ -121,11 +149,17 @@ bool filterEvery(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std
       rows[f] = o + 1;
     }
     for (int strategy : {kAdaptive, kEntropy}) {
-      const int best = chooseFilter(strategy, rows, rowBytes);
+      const int best = chooseFilter(strategy, rows, rowBytes, entropy);
       std::memcpy(out[strategy].data() + at, out[best].data() + at, stride);
     }
   }
   return true;
+}
+
+bool filterEvery(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std::uint32_t height, std::size_t bpp,
+                 std::vector<std::uint8_t> (&out)[kStrategies], std::stop_token stop) {
+  for (auto& o : out) o.resize((rowBytes + 1) * height);
+  return filterEveryRows(raw, rowBytes, 0, height, bpp, out, stop);
 }
 
 }  // namespace trimora::images::png

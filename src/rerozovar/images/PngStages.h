@@ -99,6 +99,11 @@ bool filterImage(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std
 constexpr int kStrategies = 7;
 bool filterEvery(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std::uint32_t height, std::size_t bpp,
                  std::vector<std::uint8_t> (&out)[kStrategies], std::stop_token stop);
+// The same for the rows from firstRow up to endRow only, into out[0] to
+// out[kStrategies - 1] made ready for every row: a row depends on no row
+// but the one above it, so pieces of a picture are filtered side by side.
+bool filterEveryRows(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std::uint32_t firstRow,
+                     std::uint32_t endRow, std::size_t bpp, std::vector<std::uint8_t>* out, std::stop_token stop);
 
 // ---------------------------------------------------------------- deflate
 

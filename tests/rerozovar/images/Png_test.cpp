@@ -349,7 +349,8 @@ TEST(PngOptimizer, SameFileWhateverThreadsRunTheTrials) {
     }
 }
 
-// Every strategy's filtering made in one pass equals each made on its own.
+// Every strategy's filtering made in one pass equals each made on its own,
+// and so does one made in pieces of rows.
 TEST(PngFilter, EveryStrategyAtOnceEqualsEachAlone) {
   for (std::size_t bpp : {1u, 3u, 8u}) {
     const std::size_t rowBytes = 24 * bpp + 1;
@@ -359,10 +360,15 @@ TEST(PngFilter, EveryStrategyAtOnceEqualsEachAlone) {
       raw[i] = static_cast<std::uint8_t>(i % 7 == 0 ? noise(static_cast<std::uint32_t>(i), 1, 3) : i / rowBytes + i % 5);
     std::vector<std::uint8_t> every[png::kStrategies];
     ASSERT_TRUE(png::filterEvery(raw, rowBytes, height, bpp, every, {}));
+    std::vector<std::uint8_t> pieces[png::kStrategies];
+    for (auto& p : pieces) p.resize((rowBytes + 1) * height);
+    for (std::uint32_t y = 0; y < height; y += 7)
+      ASSERT_TRUE(png::filterEveryRows(raw, rowBytes, y, std::min(height, y + 7), bpp, pieces, {}));
     for (int s = 0; s < png::kStrategies; ++s) {
       std::vector<std::uint8_t> one;
       ASSERT_TRUE(png::filterImage(raw, rowBytes, height, bpp, s, one, {}));
       EXPECT_TRUE(one == every[s]) << "bpp " << bpp << " strategy " << s;
+      EXPECT_TRUE(one == pieces[s]) << "in pieces: bpp " << bpp << " strategy " << s;
     }
   }
 }
