@@ -349,6 +349,56 @@ TEST(PngOptimizer, SameFileWhateverThreadsRunTheTrials) {
     }
 }
 
+// The file with its image data in two chunks, 12 bytes more.
+std::string withIdatSplit(const std::string& png) {
+  std::string out = png.substr(0, 8);
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const auto* p = reinterpret_cast<const unsigned char*>(png.data() + at);
+    const std::size_t length = png::readBE32(p);
+    const std::string type = png.substr(at + 4, 4), data = png.substr(at + 8, length);
+    auto put = [&](std::string_view bytes) {
+      png::putBE32(out, static_cast<std::uint32_t>(bytes.size()));
+      const std::size_t start = out.size();
+      out += type;
+      out += bytes;
+      png::putBE32(out, static_cast<std::uint32_t>(
+                            crc32(0, reinterpret_cast<const Bytef*>(out.data() + start), static_cast<uInt>(out.size() - start))));
+    };
+    if (type == "IDAT") {
+      put(std::string_view(data).substr(0, length / 2));
+      put(std::string_view(data).substr(length / 2));
+    } else {
+      put(data);
+    }
+    at += 12 + length;
+  }
+  return out;
+}
+
+// The streams stop once they cannot make a file smaller than the source:
+// the file recompressed once comes out again from a source only 12 bytes
+// larger, and from itself gives nothing smaller.
+TEST(PngOptimizer, SmallerThanTheSourceByAFewBytesIsStillFound) {
+  std::vector<std::pair<const char*, std::string>> sources;
+  for (const Fixture& fx : fixtures()) sources.emplace_back(fx.name, testing::writePng(fx.pic));
+  sources.emplace_back("photo", photoPng(300, 200));
+  sources.emplace_back("translucent photo", testing::translucentPhotoPng(256, 192));
+  int recompressed = 0;
+  for (const auto& [name, source] : sources) {
+    SCOPED_TRACE(name);
+    const PngResult once = optimizePng(source, PngOptions{1, false});
+    if (once.status != PngResult::Status::Optimized) continue;
+    ++recompressed;
+    EXPECT_EQ(optimizePng(once.data, PngOptions{1, false}).status, PngResult::Status::NotSmaller);
+    const std::string split = withIdatSplit(once.data);
+    ASSERT_EQ(split.size(), once.data.size() + 12);
+    const PngResult again = optimizePng(split, PngOptions{1, false});
+    ASSERT_EQ(again.status, PngResult::Status::Optimized);
+    EXPECT_TRUE(again.data == once.data);
+  }
+  EXPECT_GE(recompressed, 5);
+}
+
 // Every strategy's filtering made in one pass equals each made on its own,
 // and so does one made in pieces of rows.
 TEST(PngFilter, EveryStrategyAtOnceEqualsEachAlone) {
