@@ -611,12 +611,14 @@ FileResult makeFolderWithin(const std::string& root, const std::string& path,
 }
 
 bool holdsExactly(const std::string& path, std::string_view data) {
+  int fd = -1;
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
-      st.st_uid != ::geteuid() || static_cast<std::uint64_t>(st.st_size) != data.size())
+  if (!openForReading(path, fd, st, false)) return false;
+  if (st.st_nlink != 1 || st.st_uid != ::geteuid() ||
+      static_cast<std::uint64_t>(st.st_size) != data.size()) {
+    ::close(fd);
     return false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return false;
+  }
   char buf[1 << 16];
   std::size_t at = 0;
   bool same = true;

@@ -17,6 +17,7 @@
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "text/Text.h"
 
 extern char** environ;
 
@@ -53,11 +54,7 @@ std::vector<std::string> words(std::string_view s) {
   return out;
 }
 
-std::string trimmed(std::string_view s) {
-  while (!s.empty() && std::strchr(" \t\r\n", s.front())) s.remove_prefix(1);
-  while (!s.empty() && std::strchr(" \t\r\n", s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
+std::string trimmed(std::string_view s) { return std::string(text::trim(s)); }
 
 // The groups of a desktop entry or a mimeapps.list file: name -> key ->
 // value (general escapes undone: \s \n \t \r \\). Localized keys stay

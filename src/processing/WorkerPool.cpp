@@ -8,6 +8,15 @@ namespace trimora {
 namespace {
 // The order of the job the calling thread is at.
 thread_local std::size_t jobOrder = 0;
+
+// The calling thread is at the job of that order while it lives.
+struct AtJob {
+  const std::size_t outer = jobOrder;
+  explicit AtJob(std::size_t order) { jobOrder = order; }
+  ~AtJob() { jobOrder = outer; }
+  AtJob(const AtJob&) = delete;
+  AtJob& operator=(const AtJob&) = delete;
+};
 }  // namespace
 
 // One spread() under way; its caller's stack holds it.
@@ -98,10 +107,10 @@ void WorkerPool::spread(std::size_t count, unsigned most, const Task& task) {
 void WorkerPool::helpOnce(Spread& s, std::unique_lock<std::mutex>& lock) {
   const unsigned slot = s.join();
   // A spread the task makes is of the same job.
-  const std::size_t outer = jobOrder;
-  jobOrder = s.order;
-  share(s, slot, lock, true);
-  jobOrder = outer;
+  {
+    const AtJob at(s.order);
+    share(s, slot, lock, true);
+  }
   const bool last = s.leave(slot);
   // Its slot is free again for whoever waits, or its last helper left.
   if (s.open()) queued_.notify_one();
@@ -149,10 +158,10 @@ void WorkerPool::loop() {
 void WorkerPool::runJob(std::shared_ptr<Job> job, std::unique_lock<std::mutex>& lock) {
   if (job->isLong) ++atLong_;
   lock.unlock();
-  const std::size_t outer = jobOrder;
-  jobOrder = job->order_;
-  job->work();
-  jobOrder = outer;
+  {
+    const AtJob at(job->order_);
+    job->work();
+  }
   lock.lock();
   job->done_ = true;
   if (job->isLong) --atLong_;
