@@ -97,7 +97,9 @@ void spreadFromAJob(WorkerPool& pool, std::size_t count, unsigned most, const pl
   auto job = std::make_shared<Spreading>(pool, count, most, task);
   pool.submit(job);
   pool.waitFor(*job);
-  if (job->failure) std::rethrow_exception(job->failure);
+  // Taken out of the job, whose last hold may be the worker's: the
+  // exception is then let go of on this thread only.
+  if (std::exception_ptr failure = std::move(job->failure)) std::rethrow_exception(failure);
 }
 
 // What both spreaders promise: each task once, a slot never used by two

@@ -96,7 +96,7 @@ TEST_F(ImageFiles, ConvertPngTurnsAnOpaquePngIntoJpegDataUnderItsName) {
 TEST(ImageMemoryTest, SharesInTheOrderAskedAndAStopGivesUpTheTurn) {
   ImageMemory memory(100);
   const std::stop_token never;
-  ASSERT_TRUE(memory.hold(60, {}, never));
+  ASSERT_TRUE(memory.hold(30, {}, never));
   // Each waiter says, as it waits, that it waits.
   std::atomic<bool> waits[3] = {false, false, false};
   auto waiting = [&](int i) {
@@ -109,28 +109,30 @@ TEST(ImageMemoryTest, SharesInTheOrderAskedAndAStopGivesUpTheTurn) {
     while (!flag) std::this_thread::yield();
   };
 
-  // Asked first, 50 waits for the 60 held; 10, asked after it, waits behind it.
+  // Asked first, 75 waits for the 30 held; 30, asked after it, waits behind
+  // it, and once 75 has its turn no longer fits beside it: it follows only
+  // when 75 is given back.
   std::atomic<int> order{0};
-  int fiftyAt = 0, tenAt = 0;
-  std::thread fifty([&] {
-    EXPECT_TRUE(memory.hold(50, waiting(0), never));
-    fiftyAt = ++order;
-    memory.release(50);
+  int bigAt = 0, smallAt = 0;
+  std::thread big([&] {
+    EXPECT_TRUE(memory.hold(75, waiting(0), never));
+    bigAt = ++order;
+    memory.release(75);
   });
   until(waits[0]);
-  std::thread ten([&] {
-    EXPECT_TRUE(memory.hold(10, waiting(1), never));
-    tenAt = ++order;
-    memory.release(10);
+  std::thread small([&] {
+    EXPECT_TRUE(memory.hold(30, waiting(1), never));
+    smallAt = ++order;
+    memory.release(30);
   });
   until(waits[1]);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_EQ(order, 0) << "10 would fit beside 60, but 50 asked first";
-  memory.release(60);
-  fifty.join();
-  ten.join();
-  EXPECT_EQ(fiftyAt, 1);
-  EXPECT_EQ(tenAt, 2);
+  EXPECT_EQ(order, 0) << "30 would fit beside 30, but 75 asked first";
+  memory.release(30);
+  big.join();
+  small.join();
+  EXPECT_EQ(bigAt, 1);
+  EXPECT_EQ(smallAt, 2);
 
   // Larger than the whole: alone. An image stopped as it waits holds nothing.
   ASSERT_TRUE(memory.hold(500, {}, never));
