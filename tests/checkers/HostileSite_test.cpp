@@ -309,6 +309,14 @@ struct KeepingSite {
          {heredoc, nowdoc});
     const std::string commented = "<!-- <li><?php echo \"\t-->\"; ?></li> -->";
     page("sidebar.php", "<html><ul>\n" + commented + "\n<li>x</li>\n</ul></html>\n", {commented});
+    // A backtick in a regular expression opens no template, and a "/" after
+    // the head of a for opens a regular expression.
+    const std::string gap = "`#block {\n\t\tgap: ${x};\n\t}`";
+    const std::string fence = "/^ {0,3}\\|/";
+    page("js/blocks.js",
+         "var code = { regExp: /^```$/ };\nvar css = " + gap + ";\n"
+         "for (i = 0; i < n; ++i) " + fence + ".test(rows[i]);\n",
+         {gap, fence});
   }
   ~KeepingSite() {
     if (socketFd >= 0) ::close(socketFd);
@@ -321,7 +329,7 @@ struct KeepingSite {
 
   Settings settings(int workers) const {
     Settings s = testing::runSettings();
-    s.set("FileExtensions", std::vector<std::string>{".html", ".php", ".png"});
+    s.set("FileExtensions", std::vector<std::string>{".html", ".php", ".png", ".js", ".css"});
     s.set("WorkerThreads", static_cast<long long>(workers));
     s.set("AddWHAttributesToOpt", true);
     s.set("AddMissingWHAttributes", true);

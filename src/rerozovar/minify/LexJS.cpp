@@ -23,6 +23,12 @@ bool keywordBeforeRegex(std::string_view w) {
   return false;
 }
 
+// Words whose parenthesised head is followed by a statement, which may
+// begin with a regular expression: "if (a) /b/.test(c)".
+bool headKeyword(std::string_view w) {
+  return w == "if" || w == "for" || w == "while" || w == "with";
+}
+
 }  // namespace
 
 // Lexes from i up to end, or up to `stop` in code, or, inside a template
@@ -36,6 +42,11 @@ std::size_t Lexer::js(std::size_t i, std::size_t end, bool templateExpr, std::st
   // full of slashes linear.
   std::size_t noRegexBefore = 0;
   int depth = 0;
+  // For each open "(": whether it opened the head of an if, for, while or
+  // with; the ")" that closes such a head is followed by a statement.
+  std::vector<bool> parens;
+  bool headWord = false;  // the last token was such a keyword (not a property name)
+  char lastByte = '\0';  // the last byte of the last token
   while (i < end && ok_) {
     unsigned char c = s_[i];
     if (!stop.empty() && at(i, stop)) return i;
@@ -108,7 +119,10 @@ std::size_t Lexer::js(std::size_t i, std::size_t end, bool templateExpr, std::st
     if (isIdentByte(c)) {
       std::size_t j = i;
       while (j < end && isIdentByte(s_[j])) ++j;
-      prev = keywordBeforeRegex(s_.substr(i, j - i)) ? RegexOk : Value;
+      const std::string_view w = s_.substr(i, j - i);
+      prev = keywordBeforeRegex(w) ? RegexOk : Value;
+      headWord = lastByte != '.' && headKeyword(w);
+      lastByte = s_[j - 1];
       i = j;
       continue;
     }
@@ -120,6 +134,14 @@ std::size_t Lexer::js(std::size_t i, std::size_t end, bool templateExpr, std::st
       }
     }
     prev = (c == ')' || c == ']') ? Value : RegexOk;
+    if (c == '(') {
+      parens.push_back(headWord);
+    } else if (c == ')' && !parens.empty()) {
+      if (parens.back()) prev = RegexOk;
+      parens.pop_back();
+    }
+    headWord = false;
+    lastByte = static_cast<char>(c);
     ++i;
   }
   if (templateExpr) fail();

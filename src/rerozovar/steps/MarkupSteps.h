@@ -77,12 +77,17 @@ void collapseSpaceRuns(std::string& text, std::string_view pageName, TextWork& w
 std::string removeWasteSpaceFromCopy(std::string_view copy);
 
 // Tabs: in all-tabs mode a tab between two non-blank bytes becomes one blank
-// and every other tab goes; otherwise runs of tabs are shortened.
-std::string removeTabs(std::string_view text, bool allTabs, const ScanOptions& options);
-void removeTabs(std::string& text, bool allTabs, const ScanOptions& options, TextWork& work);
-// The same for code in a block store: string literals are left alone.
-std::string removeTabsInCode(std::string_view code, bool allTabs);
-void removeTabsInCode(std::string& code, bool allTabs, TextWork& work);
+// and every other tab goes; otherwise runs of tabs are shortened. The page
+// name tells the language of a code page.
+std::string removeTabs(std::string_view text, bool allTabs, std::string_view pageName,
+                       const ScanOptions& options);
+void removeTabs(std::string& text, bool allTabs, std::string_view pageName,
+                const ScanOptions& options, TextWork& work);
+// The same for code in a block store: literals, and code that cannot be
+// read, are left alone.
+std::string removeTabsInCode(std::string_view code, bool allTabs, std::string_view pageName);
+void removeTabsInCode(std::string& code, bool allTabs, std::string_view pageName,
+                      TextWork& work);
 
 // Blanks next to tag brackets and around "=" of HREF, SRC and DATA.
 std::string tidyTagSpacing(std::string_view text);

@@ -1,7 +1,9 @@
 // Template comments, runs of blanks and tabs.
+#include <algorithm>
 #include <string>
 
 #include "app/FileKinds.h"
+#include "rerozovar/minify/CodeLexer.h"
 #include "rerozovar/steps/MarkupSteps.h"
 #include "text/Text.h"
 
@@ -35,33 +37,17 @@ std::size_t runEnd(std::string_view t, std::size_t i, char c) {
   return i;
 }
 
-// Code of a store or a code page: tabs outside string literals.
-void rewriteTabsInCode(Rewrite& w, std::string_view t, bool allTabs) {
-  char quote = 0;  // inside a string literal opened by this byte
-  std::size_t i = 0;
-  while (i < t.size()) {
-    const char c = t[i];
-    if (quote) {
-      if (c == '\\' && i + 1 < t.size()) {
-        i += 2;
-        continue;
-      }
-      if (c == quote || (quote != '`' && (c == '\r' || c == '\n'))) quote = 0;
-      ++i;
-      continue;
-    }
-    if (c == '"' || c == '\'' || c == '`') {
-      quote = c;
-      ++i;
-      continue;
-    }
-    if (c != '\t') {
-      ++i;
-      continue;
-    }
-    const std::size_t e = runEnd(t, i, '\t');
-    rewriteTabRun(w, t, i, e, allTabs);
-    i = e;
+// Code of a store or a code page: tabs in code and comments, as the code's
+// lexer reads them; a literal (a string, a template, a regular expression)
+// and code the lexer could not read keep theirs.
+void rewriteTabsInCode(Rewrite& w, std::string_view t, bool allTabs, std::string_view pageName) {
+  const std::string mask = minify::lexCode(t, minify::Role::Any, pageName).mask;
+  auto loose = [&](std::size_t k) { return mask[k] == minify::kCode || mask[k] == minify::kComment; };
+  for (std::size_t i = t.find('\t'); i != npos; i = t.find('\t', i)) {
+    std::size_t e = i;
+    while (e < t.size() && t[e] == '\t' && loose(e)) ++e;
+    if (e > i) rewriteTabRun(w, t, i, e, allTabs);
+    i = std::max(e, i + 1);
   }
 }
 
@@ -168,13 +154,14 @@ std::string removeWasteSpaceFromCopy(std::string_view copy) {
   return out;
 }
 
-void removeTabs(std::string& text, bool allTabs, const ScanOptions& options, TextWork& work) {
+void removeTabs(std::string& text, bool allTabs, std::string_view pageName,
+                const ScanOptions& options, TextWork& work) {
   const std::string_view t = text;
   std::size_t i = t.find('\t');
   if (i == npos) return;
   Rewrite w(t, work);
   if (options.wholeCode) {
-    rewriteTabsInCode(w, t, allTabs);
+    rewriteTabsInCode(w, t, allTabs, pageName);
     w.finish(text, false);
     return;
   }
@@ -187,11 +174,12 @@ void removeTabs(std::string& text, bool allTabs, const ScanOptions& options, Tex
   w.finish(text, true);
 }
 
-void removeTabsInCode(std::string& code, bool allTabs, TextWork& work) {
+void removeTabsInCode(std::string& code, bool allTabs, std::string_view pageName,
+                      TextWork& work) {
   if (code.find('\t') == npos) return;
   const std::string_view t = code;
   Rewrite w(t, work);
-  rewriteTabsInCode(w, t, allTabs);
+  rewriteTabsInCode(w, t, allTabs, pageName);
   w.finish(code, false);
 }
 
@@ -204,12 +192,16 @@ std::string collapseSpaceRuns(std::string_view t, std::string_view pageName) {
   return onCopy(t, [&](std::string& s, TextWork& w) { collapseSpaceRuns(s, pageName, w); });
 }
 
-std::string removeTabs(std::string_view t, bool allTabs, const ScanOptions& options) {
-  return onCopy(t, [&](std::string& s, TextWork& w) { removeTabs(s, allTabs, options, w); });
+std::string removeTabs(std::string_view t, bool allTabs, std::string_view pageName,
+                       const ScanOptions& options) {
+  return onCopy(t, [&](std::string& s, TextWork& w) {
+    removeTabs(s, allTabs, pageName, options, w);
+  });
 }
 
-std::string removeTabsInCode(std::string_view t, bool allTabs) {
-  return onCopy(t, [&](std::string& s, TextWork& w) { removeTabsInCode(s, allTabs, w); });
+std::string removeTabsInCode(std::string_view t, bool allTabs, std::string_view pageName) {
+  return onCopy(t,
+                [&](std::string& s, TextWork& w) { removeTabsInCode(s, allTabs, pageName, w); });
 }
 
 }  // namespace trimora::markup

@@ -145,12 +145,12 @@ void RemoveTabs(PageJob& job) {
     job.status("Removing all tabs", "Removing all tabs - please wait");
   else
     job.status("Removing waste tabs");
-  markup::removeTabs(job.text, all, scanOptions(job), job.textWork);
+  markup::removeTabs(job.text, all, job.PageName, scanOptions(job), job.textWork);
   // The stores with a buffer of their own: the page's keeps a page's room.
   markup::TextWork codeWork;
   PrepareHandling& b = job.blocks;
   for (std::string* store : {&b.appStr(), &b.styStr(), &b.serStr()})
-    markup::removeTabsInCode(*store, all, codeWork);
+    markup::removeTabsInCode(*store, all, job.PageName, codeWork);
 }
 
 void TidyTagSpacing(PageJob& job) {

@@ -51,6 +51,13 @@ TEST(OptimizeScript, KeepsMeaning) {
        "a();// then b();\rb();"},
       {"string blanks", all, "a.js", "s = 'a = { b ; }  ,  c';\r", "s='a = { b ; }  ,  c';"},
       {"regex blanks", all, "a.js", "r = /a +;  b/g;\r", "r=/a +;  b/g;"},
+      // The ")" of an if, for, while or with head is followed by a statement,
+      // and a "/" there opens a regular expression, not a division.
+      {"regex after a statement head", all, "a.js",
+       "for (i = 0; i < n; ++i) /^ {0,3}x/.test(a[i]);\rif (a) /'/.test(b); s = 'x  ,  y';\r",
+       "for (i=0;i < n;++i) /^ {0,3}x/.test(a[i]);if (a) /'/.test(b);s='x  ,  y';"},
+      {"division after a call", all, "a.js", "x = f(a) / 2 + g(b) / 3;\ry = o.if(a) / 2;\r",
+       "x=f(a) / 2+g(b) / 3;y=o.if(a) / 2;"},
       {"template literal", all, "a.js", "t = `a\r    {  ${ x + 1 }  ;\r`;\r",
        "t=`a\r    {  ${ x + 1 }  ;\r`;"},
       {"unary plus", all, "a.js", "x = a + +b;\ry = a + ++b;\r", "x=a+ +b;y=a+ ++b;"},

@@ -124,7 +124,7 @@ TEST(HtmlComments, RemovesPlainCommentsKeepsTheOthers) {
     EXPECT_EQ(removeHTMLComments(c, "a.php", false, php), c);
     EXPECT_EQ(removeHTMLComments(c, "a.html", false, kMarkup), c);
   }
-  EXPECT_EQ(removeTabs("<!--\t<?php $a = \"\t\"; ?>\t-->", true, php),
+  EXPECT_EQ(removeTabs("<!--\t<?php $a = \"\t\"; ?>\t-->", true, "a.php", php),
             "<!-- <?php $a = \"\t\"; ?> -->");
   EXPECT_EQ(removeHTMLComments("\r<!-- <?php echo '-->'; ?> --> <!-- b -->", "a.php", false, php),
             "\r<!-- <?php echo '-->'; ?> --> ");
@@ -199,12 +199,17 @@ TEST(TemplatesAndTabs, SpaceRunsAndTabs) {
       {"<input value=\"a\tb\">", "<input value=\"a\tb\">"},
       {"<textarea>a\tb</textarea>", "<textarea>a\tb</textarea>"},
   };
-  for (const Case& c : all) EXPECT_EQ(removeTabs(c.in, true, kMarkup), c.out) << c.in;
+  for (const Case& c : all) EXPECT_EQ(removeTabs(c.in, true, "a.html", kMarkup), c.out) << c.in;
   EXPECT_EQ(removeTabs("a" + std::string(1024, '\t') + "b" + std::string(1025, '\t'), false,
-                       kMarkup),
+                       "a.html", kMarkup),
             "a\tb\t\t");
-  EXPECT_EQ(removeTabsInCode("a {\tborder:1px\tsolid;\tcontent:'\t'}", true),
+  EXPECT_EQ(removeTabsInCode("a {\tborder:1px\tsolid;\tcontent:'\t'}", true, "a.css"),
             "a { border:1px solid; content:'\t'}");
+  // A script page's literals keep their tabs, as its lexer reads them: a
+  // backtick inside a regular expression opens no template.
+  EXPECT_EQ(removeTabs("r = /^```$/;\rt = `a\t\tb`;\t// c\td\r", true, "a.js",
+                       scanOptionsFor(false, "a.js")),
+            "r = /^```$/;\rt = `a\t\tb`; // c d\r");
 }
 
 TEST(EndTags, TagSpacingAndEndTags) {
@@ -277,7 +282,7 @@ TEST(PreservedSpace, AnElementThatAsksKeepsItsBlanksThroughEveryStep) {
   };
   const std::vector<std::function<std::string(const std::string&)>> steps = {
       [](const std::string& t) { return collapseSpaceRuns(t, "a.html"); },
-      [](const std::string& t) { return removeTabs(t, true, kMarkup); },
+      [](const std::string& t) { return removeTabs(t, true, "a.html", kMarkup); },
       [](const std::string& t) { return removeLineBreaks(t, "a.html", true, true); },
       [](const std::string& t) { return removeMarkupSpace(t); },
       [](const std::string& t) { return tidyTagSpacing(t); },

@@ -20,8 +20,9 @@ std::string removeQuotationMarks(std::string_view text);
 bool valueSafeUnquoted(std::string_view value);
 std::string removeTemplateComments(std::string_view text, bool removeComments);
 std::string collapseSpaceRuns(std::string_view text, std::string_view pageName);
-std::string removeTabs(std::string_view text, bool allTabs, const ScanOptions& options);
-std::string removeTabsInCode(std::string_view code, bool allTabs);
+std::string removeTabs(std::string_view text, bool allTabs, std::string_view pageName,
+                       const ScanOptions& options);
+std::string removeTabsInCode(std::string_view code, bool allTabs, std::string_view pageName);
 std::string tidyTagSpacing(std::string_view text);
 std::string removeEndTags(std::string_view text, bool removeOptional);
 

@@ -3,6 +3,7 @@
 // Template comments, runs of blanks and tabs.
 #include <string>
 
+#include "rerozovar/minify/CodeLexer.h"
 #include "rerozovar/steps/MarkupSteps.h"
 #include "rerozovar/steps/OldSteps.h"
 #include "text/Text.h"
@@ -83,9 +84,10 @@ std::string collapseSpaceRuns(std::string_view t, std::string_view pageName) {
   return out;
 }
 
-std::string removeTabs(std::string_view t, bool allTabs, const ScanOptions& options) {
+std::string removeTabs(std::string_view t, bool allTabs, std::string_view pageName,
+                       const ScanOptions& options) {
   if (t.find('\t') == npos) return std::string(t);
-  if (options.wholeCode) return removeTabsInCode(t, allTabs);
+  if (options.wholeCode) return removeTabsInCode(t, allTabs, pageName);
   const MarkupScan scan(t, options);
   std::string out;
   out.reserve(t.size());
@@ -106,38 +108,22 @@ std::string removeTabs(std::string_view t, bool allTabs, const ScanOptions& opti
   return out;
 }
 
-std::string removeTabsInCode(std::string_view t, bool allTabs) {
+std::string removeTabsInCode(std::string_view t, bool allTabs, std::string_view pageName) {
   if (t.find('\t') == npos) return std::string(t);
+  // Tabs of code and comments go as in markup; those of literals, and of
+  // code the lexer cannot read, stay.
+  const std::string mask = minify::lexCode(t, minify::Role::Any, pageName).mask;
+  auto loose = [&](std::size_t k) { return mask[k] == minify::kCode || mask[k] == minify::kComment; };
   std::string out;
   out.reserve(t.size());
-  char quote = 0;  // inside a string literal opened by this byte
   std::size_t i = 0;
   while (i < t.size()) {
-    const char c = t[i];
-    if (quote) {
-      out += c;
-      if (c == '\\' && i + 1 < t.size()) {
-        out += t[i + 1];
-        i += 2;
-        continue;
-      }
-      if (c == quote || (quote != '`' && (c == '\r' || c == '\n'))) quote = 0;
-      ++i;
-      continue;
-    }
-    if (c == '"' || c == '\'' || c == '`') {
-      quote = c;
-      out += c;
-      ++i;
-      continue;
-    }
-    if (c != '\t') {
-      out += c;
-      ++i;
+    if (t[i] != '\t' || !loose(i)) {
+      out += t[i++];
       continue;
     }
     std::size_t e = i;
-    while (e < t.size() && t[e] == '\t') ++e;
+    while (e < t.size() && t[e] == '\t' && loose(e)) ++e;
     appendTabRun(out, t, i, e, allTabs);
     i = e;
   }

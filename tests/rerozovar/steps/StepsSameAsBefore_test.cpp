@@ -153,11 +153,17 @@ const std::vector<StepPair>& stepPairs() {
        [](const std::string& s, const Variant& v) { return old::collapseSpaceRuns(s, v.name); },
        [](std::string& s, const Variant& v, TextWork& w) { collapseSpaceRuns(s, v.name, w); }},
       {"removeTabs",
-       [](const std::string& s, const Variant& v) { return old::removeTabs(s, v.flag, v.options); },
-       [](std::string& s, const Variant& v, TextWork& w) { removeTabs(s, v.flag, v.options, w); }},
+       [](const std::string& s, const Variant& v) {
+         return old::removeTabs(s, v.flag, v.name, v.options);
+       },
+       [](std::string& s, const Variant& v, TextWork& w) {
+         removeTabs(s, v.flag, v.name, v.options, w);
+       }},
       {"removeTabsInCode",
-       [](const std::string& s, const Variant& v) { return old::removeTabsInCode(s, v.flag); },
-       [](std::string& s, const Variant& v, TextWork& w) { removeTabsInCode(s, v.flag, w); }},
+       [](const std::string& s, const Variant& v) {
+         return old::removeTabsInCode(s, v.flag, v.name);
+       },
+       [](std::string& s, const Variant& v, TextWork& w) { removeTabsInCode(s, v.flag, v.name, w); }},
       {"tidyTagSpacing",
        [](const std::string& s, const Variant&) { return old::tidyTagSpacing(s); },
        [](std::string& s, const Variant&, TextWork& w) { tidyTagSpacing(s, w); }},
