@@ -317,6 +317,8 @@ struct KeepingSite {
          "var code = { regExp: /^```$/ };\nvar css = " + gap + ";\n"
          "for (i = 0; i < n; ++i) " + fence + ".test(rows[i]);\n",
          {gap, fence});
+    // An escaped colon ends a class name; the blank after it parts two selectors.
+    page("css/names.css", ".sm\\: .wide {\n  width : 100% ;\n}\n", {".sm\\: .wide"});
   }
   ~KeepingSite() {
     if (socketFd >= 0) ::close(socketFd);

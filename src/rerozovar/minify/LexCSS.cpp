@@ -31,6 +31,15 @@ std::size_t Lexer::css(std::size_t i, std::size_t end) {
       if (!blockComment(i, end)) break;
       continue;
     }
+    if (c == '\\') {
+      // An escaped byte belongs to a name and is no punctuation: in
+      // ".a\: .b" the blank after it still parts two selectors.
+      const std::size_t e = i + 2 < end ? i + 2 : end;
+      fill(i, e, kString);
+      last = 'a';
+      i = e;
+      continue;
+    }
     if (isCssIdentByte(c)) {
       std::size_t j = i;
       while (j < end && isCssIdentByte(s_[j])) ++j;

@@ -78,6 +78,11 @@ TEST(OptimizeCSS, KeepsMeaning) {
       {"selector functions", all, "s.css", "a:not(.x, .y) , b:nth-child(2n + 1) {x:1}",
        "a:not(.x, .y),b:nth-child(2n + 1){x:1}"},
       {"a class named like a property", all, "s.css", ".--x:hover {a : b}", ".--x:hover{a:b}"},
+      // An escaped byte is part of a class name: the blank after it is a
+      // descendant combinator, and a hack's escape keeps its place.
+      {"escaped punctuation in names", all, "s.css",
+       ".a\\: .b, .c\\, .d, .e\\{ f, .g\\;  h {x : 1}\ri {color : red\\9 ;}",
+       ".a\\: .b,.c\\, .d,.e\\{ f,.g\\;  h{x:1}i{color:red\\9}"},
   };
   test::expectCases(OptimizeModule::OptimizeCSS, cases);
 }
