@@ -208,9 +208,10 @@ TEST(TemplatesAndTabs, SpaceRunsAndTabs) {
 }
 
 TEST(EndTags, TagSpacingAndEndTags) {
-  const std::string in = "< i >x</i><br></BR></dd><a href = \"x\"></COLGROUP></col>";
-  EXPECT_EQ(removeEndTags(tidyTagSpacing(in), true), "<i>x</i><br><a href=\"x\">");
-  EXPECT_EQ(removeEndTags(tidyTagSpacing(in), false), "<i>x</i><br></dd><a href=\"x\"></COLGROUP>");
+  const std::string in = "< i >x</i><br></BR></dd><dt><a href = \"x\"></COLGROUP><tbody></col>";
+  EXPECT_EQ(removeEndTags(tidyTagSpacing(in), true), "<i>x</i><br><dt><a href=\"x\"><tbody>");
+  EXPECT_EQ(removeEndTags(tidyTagSpacing(in), false),
+            "<i>x</i><br></dd><dt><a href=\"x\"></COLGROUP><tbody>");
   const std::vector<Case> spacing = {
       {"a < b and c > d", "a < b and c > d"},
       {"< td width=5 >", "<td width=5>"},
@@ -224,6 +225,28 @@ TEST(EndTags, TagSpacingAndEndTags) {
   EXPECT_EQ(removeEndTags("</BASEFONT></base></Meta></IMG ></p></li></tbody>", false),
             "</IMG ></p></li></tbody>");
   EXPECT_EQ(removeEndTags("<textarea></br></textarea>", false), "<textarea></br></textarea>");
+}
+
+// An optional end tag goes only where the next tag ends its element too;
+// elsewhere a browser would read what follows into it.
+TEST(EndTags, OptionalEndTagsGoOnlyWhereTheNextTagClosesThem) {
+  const std::vector<Case> cases = {
+      {"<thead><tr><th>h</tr></thead>\r<tbody><tr><td>1</tr></tbody></table>",
+       "<thead><tr><th>h</tr>\r<tbody><tr><td>1</tr></table>"},
+      {"<thead><tr><th>h</tr></thead>\r<tr><td>1</tr></table>",
+       "<thead><tr><th>h</tr></thead>\r<tr><td>1</tr></table>"},
+      {"<tbody><tr><td>1</tr></tbody><tr><td>2</tr>", "<tbody><tr><td>1</tr></tbody><tr><td>2</tr>"},
+      {"<tfoot><tr><td>f</tr></tfoot><tbody></TBODY></TABLE>", "<tfoot><tr><td>f</tr><tbody></TABLE>"},
+      {"<dl><dt>a</dt>\r<dd>b</dd> <dt>c</DT><dd>d</dd></dl>", "<dl><dt>a\r<dd>b <dt>c<dd>d</dl>"},
+      {"<dl><dd>b</dd>\rtext<dt>c</dt><p>x", "<dl><dd>b</dd>\rtext<dt>c</dt><p>x"},
+      {"<dd>b</dd><p>para</p>", "<dd>b</dd><p>para</p>"},
+      {"<dd>b</dd><!-- x --><dt>", "<dd>b</dd><!-- x --><dt>"},
+      {"<div><dt>a</dt><dd>b</dd></div>", "<div><dt>a<dd>b</div>"},
+      {"<dd>b</dd>\r", "<dd>b\r"},
+      {"<colgroup span=2></colgroup><col>", "<colgroup span=2></colgroup><col>"},
+      {"<colgroup span=2></colgroup>\r<tr>", "<colgroup span=2>\r<tr>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(removeEndTags(c.in, true), c.out) << c.in;
 }
 
 TEST(LineBreaks, AllReturnsKeepsBreaksThatRender) {
