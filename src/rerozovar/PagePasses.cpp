@@ -367,8 +367,9 @@ void appendCollapsed(std::string& out, std::string_view seg) {
 // Blank lines (CR blank CR, CR CR) collapse in the page's own text only:
 // preformatted text, text areas, scripts and server code keep theirs.
 // One past the element that starts at lt and keeps its white space by
-// attribute (xml:space="preserve"), or npos. Only the bytes up to the next
-// "<" are read for its start tag, so a walk over every "<" stays linear.
+// attribute (xml:space="preserve", a white-space style), or npos. Only the
+// bytes up to the next "<" are read for its start tag, so a walk over every
+// "<" stays linear.
 std::size_t preservedElementEnd(std::string_view t, std::size_t lt) {
   std::size_t k = lt + 1;
   while (k < t.size() && isNameByte(t[k])) ++k;
@@ -389,7 +390,7 @@ std::string collapseBlankLines(std::string t, bool wholeTextIsCode) {
   std::size_t start = 0;  // start of the page text not yet copied
   std::size_t pos = 0;
   minify::ServerCodeEnds server(t);
-  const bool mayPreserve = text::find(t, "xml:space") != text::npos;
+  const bool mayPreserve = markup::mayPreserveSpace(t);
   while ((pos = t.find('<', pos)) != std::string_view::npos) {
     std::size_t end = regionEnd(t, pos, false, {"<pre", "<textarea", "<script"}, server);
     if (end == text::npos && mayPreserve) end = preservedElementEnd(t, pos);

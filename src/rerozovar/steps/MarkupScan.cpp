@@ -64,6 +64,35 @@ bool isBoundaryElement(std::string_view n) {
   }
 }
 
+namespace {
+
+// A style of the tag that keeps white space: "white-space" followed by ":"
+// and a value of the pre family (pre, pre-wrap, pre-line, -moz-pre-wrap) or
+// break-spaces. A browser shows such an element's blanks and returns as
+// written, as it does those of <pre>.
+bool styleKeepsSpace(std::string_view tag) {
+  constexpr std::string_view kProperty = "white-space";
+  for (std::size_t at = text::find(tag, kProperty); at != npos;
+       at = text::find(tag, kProperty, at + 1)) {
+    std::size_t k = at + kProperty.size();
+    while (k < tag.size() && isSpaceByte(tag[k])) ++k;
+    if (k >= tag.size() || tag[k] != ':') continue;
+    ++k;
+    while (k < tag.size() && isSpaceByte(tag[k])) ++k;
+    std::size_t e = k;
+    while (e < tag.size() && (isAsciiLetter(tag[e]) || tag[e] == '-')) ++e;
+    const std::string_view value = tag.substr(k, e - k);
+    if (text::find(value, "pre") != npos || text::equalsCI(value, "break-spaces")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool mayPreserveSpace(std::string_view t) {
+  return text::find(t, "xml:space") != npos || text::find(t, "white-space") != npos;
+}
+
 bool preservesSpace(std::string_view t, std::size_t begin, std::size_t end) {
   constexpr std::string_view kName = "xml:space";
   const std::string_view tag = t.substr(begin, end - begin);
@@ -80,7 +109,7 @@ bool preservesSpace(std::string_view t, std::size_t begin, std::size_t end) {
         (k + kPreserve.size() >= tag.size() || !isAsciiLetter(tag[k + kPreserve.size()])))
       return true;
   }
-  return false;
+  return styleKeepsSpace(tag);
 }
 
 std::size_t elementEnd(std::string_view t, std::string_view name, std::size_t from) {
@@ -222,7 +251,7 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
   const std::string_view preMarker = blockKind(BlockKind::Pre).pageCode;
   // Elements that keep their white space by attribute are looked for only
   // in a text that names the attribute.
-  const bool mayPreserve = text::find(t, "xml:space") != npos;
+  const bool mayPreserve = mayPreserveSpace(t);
   std::size_t i = 0;
   while (i + 1 < n) {
     const void* q = std::memchr(d + i, '<', n - i - 1);

@@ -291,12 +291,16 @@ TEST(LineBreaks, FinalSpacesAndEmptyElements) {
             "<div></div>x<p></p>y<b></b>");
 }
 
-// An element with xml:space="preserve" (SVG text, or any other) keeps every
-// byte of its content, as <pre> does, whatever the steps.
+// An element with xml:space="preserve" (SVG text, or any other) or a style
+// that keeps white space keeps every byte of its content, as <pre> does,
+// whatever the steps.
 TEST(PreservedSpace, AnElementThatAsksKeepsItsBlanksThroughEveryStep) {
   const std::string kept[] = {
       "<text xml:space=\"preserve\">  a\t\t<tspan>  b  </tspan>\r\r\r  c  </text>",
       "<G XML:SPACE = 'preserve'><g>  x  </g>\r\r  y  </G>",
+      "<span style=\"white-space:pre-wrap\">  a\t\t<b>  b  </b>\r\r\r  c  </span>",
+      "<DIV STYLE='color: red; White-Space : pre'><div>  x  </div>\r\r  y  </DIV>",
+      "<p style=\"white-space: pre-line\">a\r\r  b</p>",
   };
   const std::vector<std::function<std::string(const std::string&)>> steps = {
       [](const std::string& t) { return collapseSpaceRuns(t, "a.html"); },
@@ -318,6 +322,8 @@ TEST(PreservedSpace, AnElementThatAsksKeepsItsBlanksThroughEveryStep) {
   // Any other value is no such request, and a self-closed element holds nothing.
   EXPECT_EQ(collapseSpaceRuns("<text xml:space=\"default\">  a  </text>", "a.html"),
             "<text xml:space=\"default\"> a </text>");
+  EXPECT_EQ(collapseSpaceRuns("<span style=\"white-space: nowrap\">  a  </span>", "a.html"),
+            "<span style=\"white-space: nowrap\"> a </span>");
   EXPECT_EQ(collapseSpaceRuns("<text xml:space=\"preserve\"/>  a  <b>", "a.html"),
             "<text xml:space=\"preserve\"/> a <b>");
 }
