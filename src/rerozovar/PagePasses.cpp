@@ -383,6 +383,35 @@ std::size_t preservedElementEnd(std::string_view t, std::size_t lt) {
   return markup::elementEnd(t, name, gt + 1);
 }
 
+// At lt a "<": when it begins a tag, the page text from start up to each
+// quoted value of the tag goes to out collapsed and the value as it is,
+// start moving past it; returns where the search for the next "<" goes on.
+// A value without its closing quote runs to the end of the text, as the
+// markup steps read it.
+std::size_t copyTagValues(std::string& out, std::string_view t, std::size_t lt,
+                          std::size_t& start) {
+  const std::size_t n = t.size();
+  if (lt + 1 >= n || !markup::isAsciiLetter(t[lt + 1])) return lt + 1;
+  char last = '\0';  // the last byte of the tag that is no blank
+  for (std::size_t k = lt + 1; k < n; ++k) {
+    const char c = t[k];
+    if (c == '>') return k + 1;
+    if (c == '<') return k;  // what begins there is looked at on its own
+    if ((c == '"' || c == '\'') && last == '=') {
+      const std::size_t close = t.find(c, k + 1);
+      const std::size_t end = close == std::string_view::npos ? n : close + 1;
+      appendCollapsed(out, t.substr(start, k - start));
+      out.append(t, k, end - k);
+      start = end;
+      k = end - 1;
+      last = c;
+      continue;
+    }
+    if (c != ' ' && c != '\t' && c != CR) last = c;
+  }
+  return n;
+}
+
 std::string collapseBlankLines(std::string t, bool wholeTextIsCode) {
   if (wholeTextIsCode) return t;
   std::string out;
@@ -395,7 +424,9 @@ std::string collapseBlankLines(std::string t, bool wholeTextIsCode) {
     std::size_t end = regionEnd(t, pos, false, {"<pre", "<textarea", "<script"}, server);
     if (end == text::npos && mayPreserve) end = preservedElementEnd(t, pos);
     if (end == text::npos) {
-      ++pos;
+      // A tag's quoted values keep their blank lines: a title shows them,
+      // a form sends them.
+      pos = copyTagValues(out, t, pos, start);
       continue;
     }
     appendCollapsed(out, std::string_view(t).substr(start, pos - start));

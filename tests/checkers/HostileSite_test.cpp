@@ -261,8 +261,9 @@ TEST(HostileSite, SoundPagesGiveNoTagRows) {
 // Special files, and pages that ask for their text to be kept: a named
 // pipe and a socket where an image or a page is looked for, client-side
 // templates, an XHTML page whose scripts and styles are CDATA sections,
-// SVG text and styled text that keep their space, and PHP pages whose
-// heredocs and HTML comments hold "?>" or code that runs.
+// SVG text and styled text that keep their space, an attribute value with a
+// blank line, and PHP pages whose heredocs and HTML comments hold "?>" or
+// code that runs.
 
 struct KeepingSite {
   testing::Site site;
@@ -299,6 +300,9 @@ struct KeepingSite {
     // Text copied from an office program keeps its blanks by a style.
     const std::string styled = "<span style=\"white-space:pre-wrap\">Total:    12\n\n    items</span>";
     page("letter.html", "<html><body>\n<p>Dear   reader,</p> " + styled + "\n</body></html>\n", {styled});
+    // A tooltip shows its blank line.
+    const std::string tip = "<acronym title=\"Unstable:\n\nmay change\">U</acronym>";
+    page("glossary.html", "<html><body>\n<p>" + tip + "</p>\n\n<p>x</p>\n</body></html>\n", {tip});
     page("page.html",
          "<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
          "<script type=\"text/javascript\">\n//<![CDATA[\nvar c = 1 < 2 && 3 > 2;\n//]]>\n</script>\n"
