@@ -261,9 +261,9 @@ TEST(HostileSite, SoundPagesGiveNoTagRows) {
 // Special files, and pages that ask for their text to be kept: a named
 // pipe and a socket where an image or a page is looked for, client-side
 // templates, an XHTML page whose scripts and styles are CDATA sections,
-// SVG text and styled text that keep their space, an attribute value with a
-// blank line, and PHP pages whose heredocs and HTML comments hold "?>" or
-// code that runs.
+// SVG text, styled text and a code listing whose style sheet keeps its
+// lines' blanks, an attribute value with a blank line, and PHP pages whose
+// heredocs and HTML comments hold "?>" or code that runs.
 
 struct KeepingSite {
   testing::Site site;
@@ -300,6 +300,12 @@ struct KeepingSite {
     // Text copied from an office program keeps its blanks by a style.
     const std::string styled = "<span style=\"white-space:pre-wrap\">Total:    12\n\n    items</span>";
     page("letter.html", "<html><body>\n<p>Dear   reader,</p> " + styled + "\n</body></html>\n", {styled});
+    // A code listing whose lines keep their blanks by the site's style sheet.
+    site.file(web + "code.css", "div.fragment { margin: 0 }\ndiv.line { white-space: pre-wrap; }\n");
+    const std::string line = "<div class=\"line\"><span class=\"lineno\">   9</span>    b();</div>";
+    page("listing.html",
+         "<html><head><link rel=\"stylesheet\" href=\"code.css\"></head><body>\n"
+         "<div class=\"fragment\">\n" + line + "\n</div>\n</body></html>\n", {line});
     // A tooltip shows its blank line.
     const std::string tip = "<acronym title=\"Unstable:\n\nmay change\">U</acronym>";
     page("glossary.html", "<html><body>\n<p>" + tip + "</p>\n\n<p>x</p>\n</body></html>\n", {tip});

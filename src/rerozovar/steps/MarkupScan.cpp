@@ -7,6 +7,7 @@
 #include "app/FileKinds.h"
 #include "rerozovar/BlockProtection.h"
 #include "rerozovar/minify/CodeLexer.h"
+#include "rerozovar/steps/KeepSpaceClasses.h"
 #include "text/Text.h"
 
 namespace trimora::markup {
@@ -251,7 +252,8 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
   const std::string_view preMarker = blockKind(BlockKind::Pre).pageCode;
   // Elements that keep their white space by attribute are looked for only
   // in a text that names the attribute.
-  const bool mayPreserve = mayPreserveSpace(t);
+  const bool mayPreserve = mayPreserveSpace(t) ||
+                           (options.keepSpaceClasses && !options.keepSpaceClasses->empty());
   std::size_t i = 0;
   while (i + 1 < n) {
     const void* q = std::memchr(d + i, '<', n - i - 1);
@@ -399,7 +401,9 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
       addRaw(i, e);
       i = e;
     } else if (!isEnd && mayPreserve && d[end - 1] == '>' && d[end - 2] != '/' &&
-               preservesSpace(t, tag.begin, end)) {
+               (preservesSpace(t, tag.begin, end) ||
+                (options.keepSpaceClasses &&
+                 hasKeepSpaceClass(t, tag.begin, end, *options.keepSpaceClasses)))) {
       // Its content, tags and all, keeps every byte, its end tag too.
       const std::size_t e = elementEnd(t, name, i);
       addRaw(i, e);

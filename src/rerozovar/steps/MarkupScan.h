@@ -49,6 +49,9 @@ struct ScanOptions {
   bool wholeCode = false;
   // Comment contents are raw too.
   bool rawComments = false;
+  // Classes whose elements keep their white space (sorted; see
+  // KeepSpaceClasses.h), or none.
+  const std::vector<std::string>* keepSpaceClasses = nullptr;
 };
 
 class MarkupScan {

@@ -1,4 +1,5 @@
 // The markup steps on texts, with the documented examples as tables.
+#include "rerozovar/steps/KeepSpaceClasses.h"
 #include "rerozovar/steps/MarkupSteps.h"
 
 #include <gtest/gtest.h>
@@ -326,6 +327,46 @@ TEST(PreservedSpace, AnElementThatAsksKeepsItsBlanksThroughEveryStep) {
             "<span style=\"white-space: nowrap\"> a </span>");
   EXPECT_EQ(collapseSpaceRuns("<text xml:space=\"preserve\"/>  a  <b>", "a.html"),
             "<text xml:space=\"preserve\"/> a <b>");
+}
+
+// A class that the page's style sheets give a white-space of the pre
+// family keeps its elements' blanks as written, as <pre> does.
+TEST(PreservedSpace, ClassesWhoseStyleKeepsWhiteSpace) {
+  struct SheetCase {
+    std::string css;
+    std::vector<std::string> classes;
+  };
+  const std::vector<SheetCase> sheets = {
+      {"div.line { font: 1em x; white-space: pre-wrap; }", {"line"}},
+      {".a .b, pre.c > span.d:hover { White-Space : pre }", {"b", "d"}},
+      {"@media screen { .m { white-space: -moz-pre-wrap } } .n { color: red }", {"m"}},
+      {"/* .x { white-space: pre } */ .y { content: '}'; white-space: break-spaces }", {"y"}},
+      {"a[title='.q'] .r { white-space: pre-line }", {"r"}},
+      {".n { white-space: nowrap } .p { white-space: normal } pre { white-space: pre }", {}},
+  };
+  for (const SheetCase& c : sheets) {
+    std::vector<std::string> found;
+    addKeepSpaceClasses(c.css, found);
+    EXPECT_EQ(found, c.classes) << c.css;
+  }
+
+  const std::vector<std::string> keep = {"line"};
+  for (const char* tag : {"<div class=\"fragment line\">", "<div class=line>", "<div CLASS='line'>"})
+    EXPECT_TRUE(hasKeepSpaceClass(tag, 0, std::string_view(tag).size(), keep)) << tag;
+  for (const char* tag : {"<div class=\"lines\">", "<div title=\"line\">", "<div data-class=line>"})
+    EXPECT_FALSE(hasKeepSpaceClass(tag, 0, std::string_view(tag).size(), keep)) << tag;
+
+  // The steps of a page whose classes are known keep such an element whole.
+  const std::string line = "<div class=\"line\">  if (a)\r\r    b();</div>";
+  std::string page = "<div>  x  </div>\r\r" + line + "  y";
+  TextWork work;
+  work.keepSpaceClasses = keep;
+  work.checkKeptScans = true;
+  collapseSpaceRuns(page, "a.html", work);
+  removeLineBreaks(page, "a.html", true, true, work);
+  removeMarkupSpace(page, work);
+  EXPECT_NE(page.find(line), std::string::npos) << page;
+  EXPECT_EQ(page.find("  x"), std::string::npos) << page;
 }
 
 }  // namespace
