@@ -12,25 +12,23 @@ namespace {
 
 using text::npos;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 bool isClassByte(char c) {
   return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-// Whether the declarations [b, e) of one rule give white-space a value of
-// the pre family.
-bool declaresKeptSpace(std::string_view css, std::size_t b, std::size_t e) {
-  const std::string_view block = css.substr(b, e - b);
+}  // namespace
+
+bool declaresKeptWhiteSpace(std::string_view block) {
   constexpr std::string_view kProperty = "white-space";
   for (std::size_t at = text::find(block, kProperty); at != npos;
        at = text::find(block, kProperty, at + 1)) {
-    if (at > 0 && (isClassByte(block[at - 1]))) continue;
+    if (at > 0 && isClassByte(block[at - 1])) continue;
     std::size_t k = at + kProperty.size();
-    while (k < block.size() && isBlank(block[k])) ++k;
+    while (k < block.size() && isSpaceByte(block[k])) ++k;
     if (k >= block.size() || block[k] != ':') continue;
     ++k;
-    while (k < block.size() && isBlank(block[k])) ++k;
+    while (k < block.size() && isSpaceByte(block[k])) ++k;
     std::size_t v = k;
     while (v < block.size() && (isAsciiLetter(block[v]) || block[v] == '-')) ++v;
     const std::string_view value = block.substr(k, v - k);
@@ -38,6 +36,8 @@ bool declaresKeptSpace(std::string_view css, std::size_t b, std::size_t e) {
   }
   return false;
 }
+
+namespace {
 
 // The classes of the last compound of each selector of the list [b, e).
 void addSelectorClasses(std::string_view css, std::size_t b, std::size_t e,
@@ -48,13 +48,13 @@ void addSelectorClasses(std::string_view css, std::size_t b, std::size_t e,
     // One selector [start, k): its last compound follows the last blank or
     // combinator.
     std::size_t end = k;
-    while (end > start && isBlank(css[end - 1])) --end;
+    while (end > start && isSpaceByte(css[end - 1])) --end;
     std::size_t c = end;
-    while (c > start && !isBlank(css[c - 1]) && css[c - 1] != '>' && css[c - 1] != '+' &&
+    while (c > start && !isSpaceByte(css[c - 1]) && css[c - 1] != '>' && css[c - 1] != '+' &&
            css[c - 1] != '~')
       --c;
     for (std::size_t d = c; d < end; ++d) {
-      if (css[d] == '[' ) {  // an attribute selector's value is no class
+      if (css[d] == '[') {  // an attribute selector's value is no class
         while (d < end && css[d] != ']') ++d;
         continue;
       }
@@ -102,7 +102,7 @@ void addKeepSpaceClasses(std::string_view css, std::vector<std::string>& classes
       continue;
     }
     std::size_t p = prelude;
-    while (p < i && isBlank(css[p])) ++p;
+    while (p < i && isSpaceByte(css[p])) ++p;
     if (p < i && css[p] == '@') {
       // A group (@media, @supports): its rules follow inside.
       prelude = ++i;
@@ -121,7 +121,8 @@ void addKeepSpaceClasses(std::string_view css, std::vector<std::string>& classes
         ++e;
       }
     }
-    if (declaresKeptSpace(css, i + 1, std::min(e, n))) addSelectorClasses(css, p, i, classes);
+    if (declaresKeptWhiteSpace(css.substr(i + 1, std::min(e, n) - i - 1)))
+      addSelectorClasses(css, p, i, classes);
     i = e < n ? e + 1 : n;
     prelude = i;
   }
@@ -141,31 +142,6 @@ std::vector<std::string_view> inlineStyleSheets(std::string_view page) {
   return sheets;
 }
 
-namespace {
-
-// The value of attribute `name` in the tag text, unquoted; npos-free empty
-// when it has none.
-std::string_view attributeValue(std::string_view tag, std::string_view name) {
-  for (std::size_t at = text::find(tag, name); at != npos; at = text::find(tag, name, at + 1)) {
-    if (at == 0 || !isBlank(tag[at - 1])) continue;
-    std::size_t k = at + name.size();
-    while (k < tag.size() && isBlank(tag[k])) ++k;
-    if (k >= tag.size() || tag[k] != '=') continue;
-    ++k;
-    while (k < tag.size() && isBlank(tag[k])) ++k;
-    if (k < tag.size() && (tag[k] == '"' || tag[k] == '\'')) {
-      const std::size_t e = tag.find(tag[k], k + 1);
-      return tag.substr(k + 1, (e == npos ? tag.size() : e) - k - 1);
-    }
-    std::size_t e = k;
-    while (e < tag.size() && !isBlank(tag[e]) && tag[e] != '>') ++e;
-    return tag.substr(k, e - k);
-  }
-  return {};
-}
-
-}  // namespace
-
 std::vector<std::string> linkedStyleSheets(std::string_view page) {
   std::vector<std::string> hrefs;
   for (std::size_t at = text::find(page, "<link"); at != npos;
@@ -173,8 +149,8 @@ std::vector<std::string> linkedStyleSheets(std::string_view page) {
     const std::size_t gt = page.find('>', at);
     if (gt == npos) break;
     const std::string_view tag = page.substr(at, gt - at);
-    if (text::find(attributeValue(tag, "rel"), "stylesheet") == npos) continue;
-    std::string_view href = attributeValue(tag, "href");
+    if (text::find(tagAttributeValue(tag, "rel"), "stylesheet") == npos) continue;
+    std::string_view href = tagAttributeValue(tag, "href");
     href = href.substr(0, std::min(href.find('?'), href.find('#')));
     if (href.empty() || href.front() == '/' || href.find(':') != npos) continue;
     hrefs.emplace_back(href);
@@ -185,11 +161,11 @@ std::vector<std::string> linkedStyleSheets(std::string_view page) {
 bool hasKeepSpaceClass(std::string_view t, std::size_t begin, std::size_t end,
                        const std::vector<std::string>& classes) {
   if (classes.empty()) return false;
-  const std::string_view value = attributeValue(t.substr(begin, end - begin), "class");
+  const std::string_view value = tagAttributeValue(t.substr(begin, end - begin), "class");
   for (std::size_t k = 0; k < value.size();) {
-    while (k < value.size() && isBlank(value[k])) ++k;
+    while (k < value.size() && isSpaceByte(value[k])) ++k;
     std::size_t e = k;
-    while (e < value.size() && !isBlank(value[e])) ++e;
+    while (e < value.size() && !isSpaceByte(value[e])) ++e;
     if (e > k && std::binary_search(classes.begin(), classes.end(), value.substr(k, e - k)))
       return true;
     k = e;

@@ -10,6 +10,11 @@
 
 namespace trimora::markup {
 
+// Whether the declarations give white-space a value of the pre family:
+// "white-space", ":" and pre, pre-wrap, pre-line, -moz-pre-wrap ... or
+// break-spaces. (Also asked of a whole start tag, for its style.)
+bool declaresKeptWhiteSpace(std::string_view declarations);
+
 // Adds to `classes` (kept sorted, without repeats) the classes of `css`
 // whose rules keep white space: a class named in the last compound of a
 // selector, as in "div.line" or ".code span.keep". One pass over the text.

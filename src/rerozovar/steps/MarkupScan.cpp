@@ -65,52 +65,38 @@ bool isBoundaryElement(std::string_view n) {
   }
 }
 
-namespace {
-
-// A style of the tag that keeps white space: "white-space" followed by ":"
-// and a value of the pre family (pre, pre-wrap, pre-line, -moz-pre-wrap) or
-// break-spaces. A browser shows such an element's blanks and returns as
-// written, as it does those of <pre>.
-bool styleKeepsSpace(std::string_view tag) {
-  constexpr std::string_view kProperty = "white-space";
-  for (std::size_t at = text::find(tag, kProperty); at != npos;
-       at = text::find(tag, kProperty, at + 1)) {
-    std::size_t k = at + kProperty.size();
-    while (k < tag.size() && isSpaceByte(tag[k])) ++k;
-    if (k >= tag.size() || tag[k] != ':') continue;
-    ++k;
-    while (k < tag.size() && isSpaceByte(tag[k])) ++k;
-    std::size_t e = k;
-    while (e < tag.size() && (isAsciiLetter(tag[e]) || tag[e] == '-')) ++e;
-    const std::string_view value = tag.substr(k, e - k);
-    if (text::find(value, "pre") != npos || text::equalsCI(value, "break-spaces")) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 bool mayPreserveSpace(std::string_view t) {
   return text::find(t, "xml:space") != npos || text::find(t, "white-space") != npos;
 }
 
-bool preservesSpace(std::string_view t, std::size_t begin, std::size_t end) {
-  constexpr std::string_view kName = "xml:space";
-  const std::string_view tag = t.substr(begin, end - begin);
-  for (std::size_t at = text::find(tag, kName); at != npos; at = text::find(tag, kName, at + 1)) {
+std::string_view tagAttributeValue(std::string_view tag, std::string_view name) {
+  for (std::size_t at = text::find(tag, name); at != npos; at = text::find(tag, name, at + 1)) {
     if (at == 0 || !isSpaceByte(tag[at - 1])) continue;
-    std::size_t k = at + kName.size();
+    std::size_t k = at + name.size();
     while (k < tag.size() && isSpaceByte(tag[k])) ++k;
     if (k >= tag.size() || tag[k] != '=') continue;
     ++k;
     while (k < tag.size() && isSpaceByte(tag[k])) ++k;
-    if (k < tag.size() && (tag[k] == '"' || tag[k] == '\'')) ++k;
-    constexpr std::string_view kPreserve = "preserve";
-    if (text::equalsCI(tag.substr(k, kPreserve.size()), kPreserve) &&
-        (k + kPreserve.size() >= tag.size() || !isAsciiLetter(tag[k + kPreserve.size()])))
-      return true;
+    if (k < tag.size() && (tag[k] == '"' || tag[k] == '\'')) {
+      const std::size_t e = tag.find(tag[k], k + 1);
+      return tag.substr(k + 1, (e == npos ? tag.size() : e) - k - 1);
+    }
+    std::size_t e = k;
+    while (e < tag.size() && !isSpaceByte(tag[e]) && tag[e] != '>') ++e;
+    return tag.substr(k, e - k);
   }
-  return styleKeepsSpace(tag);
+  return {};
+}
+
+bool preservesSpace(std::string_view t, std::size_t begin, std::size_t end) {
+  const std::string_view tag = t.substr(begin, end - begin);
+  constexpr std::string_view kPreserve = "preserve";
+  const std::string_view space = tagAttributeValue(tag, "xml:space");
+  if (text::equalsCI(space.substr(0, kPreserve.size()), kPreserve) &&
+      (space.size() == kPreserve.size() || !isAsciiLetter(space[kPreserve.size()])))
+    return true;
+  // A style of the tag that keeps white space.
+  return declaresKeptWhiteSpace(tag);
 }
 
 std::size_t elementEnd(std::string_view t, std::string_view name, std::size_t from) {
