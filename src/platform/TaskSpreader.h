@@ -30,6 +30,10 @@ class TaskSpreader {
   // task of a spread under way, and returns true; false when none takes
   // another thread now.
   virtual bool helpAnother() { return false; }
+  // Whether other work waits for these threads now (files not yet begun,
+  // tasks of another spread): work that only fills threads which would
+  // otherwise wait is then better left out.
+  virtual bool workWaits() { return false; }
 };
 
 // Threads made for each spread, up to `threads` at once with the caller

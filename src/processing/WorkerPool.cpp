@@ -180,6 +180,11 @@ bool WorkerPool::helpAnother() {
   return true;
 }
 
+bool WorkerPool::workWaits() {
+  std::lock_guard lock(mutex_);
+  return !queue_.empty() || !long_.empty() || openSpread();
+}
+
 bool WorkerPool::runWaitingJob() {
   const std::thread::id self = std::this_thread::get_id();
   std::unique_lock lock(mutex_);

@@ -60,6 +60,7 @@ class WorkerPool : public platform::TaskSpreader {
   // already and no task waits.
   bool runWaitingJob();
   bool helpAnother() override;
+  bool workWaits() override;
 
   // The workers.
   unsigned threads() const override { return count_; }

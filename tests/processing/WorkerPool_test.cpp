@@ -379,5 +379,32 @@ TEST(WorkerPool, AFreedWorkerHelpsASpreadBeforeItStartsAJob) {
   EXPECT_TRUE(helpedWhenBBegan) << "the freed worker began B before it helped A";
 }
 
+TEST(WorkerPool, WorkWaitsWhileFilesWaitForAWorkerAndNotOnceNoneDoes) {
+  WorkerPool pool(1);
+  struct Asks : WorkerPool::Job {
+    WorkerPool& pool;
+    bool said = false;
+    explicit Asks(WorkerPool& p) : pool(p) {}
+    void work() override { said = pool.workWaits(); }
+  };
+  std::promise<void> go;
+  std::shared_future<void> hold = go.get_future().share();
+  std::vector<std::string> order;
+  std::mutex m;
+  // The one worker is held until every job is queued behind it.
+  auto held = std::make_shared<Named>("held", order, m, false);
+  held->hold = &hold;
+  auto first = std::make_shared<Asks>(pool), last = std::make_shared<Asks>(pool);
+  pool.submit(held);
+  pool.submit(first);
+  pool.submit(last);
+  go.set_value();
+  for (const WorkerPool::Job* job : {static_cast<WorkerPool::Job*>(held.get()), static_cast<WorkerPool::Job*>(first.get()),
+                                     static_cast<WorkerPool::Job*>(last.get())})
+    pool.waitFor(*job);
+  EXPECT_TRUE(first->said) << "a file still waited for the worker";
+  EXPECT_FALSE(last->said) << "nothing waited any more";
+}
+
 }  // namespace
 }  // namespace trimora

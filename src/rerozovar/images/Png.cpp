@@ -335,9 +335,12 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // one's settings then begin as soon as its own stream is done, while the
   // round's other streams go on, where every stream of the round is under
   // way already; else they come after the round, when the best is known
-  // (one thread running the round finds that out first).
+  // (one thread running the round finds that out first). While other
+  // files or pictures wait for the threads, no thread would wait for the
+  // round: the settings then come after it, and nothing is run in vain.
   const std::size_t places = level >= 2 ? 2 : 1;
-  const std::size_t lead = byEstimate && !finalists.empty() && level >= 1 ? finalists[0] : kNone;
+  const std::size_t lead =
+      byEstimate && !finalists.empty() && level >= 1 && !threads.workWaits() ? finalists[0] : kNone;
   std::atomic<std::size_t> finalLimit{kNone};
   std::mutex finishedMutex;
   std::vector<std::size_t> finished;
