@@ -94,6 +94,8 @@ struct FinalFixupOptions {
   bool windowsLineEnds = false;
   bool unixLineEnds = false;
   bool removeCommentsJS = false;
+  // The classes whose elements keep their blank lines (sorted), or none.
+  const std::vector<std::string>* keepSpaceClasses = nullptr;
 };
 std::string FinalFixups(std::string text, std::string_view pageName, const FinalFixupOptions& o);
 

@@ -18,6 +18,8 @@
 #include "rerozovar/attributes/TagAttributes.h"
 #include "rerozovar/minify/MaskedText.h"
 #include "rerozovar/minify/OptimizeModule.h"
+#include "platform/Files.h"
+#include "rerozovar/steps/KeepSpaceClasses.h"
 #include "rerozovar/steps/MarkupSteps.h"
 #include "settings/ExclusionList.h"
 #include "text/Text.h"
@@ -320,9 +322,35 @@ bool NeedsSeparation(std::string_view pageName, std::string_view text) {
          text::contains(text, "</SPAN>\r");
 }
 
+namespace {
+
+// The classes that the page's style sheets, its own and the ones it links
+// inside the web folder, give a white-space that keeps blanks and returns.
+std::vector<std::string> keepSpaceClassesOf(const PageJob& job) {
+  std::vector<std::string> classes;
+  for (std::string_view sheet : markup::inlineStyleSheets(job.text))
+    markup::addKeepSpaceClasses(sheet, classes);
+  const std::size_t slash = job.sourceFile.rfind('/');
+  if (slash == std::string::npos) return classes;
+  std::vector<std::string> hrefs = markup::linkedStyleSheets(job.text);
+  std::sort(hrefs.begin(), hrefs.end());
+  hrefs.erase(std::unique(hrefs.begin(), hrefs.end()), hrefs.end());
+  for (const std::string& href : hrefs) {
+    const std::string path = job.sourceFile.substr(0, slash + 1) + href;
+    std::string css;
+    if (!job.run.where().insideWebFolder(path) || !platform::readFile(path, css)) continue;
+    markup::addKeepSpaceClasses(css, classes);
+  }
+  return classes;
+}
+
+}  // namespace
+
 void SeparatePage(PageJob& job) {
   job.isSeparated = false;
   if (!NeedsSeparation(job.PageName, job.text)) return;
+  // Read before the styles are cut out of the page.
+  job.textWork.keepSpaceClasses = keepSpaceClassesOf(job);
   // Separation reports "Analyzing the code" itself.
   job.text = job.blocks.Separation(job.text, job.relPath, job.PageName, job.observer);
   job.isSeparated = true;
@@ -367,34 +395,70 @@ void appendCollapsed(std::string& out, std::string_view seg) {
 // Blank lines (CR blank CR, CR CR) collapse in the page's own text only:
 // preformatted text, text areas, scripts and server code keep theirs.
 // One past the element that starts at lt and keeps its white space by
-// attribute (xml:space="preserve"), or npos. Only the bytes up to the next
-// "<" are read for its start tag, so a walk over every "<" stays linear.
-std::size_t preservedElementEnd(std::string_view t, std::size_t lt) {
+// attribute (xml:space="preserve", a white-space style), or npos. Only the
+// bytes up to the next "<" are read for its start tag, so a walk over every
+// "<" stays linear.
+std::size_t preservedElementEnd(std::string_view t, std::size_t lt,
+                                const std::vector<std::string>* classes) {
   std::size_t k = lt + 1;
   while (k < t.size() && isNameByte(t[k])) ++k;
   if (k == lt + 1) return text::npos;
   std::size_t gt = k;
   while (gt < t.size() && t[gt] != '>' && t[gt] != '<') ++gt;
-  if (gt >= t.size() || t[gt] != '>' || t[gt - 1] == '/' || !markup::preservesSpace(t, lt, gt + 1))
+  if (gt >= t.size() || t[gt] != '>' || t[gt - 1] == '/') return text::npos;
+  if (!markup::preservesSpace(t, lt, gt + 1) &&
+      !(classes && markup::hasKeepSpaceClass(t, lt, gt + 1, *classes)))
     return text::npos;
   std::string name(t.substr(lt + 1, k - lt - 1));
   for (char& c : name) c = text::lowerAscii(c);
   return markup::elementEnd(t, name, gt + 1);
 }
 
-std::string collapseBlankLines(std::string t, bool wholeTextIsCode) {
+// At lt a "<": when it begins a tag, the page text from start up to each
+// quoted value of the tag goes to out collapsed and the value as it is,
+// start moving past it; returns where the search for the next "<" goes on.
+// A value without its closing quote runs to the end of the text, as the
+// markup steps read it.
+std::size_t copyTagValues(std::string& out, std::string_view t, std::size_t lt,
+                          std::size_t& start) {
+  const std::size_t n = t.size();
+  if (lt + 1 >= n || !markup::isAsciiLetter(t[lt + 1])) return lt + 1;
+  char last = '\0';  // the last byte of the tag that is no blank
+  for (std::size_t k = lt + 1; k < n; ++k) {
+    const char c = t[k];
+    if (c == '>') return k + 1;
+    if (c == '<') return k;  // what begins there is looked at on its own
+    if ((c == '"' || c == '\'') && last == '=') {
+      const std::size_t close = t.find(c, k + 1);
+      const std::size_t end = close == std::string_view::npos ? n : close + 1;
+      appendCollapsed(out, t.substr(start, k - start));
+      out.append(t, k, end - k);
+      start = end;
+      k = end - 1;
+      last = c;
+      continue;
+    }
+    if (c != ' ' && c != '\t' && c != CR) last = c;
+  }
+  return n;
+}
+
+std::string collapseBlankLines(std::string t, bool wholeTextIsCode,
+                               const std::vector<std::string>* classes) {
   if (wholeTextIsCode) return t;
   std::string out;
   out.reserve(t.size());
   std::size_t start = 0;  // start of the page text not yet copied
   std::size_t pos = 0;
   minify::ServerCodeEnds server(t);
-  const bool mayPreserve = text::find(t, "xml:space") != text::npos;
+  const bool mayPreserve = markup::mayPreserveSpace(t) || (classes && !classes->empty());
   while ((pos = t.find('<', pos)) != std::string_view::npos) {
     std::size_t end = regionEnd(t, pos, false, {"<pre", "<textarea", "<script"}, server);
-    if (end == text::npos && mayPreserve) end = preservedElementEnd(t, pos);
+    if (end == text::npos && mayPreserve) end = preservedElementEnd(t, pos, classes);
     if (end == text::npos) {
-      ++pos;
+      // A tag's quoted values keep their blank lines: a title shows them,
+      // a form sends them.
+      pos = copyTagValues(out, t, pos, start);
       continue;
     }
     appendCollapsed(out, std::string_view(t).substr(start, pos - start));
@@ -522,7 +586,7 @@ std::string FinalFixups(std::string t, std::string_view name, const FinalFixupOp
   }
   const bool scriptPage = !o.separated && (nameHas(name, ".js") || nameHas(name, ".vbs"));
   if (text::findBytes(t, "\r\r") != text::npos || text::findBytes(t, "\r \r") != text::npos)
-    t = collapseBlankLines(std::move(t), scriptPage);
+    t = collapseBlankLines(std::move(t), scriptPage, o.keepSpaceClasses);
   if (!t.empty() && t.front() == CR) t.erase(0, 1);
   if (nameHas(name, ".php") && o.removeCommentsJS && RemoveEmptyHashCommentPairs(t, name))
     f = screenFixups(t);
@@ -551,7 +615,8 @@ std::string FinalFixups(std::string t, std::string_view name, const FinalFixupOp
 
 void ApplyFinalFixups(PageJob& job) {
   const FinalFixupOptions o{job.isSeparated, job.windowsLineEnds, job.unixLineEnds,
-                            job.settings.getBool("RemoveCommentsJS")};
+                            job.settings.getBool("RemoveCommentsJS"),
+                            &job.textWork.keepSpaceClasses};
   job.text = FinalFixups(std::move(job.text), job.PageName, o);
   job.lengthAfter = static_cast<long long>(job.text.size());
 }

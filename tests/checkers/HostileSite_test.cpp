@@ -261,8 +261,9 @@ TEST(HostileSite, SoundPagesGiveNoTagRows) {
 // Special files, and pages that ask for their text to be kept: a named
 // pipe and a socket where an image or a page is looked for, client-side
 // templates, an XHTML page whose scripts and styles are CDATA sections,
-// SVG text that keeps its space, and PHP pages whose heredocs and HTML
-// comments hold "?>" or code that runs.
+// SVG text, styled text and a code listing whose style sheet keeps its
+// lines' blanks, an attribute value with a blank line, and PHP pages whose
+// heredocs and HTML comments hold "?>" or code that runs.
 
 struct KeepingSite {
   testing::Site site;
@@ -296,6 +297,18 @@ struct KeepingSite {
          {tpl, json});
     const std::string svgText = "<text xml:space=\"preserve\">  two   blanks\t<tspan> x </tspan></text>";
     page("svg.html", "<html><body>\n<svg>\n  " + svgText + "\n</svg>\n</body></html>\n", {svgText});
+    // Text copied from an office program keeps its blanks by a style.
+    const std::string styled = "<span style=\"white-space:pre-wrap\">Total:    12\n\n    items</span>";
+    page("letter.html", "<html><body>\n<p>Dear   reader,</p> " + styled + "\n</body></html>\n", {styled});
+    // A code listing whose lines keep their blanks by the site's style sheet.
+    site.file(web + "code.css", "div.fragment { margin: 0 }\ndiv.line { white-space: pre-wrap; }\n");
+    const std::string line = "<div class=\"line\"><span class=\"lineno\">   9</span>    b();</div>";
+    page("listing.html",
+         "<html><head><link rel=\"stylesheet\" href=\"code.css\"></head><body>\n"
+         "<div class=\"fragment\">\n" + line + "\n</div>\n</body></html>\n", {line});
+    // A tooltip shows its blank line.
+    const std::string tip = "<acronym title=\"Unstable:\n\nmay change\">U</acronym>";
+    page("glossary.html", "<html><body>\n<p>" + tip + "</p>\n\n<p>x</p>\n</body></html>\n", {tip});
     page("page.html",
          "<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
          "<script type=\"text/javascript\">\n//<![CDATA[\nvar c = 1 < 2 && 3 > 2;\n//]]>\n</script>\n"
@@ -403,6 +416,31 @@ TEST(HostileSite, SpecialFilesAreRefusedAndPagesKeepWhatTheyAskToKeep) {
       EXPECT_NE(xhtml.find("]]>", at), std::string::npos) << code;
     }
     EXPECT_EQ(one.duplicate.count("Shop/pipe.html") + one.duplicate.count("Shop/pipe.png"), 0u);
+  }
+}
+
+// ------------------------------------------------------------------------
+// Pages as documentation generators write them: a table whose body rows
+// follow its head rows with no body start tag, definitions followed by
+// text or a paragraph. An optimized copy keeps every row, definition and
+// paragraph where a browser put it in the original.
+
+TEST(HostileSite, OptimizedTablesAndDefinitionListsKeepTheirShape) {
+  testing::Site site;
+  site.file("Sites/Shop/manual.html",
+            "<html><body>\n<table>\n<thead><tr><th>Territory</th></tr></thead>\n"
+            "<tr><td>Europe</td></tr>\n</table>\n"
+            "<dl><dt>one</dt>\n<dd>first</dd>\nnote<dt>two</dt>\n<dd>second</dd>\n"
+            "<p>after</p></dl>\n</body></html>\n");
+  Settings s = testing::runSettings();
+  for (int workers : {1, 8}) {
+    s.set("WorkerThreads", static_cast<long long>(workers));
+    const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
+    const std::string& copy = r.duplicate.at("Shop/manual.html");
+    for (const char* kept : {"</th></tr></thead><tr>", "first</dd>", "second</dd><p>after"})
+      EXPECT_NE(copy.find(kept), std::string::npos) << kept << "\n" << copy;
+    // Where the next tag closes the element, its end tag still goes.
+    EXPECT_EQ(copy.find("one</dt>"), std::string::npos) << copy;
   }
 }
 

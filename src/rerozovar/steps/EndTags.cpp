@@ -166,13 +166,39 @@ void tidyTagSpacing(std::string& text, TextWork& work) {
   w.finish(text, true);
 }
 
+bool optionalEndTagMayGo(std::string_view t, const std::vector<Tag>& tags, std::size_t at) {
+  const Tag& tag = tags[at];
+  const Tag* next = at + 1 < tags.size() ? &tags[at + 1] : nullptr;
+  const std::size_t until = next ? next->begin : t.size();
+  for (std::size_t k = tag.end; k < until; ++k)
+    if (!(t[k] == ' ' || t[k] == '\r' || t[k] == '\n' || t[k] == '\t' || t[k] == '\f'))
+      return false;
+  if (!next) return true;
+  if (next->isMarker) return false;  // a protected block may hold anything
+  const std::string_view name = tag.name, nextName = next->name;
+  if (name == "dd" || name == "dt") {
+    if (next->isEnd) return nextName == "dl" || nextName == "div";
+    return nextName == "dd" || nextName == "dt";
+  }
+  if (name == "colgroup") {
+    // A col after it would join the group.
+    if (next->isEnd) return nextName == "table";
+    return nextName != "col" && !nextName.empty() && nextName[0] != '!';
+  }
+  // thead, tbody, tfoot: another section or the end of the table.
+  if (next->isEnd) return nextName == "table";
+  return nextName == "tbody" || nextName == "tfoot" || nextName == "thead";
+}
+
 void removeEndTags(std::string& text, bool removeOptional, TextWork& work) {
   if (!text::containsBytes(text, "</")) return;
   const std::string_view t = text;
   const MarkupScan& scan = work.scan(t, ScanOptions{});
   Rewrite w(t, work);
   bool follows = true;
-  for (const Tag& tag : scan.tags()) {
+  const std::vector<Tag>& tags = scan.tags();
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    const Tag& tag = tags[i];
     if (!tag.isEnd) continue;
     const std::size_t n = tag.end - tag.begin;
     if (n < 5 || n > 11) continue;  // the lengths of the listed tags
@@ -181,7 +207,9 @@ void removeEndTags(std::string& text, bool removeOptional, TextWork& work) {
       return std::any_of(list.begin(), list.end(),
                          [&](std::string_view e) { return text::equalsCI(whole, e); });
     };
-    if (!listed(kVoidEndTags) && !(removeOptional && listed(kOptionalEndTags))) continue;
+    if (!listed(kVoidEndTags) &&
+        !(removeOptional && listed(kOptionalEndTags) && optionalEndTagMayGo(t, tags, i)))
+      continue;
     follows &= w.eraseTag(tag, scan);
   }
   w.finish(text, follows);

@@ -7,6 +7,7 @@
 #include "app/FileKinds.h"
 #include "rerozovar/BlockProtection.h"
 #include "rerozovar/minify/CodeLexer.h"
+#include "rerozovar/steps/KeepSpaceClasses.h"
 #include "text/Text.h"
 
 namespace trimora::markup {
@@ -64,23 +65,38 @@ bool isBoundaryElement(std::string_view n) {
   }
 }
 
-bool preservesSpace(std::string_view t, std::size_t begin, std::size_t end) {
-  constexpr std::string_view kName = "xml:space";
-  const std::string_view tag = t.substr(begin, end - begin);
-  for (std::size_t at = text::find(tag, kName); at != npos; at = text::find(tag, kName, at + 1)) {
+bool mayPreserveSpace(std::string_view t) {
+  return text::find(t, "xml:space") != npos || text::find(t, "white-space") != npos;
+}
+
+std::string_view tagAttributeValue(std::string_view tag, std::string_view name) {
+  for (std::size_t at = text::find(tag, name); at != npos; at = text::find(tag, name, at + 1)) {
     if (at == 0 || !isSpaceByte(tag[at - 1])) continue;
-    std::size_t k = at + kName.size();
+    std::size_t k = at + name.size();
     while (k < tag.size() && isSpaceByte(tag[k])) ++k;
     if (k >= tag.size() || tag[k] != '=') continue;
     ++k;
     while (k < tag.size() && isSpaceByte(tag[k])) ++k;
-    if (k < tag.size() && (tag[k] == '"' || tag[k] == '\'')) ++k;
-    constexpr std::string_view kPreserve = "preserve";
-    if (text::equalsCI(tag.substr(k, kPreserve.size()), kPreserve) &&
-        (k + kPreserve.size() >= tag.size() || !isAsciiLetter(tag[k + kPreserve.size()])))
-      return true;
+    if (k < tag.size() && (tag[k] == '"' || tag[k] == '\'')) {
+      const std::size_t e = tag.find(tag[k], k + 1);
+      return tag.substr(k + 1, (e == npos ? tag.size() : e) - k - 1);
+    }
+    std::size_t e = k;
+    while (e < tag.size() && !isSpaceByte(tag[e]) && tag[e] != '>') ++e;
+    return tag.substr(k, e - k);
   }
-  return false;
+  return {};
+}
+
+bool preservesSpace(std::string_view t, std::size_t begin, std::size_t end) {
+  const std::string_view tag = t.substr(begin, end - begin);
+  constexpr std::string_view kPreserve = "preserve";
+  const std::string_view space = tagAttributeValue(tag, "xml:space");
+  if (text::equalsCI(space.substr(0, kPreserve.size()), kPreserve) &&
+      (space.size() == kPreserve.size() || !isAsciiLetter(space[kPreserve.size()])))
+    return true;
+  // A style of the tag that keeps white space.
+  return declaresKeptWhiteSpace(tag);
 }
 
 std::size_t elementEnd(std::string_view t, std::string_view name, std::size_t from) {
@@ -222,7 +238,8 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
   const std::string_view preMarker = blockKind(BlockKind::Pre).pageCode;
   // Elements that keep their white space by attribute are looked for only
   // in a text that names the attribute.
-  const bool mayPreserve = text::find(t, "xml:space") != npos;
+  const bool mayPreserve = mayPreserveSpace(t) ||
+                           (options.keepSpaceClasses && !options.keepSpaceClasses->empty());
   std::size_t i = 0;
   while (i + 1 < n) {
     const void* q = std::memchr(d + i, '<', n - i - 1);
@@ -370,7 +387,9 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
       addRaw(i, e);
       i = e;
     } else if (!isEnd && mayPreserve && d[end - 1] == '>' && d[end - 2] != '/' &&
-               preservesSpace(t, tag.begin, end)) {
+               (preservesSpace(t, tag.begin, end) ||
+                (options.keepSpaceClasses &&
+                 hasKeepSpaceClass(t, tag.begin, end, *options.keepSpaceClasses)))) {
       // Its content, tags and all, keeps every byte, its end tag too.
       const std::size_t e = elementEnd(t, name, i);
       addRaw(i, e);

@@ -49,6 +49,9 @@ struct ScanOptions {
   bool wholeCode = false;
   // Comment contents are raw too.
   bool rawComments = false;
+  // Classes whose elements keep their white space (sorted; see
+  // KeepSpaceClasses.h), or none.
+  const std::vector<std::string>* keepSpaceClasses = nullptr;
 };
 
 class MarkupScan {
@@ -120,9 +123,16 @@ class MarkupScan {
 bool isBoundaryElement(std::string_view lowerName);
 
 // An element that asks for its white space to be kept (xml:space="preserve",
-// as SVG text does), as <pre> does by its name: whether the start tag
-// text[begin, end) (its "<" to one past its ">") holds that attribute.
+// as SVG text does, or a style of white-space: pre, pre-wrap, pre-line or
+// break-spaces), as <pre> does by its name: whether the start tag
+// text[begin, end) (its "<" to one past its ">") holds that request.
 bool preservesSpace(std::string_view text, std::size_t begin, std::size_t end);
+// The value of the attribute `name` (lower case) of the start tag text
+// `tag`, without its quotes; empty when the tag has none.
+std::string_view tagAttributeValue(std::string_view tag, std::string_view name);
+// Whether `text` names either request at all: only then are its start tags
+// asked.
+bool mayPreserveSpace(std::string_view text);
 // One past the end tag that closes the element `lowerName` whose start tag
 // ends just before `from`, elements of the same name inside it counted;
 // the text's size when it is never closed.

@@ -92,9 +92,16 @@ void removeTabsInCode(std::string& code, bool allTabs, std::string_view pageName
 // Blanks next to tag brackets and around "=" of HREF, SRC and DATA.
 std::string tidyTagSpacing(std::string_view text);
 void tidyTagSpacing(std::string& text, TextWork& work);
-// Void end tags; optional end tags when removeOptional.
+// Void end tags; optional end tags when removeOptional, each only where
+// what follows it ends its element just as well.
 std::string removeEndTags(std::string_view text, bool removeOptional);
 void removeEndTags(std::string& text, bool removeOptional, TextWork& work);
+// Whether the optional end tag tags[at] of the scan of `text` may go: only
+// white space stands between it and the next tag, and that tag (or the end
+// of the text) closes the element as the end tag did. Otherwise a browser
+// reads what follows into the element: rows after "</thead>" become head
+// rows, text or a paragraph after "</dd>" moves into the definition.
+bool optionalEndTagMayGo(std::string_view text, const std::vector<Tag>& tags, std::size_t at);
 
 // Line breaks: runs always; in all-returns mode also those that render nothing.
 std::string removeLineBreaks(std::string_view text, std::string_view pageName, bool allReturns,

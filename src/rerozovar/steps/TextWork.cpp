@@ -13,7 +13,7 @@ namespace {
 
 bool sameOptions(const ScanOptions& a, const ScanOptions& b) {
   return a.inlineCode == b.inlineCode && a.wholeCode == b.wholeCode &&
-         a.rawComments == b.rawComments;
+         a.rawComments == b.rawComments && a.keepSpaceClasses == b.keepSpaceClasses;
 }
 
 bool sameScan(const MarkupScan& a, const MarkupScan& b, std::size_t size) {
@@ -44,7 +44,8 @@ bool TextWork::kept(std::string_view text, const ScanOptions& options) const {
          std::memcmp(text.data(), scanned_.data(), text.size()) == 0;
 }
 
-const MarkupScan& TextWork::scan(std::string_view text, const ScanOptions& options) {
+const MarkupScan& TextWork::scan(std::string_view text, const ScanOptions& asked) {
+  const ScanOptions options = withClasses(asked);
   if (kept(text, options)) {
     if (checkKeptScans && !sameScan(scan_, MarkupScan(text, options), text.size()))
       throw std::logic_error("a kept markup scan differs from a new scan of its text");

@@ -25,7 +25,9 @@ class TextWork {
   // The scan of `text` with `options`.
   const MarkupScan& scan(std::string_view text, const ScanOptions& options);
   // A scan of `text` with `options` is kept: scan() costs no lexing.
-  bool has(std::string_view text, const ScanOptions& options) const { return kept(text, options); }
+  bool has(std::string_view text, const ScanOptions& options) const {
+    return kept(text, withClasses(options));
+  }
 
   // The buffer for a step's new text, emptied (its room kept from the last
   // step), and the list of the edits that make it of the old text.
@@ -46,8 +48,18 @@ class TextWork {
   // scan of the same text; a difference throws std::logic_error.
   bool checkKeptScans = false;
 
+  // The classes whose elements keep their white space on this page
+  // (sorted): every scan handed out keeps those elements whole.
+  std::vector<std::string> keepSpaceClasses;
+
  private:
   bool kept(std::string_view text, const ScanOptions& options) const;
+  // `options` with this page's keepSpaceClasses, unless they name their own.
+  ScanOptions withClasses(const ScanOptions& options) const {
+    ScanOptions o = options;
+    if (!o.keepSpaceClasses && !keepSpaceClasses.empty()) o.keepSpaceClasses = &keepSpaceClasses;
+    return o;
+  }
 
   MarkupScan scan_;
   bool haveScan_ = false;

@@ -23,6 +23,9 @@ TEST(PageLinearTime, OneShapePagesTakeLinearTime) {
       {"blanks, tabs and returns", " \t\r\n"},
       {"comments side by side", "<!-- a -->"},
       {"comments on lines of their own", "<!-- a -->\n"},
+      {"style sheets and elements that keep white space",
+       "<style>.k, p .q { white-space: pre }</style><b class=\"q k\">  x  </b>\n"},
+      {"links to style sheets", "<link rel=\"stylesheet\" href=\"a.css\">\n"},
   };
   for (const auto& c : cases) {
     testing::Site site;

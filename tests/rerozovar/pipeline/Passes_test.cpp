@@ -143,6 +143,9 @@ TEST(FinalFixups, BlankLinesGoOnlyFromThePageText) {
   EXPECT_EQ(site.optimize("k.html", keep),
             "<pre>a\r\n\r\nb</pre>\r\n<textarea>c\r\n\r\nd</textarea>"
             "<script>e\r\n\r\nf</script><?php g\r\n\r\nh ?>\r\nz");
+  // Quoted values of tags keep theirs; a quote of text is no value.
+  EXPECT_EQ(site.optimize("v.html", "<a title=\"a\n\nb\" href = 'c\n\nd'>it's\n\nx</a>\n\ny\n"),
+            "<a title=\"a\n\nb\" href='c\n\nd'>it's\nx</a>\ny\n");
   // A script file and a PHP file keep the blank lines of their code.
   EXPECT_EQ(site.optimize("k.js", "a();\n\nb();\n"), "a();\n\nb();\n");
   EXPECT_EQ(site.optimize("k.php", "<?php\n\n$a = <<<E\n\nE;\n"), "<?php\n\n$a = <<<E\n\nE;\n");

@@ -1,4 +1,5 @@
 // The markup steps on texts, with the documented examples as tables.
+#include "rerozovar/steps/KeepSpaceClasses.h"
 #include "rerozovar/steps/MarkupSteps.h"
 
 #include <gtest/gtest.h>
@@ -213,9 +214,10 @@ TEST(TemplatesAndTabs, SpaceRunsAndTabs) {
 }
 
 TEST(EndTags, TagSpacingAndEndTags) {
-  const std::string in = "< i >x</i><br></BR></dd><a href = \"x\"></COLGROUP></col>";
-  EXPECT_EQ(removeEndTags(tidyTagSpacing(in), true), "<i>x</i><br><a href=\"x\">");
-  EXPECT_EQ(removeEndTags(tidyTagSpacing(in), false), "<i>x</i><br></dd><a href=\"x\"></COLGROUP>");
+  const std::string in = "< i >x</i><br></BR></dd><dt><a href = \"x\"></COLGROUP><tbody></col>";
+  EXPECT_EQ(removeEndTags(tidyTagSpacing(in), true), "<i>x</i><br><dt><a href=\"x\"><tbody>");
+  EXPECT_EQ(removeEndTags(tidyTagSpacing(in), false),
+            "<i>x</i><br></dd><dt><a href=\"x\"></COLGROUP><tbody>");
   const std::vector<Case> spacing = {
       {"a < b and c > d", "a < b and c > d"},
       {"< td width=5 >", "<td width=5>"},
@@ -229,6 +231,28 @@ TEST(EndTags, TagSpacingAndEndTags) {
   EXPECT_EQ(removeEndTags("</BASEFONT></base></Meta></IMG ></p></li></tbody>", false),
             "</IMG ></p></li></tbody>");
   EXPECT_EQ(removeEndTags("<textarea></br></textarea>", false), "<textarea></br></textarea>");
+}
+
+// An optional end tag goes only where the next tag ends its element too;
+// elsewhere a browser would read what follows into it.
+TEST(EndTags, OptionalEndTagsGoOnlyWhereTheNextTagClosesThem) {
+  const std::vector<Case> cases = {
+      {"<thead><tr><th>h</tr></thead>\r<tbody><tr><td>1</tr></tbody></table>",
+       "<thead><tr><th>h</tr>\r<tbody><tr><td>1</tr></table>"},
+      {"<thead><tr><th>h</tr></thead>\r<tr><td>1</tr></table>",
+       "<thead><tr><th>h</tr></thead>\r<tr><td>1</tr></table>"},
+      {"<tbody><tr><td>1</tr></tbody><tr><td>2</tr>", "<tbody><tr><td>1</tr></tbody><tr><td>2</tr>"},
+      {"<tfoot><tr><td>f</tr></tfoot><tbody></TBODY></TABLE>", "<tfoot><tr><td>f</tr><tbody></TABLE>"},
+      {"<dl><dt>a</dt>\r<dd>b</dd> <dt>c</DT><dd>d</dd></dl>", "<dl><dt>a\r<dd>b <dt>c<dd>d</dl>"},
+      {"<dl><dd>b</dd>\rtext<dt>c</dt><p>x", "<dl><dd>b</dd>\rtext<dt>c</dt><p>x"},
+      {"<dd>b</dd><p>para</p>", "<dd>b</dd><p>para</p>"},
+      {"<dd>b</dd><!-- x --><dt>", "<dd>b</dd><!-- x --><dt>"},
+      {"<div><dt>a</dt><dd>b</dd></div>", "<div><dt>a<dd>b</div>"},
+      {"<dd>b</dd>\r", "<dd>b\r"},
+      {"<colgroup span=2></colgroup><col>", "<colgroup span=2></colgroup><col>"},
+      {"<colgroup span=2></colgroup>\r<tr>", "<colgroup span=2>\r<tr>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(removeEndTags(c.in, true), c.out) << c.in;
 }
 
 TEST(LineBreaks, AllReturnsKeepsBreaksThatRender) {
@@ -273,12 +297,16 @@ TEST(LineBreaks, FinalSpacesAndEmptyElements) {
             "<div></div>x<p></p>y<b></b>");
 }
 
-// An element with xml:space="preserve" (SVG text, or any other) keeps every
-// byte of its content, as <pre> does, whatever the steps.
+// An element with xml:space="preserve" (SVG text, or any other) or a style
+// that keeps white space keeps every byte of its content, as <pre> does,
+// whatever the steps.
 TEST(PreservedSpace, AnElementThatAsksKeepsItsBlanksThroughEveryStep) {
   const std::string kept[] = {
       "<text xml:space=\"preserve\">  a\t\t<tspan>  b  </tspan>\r\r\r  c  </text>",
       "<G XML:SPACE = 'preserve'><g>  x  </g>\r\r  y  </G>",
+      "<span style=\"white-space:pre-wrap\">  a\t\t<b>  b  </b>\r\r\r  c  </span>",
+      "<DIV STYLE='color: red; White-Space : pre'><div>  x  </div>\r\r  y  </DIV>",
+      "<p style=\"white-space: pre-line\">a\r\r  b</p>",
   };
   const std::vector<std::function<std::string(const std::string&)>> steps = {
       [](const std::string& t) { return collapseSpaceRuns(t, "a.html"); },
@@ -300,8 +328,50 @@ TEST(PreservedSpace, AnElementThatAsksKeepsItsBlanksThroughEveryStep) {
   // Any other value is no such request, and a self-closed element holds nothing.
   EXPECT_EQ(collapseSpaceRuns("<text xml:space=\"default\">  a  </text>", "a.html"),
             "<text xml:space=\"default\"> a </text>");
+  EXPECT_EQ(collapseSpaceRuns("<span style=\"white-space: nowrap\">  a  </span>", "a.html"),
+            "<span style=\"white-space: nowrap\"> a </span>");
   EXPECT_EQ(collapseSpaceRuns("<text xml:space=\"preserve\"/>  a  <b>", "a.html"),
             "<text xml:space=\"preserve\"/> a <b>");
+}
+
+// A class that the page's style sheets give a white-space of the pre
+// family keeps its elements' blanks as written, as <pre> does.
+TEST(PreservedSpace, ClassesWhoseStyleKeepsWhiteSpace) {
+  struct SheetCase {
+    std::string css;
+    std::vector<std::string> classes;
+  };
+  const std::vector<SheetCase> sheets = {
+      {"div.line { font: 1em x; white-space: pre-wrap; }", {"line"}},
+      {".a .b, pre.c > span.d:hover { White-Space : pre }", {"b", "d"}},
+      {"@media screen { .m { white-space: -moz-pre-wrap } } .n { color: red }", {"m"}},
+      {"/* .x { white-space: pre } */ .y { content: '}'; white-space: break-spaces }", {"y"}},
+      {"a[title='.q'] .r { white-space: pre-line }", {"r"}},
+      {".n { white-space: nowrap } .p { white-space: normal } pre { white-space: pre }", {}},
+  };
+  for (const SheetCase& c : sheets) {
+    std::vector<std::string> found;
+    addKeepSpaceClasses(c.css, found);
+    EXPECT_EQ(found, c.classes) << c.css;
+  }
+
+  const std::vector<std::string> keep = {"line"};
+  for (const char* tag : {"<div class=\"fragment line\">", "<div class=line>", "<div CLASS='line'>"})
+    EXPECT_TRUE(hasKeepSpaceClass(tag, 0, std::string_view(tag).size(), keep)) << tag;
+  for (const char* tag : {"<div class=\"lines\">", "<div title=\"line\">", "<div data-class=line>"})
+    EXPECT_FALSE(hasKeepSpaceClass(tag, 0, std::string_view(tag).size(), keep)) << tag;
+
+  // The steps of a page whose classes are known keep such an element whole.
+  const std::string line = "<div class=\"line\">  if (a)\r\r    b();</div>";
+  std::string page = "<div>  x  </div>\r\r" + line + "  y";
+  TextWork work;
+  work.keepSpaceClasses = keep;
+  work.checkKeptScans = true;
+  collapseSpaceRuns(page, "a.html", work);
+  removeLineBreaks(page, "a.html", true, true, work);
+  removeMarkupSpace(page, work);
+  EXPECT_NE(page.find(line), std::string::npos) << page;
+  EXPECT_EQ(page.find("  x"), std::string::npos) << page;
 }
 
 }  // namespace

@@ -107,14 +107,19 @@ std::string removeEndTags(std::string_view t, bool removeOptional) {
   std::string out;
   out.reserve(t.size());
   std::size_t copied = 0;
-  for (const Tag& tag : scan.tags()) {
+  const std::vector<Tag>& tags = scan.tags();
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    const Tag& tag = tags[i];
     if (!tag.isEnd) continue;
     const std::string_view whole = t.substr(tag.begin, tag.end - tag.begin);
     auto listed = [&](auto& list) {
       return std::any_of(list.begin(), list.end(),
                          [&](std::string_view e) { return text::equalsCI(whole, e); });
     };
-    if (!listed(kVoidEndTags) && !(removeOptional && listed(kOptionalEndTags))) continue;
+    // Which optional end tags may go is one rule, the optimizer's own.
+    if (!listed(kVoidEndTags) &&
+        !(removeOptional && listed(kOptionalEndTags) && markup::optionalEndTagMayGo(t, tags, i)))
+      continue;
     out.append(t.substr(copied, tag.begin - copied));
     copied = tag.end;
   }
