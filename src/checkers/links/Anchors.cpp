@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "text/CharacterReferences.h"
 #include "text/Text.h"
 
 namespace trimora::links {
@@ -55,9 +56,17 @@ AnchorIndex::AnchorIndex(std::string_view text) : text_(text) {
         if (e >= text.size()) continue;
         value = text.substr(v, e - v);
       }
-      if (needsTextSearch(value)) continue;
-      exact_.insert(std::string(text.substr(p, attr.size())) + std::string(value));
-      anyCase_.insert(std::string(attr) + text::toLowerAscii(value));
+      const std::string spelt(text.substr(p, attr.size()));
+      const auto add = [&](const std::string& name) {
+        if (needsTextSearch(name)) return;
+        exact_.insert(spelt + name);
+        anyCase_.insert(std::string(attr) + text::toLowerAscii(name));
+      };
+      add(std::string(value));
+      // A browser reads the value's character references before it
+      // compares the name (id="c.&#64;f" is the place of #c.@f), as the
+      // link's own value is read.
+      if (value.find('&') != std::string_view::npos) add(text::decodeCharacterReferences(value));
     }
   }
 }

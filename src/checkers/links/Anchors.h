@@ -2,7 +2,8 @@
 // Whether a named place exists in a page: the name and id attribute forms
 // "name=" / "id=" followed by the name in double or single quotes, or
 // unquoted and followed by ">" or white space. A form counts wherever it
-// stands in the text (uid="a" holds the id form of a).
+// stands in the text (uid="a" holds the id form of a), with the value as
+// written or with its character references read.
 //
 // An AnchorIndex reads the text once and answers every later question
 // without scanning it again; names that hold a quote, ">" or white space

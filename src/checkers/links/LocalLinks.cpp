@@ -51,9 +51,22 @@ std::optional<std::string> percentDecoded(std::string_view text) {
   return out;
 }
 
+bool beginsWithScheme(std::string_view link) {
+  const std::size_t colon = link.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!letter(link[0])) return false;
+  for (std::size_t i = 1; i < colon; ++i) {
+    const char c = link[i];
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
 bool isLocalRequest(std::string_view link, std::string_view pageName) {
   using text::containsBytes;
-  for (const std::string_view bad : {":", "<?", "+", "$", "\\", " .", "';"})
+  if (beginsWithScheme(link)) return false;
+  for (const std::string_view bad : {"<?", "+", "$", "\\", " .", "';"})
     if (containsBytes(link, bad)) return false;
   if (text::contains(link, "cgi")) return false;
   if (link.empty() || isHostRelativeLink(link)) return false;  // another host

@@ -110,9 +110,13 @@ TEST(LinkExtraction, TakesTheAttributesOfRealTagsAsABrowserReadsThem) {
 
 TEST(LocalLinks, TellsLocalLinksFromOthers) {
   for (const char* l : {"http://x", "mailto:a", "javascript:x()", "a+b", "$x", "a\\b", "%20", " .x",
-                        "a';", "/CGI-bin/f", "", "'x'", "<?php", "//cdn.example.com/lib.js"})
+                        "a';", "/CGI-bin/f", "", "'x'", "<?php", "//cdn.example.com/lib.js",
+                        "C:/site/x.html", "data:image/png,x", "svn.x-y:z"})
     EXPECT_FALSE(isLocalLink(l, "p.html")) << l;
-  for (const char* l : {"x.html", "#top", "../a/b.gif", "/img/x.gif", "?a=1"})
+  // A ":" that names no scheme is part of the path, the query or the anchor.
+  for (const char* l : {"x.html", "#top", "../a/b.gif", "/img/x.gif", "?a=1", "f.html#NULL:CAPS",
+                        "#url:kbabel", "a/b:c.html", "://lists.example.org/x", "1a:b.html",
+                        "p.html?to=x:y"})
     EXPECT_TRUE(isLocalLink(l, "p.html")) << l;
   EXPECT_FALSE(isLocalLink("x.html", "menu.js"));
   EXPECT_FALSE(isLocalLink("x.html", "setup.vbs"));
@@ -210,6 +214,10 @@ TEST(Anchors, InPageTestFollowsCaseAndItsExemptions) {
       {"<a uid=\"intro\">", "#intro", true, true},
       {"<a name=\"intro\">", "#nowhere", true, false},
       {"<a name=\"intro2\">", "#intro", true, false},
+      // The value's character references are read, as the link's are.
+      {"<h2 id=\"a&amp;b\">", "#a&b", true, true},
+      {"<h2 id=\"a&amp;b\">", "#a&amp;b", true, true},
+      {"<h2 id=\"a&amp;b\">", "#a&c", true, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(inPageAnchorFine(AnchorIndex(c.page), c.link, c.caseSensitive), c.fine)
@@ -218,6 +226,7 @@ TEST(Anchors, InPageTestFollowsCaseAndItsExemptions) {
   EXPECT_FALSE(targetAnchorFine(AnchorIndex("<p>"), "top"));
   EXPECT_FALSE(targetAnchorFine(AnchorIndex("<p>"), ""));
   EXPECT_TRUE(targetAnchorFine(AnchorIndex("<a name=\"\">"), ""));
+  EXPECT_TRUE(targetAnchorFine(AnchorIndex("<dt id=\"c.&#64;alias\">"), "c.@alias"));
   // Names the index cannot hold are searched in the text.
   EXPECT_TRUE(targetAnchorFine(AnchorIndex("<a name=\"a b\">"), "a b"));
   EXPECT_FALSE(targetAnchorFine(AnchorIndex("<a name=\"a bc\">"), "a b"));
