@@ -1,0 +1,79 @@
+// Manuals as documentation generators write them: anchors that hold ":"
+// ("#NULL:CAPS", "#url:kbabel"), ids written with character references
+// (id="c.&#64;alias"), a link that lost its scheme ("://lists..."), and a
+// link into a sibling manual that is not installed. Run through the real
+// link check with one and with eight workers: every broken link and anchor
+// has its row, no working one does, and the rows are the same whatever the
+// number.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "checkers/WholeRun.h"
+
+namespace trimora {
+namespace {
+
+using Found = std::set<std::pair<std::string, std::string>>;  // page, report
+
+std::string a(const std::string& link) { return "<a href=\"" + link + "\">x</a>\n"; }
+
+std::string broken(const std::string& link) {
+  return " Found 1 broken link:   href=\"" + link + "\"";
+}
+
+struct Manuals {
+  testing::Site site{"Docs"};
+  void page(const std::string& rel, const std::string& text) { site.file("Docs/" + rel, text); }
+
+  Manuals() {
+    page("gtk/GtkWindow.html", "<a name=\"GTK-WINDOW-TOPLEVEL:CAPS\"></a><h2 id=\"gtk-window-new\">");
+    page("gtk/GtkWidget.html",
+         "<h2 id=\"GtkWidget--name:CAPS\">name</h2>\n" + a("GtkWindow.html#GTK-WINDOW-TOPLEVEL:CAPS") +
+             a("GtkWindow.html#GTK-WINDOW-POPUP:CAPS") + a("#GtkWidget--name:CAPS") +
+             a("#GtkWidget--width:CAPS") + a("../glib/glib-Standard-Macros.html#NULL:CAPS") +
+             a("mailto:gtk@example.org") + a("javascript:void(0)"));
+    page("sphinx/domains.html", "<dt id=\"c.&#64;alias\">alias</dt>");
+    page("sphinx/genindex.html", a("domains.html#c.@alias") + a("domains.html#c.@gone"));
+    page("gettext/memo.html", "<a name=\"url:kbabel\"></a>");
+    page("gettext/tutorial.html", a("memo.html#url:kbabel") + a("memo.html#url:lokalize") +
+                                      a("://lists.example.org/announce"));
+  }
+};
+
+Found found(const testing::WholeRunResult& r) {
+  Found out;
+  for (const auto& row : r.rows) {
+    const std::string& label = row.cells.at(0);
+    const std::size_t at = label.find("Docs/");
+    out.emplace(at == std::string::npos ? label : label.substr(at + 5), row.cells.at(1));
+  }
+  return out;
+}
+
+TEST(LinksOfGeneratedManuals, EveryBrokenLinkHasItsRowAndNoWorkingOneDoes) {
+  Manuals m;
+  const RunInput input = testing::webFolderRun(m.site, RunFunction::CheckLinks);
+  Settings one = testing::runSettings();
+  one.set("WorkerThreads", 1LL);
+  Settings many = one;
+  many.set("WorkerThreads", 8LL);
+  const auto r1 = testing::runWhole(m.site, one, input);
+  const auto r8 = testing::runWhole(m.site, many, input);
+  EXPECT_EQ(r1.ending, RunEndReport::Ending::Finished);
+  EXPECT_EQ(found(r1), (Found{
+                           {"gtk/GtkWidget.html", broken("GtkWindow.html#GTK-WINDOW-POPUP:CAPS")},
+                           {"gtk/GtkWidget.html", broken("#GtkWidget--width:CAPS")},
+                           {"gtk/GtkWidget.html", broken("../glib/glib-Standard-Macros.html#NULL:CAPS")},
+                           {"sphinx/genindex.html", broken("domains.html#c.@gone")},
+                           {"gettext/tutorial.html", broken("memo.html#url:lokalize")},
+                           {"gettext/tutorial.html", broken("://lists.example.org/announce")},
+                       }));
+  testing::expectSameRuns(r1, r8);
+}
+
+}  // namespace
+}  // namespace trimora
