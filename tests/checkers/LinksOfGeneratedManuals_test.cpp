@@ -1,7 +1,7 @@
 // Manuals as documentation generators write them: anchors that hold ":"
 // ("#NULL:CAPS", "#url:kbabel"), ids written with character references
-// (id="c.&#64;alias"), a link that lost its scheme ("://lists..."), and a
-// link into a sibling manual that is not installed. Run through the real
+// (id="c.&#64;alias"), template code ("{sitemap:loc}") and a link into a
+// sibling manual that is not installed. Run through the real
 // link check with one and with eight workers: every broken link and anchor
 // has its row, no working one does, and the rows are the same whatever the
 // number.
@@ -40,7 +40,7 @@ struct Manuals {
     page("sphinx/genindex.html", a("domains.html#c.@alias") + a("domains.html#c.@gone"));
     page("gettext/memo.html", "<a name=\"url:kbabel\"></a>");
     page("gettext/tutorial.html", a("memo.html#url:kbabel") + a("memo.html#url:lokalize") +
-                                      a("://lists.example.org/announce"));
+                                      a("{sitemap:loc}"));
   }
 };
 
@@ -70,7 +70,6 @@ TEST(LinksOfGeneratedManuals, EveryBrokenLinkHasItsRowAndNoWorkingOneDoes) {
                            {"gtk/GtkWidget.html", broken("../glib/glib-Standard-Macros.html#NULL:CAPS")},
                            {"sphinx/genindex.html", broken("domains.html#c.@gone")},
                            {"gettext/tutorial.html", broken("memo.html#url:lokalize")},
-                           {"gettext/tutorial.html", broken("://lists.example.org/announce")},
                        }));
   testing::expectSameRuns(r1, r8);
 }

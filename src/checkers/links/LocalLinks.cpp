@@ -18,6 +18,15 @@ int hexValue(char c) {
   return -1;
 }
 
+// A ":" before the link's first "/", "?" or "#" makes it a scheme
+// ("http:", "mailto:", "javascript:") or template code ("{sitemap:loc}");
+// a relative link never holds one there. A ":" further on is part of a
+// name, as in the anchor of "f.html#NULL:CAPS" or the path "a/b:c.html",
+// and the link stays in the site.
+bool colonInFirstSegment(std::string_view link) {
+  return link.substr(0, link.find_first_of("/?#")).find(':') != std::string_view::npos;
+}
+
 }  // namespace
 
 bool isLocalLink(std::string_view link, std::string_view pageName) {
@@ -51,21 +60,9 @@ std::optional<std::string> percentDecoded(std::string_view text) {
   return out;
 }
 
-bool beginsWithScheme(std::string_view link) {
-  const std::size_t colon = link.find(':');
-  if (colon == std::string_view::npos || colon == 0) return false;
-  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (!letter(link[0])) return false;
-  for (std::size_t i = 1; i < colon; ++i) {
-    const char c = link[i];
-    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
-  }
-  return true;
-}
-
 bool isLocalRequest(std::string_view link, std::string_view pageName) {
   using text::containsBytes;
-  if (beginsWithScheme(link)) return false;
+  if (colonInFirstSegment(link)) return false;
   for (const std::string_view bad : {"<?", "+", "$", "\\", " .", "';"})
     if (containsBytes(link, bad)) return false;
   if (text::contains(link, "cgi")) return false;

@@ -9,16 +9,11 @@
 
 namespace trimora::links {
 
-// A link is local when it names no scheme, holds none of "<?", "+", "$",
-// "\", "%", " .", "';" or "cgi" (any case), is not empty, does not begin
-// with "'", and the page is no script page (name holding ".js" or ".vbs").
+// A link is local when its first segment holds no ":", it holds none of
+// "<?", "+", "$", "\", "%", " .", "';" or "cgi" (any case), is not empty,
+// does not begin with "'", and the page is no script page (name holding
+// ".js" or ".vbs").
 bool isLocalLink(std::string_view link, std::string_view pageName);
-
-// The link begins with a scheme ("http:", "mailto:", "javascript:"): a
-// letter, then letters, digits, "+", "-" or ".", then ":". A ":" anywhere
-// else is part of a name, as in the anchor of "f.html#NULL:CAPS" or the
-// path "./a:b.html", and the link stays in the site.
-bool beginsWithScheme(std::string_view link);
 
 // Links to names beyond ASCII. Such a link holds a byte above 127 (a
 // character of the name, in UTF-8) or a %XX escape of one, and a browser

@@ -111,12 +111,12 @@ TEST(LinkExtraction, TakesTheAttributesOfRealTagsAsABrowserReadsThem) {
 TEST(LocalLinks, TellsLocalLinksFromOthers) {
   for (const char* l : {"http://x", "mailto:a", "javascript:x()", "a+b", "$x", "a\\b", "%20", " .x",
                         "a';", "/CGI-bin/f", "", "'x'", "<?php", "//cdn.example.com/lib.js",
-                        "C:/site/x.html", "data:image/png,x", "svn.x-y:z"})
+                        "C:/site/x.html", "data:image/png,x", "1a:b.html", "{sitemap:loc}",
+                        "://lists.example.org/x"})
     EXPECT_FALSE(isLocalLink(l, "p.html")) << l;
-  // A ":" that names no scheme is part of the path, the query or the anchor.
+  // A ":" after the first segment is part of the path, the query or the anchor.
   for (const char* l : {"x.html", "#top", "../a/b.gif", "/img/x.gif", "?a=1", "f.html#NULL:CAPS",
-                        "#url:kbabel", "a/b:c.html", "://lists.example.org/x", "1a:b.html",
-                        "p.html?to=x:y"})
+                        "#url:kbabel", "a/b:c.html", "p.html?to=x:y"})
     EXPECT_TRUE(isLocalLink(l, "p.html")) << l;
   EXPECT_FALSE(isLocalLink("x.html", "menu.js"));
   EXPECT_FALSE(isLocalLink("x.html", "setup.vbs"));
