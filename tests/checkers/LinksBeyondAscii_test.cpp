@@ -15,7 +15,7 @@
 namespace trimora {
 namespace {
 
-using Found = std::set<std::pair<std::string, std::string>>;  // page, report
+using Found = testing::PageReports;
 
 struct FrenchSite {
   testing::Site site{"Sites/Boutique"};
@@ -68,15 +68,7 @@ struct FrenchSite {
   }
 };
 
-Found found(const testing::WholeRunResult& r) {
-  Found out;
-  for (const auto& row : r.rows) {
-    const std::string& label = row.cells.at(0);
-    const std::size_t at = label.find("Boutique/");
-    out.emplace(at == std::string::npos ? label : label.substr(at + 9), row.cells.at(1));
-  }
-  return out;
-}
+Found found(const testing::WholeRunResult& r) { return testing::pageReports(r, "Boutique"); }
 
 std::string broken(const std::string& attribute, const std::string& link) {
   return " Found 1 broken link:   " + attribute + "=\"" + link + "\"";

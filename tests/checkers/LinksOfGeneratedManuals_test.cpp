@@ -8,16 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
-#include <utility>
 
 #include "checkers/WholeRun.h"
 
 namespace trimora {
 namespace {
 
-using Found = std::set<std::pair<std::string, std::string>>;  // page, report
+using Found = testing::PageReports;
 
 std::string a(const std::string& link) { return "<a href=\"" + link + "\">x</a>\n"; }
 
@@ -44,15 +42,7 @@ struct Manuals {
   }
 };
 
-Found found(const testing::WholeRunResult& r) {
-  Found out;
-  for (const auto& row : r.rows) {
-    const std::string& label = row.cells.at(0);
-    const std::size_t at = label.find("Docs/");
-    out.emplace(at == std::string::npos ? label : label.substr(at + 5), row.cells.at(1));
-  }
-  return out;
-}
+Found found(const testing::WholeRunResult& r) { return testing::pageReports(r, "Docs"); }
 
 TEST(LinksOfGeneratedManuals, EveryBrokenLinkHasItsRowAndNoWorkingOneDoes) {
   Manuals m;

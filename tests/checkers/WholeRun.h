@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GlobalThings.h"
@@ -57,6 +59,20 @@ struct WholeRunResult {
   long long failedItems = 0;          // what the run's end counts as not handled
   std::vector<std::string> messages;  // the dialogs the run showed
 };
+
+// The rows of a run as (page, report) pairs, each page labelled below
+// the folder named folderName ("site/a.html" gives "a.html").
+using PageReports = std::set<std::pair<std::string, std::string>>;
+inline PageReports pageReports(const WholeRunResult& r, const std::string& folderName) {
+  PageReports out;
+  const std::string below = folderName + "/";
+  for (const auto& row : r.rows) {
+    const std::string& label = row.cells.at(0);
+    const std::size_t at = label.find(below);
+    out.emplace(at == std::string::npos ? label : label.substr(at + below.size()), row.cells.at(1));
+  }
+  return out;
+}
 
 // One run of input's function with settings, into an emptied output folder
 // and log folder of site (emptyFirst false: over what an earlier run left);
