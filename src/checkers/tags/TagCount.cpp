@@ -1,5 +1,6 @@
 #include "checkers/tags/TagCount.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -73,7 +74,10 @@ class SelfClosing {
       ++i;
       while (i < s_.size() && blank(s_[i])) ++i;
       if (i < s_.size() && (s_[i] == '"' || s_[i] == '\'')) {
-        const std::size_t q = closingQuote(s_[i], i + 1);
+        // A value that begins with a tag (a template's label tag put into a
+        // title) holds that tag whole: its own quotes close inside it.
+        const std::size_t inner = nestedTagEnd(i + 1);
+        const std::size_t q = closingQuote(s_[i], inner == std::string_view::npos ? i + 1 : inner);
         if (q == std::string_view::npos) {
           // A quote that never closes: the tag ends at its first ">".
           const bool slash = slashBeforeFirstGt(lt);
@@ -87,6 +91,25 @@ class SelfClosing {
   }
 
  private:
+  // Just after the ">" of the tag that begins at lt inside a quoted value,
+  // read with its own quoted values; npos when no tag begins there or it
+  // does not end within kNestedMax bytes (then the value is read plainly).
+  std::size_t nestedTagEnd(std::size_t lt) {
+    constexpr std::size_t kNestedMax = 1024;
+    if (lt + 1 >= s_.size() || s_[lt] != '<' ||
+        !std::isalpha(static_cast<unsigned char>(s_[lt + 1])))
+      return std::string_view::npos;
+    const std::size_t limit = std::min(s_.size(), lt + kNestedMax);
+    for (std::size_t i = lt + 1; i < limit; ++i) {
+      if (s_[i] == '>') return i + 1;
+      if (s_[i] == '"' || s_[i] == '\'') {
+        const std::size_t q = s_.substr(0, limit).find(s_[i], i + 1);
+        if (q == std::string_view::npos) return std::string_view::npos;
+        i = q;
+      }
+    }
+    return std::string_view::npos;
+  }
   bool end(std::size_t after, bool selfClosing) {
     readTo_ = after;
     return selfClosing;
@@ -113,6 +136,22 @@ class SelfClosing {
   // No such quote stands at or after these.
   std::size_t noDoubleFrom_ = std::string_view::npos, noSingleFrom_ = std::string_view::npos;
 };
+
+// Whether the end tag whose name begins at `at` names a void element. A
+// browser reads none of them as the end of another element ("</br>" is a
+// line break, the others are dropped), so an XHTML page's "<br></br>" or
+// "<param ...></param>" closes no B or P.
+bool voidEndTag(std::string_view store, std::size_t at) {
+  static constexpr std::string_view kVoid[] = {
+      "area", "base", "basefont", "bgsound", "br",    "col",    "embed", "frame",  "hr",  "img",
+      "input", "isindex", "keygen", "link", "meta", "param", "source", "spacer", "track", "wbr"};
+  std::size_t end = at;
+  while (end < store.size() && std::isalnum(static_cast<unsigned char>(store[end]))) ++end;
+  const std::string_view name = store.substr(at, end - at);
+  for (std::string_view v : kVoid)
+    if (text::equalsCI(name, v)) return true;
+  return false;
+}
 
 // Counts "<name" and "</name" for names[0..n) in one pass: each "<" belongs
 // to the first listed name that it begins, as it would when every name in
@@ -162,6 +201,7 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
   for (std::size_t p = store.find('<'); p != std::string_view::npos; p = store.find('<', p + 1)) {
     if (p + 1 >= store.size()) break;
     if (store[p + 1] == '/') {
+      if (voidEndTag(store, p + 2)) continue;
       if (long i = match(p + 2); i >= 0) {
         ++counts[i].close;
         element[i] = {};

@@ -88,6 +88,23 @@ TEST(UnbalancedTags, RowsForTheDocumentedCases) {
   for (const auto& c : cases) EXPECT_EQ(rows(c.page, c.name), c.expected) << c.page;
 }
 
+TEST(UnbalancedTags, VoidEndTagsAndTagsInsideValuesCloseNothing) {
+  const std::string b = " Found    1 incomplete <b>  </b> tag pair";
+  const std::string a = " Found    1 incomplete <a>  </a> tag pair";
+  const std::pair<std::string, Rows> cases[] = {
+      // XHTML written as pairs of void elements, as document generators do.
+      {"<html xmlns=\"x\"><p>a<br></br>b</p><object><param name=\"x\"></param></object></html>", {}},
+      {"<p>a<BR></BR>b<img src=\"x\"></img><input></input></p>", {}},
+      {"<b>x</br>", {b}},  // still the bold that stays open
+      // A template's tag inside a value, with the value's own quotes.
+      {"<a href=\"#\" title=\"<rc:label name=\"edit\" />\" tabindex=\"1\">e</a>", {}},
+      {"<a title=\"<b>bold</b> text\" href=\"x\">e</a>", {}},
+      {"<a title=\"<rc:label name=\"edit\" />\" />", {}},
+      {"<a title=\"<rc:label name=\"edit\" />\">", {a}},
+  };
+  for (const auto& [page, expected] : cases) EXPECT_EQ(rows(page, "page.htm"), expected) << page;
+}
+
 TEST(UnbalancedTags, AnEscapedEndTagClosesWhatItsScriptTextOpened) {
   // The block-tag pass over the whole page (it runs where "/>" or "<\\/"
   // stands); the scripts are cut out of the text the tag-name pass reads.
