@@ -74,10 +74,7 @@ class SelfClosing {
       ++i;
       while (i < s_.size() && blank(s_[i])) ++i;
       if (i < s_.size() && (s_[i] == '"' || s_[i] == '\'')) {
-        // A value that begins with a tag (a template's label tag put into a
-        // title) holds that tag whole: its own quotes close inside it.
-        const std::size_t inner = nestedTagEnd(i + 1);
-        const std::size_t q = closingQuote(s_[i], inner == std::string_view::npos ? i + 1 : inner);
+        const std::size_t q = valueEnd(s_[i], i + 1);
         if (q == std::string_view::npos) {
           // A quote that never closes: the tag ends at its first ">".
           const bool slash = slashBeforeFirstGt(lt);
@@ -91,6 +88,37 @@ class SelfClosing {
   }
 
  private:
+  // The closing quote of a quoted value that begins at `from`. A tag
+  // written into the value (a template's tag that a server replaces: the
+  // value begins with it, or it has a prefixed name as in
+  // class="x <rc:var name="y" />") is read whole, so its own quotes do not
+  // end the value.
+  std::size_t valueEnd(char quote, std::size_t from) {
+    std::size_t q = closingQuote(quote, from);
+    std::size_t k = from;
+    while (q != std::string_view::npos) {
+      const std::size_t lt = s_.substr(0, q).find('<', k);
+      if (lt == std::string_view::npos) return q;
+      const std::size_t inner =
+          lt == from || prefixedName(lt + 1) ? nestedTagEnd(lt) : std::string_view::npos;
+      if (inner == std::string_view::npos) {
+        k = lt + 1;
+        continue;
+      }
+      if (inner > q) q = closingQuote(quote, inner);
+      k = inner;
+    }
+    return q;
+  }
+  // A name such as "rc:var" begins at `at`.
+  bool prefixedName(std::size_t at) const {
+    std::size_t i = at;
+    while (i < s_.size() && i - at < 32 &&
+           (std::isalnum(static_cast<unsigned char>(s_[i])) || s_[i] == '_' || s_[i] == '-'))
+      ++i;
+    return i > at && std::isalpha(static_cast<unsigned char>(s_[at])) && i + 1 < s_.size() &&
+           s_[i] == ':' && std::isalpha(static_cast<unsigned char>(s_[i + 1]));
+  }
   // Just after the ">" of the tag that begins at lt inside a quoted value,
   // read with its own quoted values; npos when no tag begins there or it
   // does not end within kNestedMax bytes (then the value is read plainly).

@@ -99,6 +99,7 @@ TEST(UnbalancedTags, VoidEndTagsAndTagsInsideValuesCloseNothing) {
       // A template's tag inside a value, with the value's own quotes.
       {"<a href=\"#\" title=\"<rc:label name=\"edit\" />\" tabindex=\"1\">e</a>", {}},
       {"<a title=\"<b>bold</b> text\" href=\"x\">e</a>", {}},
+      {"<div class=\"frame <rc:var name=\"env:c\" />\" id=\"x\">e</div>", {}},
       {"<a title=\"<rc:label name=\"edit\" />\" />", {}},
       {"<a title=\"<rc:label name=\"edit\" />\">", {a}},
   };
