@@ -48,15 +48,20 @@ bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c
 // attributes: a quoted value runs to its closing quote, so a ">" or "/>"
 // inside one (title="<x />") ends nothing, and a "/" at the end of an
 // unquoted value (href=http://example.com/>) belongs to the value. Each
-// tag is read once from the end of the one read before; a "<" inside a
-// tag already read (a tag written into an attribute value) is judged by
-// the first ">" after it. Linear over the whole text.
+// tag is read once from the end of the one read before, and a "<" inside
+// it (in an attribute value) is no tag of its own. Linear over the whole
+// text.
 class SelfClosing {
  public:
   explicit SelfClosing(std::string_view text) : s_(text) {}
 
+  // Whether p lies inside the start tag read last, among its attributes
+  // (href="#<satisfyall>"): a browser reads no tag there.
+  bool within(std::size_t p) const { return p > readFrom_ && p < readTo_; }
+
   bool at(std::size_t lt) {
     if (lt < readTo_) return slashBeforeFirstGt(lt);
+    readFrom_ = lt;
     std::size_t i = lt + 1;
     while (i < s_.size() && !blank(s_[i]) && s_[i] != '/' && s_[i] != '>') ++i;  // the name
     for (;;) {
@@ -158,7 +163,7 @@ class SelfClosing {
   }
 
   std::string_view s_;
-  std::size_t readTo_ = 0;  // just after the last tag read whole
+  std::size_t readFrom_ = 0, readTo_ = 0;  // the "<" of the last tag read whole, and just after it
   std::size_t nextGt_ = 0;
   bool gtKnown_ = false;
   // No such quote stands at or after these.
@@ -228,6 +233,7 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
   SelfClosing selfClosing(store);
   for (std::size_t p = store.find('<'); p != std::string_view::npos; p = store.find('<', p + 1)) {
     if (p + 1 >= store.size()) break;
+    if (selfClosing.within(p)) continue;
     if (store[p + 1] == '/') {
       if (voidEndTag(store, p + 2)) continue;
       if (long i = match(p + 2); i >= 0) {

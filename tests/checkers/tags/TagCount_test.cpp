@@ -88,7 +88,7 @@ TEST(UnbalancedTags, RowsForTheDocumentedCases) {
   for (const auto& c : cases) EXPECT_EQ(rows(c.page, c.name), c.expected) << c.page;
 }
 
-TEST(UnbalancedTags, VoidEndTagsAndTagsInsideValuesCloseNothing) {
+TEST(UnbalancedTags, VoidEndTagsAndTagsInsideValuesCountNeitherWay) {
   const std::string b = " Found    1 incomplete <b>  </b> tag pair";
   const std::string a = " Found    1 incomplete <a>  </a> tag pair";
   const std::pair<std::string, Rows> cases[] = {
@@ -100,6 +100,8 @@ TEST(UnbalancedTags, VoidEndTagsAndTagsInsideValuesCloseNothing) {
       {"<a href=\"#\" title=\"<rc:label name=\"edit\" />\" tabindex=\"1\">e</a>", {}},
       {"<a title=\"<b>bold</b> text\" href=\"x\">e</a>", {}},
       {"<div class=\"frame <rc:var name=\"env:c\" />\" id=\"x\">e</div>", {}},
+      // Nor is a tag's name written into a value: a browser reads no tag there.
+      {"<a href=\"core.html#<satisfyall>\">x</a><span title=\"</b><i>\">y</span>", {}},
       {"<a title=\"<rc:label name=\"edit\" />\" />", {}},
       {"<a title=\"<rc:label name=\"edit\" />\">", {a}},
   };
