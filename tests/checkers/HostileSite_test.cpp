@@ -249,6 +249,9 @@ TEST(HostileSite, SoundPagesGiveNoTagRows) {
                      "</param></object>");
   page("values.html", "<div class=\"frame <site:var name=\"env:c\" />\"><a href=\"#\" "
                       "title=\"<site:label name=\"edit\" />\">e</a></div>");
+  // Tag names in a comment and in a link's fragment.
+  page("names.html", "<div><!-- a <section> is a subsection of <body>, <td> --></div>"
+                     "<a href=\"core.html#<satisfyall>\">SatisfyAll</a>");
   page("broken.html", "<div><b>x</div><script>a();");
   Settings s = testing::runSettings();
   for (int workers : {1, 8}) {

@@ -197,8 +197,11 @@ bool voidEndTag(std::string_view store, std::size_t at) {
 // when no end tag of that element follows (a file that is script text
 // itself), the opening it follows. Otherwise it is the text of a script
 // ("<\/script>" in a string) whose own end tag closes the element.
+//
+// With markupOnly (the page without its scripts and styles) a comment that
+// ends holds no tags ("<!-- a <section> is a subsection of <body> -->").
 std::vector<PairCount> countPairs(std::string_view store, const std::vector<std::string>& names,
-                                  std::size_t n, bool ignoreCase) {
+                                  std::size_t n, bool ignoreCase, bool markupOnly) {
   std::vector<PairCount> counts(n);
   // Per name: inside an element of it (up to its next end tag), the
   // openings written inside it that no escaped end tag has closed yet, and
@@ -234,6 +237,15 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
   for (std::size_t p = store.find('<'); p != std::string_view::npos; p = store.find('<', p + 1)) {
     if (p + 1 >= store.size()) break;
     if (selfClosing.within(p)) continue;
+    if (markupOnly && store.substr(p, 4) == "<!--") {
+      // "<!-->" and "<!--->" are whole comments too.
+      const std::size_t from = store.substr(p + 4, 1) == ">" ? p + 2
+                               : store.substr(p + 4, 2) == "->" ? p + 3
+                                                                : p + 4;
+      const std::size_t end = store.find("-->", from);
+      if (end != std::string_view::npos) p = end + 2;
+      continue;
+    }
     if (store[p + 1] == '/') {
       if (voidEndTag(store, p + 2)) continue;
       if (long i = match(p + 2); i >= 0) {
@@ -334,7 +346,7 @@ TagCountResult countUnbalancedTags(const TagCountInput& in, TagCountProgress pro
   {
     const std::string store = prepareCheckStor(in.separated);
     const auto counts =
-        countPairs(store, names, static_cast<std::size_t>(n), true);
+        countPairs(store, names, static_cast<std::size_t>(n), true, true);
     const bool quiet = text::containsBytes(in.separated, "<support");
     for (long i = 0; i < n; ++i) {
       if (progress) progress(progressContext, i + 1, result.listSize + 9);
@@ -386,7 +398,7 @@ TagCountResult countUnbalancedTags(const TagCountInput& in, TagCountProgress pro
   // Block-tag pass.
   if (text::containsBytes(in.unseparated, "/>") || text::containsBytes(in.unseparated, "<\\/")) {
     const std::vector<std::string> blocks = splitNames(sepTags());
-    const auto counts = countPairs(in.unseparated, blocks, blocks.size(), false);
+    const auto counts = countPairs(in.unseparated, blocks, blocks.size(), false, false);
     for (std::size_t i = 0; i < blocks.size(); ++i) {
       const long d = std::labs(counts[i].open - counts[i].close);
       if (d == 0) continue;

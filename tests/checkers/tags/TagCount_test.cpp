@@ -102,6 +102,11 @@ TEST(UnbalancedTags, VoidEndTagsAndTagsInsideValuesCountNeitherWay) {
       {"<div class=\"frame <rc:var name=\"env:c\" />\" id=\"x\">e</div>", {}},
       // Nor is a tag's name written into a value: a browser reads no tag there.
       {"<a href=\"core.html#<satisfyall>\">x</a><span title=\"</b><i>\">y</span>", {}},
+      // Nor in a comment, one of the empty forms "<!-->" and "<!--->" included;
+      // one that never ends hides nothing.
+      {"<div><!-- a <section> of <body>, <td> --></div><!--><b>x</b><!--->", {}},
+      {"<!--[if IE]><b class=ie><![endif]--><!--[if !IE]><!--><b><!--<![endif]-->x</b>", {}},
+      {"<!-- <b>", {b}},
       {"<a title=\"<rc:label name=\"edit\" />\" />", {}},
       {"<a title=\"<rc:label name=\"edit\" />\">", {a}},
   };
