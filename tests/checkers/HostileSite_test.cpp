@@ -252,6 +252,10 @@ TEST(HostileSite, SoundPagesGiveNoTagRows) {
   // Tag names in a comment and in a link's fragment.
   page("names.html", "<div><!-- a <section> is a subsection of <body>, <td> --></div>"
                      "<a href=\"core.html#<satisfyall>\">SatisfyAll</a>");
+  // An HTML page with optional end tags left out and an inline drawing.
+  site.file("Sites/Shop/icons.html",
+            "<!DOCTYPE html>\n<html><body><ul><li>a<li>b</ul><p>c\n"
+            "<svg viewBox=\"0 0 8 8\" xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0h8\"/></svg>\n");
   page("broken.html", "<div><b>x</div><script>a();");
   Settings s = testing::runSettings();
   for (int workers : {1, 8}) {

@@ -324,10 +324,41 @@ std::string prepareCheckStor(std::string_view input) {
   return store;
 }
 
+namespace {
+
+// Whether the text holds an "xmlns" outside the start tags of svg and math
+// elements: an HTML page declares their namespaces too (an inline icon's
+// <svg xmlns="http://www.w3.org/2000/svg">) and stays HTML. One pass.
+bool xmlnsOutsideForeignElements(std::string_view t) {
+  std::size_t from = 0;
+  std::size_t lastLt = text::npos;  // the last "<" before the occurrence
+  bool closed = true;               // a ">" stands between it and the occurrence
+  for (;;) {
+    const std::size_t hit = text::find(t.substr(from), "xmlns");
+    if (hit == text::npos) return false;
+    const std::size_t at = from + hit;
+    const std::string_view between = t.substr(from, at - from);
+    if (const std::size_t lt = between.rfind('<'); lt != std::string_view::npos) {
+      lastLt = from + lt;
+      closed = between.find('>', lt) != std::string_view::npos;
+    } else if (between.find('>') != std::string_view::npos) {
+      closed = true;
+    }
+    if (closed || lastLt == text::npos) return true;
+    std::size_t end = lastLt + 1;
+    while (end < t.size() && std::isalnum(static_cast<unsigned char>(t[end]))) ++end;
+    const std::string_view name = t.substr(lastLt + 1, end - lastLt - 1);
+    if (!text::equalsCI(name, "svg") && !text::equalsCI(name, "math")) return true;
+    from = at + 5;
+  }
+}
+
+}  // namespace
+
 bool isXhtmlPage(std::string_view separated, std::string_view pageName, bool allCodeXHTML) {
   const std::size_t doctype = text::find(separated, "!DOCTYPE");
   const std::string_view window = separated.substr(doctype == text::npos ? 0 : doctype, 150);
-  return text::contains(window, "XHTML") || text::contains(separated, "xmlns") ||
+  return text::contains(window, "XHTML") || xmlnsOutsideForeignElements(separated) ||
          text::contains(pageName, ".xml") || allCodeXHTML;
 }
 

@@ -64,8 +64,9 @@ struct TagCountResult {
 };
 
 // The XHTML test of the count: the 150 bytes from the first "!DOCTYPE"
-// (or the first 150) name XHTML, the separated page holds "xmlns", the
-// page name holds ".xml", or allCodeXHTML.
+// (or the first 150) name XHTML, the separated page holds "xmlns" (other
+// than in an svg or math start tag, which HTML pages write too), the page
+// name holds ".xml", or allCodeXHTML.
 bool isXhtmlPage(std::string_view separated, std::string_view pageName, bool allCodeXHTML);
 
 TagCountResult countUnbalancedTags(const TagCountInput& input,

@@ -142,6 +142,16 @@ TEST(UnbalancedTags, XhtmlPagesUseTheLongerList) {
   EXPECT_EQ(rows("<link rel=x><li>x</li>", "a.htm", true), Rows{});
   EXPECT_TRUE(isXhtmlPage("x", "a.xml", false));
   EXPECT_FALSE(isXhtmlPage("x", "a.htm", false));
+  // An HTML page's inline drawing declares its namespace and leaves the page HTML.
+  const std::pair<std::string, bool> xmlns[] = {
+      {"<!DOCTYPE html><ul><li>a<li><svg viewBox=\"0 0 1 1\" xmlns=\"http://www.w3.org/2000/svg\" "
+       "xmlns:xlink=\"x\"></svg><MATH xmlns=m></MATH></ul>", false},
+      {"<svg xmlns=s></svg><html xmlns=\"http://www.w3.org/1999/xhtml\">", true},
+      {"<svg><g xmlns=s></g></svg>", true},
+      {"<p>xmlns</p><svg xmlns=s>", true},
+      {"<svg title=\"a>b\" xmlns=s>", true},  // as before: a ">" ends what it can
+  };
+  for (const auto& [page, x] : xmlns) EXPECT_EQ(isXhtmlPage(page, "a.html", false), x) << page;
 }
 
 TEST(UnbalancedTags, TagsInsideProtectedBlocksAreNotSeen) {
