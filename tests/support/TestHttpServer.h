@@ -30,7 +30,13 @@ namespace trimora::testing {
 
 class TestHttpServer {
  public:
-  explicit TestHttpServer(std::string root = "/missing", int port = 0) : root_(std::move(root)) {
+  // replies: whole replies of paths (as setReply with one part), in place
+  // before the first request can come, for a server that a client already
+  // keeps trying to reach.
+  explicit TestHttpServer(std::string root = "/missing", int port = 0,
+                          const std::map<std::string, std::string>& replies = {})
+      : root_(std::move(root)) {
+    for (const auto& [path, reply] : replies) replies_[path] = {{reply}, std::chrono::milliseconds(0)};
     listenFd_ = listenOnLoopback(port, 64, port_);
     acceptThread_ = std::thread([this] { acceptLoop(); });
   }

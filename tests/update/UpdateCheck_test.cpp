@@ -237,9 +237,9 @@ TEST(UpdateCheck, ADialUpCheckWaitsForTheConnectionUntilTheServerAnswers) {
   EXPECT_FALSE(w.result);
   EXPECT_EQ(w.waits, 1);
 
-  // The connection is up: the next attempt gets the reply.
-  TestHttpServer late("/missing", port);
-  late.setReply("/zedod.htm", {TestHttpServer::replyWithBody(page("00514.009000"))});
+  // The connection is up: the next attempt gets the reply (in place before
+  // the server listens, as the check keeps trying meanwhile).
+  TestHttpServer late("/missing", port, {{"/zedod.htm", TestHttpServer::replyWithBody(page("00514.009000"))}});
   const auto result = w.wait(5s);
   ASSERT_TRUE(result);
   EXPECT_EQ(result->outcome, Outcome::Newer);
