@@ -243,6 +243,19 @@ TEST(HostileSite, SoundPagesGiveNoTagRows) {
   page("scripts.html", "<script>var end = \"<\\/script>\";</script>\r\n"
                        "<script>document.write('<script src=\"a.js\"><\\/script>');</script>"
                        "<div><img src=\"a.gif\" alt=\"\" width=\"1\" height=\"1\" /></div>");
+  // Void elements written as pairs; a template's tag with its own quotes
+  // inside a value, at its start or among its words.
+  page("pairs.html", "<p>a<br></br>b</p><object data=\"m.swf\"><param name=\"q\" value=\"1\">"
+                     "</param></object>");
+  page("values.html", "<div class=\"frame <site:var name=\"env:c\" />\"><a href=\"#\" "
+                      "title=\"<site:label name=\"edit\" />\">e</a></div>");
+  // Tag names in a comment and in a link's fragment.
+  page("names.html", "<div><!-- a <section> is a subsection of <body>, <td> --></div>"
+                     "<a href=\"core.html#<satisfyall>\">SatisfyAll</a>");
+  // An HTML page with optional end tags left out and an inline drawing.
+  site.file("Sites/Shop/icons.html",
+            "<!DOCTYPE html>\n<html><body><ul><li>a<li>b</ul><p>c\n"
+            "<svg viewBox=\"0 0 8 8\" xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0h8\"/></svg>\n");
   page("broken.html", "<div><b>x</div><script>a();");
   Settings s = testing::runSettings();
   for (int workers : {1, 8}) {

@@ -1,5 +1,6 @@
 #include "checkers/tags/TagCount.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -47,15 +48,20 @@ bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c
 // attributes: a quoted value runs to its closing quote, so a ">" or "/>"
 // inside one (title="<x />") ends nothing, and a "/" at the end of an
 // unquoted value (href=http://example.com/>) belongs to the value. Each
-// tag is read once from the end of the one read before; a "<" inside a
-// tag already read (a tag written into an attribute value) is judged by
-// the first ">" after it. Linear over the whole text.
+// tag is read once from the end of the one read before, and a "<" inside
+// it (in an attribute value) is no tag of its own. Linear over the whole
+// text.
 class SelfClosing {
  public:
   explicit SelfClosing(std::string_view text) : s_(text) {}
 
+  // Whether p lies inside the start tag read last, among its attributes
+  // (href="#<satisfyall>"): a browser reads no tag there.
+  bool within(std::size_t p) const { return p > readFrom_ && p < readTo_; }
+
   bool at(std::size_t lt) {
     if (lt < readTo_) return slashBeforeFirstGt(lt);
+    readFrom_ = lt;
     std::size_t i = lt + 1;
     while (i < s_.size() && !blank(s_[i]) && s_[i] != '/' && s_[i] != '>') ++i;  // the name
     for (;;) {
@@ -73,7 +79,7 @@ class SelfClosing {
       ++i;
       while (i < s_.size() && blank(s_[i])) ++i;
       if (i < s_.size() && (s_[i] == '"' || s_[i] == '\'')) {
-        const std::size_t q = closingQuote(s_[i], i + 1);
+        const std::size_t q = valueEnd(s_[i], i + 1);
         if (q == std::string_view::npos) {
           // A quote that never closes: the tag ends at its first ">".
           const bool slash = slashBeforeFirstGt(lt);
@@ -87,6 +93,56 @@ class SelfClosing {
   }
 
  private:
+  // The closing quote of a quoted value that begins at `from`. A tag
+  // written into the value (a template's tag that a server replaces: the
+  // value begins with it, or it has a prefixed name as in
+  // class="x <rc:var name="y" />") is read whole, so its own quotes do not
+  // end the value.
+  std::size_t valueEnd(char quote, std::size_t from) {
+    std::size_t q = closingQuote(quote, from);
+    std::size_t k = from;
+    while (q != std::string_view::npos) {
+      const std::size_t lt = s_.substr(0, q).find('<', k);
+      if (lt == std::string_view::npos) return q;
+      const std::size_t inner =
+          lt == from || prefixedName(lt + 1) ? nestedTagEnd(lt) : std::string_view::npos;
+      if (inner == std::string_view::npos) {
+        k = lt + 1;
+        continue;
+      }
+      if (inner > q) q = closingQuote(quote, inner);
+      k = inner;
+    }
+    return q;
+  }
+  // A name such as "rc:var" begins at `at`.
+  bool prefixedName(std::size_t at) const {
+    std::size_t i = at;
+    while (i < s_.size() && i - at < 32 &&
+           (std::isalnum(static_cast<unsigned char>(s_[i])) || s_[i] == '_' || s_[i] == '-'))
+      ++i;
+    return i > at && std::isalpha(static_cast<unsigned char>(s_[at])) && i + 1 < s_.size() &&
+           s_[i] == ':' && std::isalpha(static_cast<unsigned char>(s_[i + 1]));
+  }
+  // Just after the ">" of the tag that begins at lt inside a quoted value,
+  // read with its own quoted values; npos when no tag begins there or it
+  // does not end within kNestedMax bytes (then the value is read plainly).
+  std::size_t nestedTagEnd(std::size_t lt) {
+    constexpr std::size_t kNestedMax = 1024;
+    if (lt + 1 >= s_.size() || s_[lt] != '<' ||
+        !std::isalpha(static_cast<unsigned char>(s_[lt + 1])))
+      return std::string_view::npos;
+    const std::size_t limit = std::min(s_.size(), lt + kNestedMax);
+    for (std::size_t i = lt + 1; i < limit; ++i) {
+      if (s_[i] == '>') return i + 1;
+      if (s_[i] == '"' || s_[i] == '\'') {
+        const std::size_t q = s_.substr(0, limit).find(s_[i], i + 1);
+        if (q == std::string_view::npos) return std::string_view::npos;
+        i = q;
+      }
+    }
+    return std::string_view::npos;
+  }
   bool end(std::size_t after, bool selfClosing) {
     readTo_ = after;
     return selfClosing;
@@ -107,12 +163,28 @@ class SelfClosing {
   }
 
   std::string_view s_;
-  std::size_t readTo_ = 0;  // just after the last tag read whole
+  std::size_t readFrom_ = 0, readTo_ = 0;  // the "<" of the last tag read whole, and just after it
   std::size_t nextGt_ = 0;
   bool gtKnown_ = false;
   // No such quote stands at or after these.
   std::size_t noDoubleFrom_ = std::string_view::npos, noSingleFrom_ = std::string_view::npos;
 };
+
+// Whether the end tag whose name begins at `at` names a void element. A
+// browser reads none of them as the end of another element ("</br>" is a
+// line break, the others are dropped), so an XHTML page's "<br></br>" or
+// "<param ...></param>" closes no B or P.
+bool voidEndTag(std::string_view store, std::size_t at) {
+  static constexpr std::string_view kVoid[] = {
+      "area", "base", "basefont", "bgsound", "br",    "col",    "embed", "frame",  "hr",  "img",
+      "input", "isindex", "keygen", "link", "meta", "param", "source", "spacer", "track", "wbr"};
+  std::size_t end = at;
+  while (end < store.size() && std::isalnum(static_cast<unsigned char>(store[end]))) ++end;
+  const std::string_view name = store.substr(at, end - at);
+  for (std::string_view v : kVoid)
+    if (text::equalsCI(name, v)) return true;
+  return false;
+}
 
 // Counts "<name" and "</name" for names[0..n) in one pass: each "<" belongs
 // to the first listed name that it begins, as it would when every name in
@@ -125,8 +197,11 @@ class SelfClosing {
 // when no end tag of that element follows (a file that is script text
 // itself), the opening it follows. Otherwise it is the text of a script
 // ("<\/script>" in a string) whose own end tag closes the element.
+//
+// With markupOnly (the page without its scripts and styles) a comment that
+// ends holds no tags ("<!-- a <section> is a subsection of <body> -->").
 std::vector<PairCount> countPairs(std::string_view store, const std::vector<std::string>& names,
-                                  std::size_t n, bool ignoreCase) {
+                                  std::size_t n, bool ignoreCase, bool markupOnly) {
   std::vector<PairCount> counts(n);
   // Per name: inside an element of it (up to its next end tag), the
   // openings written inside it that no escaped end tag has closed yet, and
@@ -161,7 +236,18 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
   SelfClosing selfClosing(store);
   for (std::size_t p = store.find('<'); p != std::string_view::npos; p = store.find('<', p + 1)) {
     if (p + 1 >= store.size()) break;
+    if (selfClosing.within(p)) continue;
+    if (markupOnly && store.substr(p, 4) == "<!--") {
+      // "<!-->" and "<!--->" are whole comments too.
+      const std::size_t from = store.substr(p + 4, 1) == ">" ? p + 2
+                               : store.substr(p + 4, 2) == "->" ? p + 3
+                                                                : p + 4;
+      const std::size_t end = store.find("-->", from);
+      if (end != std::string_view::npos) p = end + 2;
+      continue;
+    }
     if (store[p + 1] == '/') {
+      if (voidEndTag(store, p + 2)) continue;
       if (long i = match(p + 2); i >= 0) {
         ++counts[i].close;
         element[i] = {};
@@ -238,10 +324,41 @@ std::string prepareCheckStor(std::string_view input) {
   return store;
 }
 
+namespace {
+
+// Whether the text holds an "xmlns" outside the start tags of svg and math
+// elements: an HTML page declares their namespaces too (an inline icon's
+// <svg xmlns="http://www.w3.org/2000/svg">) and stays HTML. One pass.
+bool xmlnsOutsideForeignElements(std::string_view t) {
+  std::size_t from = 0;
+  std::size_t lastLt = text::npos;  // the last "<" before the occurrence
+  bool closed = true;               // a ">" stands between it and the occurrence
+  for (;;) {
+    const std::size_t hit = text::find(t.substr(from), "xmlns");
+    if (hit == text::npos) return false;
+    const std::size_t at = from + hit;
+    const std::string_view between = t.substr(from, at - from);
+    if (const std::size_t lt = between.rfind('<'); lt != std::string_view::npos) {
+      lastLt = from + lt;
+      closed = between.find('>', lt) != std::string_view::npos;
+    } else if (between.find('>') != std::string_view::npos) {
+      closed = true;
+    }
+    if (closed || lastLt == text::npos) return true;
+    std::size_t end = lastLt + 1;
+    while (end < t.size() && std::isalnum(static_cast<unsigned char>(t[end]))) ++end;
+    const std::string_view name = t.substr(lastLt + 1, end - lastLt - 1);
+    if (!text::equalsCI(name, "svg") && !text::equalsCI(name, "math")) return true;
+    from = at + 5;
+  }
+}
+
+}  // namespace
+
 bool isXhtmlPage(std::string_view separated, std::string_view pageName, bool allCodeXHTML) {
   const std::size_t doctype = text::find(separated, "!DOCTYPE");
   const std::string_view window = separated.substr(doctype == text::npos ? 0 : doctype, 150);
-  return text::contains(window, "XHTML") || text::contains(separated, "xmlns") ||
+  return text::contains(window, "XHTML") || xmlnsOutsideForeignElements(separated) ||
          text::contains(pageName, ".xml") || allCodeXHTML;
 }
 
@@ -260,7 +377,7 @@ TagCountResult countUnbalancedTags(const TagCountInput& in, TagCountProgress pro
   {
     const std::string store = prepareCheckStor(in.separated);
     const auto counts =
-        countPairs(store, names, static_cast<std::size_t>(n), true);
+        countPairs(store, names, static_cast<std::size_t>(n), true, true);
     const bool quiet = text::containsBytes(in.separated, "<support");
     for (long i = 0; i < n; ++i) {
       if (progress) progress(progressContext, i + 1, result.listSize + 9);
@@ -312,7 +429,7 @@ TagCountResult countUnbalancedTags(const TagCountInput& in, TagCountProgress pro
   // Block-tag pass.
   if (text::containsBytes(in.unseparated, "/>") || text::containsBytes(in.unseparated, "<\\/")) {
     const std::vector<std::string> blocks = splitNames(sepTags());
-    const auto counts = countPairs(in.unseparated, blocks, blocks.size(), false);
+    const auto counts = countPairs(in.unseparated, blocks, blocks.size(), false, false);
     for (std::size_t i = 0; i < blocks.size(); ++i) {
       const long d = std::labs(counts[i].open - counts[i].close);
       if (d == 0) continue;

@@ -15,8 +15,10 @@
 //    protected blocks, lower case only, over the page before separation.
 //
 // In both tag passes a start tag that ends with "/>" (outside its quoted
-// values) is complete and counts neither way, so a page written with
-// "<br />" keeps its rows about the tags it leaves open; "<\/name", an end
+// values, and outside a tag written into one: title="<x:label name="y" />")
+// is complete and counts neither way, so a page written with "<br />" keeps
+// its rows about the tags it leaves open; the end tag of a void element
+// ("</br>", "</param>") closes nothing; "<\/name", an end
 // tag escaped in script text, closes only what that script text opened
 // (document.write('<script src=a.js><\/script>')), never the script that
 // holds it (var end = "<\/script>";).
@@ -62,8 +64,9 @@ struct TagCountResult {
 };
 
 // The XHTML test of the count: the 150 bytes from the first "!DOCTYPE"
-// (or the first 150) name XHTML, the separated page holds "xmlns", the
-// page name holds ".xml", or allCodeXHTML.
+// (or the first 150) name XHTML, the separated page holds "xmlns" (other
+// than in an svg or math start tag, which HTML pages write too), the page
+// name holds ".xml", or allCodeXHTML.
 bool isXhtmlPage(std::string_view separated, std::string_view pageName, bool allCodeXHTML);
 
 TagCountResult countUnbalancedTags(const TagCountInput& input,

@@ -218,6 +218,9 @@ TEST_F(CheckTagsTest, PathologicalPagesTakeLinearTime) {
       "<html>" + repeated("<b title=\"<b title='<b a=x/ ", 50000) + "\"'>",
       "<html>" + repeated("<b title=\"<b title='<b a=x/ ", 50000),
       "<html>" + repeated("<script src='<\\/script>", 100000) + "<br />",
+      // Template tags inside values that never end, or swallow the next tag's quotes.
+      "<html>" + repeated("<b c=\"x <p:q a=\"", 50000),
+      "<html>" + repeated("<b c=\"<p:q a=\"y\" />", 50000) + "\">",
   };
   for (const std::string& page : pages) {
     const auto start = std::chrono::steady_clock::now();

@@ -88,6 +88,31 @@ TEST(UnbalancedTags, RowsForTheDocumentedCases) {
   for (const auto& c : cases) EXPECT_EQ(rows(c.page, c.name), c.expected) << c.page;
 }
 
+TEST(UnbalancedTags, VoidEndTagsAndTagsInsideValuesCountNeitherWay) {
+  const std::string b = " Found    1 incomplete <b>  </b> tag pair";
+  const std::string a = " Found    1 incomplete <a>  </a> tag pair";
+  const std::pair<std::string, Rows> cases[] = {
+      // XHTML written as pairs of void elements, as document generators do.
+      {"<html xmlns=\"x\"><p>a<br></br>b</p><object><param name=\"x\"></param></object></html>", {}},
+      {"<p>a<BR></BR>b<img src=\"x\"></img><input></input></p>", {}},
+      {"<b>x</br>", {b}},  // still the bold that stays open
+      // A template's tag inside a value, with the value's own quotes.
+      {"<a href=\"#\" title=\"<rc:label name=\"edit\" />\" tabindex=\"1\">e</a>", {}},
+      {"<a title=\"<b>bold</b> text\" href=\"x\">e</a>", {}},
+      {"<div class=\"frame <rc:var name=\"env:c\" />\" id=\"x\">e</div>", {}},
+      // Nor is a tag's name written into a value: a browser reads no tag there.
+      {"<a href=\"core.html#<satisfyall>\">x</a><span title=\"</b><i>\">y</span>", {}},
+      // Nor in a comment, one of the empty forms "<!-->" and "<!--->" included;
+      // one that never ends hides nothing.
+      {"<div><!-- a <section> of <body>, <td> --></div><!--><b>x</b><!--->", {}},
+      {"<!--[if IE]><b class=ie><![endif]--><!--[if !IE]><!--><b><!--<![endif]-->x</b>", {}},
+      {"<!-- <b>", {b}},
+      {"<a title=\"<rc:label name=\"edit\" />\" />", {}},
+      {"<a title=\"<rc:label name=\"edit\" />\">", {a}},
+  };
+  for (const auto& [page, expected] : cases) EXPECT_EQ(rows(page, "page.htm"), expected) << page;
+}
+
 TEST(UnbalancedTags, AnEscapedEndTagClosesWhatItsScriptTextOpened) {
   // The block-tag pass over the whole page (it runs where "/>" or "<\\/"
   // stands); the scripts are cut out of the text the tag-name pass reads.
@@ -117,6 +142,16 @@ TEST(UnbalancedTags, XhtmlPagesUseTheLongerList) {
   EXPECT_EQ(rows("<link rel=x><li>x</li>", "a.htm", true), Rows{});
   EXPECT_TRUE(isXhtmlPage("x", "a.xml", false));
   EXPECT_FALSE(isXhtmlPage("x", "a.htm", false));
+  // An HTML page's inline drawing declares its namespace and leaves the page HTML.
+  const std::pair<std::string, bool> xmlns[] = {
+      {"<!DOCTYPE html><ul><li>a<li><svg viewBox=\"0 0 1 1\" xmlns=\"http://www.w3.org/2000/svg\" "
+       "xmlns:xlink=\"x\"></svg><MATH xmlns=m></MATH></ul>", false},
+      {"<svg xmlns=s></svg><html xmlns=\"http://www.w3.org/1999/xhtml\">", true},
+      {"<svg><g xmlns=s></g></svg>", true},
+      {"<p>xmlns</p><svg xmlns=s>", true},
+      {"<svg title=\"a>b\" xmlns=s>", true},  // as before: a ">" ends what it can
+  };
+  for (const auto& [page, x] : xmlns) EXPECT_EQ(isXhtmlPage(page, "a.html", false), x) << page;
 }
 
 TEST(UnbalancedTags, TagsInsideProtectedBlocksAreNotSeen) {
