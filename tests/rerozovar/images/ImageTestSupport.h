@@ -47,6 +47,10 @@ struct PngHeader {
 PngHeader pngHeader(std::string_view png);
 // The data of the first chunk of that type, or nullopt.
 std::optional<std::string> pngChunk(std::string_view png, std::string_view type);
+// The PNG with a chunk of that type and data put right after its header.
+std::string withChunk(std::string_view png, std::string_view type, std::string_view data);
+// An ICC header that libpng accepts, for the colour space "RGB " or "GRAY".
+std::string minimalProfile(std::string_view space = "RGB ");
 
 // A JPEG from raw samples (components 1, 3 or 4) with extra APPn markers
 // written after the header (marker code, payload).

@@ -2,6 +2,7 @@
 
 #include <png.h>
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -162,6 +163,34 @@ std::optional<std::string> pngChunk(std::string_view png, std::string_view type)
     pos += 12 + len;
   }
   return std::nullopt;
+}
+
+std::string withChunk(std::string_view png, std::string_view type, std::string_view data) {
+  std::string chunk;
+  for (int k = 3; k >= 0; --k) chunk.push_back(static_cast<char>(data.size() >> (8 * k)));
+  chunk.append(type).append(data);
+  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(chunk.data() + 4), static_cast<uInt>(chunk.size() - 4));
+  for (int k = 3; k >= 0; --k) chunk.push_back(static_cast<char>(crc >> (8 * k)));
+  std::string out(png);
+  out.insert(33, chunk);  // the signature and IHDR come first
+  return out;
+}
+
+std::string minimalProfile(std::string_view space) {
+  std::string p(132, '\0');
+  auto put = [&](std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) p[at + static_cast<std::size_t>(k)] = static_cast<char>(v >> (24 - 8 * k));
+  };
+  put(0, 132);
+  put(8, 0x02100000);
+  p.replace(12, 4, "mntr");
+  p.replace(16, 4, space);
+  p.replace(20, 4, "XYZ ");
+  p.replace(36, 4, "acsp");
+  put(68, 0x0000F6D6);
+  put(72, 0x00010000);
+  put(76, 0x0000D32D);
+  return p;
 }
 
 namespace {
