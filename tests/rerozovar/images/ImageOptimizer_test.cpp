@@ -11,8 +11,6 @@
 #include <thread>
 #include <filesystem>
 
-#include <zlib.h>
-
 #include "rerozovar/images/ImageTestSupport.h"
 #include "rerozovar/images/Jpeg.h"
 
@@ -263,21 +261,6 @@ TEST(ImageRoute, AnOpaqueGreyPngBecomesAGreyJpeg) {
   EXPECT_EQ(f.width, 120u);
 }
 
-std::string be32s(std::initializer_list<std::uint32_t> values) {
-  std::string out;
-  for (std::uint32_t v : values)
-    for (int k = 3; k >= 0; --k) out.push_back(static_cast<char>(v >> (8 * k)));
-  return out;
-}
-
-std::string iccpChunk(const std::string& profile) {
-  uLongf size = compressBound(profile.size());
-  std::string z(size, '\0');
-  compress(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(profile.data()), profile.size());
-  z.resize(size);
-  return std::string("icc\0\0", 5) + z;
-}
-
 // JPEG data shows what the PNG showed, or the PNG stays PNG: the profile
 // and the orientation go along, and colours that only a PNG's gamma and
 // primaries describe are not converted.
@@ -294,7 +277,7 @@ TEST(ImageRoute, AConvertedPngKeepsItsProfileAndOrientationOrStaysPng) {
       grey.rows.push_back(v);
     }
   const std::string rgbProfile = testing::minimalProfile("RGB "), greyProfile = testing::minimalProfile("GRAY");
-  const std::string srgbGamma = be32s({45455});
+  const std::string srgbGamma = testing::be32s({45455});
   const struct {
     const char* name;
     std::string png;
@@ -302,22 +285,22 @@ TEST(ImageRoute, AConvertedPngKeepsItsProfileAndOrientationOrStaysPng) {
     std::string profile;  // that the JPEG data carries
     int orientation = 0;
   } cases[] = {
-      {"colour profile", testing::withChunk(photo, "iCCP", iccpChunk(rgbProfile)), 3, rgbProfile},
-      {"colour profile on grey pixels", testing::withChunk(testing::writePng(greyPixels), "iCCP", iccpChunk(rgbProfile)),
+      {"colour profile", testing::withChunk(photo, "iCCP", testing::iccpData(rgbProfile)), 3, rgbProfile},
+      {"colour profile on grey pixels", testing::withChunk(testing::writePng(greyPixels), "iCCP", testing::iccpData(rgbProfile)),
        3, rgbProfile},
-      {"grey profile", testing::withChunk(testing::writePng(grey), "iCCP", iccpChunk(greyProfile)), 1, greyProfile},
-      {"grey profile on colour pixels", testing::withChunk(photo, "iCCP", iccpChunk(greyProfile)), 0, {}},
+      {"grey profile", testing::withChunk(testing::writePng(grey), "iCCP", testing::iccpData(greyProfile)), 1, greyProfile},
+      {"grey profile on colour pixels", testing::withChunk(photo, "iCCP", testing::iccpData(greyProfile)), 0, {}},
       {"unreadable profile", testing::withChunk(photo, "iCCP", std::string("icc\0\0xyz", 8)), 0, {}},
-      {"linear gamma", testing::withChunk(photo, "gAMA", be32s({100000})), 0, {}},
+      {"linear gamma", testing::withChunk(photo, "gAMA", testing::be32s({100000})), 0, {}},
       {"wide primaries",
-       testing::withChunk(testing::withChunk(photo, "cHRM", be32s({31270, 32900, 70800, 29200, 17000, 79700, 13100, 4600})),
+       testing::withChunk(testing::withChunk(photo, "cHRM", testing::be32s({31270, 32900, 70800, 29200, 17000, 79700, 13100, 4600})),
                           "gAMA", srgbGamma),
        0, {}},
       {"sRGB's gamma and primaries, rounded",
-       testing::withChunk(testing::withChunk(photo, "cHRM", be32s({31269, 32899, 63999, 33001, 30000, 60000, 15000, 5999})),
+       testing::withChunk(testing::withChunk(photo, "cHRM", testing::be32s({31269, 32899, 63999, 33001, 30000, 60000, 15000, 5999})),
                           "gAMA", srgbGamma),
        3, {}},
-      {"sRGB chunk before another gamma", testing::withChunk(testing::withChunk(photo, "gAMA", be32s({100000})), "sRGB", std::string(1, '\0')),
+      {"sRGB chunk before another gamma", testing::withChunk(testing::withChunk(photo, "gAMA", testing::be32s({100000})), "sRGB", std::string(1, '\0')),
        3, {}},
       {"turned", testing::withChunk(photo, "eXIf", orientationExif(6).substr(6)), 3, {}, 6},
   };

@@ -3,6 +3,7 @@
 // decoder that widens any PNG to 16-bit RGBA by libpng's own transforms.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,10 @@ std::optional<std::string> pngChunk(std::string_view png, std::string_view type)
 std::string withChunk(std::string_view png, std::string_view type, std::string_view data);
 // An ICC header that libpng accepts, for the colour space "RGB " or "GRAY".
 std::string minimalProfile(std::string_view space = "RGB ");
+// The data of an iCCP chunk that holds the profile.
+std::string iccpData(std::string_view profile);
+// The values as 32-bit big-endian numbers, as PNG chunks hold them.
+std::string be32s(std::initializer_list<std::uint32_t> values);
 
 // A JPEG from raw samples (components 1, 3 or 4) with extra APPn markers
 // written after the header (marker code, payload).

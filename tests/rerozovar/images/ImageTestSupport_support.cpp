@@ -193,6 +193,21 @@ std::string minimalProfile(std::string_view space) {
   return p;
 }
 
+std::string iccpData(std::string_view profile) {
+  uLongf size = compressBound(profile.size());
+  std::string z(size, '\0');
+  compress(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(profile.data()), profile.size());
+  z.resize(size);
+  return std::string("icc\0\0", 5) + z;
+}
+
+std::string be32s(std::initializer_list<std::uint32_t> values) {
+  std::string out;
+  for (std::uint32_t v : values)
+    for (int k = 3; k >= 0; --k) out.push_back(static_cast<char>(v >> (8 * k)));
+  return out;
+}
+
 namespace {
 struct JpegError {
   jpeg_error_mgr pub;
