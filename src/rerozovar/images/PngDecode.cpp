@@ -20,7 +20,7 @@ bool RgbaImage::hasTransparency() const {
 
 bool PngSourceInfo::plainSrgb() const {
   // sRGB's gamma is near 1/2.2 and its primaries those of Rec. 709; writers
-  // round them by a few hundred-thousandths.
+  // round them, so values within a hundredth of these count as sRGB's.
   constexpr std::uint32_t kSrgbGamma = 45455;
   constexpr std::uint32_t kSrgbChromaticities[8] = {31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000};
   auto near = [](std::uint32_t v, std::uint32_t want, std::uint32_t by) { return v + by >= want && v <= want + by; };
