@@ -1,7 +1,9 @@
 // Manuals as documentation generators write them: anchors that hold ":"
 // ("#NULL:CAPS", "#url:kbabel"), ids written with character references
 // (id="c.&#64;alias"), template code ("{sitemap:loc}") and a link into a
-// sibling manual that is not installed. Run through the real
+// sibling manual that is not installed, directive anchors written with
+// their brackets ("#<directory>"), and a manual's PHP page whose code
+// holds "?>" in its strings and comments. Run through the real
 // link check with one and with eight workers: every broken link and anchor
 // has its row, no working one does, and the rows are the same whatever the
 // number.
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "checkers/WholeRun.h"
 
@@ -19,8 +22,8 @@ using Found = testing::PageReports;
 
 std::string a(const std::string& link) { return "<a href=\"" + link + "\">x</a>\n"; }
 
-std::string broken(const std::string& link) {
-  return " Found 1 broken link:   href=\"" + link + "\"";
+std::string broken(const std::string& link, const std::string& attribute = "href") {
+  return " Found 1 broken link:   " + attribute + "=\"" + link + "\"";
 }
 
 struct Manuals {
@@ -39,6 +42,14 @@ struct Manuals {
     page("gettext/memo.html", "<a name=\"url:kbabel\"></a>");
     page("gettext/tutorial.html", a("memo.html#url:kbabel") + a("memo.html#url:lokalize") +
                                       a("{sitemap:loc}"));
+    page("httpd/mod/core.html", "<h2><a name=\"directory\" id=\"directory\">&lt;Directory&gt;</a></h2>");
+    page("httpd/howto/auth.html", "<img title=\"<-\" alt=\"<-\" src=\"../images/left.gif\">" +
+                                      a("../mod/core.html#<directory>") +
+                                      a("../mod/core.html#directory"));
+    page("httpd/search.php",
+         "<?php\n$re = '~(?>\"[^\"]*\")~';\necho '<a href=\"in-code.html\">';\n"
+         "/* ?> */ echo \"<a href='in-comment.html'>\";\n// the page follows ?>\n" +
+             a("gone.html"));
   }
 };
 
@@ -49,6 +60,7 @@ TEST(LinksOfGeneratedManuals, EveryBrokenLinkHasItsRowAndNoWorkingOneDoes) {
   const RunInput input = testing::webFolderRun(m.site, RunFunction::CheckLinks);
   Settings one = testing::runSettings();
   one.set("WorkerThreads", 1LL);
+  one.set("FileExtensions", std::vector<std::string>{".html", ".php"});
   Settings many = one;
   many.set("WorkerThreads", 8LL);
   const auto r1 = testing::runWhole(m.site, one, input);
@@ -60,6 +72,9 @@ TEST(LinksOfGeneratedManuals, EveryBrokenLinkHasItsRowAndNoWorkingOneDoes) {
                            {"gtk/GtkWidget.html", broken("../glib/glib-Standard-Macros.html#NULL:CAPS")},
                            {"sphinx/genindex.html", broken("domains.html#c.@gone")},
                            {"gettext/tutorial.html", broken("memo.html#url:lokalize")},
+                           {"httpd/howto/auth.html", broken("../mod/core.html#<directory>")},
+                           {"httpd/howto/auth.html", broken("../images/left.gif", "src")},
+                           {"httpd/search.php", broken("gone.html")},
                        }));
   testing::expectSameRuns(r1, r8);
 }

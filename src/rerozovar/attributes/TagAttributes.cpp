@@ -17,9 +17,6 @@ std::optional<StartTag> parseStartTag(std::string_view t, std::size_t begin,
   tag.nameEnd = begin + 1 + nameLength;
   std::size_t p = tag.nameEnd;
   const std::size_t n = t.size();
-  // Nothing of the tag lies at or behind the next "<".
-  const std::size_t nextTag = t.find('<', begin + 1);
-  const std::size_t limit = nextTag == std::string_view::npos ? n : nextTag;
   while (p < n) {
     const char c = t[p];
     if (isTagSpace(c)) {
@@ -61,9 +58,7 @@ std::optional<StartTag> parseStartTag(std::string_view t, std::size_t begin,
       if (t[q] == '"' || t[q] == '\'') {
         a.quote = t[q];
         a.valueBegin = q + 1;
-        // Only up to the next "<": a quote left open is not searched for
-        // through the rest of the page.
-        const std::size_t closeQuote = t.substr(0, limit).find(a.quote, a.valueBegin);
+        const std::size_t closeQuote = t.find(a.quote, a.valueBegin);
         if (closeQuote == std::string_view::npos) return std::nullopt;
         a.valueEnd = closeQuote;
         a.end = closeQuote + 1;
@@ -96,14 +91,13 @@ bool isRawTextElement(std::string_view name) {
 
 namespace detail {
 
-std::size_t skipNonTag(std::string_view t, std::size_t p) {
+std::size_t skipNonTag(std::string_view t, std::size_t p, minify::ServerCodeEnds& server) {
   auto past = [&](std::string_view close, std::size_t from) {
     const std::size_t e = t.find(close, from);
     return e == std::string_view::npos ? std::string_view::npos : e + close.size();
   };
   const char c = t[p + 1];
-  if (c == '?') return past("?>", p + 2);
-  if (c == '%') return past("%>", p + 2);
+  if (c == '?' || c == '%') return server.after(p);
   if (c != '!') return p + 1;
   if (t.compare(p, 4, "<!--") == 0) {
     // Its content is markup to the browsers that a conditional comment names.

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rerozovar/minify/CodeLexer.h"
+
 namespace trimora::attributes {
 
 inline bool isTagSpace(char c) {
@@ -39,18 +41,19 @@ struct StartTag {
 };
 
 // Reads the tag that starts at text[begin] ("<") and whose name is
-// nameLength bytes long. Nothing when the tag is not well formed as far as
-// the program can tell: a quote that does not close before the next "<", a
+// nameLength bytes long. A quoted value runs to its closing quote, "<" and
+// ">" in it included, as a browser reads it. Nothing when the tag is not
+// well formed as far as the program can tell: a quote that never closes, a
 // "<" among its attributes (such as a block marker), or no ">" at all. The
-// cost is bounded by the distance to the next "<".
+// cost is bounded by the distance to the next "<" outside its quoted
+// values.
 std::optional<StartTag> parseStartTag(std::string_view text, std::size_t begin,
                                       std::size_t nameLength);
 
 // Calls visit(tag, name) for every start tag of the text, in page order,
 // name being the tag name as written. After a tag that cannot be read
-// (see parseStartTag) the walk goes on behind its first ">", so a "<" inside
-// a broken attribute value is never taken for a tag of its own. Linear in
-// the length of the text.
+// (see parseStartTag) the walk goes on behind its first ">". Linear in the
+// length of the text.
 template <typename Visit>
 void forEachStartTag(std::string_view text, Visit&& visit);
 
@@ -66,7 +69,8 @@ struct MarkupTag {
 
 // Calls visit(MarkupTag) for every start tag of the text's markup, in page
 // order: never for what only looks like a tag in a comment, in server code
-// ("<?" to "?>", "<%" to "%>"), in a declaration, in the content of a
+// (from "<?" or "<%" to where minify::ServerCodeEnds says it ends: a "?>" in
+// a PHP string does not end it), in a declaration, in the content of a
 // raw-text element (handed over as rawContent instead) or in page text
 // (escaped markup such as "&lt;img&gt;" is text). The content of a
 // conditional comment ("<!--[if IE]>" up to "<![endif]-->") is markup to the
@@ -86,9 +90,10 @@ inline bool isNameByte(char c) {
   return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':';
 }
 // Where what opens at text[p] ("<" followed by "!", "?" or "%") ends (one
-// past it), or npos when it runs to the end of the text; p + 1 for a "<"
-// that opens nothing of these.
-std::size_t skipNonTag(std::string_view text, std::size_t p);
+// past it), or npos or the text's size when it runs to the end; p + 1 for a "<"
+// that opens nothing of these. `server` is asked for server code, by a walk
+// that meets its openers in page order.
+std::size_t skipNonTag(std::string_view text, std::size_t p, minify::ServerCodeEnds& server);
 // Where the content of the raw-text element `name` that starts at `from`
 // ends: at its end tag, or at the end of the text.
 std::size_t rawTextEnd(std::string_view text, std::size_t from, std::string_view name);
@@ -96,11 +101,12 @@ std::size_t rawTextEnd(std::string_view text, std::size_t from, std::string_view
 
 template <typename Visit>
 void trimora::attributes::forEachMarkupTag(std::string_view text, Visit&& visit) {
+  minify::ServerCodeEnds server(text);
   std::size_t p = 0;
   while ((p = text.find('<', p)) != std::string_view::npos) {
     if (p + 1 >= text.size()) return;
     if (!detail::isNameStart(text[p + 1])) {
-      p = detail::skipNonTag(text, p);
+      p = detail::skipNonTag(text, p, server);
       if (p == std::string_view::npos) return;
       continue;
     }

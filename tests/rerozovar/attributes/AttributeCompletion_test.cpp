@@ -45,10 +45,12 @@ TEST(AddAltAttributes, CompletesOnlyTheTagsThatLackAnAlt) {
       // Area tags go behind their link, or at the end.
       {R"(<AREA shape="rect" href="a.html">)", R"(<area shape="rect" href="a.html" alt="" >)", 1},
       {R"(<area shape=rect/>)", R"(<area shape=rect alt="" />)", 1},
-      // A tag left open, a block marker among the attributes, an img in a broken value.
+      // A tag left open, a block marker among the attributes.
       {R"(<img src="a.gif")", R"(<img src="a.gif")", 0},
-      {"<img src=\"<^7@q3abcdef3\x06>\">", "<img src=\"<^7@q3abcdef3\x06>\">", 0},
-      {R"(<img title="<img src=x>">)", R"(<img title="<img src=x>">)", 0},
+      {"<img src=\"a.gif\" <^7@q3abcdef3\x06>>", "<img src=\"a.gif\" <^7@q3abcdef3\x06>>", 0},
+      // "<" and ">" inside a quoted value, a block marker among them, are the value's.
+      {"<img src=\"<^7@q3abcdef3\x06>\">", "<img src=\"<^7@q3abcdef3\x06>\" alt=\"\" >", 1},
+      {R"(<img title="<img src=x>">)", R"(<img title="<img src=x>" alt="" >)", 1},
       // <img> without blank after the name is not an image tag to complete.
       {R"(<img>)", R"(<img>)", 0},
       {"<img\tsrc=\"t.gif\">", "<img\tsrc=\"t.gif\" alt=\"\" >", 1},
