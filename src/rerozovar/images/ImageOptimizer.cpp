@@ -57,14 +57,21 @@ std::vector<std::string> iccMarkersOf(const std::string& profile) {
   return out;
 }
 
+// From this encoder quality on, a converted picture keeps its colours at
+// full resolution: halved colour detail costs sharp coloured edges more
+// than such a quality lets go.
+constexpr int kFullChromaQuality = 90;
+
 // An opaque PNG picture as JPEG input: grey when every pixel is grey and no
 // colour profile asks for colour, 16-bit samples rounded to 8, with the
 // PNG's profile and orientation.
-JpegPicture jpegInputOf(const RgbaImage& img, const PngSourceInfo& info, bool grey) {
+JpegPicture jpegInputOf(const RgbaImage& img, const PngSourceInfo& info, bool grey, int quality) {
   JpegPicture p;
   p.width = img.width;
   p.height = img.height;
   p.space = grey ? JpegPicture::Space::Grey : JpegPicture::Space::Rgb;
+  if (!grey && quality >= kFullChromaQuality)
+    for (auto& factors : p.sampling) factors[0] = factors[1] = 1;
   p.orientation = info.orientation;
   p.iccMarkers = iccMarkersOf(info.iccProfile);
   const std::size_t n = img.samples.size();
@@ -142,8 +149,8 @@ ImageBytes optimizePngData(std::string_view source, const Settings& settings, Im
       // A still JPEG would drop every frame of an animation but the first.
       const bool grey = info.iccSpace() != "RGB " && allGrey(img);
       if (!info.animated && !img.hasTransparency() && jpegKeepsColours(info, grey)) {
-        std::string encoded =
-            encodeJpeg(jpegInputOf(img, info, grey), jpegEncoderQuality(settings.getInt("JPEGquality")), stop);
+        const int quality = jpegEncoderQuality(settings.getInt("JPEGquality"));
+        std::string encoded = encodeJpeg(jpegInputOf(img, info, grey, quality), quality, stop);
         if (stop.stop_requested()) return keep(ImageAction::KeptStopped, source);
         // JPEG data that is not smaller than the PNG would only lose quality;
         // the lossless pass below decides then.
