@@ -464,7 +464,8 @@ TEST(HostileSite, OptimizedTablesAndDefinitionListsKeepTheirShape) {
 // picture whose pixels happen to be grey, an EXIF orientation, a linear
 // gamma. Whether a PNG is converted or recompressed, the copy shows the
 // same picture: the profile and the orientation go along, and a gamma a
-// JPEG cannot hold keeps the picture PNG.
+// JPEG cannot hold keeps the picture PNG; and a high quality keeps the
+// colour detail.
 
 TEST(HostileSite, PicturesKeepTheirProfileOrientationAndGamma) {
   namespace it = images::testing;
@@ -508,6 +509,14 @@ TEST(HostileSite, PicturesKeepTheirProfileOrientationAndGamma) {
         EXPECT_EQ(it::pngChunk(turnedCopy, "eXIf"), turned.substr(6));
       }
     }
+
+  // At the highest quality a converted picture keeps its sharp coloured edges.
+  const it::PngPicture edges = it::colourEdges();
+  site.file("Sites/Shop/img/edges.png", it::writePng(edges));
+  s.set("ConvertPNG", true);
+  s.set("JPEGquality", 100LL);
+  const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
+  EXPECT_LT(it::meanJpegError(r.duplicate.at("Shop/img/edges.png"), edges), 4.0);
 }
 
 }  // namespace

@@ -328,28 +328,15 @@ TEST(ImageRoute, AConvertedPngKeepsItsProfileAndOrientationOrStaysPng) {
   }
 }
 
-// At a high quality a converted picture keeps sharp coloured edges: two
-// columns red, the next two blue, come back near what they were.
+// At a high quality a converted picture keeps sharp coloured edges.
 TEST(ImageRoute, AConvertedPngAtHighQualityKeepsItsColourDetail) {
-  testing::PngPicture s;
-  s.width = 128, s.height = 96, s.colorType = 2;
-  for (std::uint32_t y = 0; y < 96; ++y)
-    for (std::uint32_t x = 0; x < 128; ++x) {
-      const std::uint8_t red[3] = {200, 30, 60}, blue[3] = {30, 60, 200};
-      for (std::uint32_t k = 0; k < 3; ++k)
-        s.rows.push_back(static_cast<std::uint8_t>(((x / 2) % 2 ? red : blue)[k] + noise(x, y, k) % 12));
-    }
+  const testing::PngPicture edges = testing::colourEdges();
   Settings settings = pngSettings(true);
   settings.set("JPEGquality", 100LL);
   ImageCounters counters;
-  ImageBytes out = OptimizeData(testing::writePng(s), "edges.png", settings, counters);
+  ImageBytes out = OptimizeData(testing::writePng(edges), "edges.png", settings, counters);
   ASSERT_EQ(out.action, ImageAction::ConvertedToJpeg);
-  JpegPicture back;
-  ASSERT_EQ(decodeJpeg(out.data, back).status, JpegDecodeResult::Status::Ok);
-  ASSERT_EQ(back.pixels.size(), s.rows.size());
-  long long error = 0;
-  for (std::size_t i = 0; i < s.rows.size(); ++i) error += std::abs(int(back.pixels[i]) - int(s.rows[i]));
-  EXPECT_LT(static_cast<double>(error) / static_cast<double>(s.rows.size()), 4.0);
+  EXPECT_LT(testing::meanJpegError(out.data, edges), 4.0);
 }
 
 TEST(ImageRoute, AnAnimatedPngIsNeitherConvertedNorRewritten) {

@@ -68,6 +68,13 @@ std::vector<std::uint8_t> photoPixels(std::uint32_t width, std::uint32_t height,
 // to take a while each.
 std::string translucentPhotoPng(std::uint32_t width, std::uint32_t height);
 
+// Sharp coloured edges (two columns red, the next two blue) over noise, an
+// RGB picture that JPEG data at quality 100 holds in fewer bytes.
+PngPicture colourEdges();
+// How far, on average per sample, decoded JPEG data is from an 8-bit RGB
+// picture; a large number when it does not decode to one of its size.
+double meanJpegError(std::string_view jpeg, const PngPicture& rgb);
+
 struct JpegFacts {
   bool ok = false;
   int components = 0;

@@ -1,5 +1,7 @@
 #include "rerozovar/images/ImageTestSupport.h"
 
+#include "rerozovar/images/Jpeg.h"
+
 #include <png.h>
 #include <jpeglib.h>
 #include <zlib.h>
@@ -226,6 +228,27 @@ std::vector<std::uint8_t> photoPixels(std::uint32_t w, std::uint32_t h, int comp
         px.push_back(static_cast<std::uint8_t>((x * 3 + y * 2 + static_cast<std::uint32_t>(c) * 60) / 4 % 256 +
                                                noise(x, y, static_cast<std::uint32_t>(c)) % 24));
   return px;
+}
+
+PngPicture colourEdges() {
+  PngPicture s;
+  s.width = 128, s.height = 96, s.colorType = 2;
+  const std::uint8_t red[3] = {200, 30, 60}, blue[3] = {30, 60, 200};
+  for (std::uint32_t y = 0; y < 96; ++y)
+    for (std::uint32_t x = 0; x < 128; ++x)
+      for (std::uint32_t k = 0; k < 3; ++k)
+        s.rows.push_back(static_cast<std::uint8_t>(((x / 2) % 2 ? red : blue)[k] + noise(x, y, k) % 12));
+  return s;
+}
+
+double meanJpegError(std::string_view jpeg, const PngPicture& rgb) {
+  JpegPicture back;
+  if (decodeJpeg(jpeg, back).status != JpegDecodeResult::Status::Ok || back.pixels.size() != rgb.rows.size() ||
+      rgb.rows.empty())
+    return 1e9;
+  long long error = 0;
+  for (std::size_t i = 0; i < rgb.rows.size(); ++i) error += std::abs(int(back.pixels[i]) - int(rgb.rows[i]));
+  return static_cast<double>(error) / static_cast<double>(rgb.rows.size());
 }
 
 std::string translucentPhotoPng(std::uint32_t w, std::uint32_t h) {
