@@ -18,6 +18,8 @@
 
 #include "checkers/WholeRun.h"
 #include "processing/RunPaths.h"
+#include "rerozovar/images/ImageTestSupport.h"
+#include "rerozovar/images/Jpeg.h"
 #include "support/NamedPipes.h"
 
 namespace trimora {
@@ -455,6 +457,66 @@ TEST(HostileSite, OptimizedTablesAndDefinitionListsKeepTheirShape) {
     // Where the next tag closes the element, its end tag still goes.
     EXPECT_EQ(copy.find("one</dt>"), std::string::npos) << copy;
   }
+}
+
+// ------------------------------------------------------------------------
+// Pictures as cameras and image editors leave them: a colour profile on a
+// picture whose pixels happen to be grey, an EXIF orientation, a linear
+// gamma. Whether a PNG is converted or recompressed, the copy shows the
+// same picture: the profile and the orientation go along, and a gamma a
+// JPEG cannot hold keeps the picture PNG; and a high quality keeps the
+// colour detail.
+
+TEST(HostileSite, PicturesKeepTheirProfileOrientationAndGamma) {
+  namespace it = images::testing;
+  it::PngPicture photo;
+  photo.width = 160, photo.height = 120, photo.colorType = 2;
+  photo.rows = it::photoPixels(160, 120, 3);
+  it::PngPicture greyPixels = photo;
+  for (std::size_t i = 0; i < greyPixels.rows.size(); i += 3)
+    greyPixels.rows[i + 1] = greyPixels.rows[i + 2] = greyPixels.rows[i];
+  const std::string profile = it::minimalProfile("RGB ");
+  const std::string turned = images::orientationExif(6);
+  testing::Site site;
+  site.file("Sites/Shop/img/profiled.png", it::withChunk(it::writePng(greyPixels), "iCCP", it::iccpData(profile)));
+  site.file("Sites/Shop/img/turned.png", it::withChunk(it::writePng(photo), "eXIf", turned.substr(6)));
+  site.file("Sites/Shop/img/linear.png", it::withChunk(it::writePng(photo), "gAMA", it::be32s({100000})));
+  Settings s = testing::runSettings();
+  for (bool convert : {true, false})
+    for (int workers : {1, 8}) {
+      SCOPED_TRACE(std::string(convert ? "converted" : "recompressed") + ", workers " + std::to_string(workers));
+      s.set("ConvertPNG", convert);
+      s.set("WorkerThreads", static_cast<long long>(workers));
+      const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
+      const std::string& profiled = r.duplicate.at("Shop/img/profiled.png");
+      const std::string& turnedCopy = r.duplicate.at("Shop/img/turned.png");
+      const std::string& linear = r.duplicate.at("Shop/img/linear.png");
+      EXPECT_EQ(it::pngChunk(linear, "gAMA"), it::be32s({100000}));
+      if (convert) {
+        const it::JpegFacts p = it::inspectJpeg(profiled), t = it::inspectJpeg(turnedCopy);
+        ASSERT_TRUE(p.ok && t.ok);
+        EXPECT_EQ(p.components, 3);
+        const auto marker = [](const it::JpegFacts& f, int code) {
+          for (const auto& [m, payload] : f.markers)
+            if (m == code) return payload;
+          return std::string();
+        };
+        EXPECT_EQ(marker(p, 0xE2), std::string("ICC_PROFILE\0\1\1", 14) + profile);
+        EXPECT_EQ(images::exifOrientation(marker(t, 0xE1)), 6);
+      } else {
+        EXPECT_NE(it::pngHeader(profiled).colorType & 2, 0);
+        EXPECT_EQ(it::pngChunk(profiled, "iCCP"), it::iccpData(profile));
+        EXPECT_EQ(it::pngChunk(turnedCopy, "eXIf"), turned.substr(6));
+      }
+    }
+
+  // At the highest quality a converted picture keeps its sharp coloured edges.
+  const it::PngPicture edges = it::colourEdges();
+  site.file("Sites/Shop/img/edges.png", it::writePng(edges));
+  s.set("ConvertPNG", true);
+  s.set("JPEGquality", 100LL);
+  const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
+  EXPECT_LT(it::meanJpegError(r.duplicate.at("Shop/img/edges.png"), edges), 4.0);
 }
 
 }  // namespace

@@ -20,17 +20,61 @@ namespace {
 // or every worker would in time hold a large picture's memory of its own.
 constexpr std::size_t kReleasedFrom = std::size_t{24} << 20;
 
-// An opaque PNG picture as JPEG input: grey when every pixel is grey,
-// 16-bit samples rounded to 8.
-JpegPicture jpegInputOf(const RgbaImage& img) {
+bool allGrey(const RgbaImage& img) {
+  const std::size_t n = img.samples.size();
+  for (std::size_t i = 0; i < n; i += 4)
+    if (img.samples[i] != img.samples[i + 1] || img.samples[i + 1] != img.samples[i + 2]) return false;
+  return true;
+}
+
+bool hasIccChunk(const PngSourceInfo& info) {
+  return std::any_of(info.colorChunks.begin(), info.colorChunks.end(),
+                     [](const std::string& c) { return c.compare(0, 4, "iCCP") == 0; });
+}
+
+// JPEG data shows the picture's colours only when it can say what the PNG
+// says of them: a profile of the JPEG's kind goes along, and without one
+// the colours are taken as sRGB. Other gammas and primaries have no place
+// in a JPEG, so such a PNG stays PNG.
+bool jpegKeepsColours(const PngSourceInfo& info, bool grey) {
+  if (hasIccChunk(info)) return info.iccSpace() == "RGB " || (info.iccSpace() == "GRAY" && grey);
+  return info.plainSrgb();
+}
+
+// The APP2 payloads that carry a profile in JPEG data, in order.
+std::vector<std::string> iccMarkersOf(const std::string& profile) {
+  constexpr std::size_t kPerMarker = 65519;  // a marker's 65533 bytes less the header
+  const std::size_t count = (profile.size() + kPerMarker - 1) / kPerMarker;
+  std::vector<std::string> out;
+  if (count > 255) return out;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string m("ICC_PROFILE", 12);
+    m.push_back(static_cast<char>(i + 1));
+    m.push_back(static_cast<char>(count));
+    m.append(profile, i * kPerMarker, kPerMarker);
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
+// From this encoder quality on, a converted picture keeps its colours at
+// full resolution: halved colour detail costs sharp coloured edges more
+// than such a quality lets go.
+constexpr int kFullChromaQuality = 90;
+
+// An opaque PNG picture as JPEG input: grey when every pixel is grey and no
+// colour profile asks for colour, 16-bit samples rounded to 8, with the
+// PNG's profile and orientation.
+JpegPicture jpegInputOf(const RgbaImage& img, const PngSourceInfo& info, bool grey, int quality) {
   JpegPicture p;
   p.width = img.width;
   p.height = img.height;
-  bool grey = true;
-  const std::size_t n = img.samples.size();
-  for (std::size_t i = 0; i < n && grey; i += 4)
-    grey = img.samples[i] == img.samples[i + 1] && img.samples[i + 1] == img.samples[i + 2];
   p.space = grey ? JpegPicture::Space::Grey : JpegPicture::Space::Rgb;
+  if (!grey && quality >= kFullChromaQuality)
+    for (auto& factors : p.sampling) factors[0] = factors[1] = 1;
+  p.orientation = info.orientation;
+  p.iccMarkers = iccMarkersOf(info.iccProfile);
+  const std::size_t n = img.samples.size();
   auto to8 = [&](std::uint16_t v) {
     return static_cast<std::uint8_t>(img.sixteenBit ? (v * 255u + 32767u) / 65535u : v);
   };
@@ -103,9 +147,10 @@ ImageBytes optimizePngData(std::string_view source, const Settings& settings, Im
       ++counters.PNGtotal;
       if (counters.PNGtotal > 100) counters.hasPNGs = true;
       // A still JPEG would drop every frame of an animation but the first.
-      if (!info.animated && !img.hasTransparency()) {
-        std::string encoded =
-            encodeJpeg(jpegInputOf(img), jpegEncoderQuality(settings.getInt("JPEGquality")), stop);
+      const bool grey = info.iccSpace() != "RGB " && allGrey(img);
+      if (!info.animated && !img.hasTransparency() && jpegKeepsColours(info, grey)) {
+        const int quality = jpegEncoderQuality(settings.getInt("JPEGquality"));
+        std::string encoded = encodeJpeg(jpegInputOf(img, info, grey, quality), quality, stop);
         if (stop.stop_requested()) return keep(ImageAction::KeptStopped, source);
         // JPEG data that is not smaller than the PNG would only lose quality;
         // the lossless pass below decides then.

@@ -180,15 +180,6 @@ struct EncodeState {
   bool stopped = false;
 };
 
-// A minimal EXIF block that holds only the orientation.
-std::string orientationExif(int orientation) {
-  std::string s("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01", 24);
-  s.push_back('\0');
-  s.push_back(static_cast<char>(orientation));
-  s.append("\0\0\0\0\0\0", 6);
-  return s;
-}
-
 bool encodeCore(jpeg_compress_struct* cinfo, ErrorManager* err, EncodeState* state) {
   if (setjmp(err->jump)) return false;
   const JpegPicture& p = *state->picture;
@@ -249,6 +240,15 @@ bool encodeCore(jpeg_compress_struct* cinfo, ErrorManager* err, EncodeState* sta
 }
 
 }  // namespace
+
+// A minimal EXIF block that holds only the orientation.
+std::string orientationExif(int orientation) {
+  std::string s("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01", 24);
+  s.push_back('\0');
+  s.push_back(static_cast<char>(orientation));
+  s.append("\0\0\0\0\0\0", 6);
+  return s;
+}
 
 int exifOrientation(std::string_view s) {
   if (s.size() < 14 || s.substr(0, 6) != std::string_view("Exif\0\0", 6)) return 0;

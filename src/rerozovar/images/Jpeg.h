@@ -55,5 +55,7 @@ int jpegEncoderQuality(long long setting);
 
 // The EXIF orientation in an APP1 payload ("Exif\0\0" + TIFF), 0 when none.
 int exifOrientation(std::string_view app1);
+// An APP1 payload that holds only that orientation.
+std::string orientationExif(int orientation);
 
 }  // namespace trimora::images

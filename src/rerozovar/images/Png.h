@@ -43,6 +43,19 @@ struct PngSourceInfo {
   std::uint16_t background[3] = {0, 0, 0};  // bKGD as RGB in the image's sample range
   // gAMA, cHRM, sRGB and iCCP as found: each the chunk type followed by its data.
   std::vector<std::string> colorChunks;
+  // The iCCP profile inflated; empty when there is none or it cannot be read.
+  std::string iccProfile;
+  // The EXIF orientation of an eXIf chunk before the image data (where
+  // browsers look for it), 0 when none.
+  int orientation = 0;
+
+  // The colour space the profile is for ("RGB ", "GRAY"), empty without one.
+  std::string_view iccSpace() const {
+    return iccProfile.size() >= 20 ? std::string_view(iccProfile).substr(16, 4) : std::string_view();
+  }
+  // The colours mean what they would without any colour chunk, in sRGB:
+  // none, an sRGB chunk, or a gamma and primaries that round to sRGB's.
+  bool plainSrgb() const;
 };
 
 // Largest picture we decode; beyond it the file is left as it is.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "rerozovar/images/Jpeg.h"
 #include "rerozovar/images/PngStages.h"
 
 namespace trimora::images {
@@ -17,9 +18,57 @@ bool RgbaImage::hasTransparency() const {
   return false;
 }
 
+bool PngSourceInfo::plainSrgb() const {
+  // sRGB's gamma is near 1/2.2 and its primaries those of Rec. 709; writers
+  // round them, so values within a hundredth of these count as sRGB's.
+  constexpr std::uint32_t kSrgbGamma = 45455;
+  constexpr std::uint32_t kSrgbChromaticities[8] = {31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000};
+  auto near = [](std::uint32_t v, std::uint32_t want, std::uint32_t by) { return v + by >= want && v <= want + by; };
+  bool plain = true;
+  for (const std::string& c : colorChunks) {
+    const auto* p = reinterpret_cast<const unsigned char*>(c.data()) + 4;
+    const std::string_view type(c.data(), 4);
+    if (type == "sRGB") return true;  // it outranks gamma and primaries
+    if (type == "iCCP") return false;
+    if (type == "gAMA") plain = plain && c.size() == 8 && near(png::readBE32(p), kSrgbGamma, 1000);
+    if (type == "cHRM") {
+      plain = plain && c.size() == 36;
+      for (int k = 0; k < 8 && plain; ++k) plain = near(png::readBE32(p + 4 * k), kSrgbChromaticities[k], 1000);
+    }
+  }
+  return plain;
+}
+
 namespace {
 
 using png::readBE32;
+
+// The profile of an iCCP chunk's data (name, 0, method, deflated profile),
+// empty when it cannot be inflated. Profiles are small; a larger one is
+// not believed.
+std::string inflateProfile(std::string_view chunk) {
+  const std::size_t nul = chunk.find('\0');
+  if (nul == std::string_view::npos || nul + 2 > chunk.size() || chunk[nul + 1] != 0) return {};
+  constexpr std::size_t kMaxProfile = std::size_t{16} << 20;
+  std::string out;
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return {};
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data() + nul + 2));
+  z.avail_in = static_cast<uInt>(chunk.size() - nul - 2);
+  int rc = Z_OK;
+  while (rc == Z_OK && out.size() < kMaxProfile) {
+    const std::size_t had = out.size();
+    out.resize(had + 65536);
+    z.next_out = reinterpret_cast<Bytef*>(out.data() + had);
+    z.avail_out = 65536;
+    rc = inflate(&z, Z_NO_FLUSH);
+    out.resize(out.size() - z.avail_out);
+    if (rc == Z_BUF_ERROR && z.avail_in == 0) break;
+  }
+  inflateEnd(&z);
+  if (rc != Z_STREAM_END) return {};
+  return out;
+}
 
 struct DecodeContext {
   const unsigned char* data = nullptr;
@@ -130,7 +179,8 @@ bool readCore(png_structp png, png_infop pinfo, DecodeContext* c) {
   return true;
 }
 
-// Colour chunks to carry over, and the animation chunk that forbids a rewrite.
+// Colour chunks and the orientation to carry over, and the animation chunk
+// that forbids a rewrite.
 void scanChunks(std::string_view data, PngSourceInfo& info) {
   const auto* p = reinterpret_cast<const unsigned char*>(data.data());
   std::size_t pos = 8;
@@ -141,6 +191,10 @@ void scanChunks(std::string_view data, PngSourceInfo& info) {
     if (type == "IDAT") break;
     if (type == "gAMA" || type == "cHRM" || type == "sRGB" || type == "iCCP")
       info.colorChunks.emplace_back(data.substr(pos + 4, 4 + length));
+    if (type == "iCCP" && info.iccProfile.empty())
+      info.iccProfile = inflateProfile(data.substr(pos + 8, length));
+    else if (type == "eXIf" && info.orientation == 0)
+      info.orientation = exifOrientation("Exif" + std::string(2, '\0') + std::string(data.substr(pos + 8, length)));
     else if (type == "acTL")
       info.animated = true;
     pos += 12 + std::size_t{length};

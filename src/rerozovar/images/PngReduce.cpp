@@ -93,6 +93,10 @@ Analysis analyse(const RgbaImage& img, const PngSourceInfo& info) {
     if (img.sixteenBit)
       for (int k = 0; k < 3; ++k) a.reducible16 = a.reducible16 && (bg[k] >> 8) == (bg[k] & 0xff);
   }
+  // A colour profile stays valid only on colour pixels, a grey one only on
+  // grey pixels: a reader drops a profile of the other kind, and with it the
+  // colours it describes.
+  if (info.iccSpace() == "RGB ") a.grey = false;
   if (!a.opaque && a.binaryAlpha && keyConsistent) {
     a.keyUsable = true;
     for (std::size_t i = 0; i < n && a.keyUsable; i += 4)
@@ -128,6 +132,10 @@ Analysis analyse(const RgbaImage& img, const PngSourceInfo& info) {
       }
     }
     if (a.paletteOk) a.colours = std::move(table.order);
+  }
+  if (info.iccSpace() == "GRAY") {
+    a.paletteOk = false;
+    a.colours.clear();
   }
   return a;
 }

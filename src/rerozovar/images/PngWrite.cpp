@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "rerozovar/images/Jpeg.h"
 #include "rerozovar/images/PngStages.h"
 
 namespace trimora::images::png {
@@ -32,6 +33,8 @@ std::string assemble(const Target& t, const RgbaImage& img, const PngSourceInfo&
   ihdr.append(3, '\0');
   putChunk(out, "IHDR", ihdr);
   for (const std::string& c : info.colorChunks) putChunk(out, std::string_view(c).substr(0, 4), std::string_view(c).substr(4));
+  // Only the orientation of the source's EXIF data changes what is shown.
+  if (info.orientation > 1) putChunk(out, "eXIf", std::string_view(orientationExif(info.orientation)).substr(6));
   auto sample = [&](std::string& s, std::uint16_t v) { putBE16(s, v); };
   if (t.colorType == PNG_COLOR_TYPE_PALETTE) {
     std::string plte, trns;

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "rerozovar/images/ImageTestSupport.h"
+#include "rerozovar/images/Jpeg.h"
 
 namespace trimora::images {
 namespace {
@@ -258,6 +259,84 @@ TEST(ImageRoute, AnOpaqueGreyPngBecomesAGreyJpeg) {
   ASSERT_TRUE(f.ok);
   EXPECT_EQ(f.components, 1);
   EXPECT_EQ(f.width, 120u);
+}
+
+// JPEG data shows what the PNG showed, or the PNG stays PNG: the profile
+// and the orientation go along, and colours that only a PNG's gamma and
+// primaries describe are not converted.
+TEST(ImageRoute, AConvertedPngKeepsItsProfileAndOrientationOrStaysPng) {
+  const std::string photo = photoPng(160, 120, false);
+  testing::PngPicture greyPixels;
+  greyPixels.width = 160, greyPixels.height = 120, greyPixels.colorType = 2;
+  testing::PngPicture grey = greyPixels;
+  grey.colorType = 0;
+  for (std::uint32_t y = 0; y < 120; ++y)
+    for (std::uint32_t x = 0; x < 160; ++x) {
+      const auto v = static_cast<std::uint8_t>(x + noise(x, y, 4) % 40);
+      greyPixels.rows.insert(greyPixels.rows.end(), {v, v, v});
+      grey.rows.push_back(v);
+    }
+  const std::string rgbProfile = testing::minimalProfile("RGB "), greyProfile = testing::minimalProfile("GRAY");
+  const std::string srgbGamma = testing::be32s({45455});
+  const struct {
+    const char* name;
+    std::string png;
+    int components;       // of the JPEG data; 0: the PNG stays PNG
+    std::string profile;  // that the JPEG data carries
+    int orientation = 0;
+  } cases[] = {
+      {"colour profile", testing::withChunk(photo, "iCCP", testing::iccpData(rgbProfile)), 3, rgbProfile},
+      {"colour profile on grey pixels", testing::withChunk(testing::writePng(greyPixels), "iCCP", testing::iccpData(rgbProfile)),
+       3, rgbProfile},
+      {"grey profile", testing::withChunk(testing::writePng(grey), "iCCP", testing::iccpData(greyProfile)), 1, greyProfile},
+      {"grey profile on colour pixels", testing::withChunk(photo, "iCCP", testing::iccpData(greyProfile)), 0, {}},
+      {"unreadable profile", testing::withChunk(photo, "iCCP", std::string("icc\0\0xyz", 8)), 0, {}},
+      {"linear gamma", testing::withChunk(photo, "gAMA", testing::be32s({100000})), 0, {}},
+      {"wide primaries",
+       testing::withChunk(testing::withChunk(photo, "cHRM", testing::be32s({31270, 32900, 70800, 29200, 17000, 79700, 13100, 4600})),
+                          "gAMA", srgbGamma),
+       0, {}},
+      {"sRGB's gamma and primaries, rounded",
+       testing::withChunk(testing::withChunk(photo, "cHRM", testing::be32s({31269, 32899, 63999, 33001, 30000, 60000, 15000, 5999})),
+                          "gAMA", srgbGamma),
+       3, {}},
+      {"sRGB chunk before another gamma", testing::withChunk(testing::withChunk(photo, "gAMA", testing::be32s({100000})), "sRGB", std::string(1, '\0')),
+       3, {}},
+      {"turned", testing::withChunk(photo, "eXIf", orientationExif(6).substr(6)), 3, {}, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageCounters counters;
+    ImageBytes out = OptimizeData(c.png, "p.png", pngSettings(true), counters);
+    if (c.components == 0) {
+      EXPECT_EQ(out.action, ImageAction::Recompressed);
+      EXPECT_EQ(out.data.substr(0, 4), "\x89PNG");
+      continue;
+    }
+    ASSERT_EQ(out.action, ImageAction::ConvertedToJpeg);
+    testing::JpegFacts f = testing::inspectJpeg(out.data);
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.components, c.components);
+    std::string profile;
+    int orientation = 0;
+    for (const auto& [marker, payload] : f.markers) {
+      if (marker == 0xE2 && payload.compare(0, 12, std::string("ICC_PROFILE", 12)) == 0) profile += payload.substr(14);
+      if (marker == 0xE1) orientation = exifOrientation(payload);
+    }
+    EXPECT_EQ(profile, c.profile);
+    EXPECT_EQ(orientation, c.orientation);
+  }
+}
+
+// At a high quality a converted picture keeps sharp coloured edges.
+TEST(ImageRoute, AConvertedPngAtHighQualityKeepsItsColourDetail) {
+  const testing::PngPicture edges = testing::colourEdges();
+  Settings settings = pngSettings(true);
+  settings.set("JPEGquality", 100LL);
+  ImageCounters counters;
+  ImageBytes out = OptimizeData(testing::writePng(edges), "edges.png", settings, counters);
+  ASSERT_EQ(out.action, ImageAction::ConvertedToJpeg);
+  EXPECT_LT(testing::meanJpegError(out.data, edges), 4.0);
 }
 
 TEST(ImageRoute, AnAnimatedPngIsNeitherConvertedNorRewritten) {

@@ -3,6 +3,7 @@
 // decoder that widens any PNG to 16-bit RGBA by libpng's own transforms.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,14 @@ struct PngHeader {
 PngHeader pngHeader(std::string_view png);
 // The data of the first chunk of that type, or nullopt.
 std::optional<std::string> pngChunk(std::string_view png, std::string_view type);
+// The PNG with a chunk of that type and data put right after its header.
+std::string withChunk(std::string_view png, std::string_view type, std::string_view data);
+// An ICC header that libpng accepts, for the colour space "RGB " or "GRAY".
+std::string minimalProfile(std::string_view space = "RGB ");
+// The data of an iCCP chunk that holds the profile.
+std::string iccpData(std::string_view profile);
+// The values as 32-bit big-endian numbers, as PNG chunks hold them.
+std::string be32s(std::initializer_list<std::uint32_t> values);
 
 // A JPEG from raw samples (components 1, 3 or 4) with extra APPn markers
 // written after the header (marker code, payload).
@@ -58,6 +67,13 @@ std::vector<std::uint8_t> photoPixels(std::uint32_t width, std::uint32_t height,
 // JPEG data): large enough, at a few hundred pixels a side, for its trials
 // to take a while each.
 std::string translucentPhotoPng(std::uint32_t width, std::uint32_t height);
+
+// Sharp coloured edges (two columns red, the next two blue) over noise, an
+// RGB picture that JPEG data at quality 100 holds in fewer bytes.
+PngPicture colourEdges();
+// How far, on average per sample, decoded JPEG data is from an 8-bit RGB
+// picture; a large number when it does not decode to one of its size.
+double meanJpegError(std::string_view jpeg, const PngPicture& rgb);
 
 struct JpegFacts {
   bool ok = false;

@@ -1,7 +1,10 @@
 #include "rerozovar/images/ImageTestSupport.h"
 
+#include "rerozovar/images/Jpeg.h"
+
 #include <png.h>
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -164,6 +167,49 @@ std::optional<std::string> pngChunk(std::string_view png, std::string_view type)
   return std::nullopt;
 }
 
+std::string withChunk(std::string_view png, std::string_view type, std::string_view data) {
+  std::string chunk;
+  for (int k = 3; k >= 0; --k) chunk.push_back(static_cast<char>(data.size() >> (8 * k)));
+  chunk.append(type).append(data);
+  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(chunk.data() + 4), static_cast<uInt>(chunk.size() - 4));
+  for (int k = 3; k >= 0; --k) chunk.push_back(static_cast<char>(crc >> (8 * k)));
+  std::string out(png);
+  out.insert(33, chunk);  // the signature and IHDR come first
+  return out;
+}
+
+std::string minimalProfile(std::string_view space) {
+  std::string p(132, '\0');
+  auto put = [&](std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) p[at + static_cast<std::size_t>(k)] = static_cast<char>(v >> (24 - 8 * k));
+  };
+  put(0, 132);
+  put(8, 0x02100000);
+  p.replace(12, 4, "mntr");
+  p.replace(16, 4, space);
+  p.replace(20, 4, "XYZ ");
+  p.replace(36, 4, "acsp");
+  put(68, 0x0000F6D6);
+  put(72, 0x00010000);
+  put(76, 0x0000D32D);
+  return p;
+}
+
+std::string iccpData(std::string_view profile) {
+  uLongf size = compressBound(profile.size());
+  std::string z(size, '\0');
+  compress(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(profile.data()), profile.size());
+  z.resize(size);
+  return std::string("icc\0\0", 5) + z;
+}
+
+std::string be32s(std::initializer_list<std::uint32_t> values) {
+  std::string out;
+  for (std::uint32_t v : values)
+    for (int k = 3; k >= 0; --k) out.push_back(static_cast<char>(v >> (8 * k)));
+  return out;
+}
+
 namespace {
 struct JpegError {
   jpeg_error_mgr pub;
@@ -182,6 +228,27 @@ std::vector<std::uint8_t> photoPixels(std::uint32_t w, std::uint32_t h, int comp
         px.push_back(static_cast<std::uint8_t>((x * 3 + y * 2 + static_cast<std::uint32_t>(c) * 60) / 4 % 256 +
                                                noise(x, y, static_cast<std::uint32_t>(c)) % 24));
   return px;
+}
+
+PngPicture colourEdges() {
+  PngPicture s;
+  s.width = 128, s.height = 96, s.colorType = 2;
+  const std::uint8_t red[3] = {200, 30, 60}, blue[3] = {30, 60, 200};
+  for (std::uint32_t y = 0; y < 96; ++y)
+    for (std::uint32_t x = 0; x < 128; ++x)
+      for (std::uint32_t k = 0; k < 3; ++k)
+        s.rows.push_back(static_cast<std::uint8_t>(((x / 2) % 2 ? red : blue)[k] + noise(x, y, k) % 12));
+  return s;
+}
+
+double meanJpegError(std::string_view jpeg, const PngPicture& rgb) {
+  JpegPicture back;
+  if (decodeJpeg(jpeg, back).status != JpegDecodeResult::Status::Ok || back.pixels.size() != rgb.rows.size() ||
+      rgb.rows.empty())
+    return 1e9;
+  long long error = 0;
+  for (std::size_t i = 0; i < rgb.rows.size(); ++i) error += std::abs(int(back.pixels[i]) - int(rgb.rows[i]));
+  return static_cast<double>(error) / static_cast<double>(rgb.rows.size());
 }
 
 std::string translucentPhotoPng(std::uint32_t w, std::uint32_t h) {

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "rerozovar/images/ImageTestSupport.h"
+#include "rerozovar/images/Jpeg.h"
 #include "rerozovar/images/OldPngChoice.h"
 #include "rerozovar/images/PngStages.h"
 
@@ -234,28 +235,10 @@ TEST(PngOptimizer, DropsUnusedPaletteEntriesAndRemapsTransparencyAndBackground) 
   EXPECT_EQ(static_cast<unsigned char>((*plte)[index * 3 + 1]), 105);
 }
 
-// An ICC header that libpng accepts: size, class, colour space, PCS, D50.
-std::string minimalProfile() {
-  std::string p(132, '\0');
-  auto put = [&](std::size_t at, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) p[at + static_cast<std::size_t>(k)] = static_cast<char>(v >> (24 - 8 * k));
-  };
-  put(0, 132);
-  put(8, 0x02100000);
-  p.replace(12, 4, "mntr");
-  p.replace(16, 4, "RGB ");
-  p.replace(20, 4, "XYZ ");
-  p.replace(36, 4, "acsp");
-  put(68, 0x0000F6D6);
-  put(72, 0x00010000);
-  put(76, 0x0000D32D);
-  return p;
-}
-
 TEST(PngOptimizer, KeepsColourChunksAndDropsText) {
   PngPicture s = pic(64, 64, 2, 8, [](auto x, auto y) { return std::vector<unsigned>{x * 4, y * 4, 128}; });
   s.gamma = true;
-  s.icc = minimalProfile();
+  s.icc = testing::minimalProfile();
   s.text = std::string(500, 't');
   const std::string source = testing::writePng(s);
   PngResult r = optimizePng(source, PngOptions{1, false});
@@ -263,6 +246,51 @@ TEST(PngOptimizer, KeepsColourChunksAndDropsText) {
   EXPECT_EQ(testing::pngChunk(r.data, "gAMA"), testing::pngChunk(source, "gAMA"));
   EXPECT_EQ(testing::pngChunk(r.data, "iCCP"), testing::pngChunk(source, "iCCP"));
   EXPECT_FALSE(testing::pngChunk(r.data, "tEXt"));
+}
+
+// A profile is for colour or for grey pixels, and a reader drops one that
+// does not fit the file's colour type, and the colours with it; the
+// orientation of the source's EXIF data turns the picture as shown.
+TEST(PngOptimizer, KeepsWhatTheProfileAndTheOrientationShow) {
+  const PngPicture greyInColour =
+      pic(64, 64, 2, 8, [](auto x, auto y) { unsigned v = noise(x, y, 3) % 200; return std::vector<unsigned>{v, v, v}; });
+  // Three grey-and-alpha pairs, which a palette would hold in two bits,
+  // in 16-bit samples that 8 bits hold.
+  const PngPicture fewGreys = pic(64, 64, 4, 16, [](auto x, auto y) {
+    unsigned k = noise(x, y, 5) % 3;
+    return std::vector<unsigned>{k * 100 * 257, k == 2 ? 128u * 257 : 65535u};
+  });
+  const struct {
+    const char* name;
+    PngPicture pic;
+    const char* space;
+    bool colourKept;  // the colour type holds colour (a palette does)
+  } cases[] = {{"colour profile on grey pixels", greyInColour, "RGB ", true},
+               {"grey profile", fewGreys, "GRAY", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PngPicture s = c.pic;
+    s.icc = testing::minimalProfile(c.space);
+    const std::string source = testing::writePng(s);
+    PngResult r = optimizePng(source, PngOptions{1, false});
+    ASSERT_EQ(r.status, PngResult::Status::Optimized);
+    const int type = testing::pngHeader(r.data).colorType;
+    EXPECT_EQ((type & PNG_COLOR_MASK_COLOR) != 0, c.colourKept) << type;
+    EXPECT_EQ(testing::pngChunk(r.data, "iCCP"), testing::pngChunk(source, "iCCP"));
+    EXPECT_EQ(testing::referenceDecode(r.data)->samples, testing::referenceDecode(source)->samples);
+  }
+
+  const std::string photo = testing::writePng(greyInColour);
+  for (int orientation : {1, 6, 8}) {
+    SCOPED_TRACE(orientation);
+    const std::string exif = orientationExif(orientation).substr(6);
+    PngResult r = optimizePng(testing::withChunk(photo, "eXIf", exif), PngOptions{1, false});
+    ASSERT_EQ(r.status, PngResult::Status::Optimized);
+    if (orientation == 1)
+      EXPECT_FALSE(testing::pngChunk(r.data, "eXIf"));  // the picture as it is: nothing to say
+    else
+      EXPECT_EQ(testing::pngChunk(r.data, "eXIf"), exif);
+  }
 }
 
 std::string photoPng(std::uint32_t w, std::uint32_t h) {
