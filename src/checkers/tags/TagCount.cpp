@@ -178,11 +178,17 @@ bool voidEndTag(std::string_view store, std::size_t at) {
   static constexpr std::string_view kVoid[] = {
       "area", "base", "basefont", "bgsound", "br",    "col",    "embed", "frame",  "hr",  "img",
       "input", "isindex", "keygen", "link", "meta", "param", "source", "spacer", "track", "wbr"};
-  std::size_t end = at;
-  while (end < store.size() && std::isalnum(static_cast<unsigned char>(store[end]))) ++end;
-  const std::string_view name = store.substr(at, end - at);
+  // Asked of every end tag: the name is lowered once, and one longer than
+  // the longest void name is none.
+  char name[8];
+  std::size_t length = 0;
+  for (std::size_t i = at; i < store.size() && std::isalnum(static_cast<unsigned char>(store[i])); ++i) {
+    if (length == sizeof name) return false;
+    name[length++] = text::lowerAscii(store[i]);
+  }
+  const std::string_view lower(name, length);
   for (std::string_view v : kVoid)
-    if (text::equalsCI(name, v)) return true;
+    if (lower == v) return true;
   return false;
 }
 
