@@ -437,8 +437,9 @@ TEST(HostileSite, SpecialFilesAreRefusedAndPagesKeepWhatTheyAskToKeep) {
 // ------------------------------------------------------------------------
 // Pages as documentation generators write them: a table whose body rows
 // follow its head rows with no body start tag, definitions followed by
-// text or a paragraph. An optimized copy keeps every row, definition and
-// paragraph where a browser put it in the original.
+// text or a paragraph, a line break written as XHTML "<br></br>". An
+// optimized copy keeps every row, definition and paragraph where a browser
+// put it in the original, and both of the breaks a browser reads there.
 
 TEST(HostileSite, OptimizedTablesAndDefinitionListsKeepTheirShape) {
   testing::Site site;
@@ -446,13 +447,14 @@ TEST(HostileSite, OptimizedTablesAndDefinitionListsKeepTheirShape) {
             "<html><body>\n<table>\n<thead><tr><th>Territory</th></tr></thead>\n"
             "<tr><td>Europe</td></tr>\n</table>\n"
             "<dl><dt>one</dt>\n<dd>first</dd>\nnote<dt>two</dt>\n<dd>second</dd>\n"
-            "<p>after</p></dl>\n</body></html>\n");
+            "<p>after</p></dl>\n<p>Call<br></br>us</p>\n</body></html>\n");
   Settings s = testing::runSettings();
   for (int workers : {1, 8}) {
     s.set("WorkerThreads", static_cast<long long>(workers));
     const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
     const std::string& copy = r.duplicate.at("Shop/manual.html");
-    for (const char* kept : {"</th></tr></thead><tr>", "first</dd>", "second</dd><p>after"})
+    for (const char* kept :
+         {"</th></tr></thead><tr>", "first</dd>", "second</dd><p>after", "Call<br></br>us"})
       EXPECT_NE(copy.find(kept), std::string::npos) << kept << "\n" << copy;
     // Where the next tag closes the element, its end tag still goes.
     EXPECT_EQ(copy.find("one</dt>"), std::string::npos) << copy;

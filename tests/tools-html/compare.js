@@ -26,10 +26,7 @@ function expectedChanges(src, name) {
     // Wrappers an editor writes around its scripts.
     .replace(/<\/?(csscriptdict|csactiondict|csactions)\b[^>]*>/gi, '')
     .replace(/&endash;/gi, '&#8211;')
-    .replace(/&emdash;/gi, '&#8212;')
-    // An end tag of br reads as a line break of its own; the optimizer
-    // drops void end tags on purpose.
-    .replace(/<\/br>/gi, '');
+    .replace(/&emdash;/gi, '&#8212;');
 }
 
 const EDITOR_ATTRIBUTES = new Set([

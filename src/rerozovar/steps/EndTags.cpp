@@ -53,8 +53,10 @@ constexpr std::array<std::string_view, 12> kAttributeSpacing{
     "HREF =", "href =", "HREF= ", "href= ", "SRC =", "src =",
     "SRC= ",  "src= ",  "DATA =", "data =", "DATA= ", "data= "};
 
-constexpr std::array<std::string_view, 13> kVoidEndTags{
-    "</AREA>", "</BASE>",  "</BASEFONT>", "</BR>",      "</COL>",  "</FRAME>", "</HR>",
+// End tags of empty elements, which a browser drops. Not "</br>": a browser
+// reads it as a line break of its own, so "<br></br>" shows two.
+constexpr std::array<std::string_view, 12> kVoidEndTags{
+    "</AREA>", "</BASE>",  "</BASEFONT>", "</COL>",  "</FRAME>", "</HR>",
     "</IMG>",  "</INPUT>", "</LINK>",     "</ISINDEX>", "</META>", "</PARAM>"};
 constexpr std::array<std::string_view, 6> kOptionalEndTags{"</DD>",    "</DT>",    "</TBODY>",
                                                            "</TFOOT>", "</THEAD>", "</COLGROUP>"};

@@ -215,9 +215,10 @@ TEST(TemplatesAndTabs, SpaceRunsAndTabs) {
 
 TEST(EndTags, TagSpacingAndEndTags) {
   const std::string in = "< i >x</i><br></BR></dd><dt><a href = \"x\"></COLGROUP><tbody></col>";
-  EXPECT_EQ(removeEndTags(tidyTagSpacing(in), true), "<i>x</i><br><dt><a href=\"x\"><tbody>");
+  // </br> is a line break of its own and stays.
+  EXPECT_EQ(removeEndTags(tidyTagSpacing(in), true), "<i>x</i><br></BR><dt><a href=\"x\"><tbody>");
   EXPECT_EQ(removeEndTags(tidyTagSpacing(in), false),
-            "<i>x</i><br></dd><dt><a href=\"x\"></COLGROUP><tbody>");
+            "<i>x</i><br></BR></dd><dt><a href=\"x\"></COLGROUP><tbody>");
   const std::vector<Case> spacing = {
       {"a < b and c > d", "a < b and c > d"},
       {"< td width=5 >", "<td width=5>"},

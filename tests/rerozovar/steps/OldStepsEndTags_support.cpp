@@ -54,8 +54,9 @@ constexpr std::array<std::string_view, 12> kAttributeSpacing{
     "HREF =", "href =", "HREF= ", "href= ", "SRC =", "src =",
     "SRC= ",  "src= ",  "DATA =", "data =", "DATA= ", "data= "};
 
-constexpr std::array<std::string_view, 13> kVoidEndTags{
-    "</AREA>", "</BASE>",  "</BASEFONT>", "</BR>",      "</COL>",  "</FRAME>", "</HR>",
+// "</br>" stays, as in the new step: it is a line break of its own.
+constexpr std::array<std::string_view, 12> kVoidEndTags{
+    "</AREA>", "</BASE>",  "</BASEFONT>", "</COL>",  "</FRAME>", "</HR>",
     "</IMG>",  "</INPUT>", "</LINK>",     "</ISINDEX>", "</META>", "</PARAM>"};
 constexpr std::array<std::string_view, 6> kOptionalEndTags{"</DD>",    "</DT>",    "</TBODY>",
                                                            "</TFOOT>", "</THEAD>", "</COLGROUP>"};
