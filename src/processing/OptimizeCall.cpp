@@ -55,9 +55,11 @@ FileOutcome OptimizeCall::handle(const FileItem& file, std::string text, std::st
     if (toolsFor_.empty() || toolsFor_ != run.places.canonicalWebFolder) {
       optimizeRun_.tools =
           OptimizeModule::builtInTools(run.settings(), run.places.webFolderPath, &pngCount_);
+      optimizeRun_.sheetClasses = std::make_shared<markup::SheetClasses>();
       toolsFor_ = run.places.canonicalWebFolder;
     }
     page.tools = optimizeRun_.tools;
+    page.sheetClasses = optimizeRun_.sheetClasses;
   }
   page.places = &run.places;
   page.dialogs = &c.dialogs;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -28,6 +29,7 @@
 #include "app/RunPlaces.h"
 #include "platform/TaskSpreader.h"
 #include "rerozovar/BlockProtection.h"
+#include "rerozovar/steps/KeepSpaceClasses.h"
 #include "rerozovar/steps/TextWork.h"
 #include "settings/Settings.h"
 
@@ -140,6 +142,9 @@ struct OptimizeRun {
   // lacks, so a run after new files were added leaves none of them out.
   // Reports its progress on the observer.
   std::function<void(RunObserver& observer)> bringInMissingFiles;
+
+  // The style sheets that pages link, each read once for the run.
+  std::shared_ptr<markup::SheetClasses> sheetClasses = std::make_shared<markup::SheetClasses>();
 };
 
 struct PageJob;

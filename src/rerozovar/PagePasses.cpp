@@ -335,11 +335,15 @@ std::vector<std::string> keepSpaceClassesOf(const PageJob& job) {
   std::vector<std::string> hrefs = markup::linkedStyleSheets(job.text);
   std::sort(hrefs.begin(), hrefs.end());
   hrefs.erase(std::unique(hrefs.begin(), hrefs.end()), hrefs.end());
+  const RunPlaces& where = job.run.where();
   for (const std::string& href : hrefs) {
     const std::string path = job.sourceFile.substr(0, slash + 1) + href;
-    std::string css;
-    if (!job.run.where().insideWebFolder(path) || !platform::readFile(path, css)) continue;
-    markup::addKeepSpaceClasses(css, classes);
+    markup::addClasses(job.run.sheetClasses->of(path,
+                                                [&](const std::string& p, std::string& css) {
+                                                  return where.insideWebFolder(p) &&
+                                                         platform::readFile(p, css);
+                                                }),
+                       classes);
   }
   return classes;
 }

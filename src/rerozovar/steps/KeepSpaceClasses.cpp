@@ -17,7 +17,29 @@ bool isClassByte(char c) {
          static_cast<unsigned char>(c) >= 0x80;
 }
 
+void insertClass(std::string name, std::vector<std::string>& classes) {
+  const auto at = std::lower_bound(classes.begin(), classes.end(), name);
+  if (at == classes.end() || *at != name) classes.insert(at, std::move(name));
+}
+
 }  // namespace
+
+void addClasses(const std::vector<std::string>& more, std::vector<std::string>& classes) {
+  for (const std::string& name : more) insertClass(name, classes);
+}
+
+const std::vector<std::string>& SheetClasses::of(const std::string& path, const Read& read) {
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
+  }
+  // Read without the lock: pages that link other sheets need not wait.
+  std::vector<std::string> classes;
+  std::string css;
+  if (read(path, css)) addKeepSpaceClasses(css, classes);
+  std::lock_guard lock(mutex_);
+  return byPath_.emplace(path, std::move(classes)).first->second;
+}
 
 bool declaresKeptWhiteSpace(std::string_view block) {
   constexpr std::string_view kProperty = "white-space";
@@ -62,11 +84,7 @@ void addSelectorClasses(std::string_view css, std::size_t b, std::size_t e,
       if (css[d] != '.') continue;
       std::size_t n = d + 1;
       while (n < end && isClassByte(css[n])) ++n;
-      if (n > d + 1) {
-        std::string name(css.substr(d + 1, n - d - 1));
-        const auto at = std::lower_bound(classes.begin(), classes.end(), name);
-        if (at == classes.end() || *at != name) classes.insert(at, std::move(name));
-      }
+      if (n > d + 1) insertClass(std::string(css.substr(d + 1, n - d - 1)), classes);
       d = n - 1;
     }
     start = k + 1;

@@ -4,8 +4,11 @@
 // its blanks and returns as written, as <pre> does, so the markup steps
 // keep every byte of it (see preservesSpace).
 
+#include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace trimora::markup {
@@ -19,6 +22,25 @@ bool declaresKeptWhiteSpace(std::string_view declarations);
 // whose rules keep white space: a class named in the last compound of a
 // selector, as in "div.line" or ".code span.keep". One pass over the text.
 void addKeepSpaceClasses(std::string_view css, std::vector<std::string>& classes);
+
+// Adds the classes of `more` (sorted) to `classes` (kept sorted, without
+// repeats).
+void addClasses(const std::vector<std::string>& more, std::vector<std::string>& classes);
+
+// The keep-space classes of each linked style sheet, worked out once for a
+// run: every page of a generated manual links the same few sheets. The
+// pages of a run ask side by side.
+class SheetClasses {
+ public:
+  // read(path, css): the sheet's text; false when it may not or cannot be read.
+  using Read = std::function<bool(const std::string& path, std::string& css)>;
+  // The classes of the sheet at path, read when first asked for.
+  const std::vector<std::string>& of(const std::string& path, const Read& read);
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::vector<std::string>> byPath_;
+};
 
 // The style sheet text of the page's own <style> elements.
 std::vector<std::string_view> inlineStyleSheets(std::string_view page);
