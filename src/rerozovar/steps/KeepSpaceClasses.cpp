@@ -166,7 +166,7 @@ std::vector<std::string> linkedStyleSheets(std::string_view page) {
        at = text::find(page, "<link", at + 1)) {
     const std::size_t gt = page.find('>', at);
     if (gt == npos) break;
-    const std::string_view tag = page.substr(at, gt - at);
+    const std::string_view tag = page.substr(at, gt + 1 - at);
     if (text::find(tagAttributeValue(tag, "rel"), "stylesheet") == npos) continue;
     std::string_view href = tagAttributeValue(tag, "href");
     href = href.substr(0, std::min(href.find('?'), href.find('#')));

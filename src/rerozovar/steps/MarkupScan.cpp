@@ -6,6 +6,7 @@
 
 #include "app/FileKinds.h"
 #include "rerozovar/BlockProtection.h"
+#include "rerozovar/attributes/TagAttributes.h"
 #include "rerozovar/minify/CodeLexer.h"
 #include "rerozovar/steps/KeepSpaceClasses.h"
 #include "text/Text.h"
@@ -70,22 +71,13 @@ bool mayPreserveSpace(std::string_view t) {
 }
 
 std::string_view tagAttributeValue(std::string_view tag, std::string_view name) {
-  for (std::size_t at = text::find(tag, name); at != npos; at = text::find(tag, name, at + 1)) {
-    if (at == 0 || !isSpaceByte(tag[at - 1])) continue;
-    std::size_t k = at + name.size();
-    while (k < tag.size() && isSpaceByte(tag[k])) ++k;
-    if (k >= tag.size() || tag[k] != '=') continue;
-    ++k;
-    while (k < tag.size() && isSpaceByte(tag[k])) ++k;
-    if (k < tag.size() && (tag[k] == '"' || tag[k] == '\'')) {
-      const std::size_t e = tag.find(tag[k], k + 1);
-      return tag.substr(k + 1, (e == npos ? tag.size() : e) - k - 1);
-    }
-    std::size_t e = k;
-    while (e < tag.size() && !isSpaceByte(tag[e]) && tag[e] != '>') ++e;
-    return tag.substr(k, e - k);
-  }
-  return {};
+  std::size_t nameLength = 0;
+  while (1 + nameLength < tag.size() && !isSpaceByte(tag[1 + nameLength]) &&
+         tag[1 + nameLength] != '/' && tag[1 + nameLength] != '>')
+    ++nameLength;
+  const auto read = attributes::parseStartTag(tag, 0, nameLength);
+  const attributes::TagAttribute* a = read ? read->find(name) : nullptr;
+  return a ? a->value : std::string_view{};
 }
 
 bool preservesSpace(std::string_view t, std::size_t begin, std::size_t end) {

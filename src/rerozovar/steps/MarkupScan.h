@@ -127,8 +127,9 @@ bool isBoundaryElement(std::string_view lowerName);
 // break-spaces), as <pre> does by its name: whether the start tag
 // text[begin, end) (its "<" to one past its ">") holds that request.
 bool preservesSpace(std::string_view text, std::size_t begin, std::size_t end);
-// The value of the attribute `name` (lower case) of the start tag text
-// `tag`, without its quotes; empty when the tag has none.
+// The value of the attribute `name` of the start tag text `tag` (its "<"
+// to its ">"), without its quotes, as the tag reader reads it; empty when
+// the tag has none or cannot be read.
 std::string_view tagAttributeValue(std::string_view tag, std::string_view name);
 // Whether `text` names either request at all: only then are its start tags
 // asked.
