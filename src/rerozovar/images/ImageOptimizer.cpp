@@ -41,22 +41,6 @@ bool jpegKeepsColours(const PngSourceInfo& info, bool grey) {
   return info.plainSrgb();
 }
 
-// The APP2 payloads that carry a profile in JPEG data, in order.
-std::vector<std::string> iccMarkersOf(const std::string& profile) {
-  constexpr std::size_t kPerMarker = 65519;  // a marker's 65533 bytes less the header
-  const std::size_t count = (profile.size() + kPerMarker - 1) / kPerMarker;
-  std::vector<std::string> out;
-  if (count > 255) return out;
-  for (std::size_t i = 0; i < count; ++i) {
-    std::string m("ICC_PROFILE", 12);
-    m.push_back(static_cast<char>(i + 1));
-    m.push_back(static_cast<char>(count));
-    m.append(profile, i * kPerMarker, kPerMarker);
-    out.push_back(std::move(m));
-  }
-  return out;
-}
-
 // From this encoder quality on, a converted picture keeps its colours at
 // full resolution: halved colour detail costs sharp coloured edges more
 // than such a quality lets go.
@@ -73,7 +57,7 @@ JpegPicture jpegInputOf(const RgbaImage& img, const PngSourceInfo& info, bool gr
   if (!grey && quality >= kFullChromaQuality)
     for (auto& factors : p.sampling) factors[0] = factors[1] = 1;
   p.orientation = info.orientation;
-  p.iccMarkers = iccMarkersOf(info.iccProfile);
+  p.iccMarkers = iccMarkersFor(info.iccProfile);
   const std::size_t n = img.samples.size();
   auto to8 = [&](std::uint16_t v) {
     return static_cast<std::uint8_t>(img.sixteenBit ? (v * 255u + 32767u) / 65535u : v);

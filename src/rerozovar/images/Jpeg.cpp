@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kIccMarker = JPEG_APP0 + 2;
 constexpr int kExifMarker = JPEG_APP0 + 1;
+// What begins an APP2 payload that carries a piece of a colour profile.
+constexpr std::string_view kIccHeader("ICC_PROFILE\0", 12);
 
 // libjpeg reports fatal errors through error_exit, which must not return.
 struct ErrorManager {
@@ -113,7 +115,7 @@ bool decodeCore(jpeg_decompress_struct* cinfo, ErrorManager* err, const unsigned
   }
   for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
     std::string_view payload(reinterpret_cast<const char*>(m->data), m->data_length);
-    if (m->marker == kIccMarker && payload.size() > 14 && payload.substr(0, 12) == std::string_view("ICC_PROFILE\0", 12))
+    if (m->marker == kIccMarker && payload.size() > 14 && payload.substr(0, kIccHeader.size()) == kIccHeader)
       p.iccMarkers.emplace_back(payload);
     else if (m->marker == kExifMarker && p.orientation == 0)
       p.orientation = exifOrientation(payload);
@@ -248,6 +250,21 @@ std::string orientationExif(int orientation) {
   s.push_back(static_cast<char>(orientation));
   s.append("\0\0\0\0\0\0", 6);
   return s;
+}
+
+std::vector<std::string> iccMarkersFor(const std::string& profile) {
+  constexpr std::size_t kPerMarker = 65519;  // a marker's 65533 bytes less the header
+  const std::size_t count = (profile.size() + kPerMarker - 1) / kPerMarker;
+  std::vector<std::string> out;
+  if (count > 255) return out;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string m(kIccHeader);
+    m.push_back(static_cast<char>(i + 1));
+    m.push_back(static_cast<char>(count));
+    m.append(profile, i * kPerMarker, kPerMarker);
+    out.push_back(std::move(m));
+  }
+  return out;
 }
 
 int exifOrientation(std::string_view s) {

@@ -57,5 +57,8 @@ int jpegEncoderQuality(long long setting);
 int exifOrientation(std::string_view app1);
 // An APP1 payload that holds only that orientation.
 std::string orientationExif(int orientation);
+// The APP2 "ICC_PROFILE" payloads that carry the profile, in order (as
+// JpegPicture::iccMarkers holds them); none for a profile too large for 255.
+std::vector<std::string> iccMarkersFor(const std::string& profile);
 
 }  // namespace trimora::images

@@ -173,8 +173,7 @@ bool optionalEndTagMayGo(std::string_view t, const std::vector<Tag>& tags, std::
   const Tag* next = at + 1 < tags.size() ? &tags[at + 1] : nullptr;
   const std::size_t until = next ? next->begin : t.size();
   for (std::size_t k = tag.end; k < until; ++k)
-    if (!(t[k] == ' ' || t[k] == '\r' || t[k] == '\n' || t[k] == '\t' || t[k] == '\f'))
-      return false;
+    if (!isSpaceByte(t[k])) return false;
   if (!next) return true;
   if (next->isMarker) return false;  // a protected block may hold anything
   const std::string_view name = tag.name, nextName = next->name;
