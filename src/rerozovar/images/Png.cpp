@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 #include "rerozovar/images/PngStages.h"
 
@@ -19,14 +20,6 @@ namespace trimora::images {
 using namespace png;
 
 namespace {
-
-bool samePixels(const RgbaImage& a, const RgbaImage& b) {
-  if (a.width != b.width || a.height != b.height || a.samples.size() != b.samples.size()) return false;
-  if (a.sixteenBit == b.sixteenBit) return a.samples == b.samples;
-  for (std::size_t i = 0; i < a.samples.size(); ++i)
-    if (a.sample16(i) != b.sample16(i)) return false;
-  return true;
-}
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
@@ -64,19 +57,6 @@ std::size_t withMargin(std::size_t estimate) { return estimate + estimate / kMar
 void lowerTo(std::atomic<std::size_t>& value, std::size_t to) {
   for (std::size_t now = value.load(); to < now && !value.compare_exchange_weak(now, to);) {
   }
-}
-
-std::uint64_t digestOf(const std::vector<std::uint8_t>& data) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ data.size();
-  std::size_t i = 0;
-  for (; i + 8 <= data.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, data.data() + i, 8);
-    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 32;
-  }
-  for (; i < data.size(); ++i) h = (h ^ data[i]) * 0x100000001B3ull;
-  return h;
 }
 
 // task(i, deflater) for every i below count, side by side on the threads,
@@ -144,10 +124,10 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   for (std::size_t i = 0; i < targets.size(); ++i)
     if (!packRows(img, targets[i], raws[i], stop)) return stopped();
 
+  auto bppOf = [](const Target& t) { return std::max<std::size_t>(1, static_cast<std::size_t>(t.bitsPerPixel() / 8)); };
   auto filtered = [&](std::size_t target, int filter, std::vector<std::uint8_t>& out) {
     const Target& t = targets[target];
-    std::size_t bpp = std::max<std::size_t>(1, static_cast<std::size_t>(t.bitsPerPixel() / 8));
-    return filterImage(raws[target], rowBytesOf(t, img.width), img.height, bpp, filter, out, stop);
+    return filterImage(raws[target], rowBytesOf(t, img.width), img.height, bppOf(t), filter, out, stop);
   };
 
   // The trials: each colour type with each filter strategy. At level 1 a
@@ -205,15 +185,18 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       bytes += n;
       return true;
     }
+    void put(std::size_t n) {
+      bytes -= n;
+      from.giveBack(n);
+    }
   } taken{options.kept ? *options.kept : ownBudget};
-  // Keeps a trial's filtered copy for a later round while the budget allows.
-  auto keep = [&](Trial& t, std::vector<std::uint8_t>& data) {
-    if (taken.take(data.size())) t.data = std::move(data);
-  };
-  // The trial's filtered data: its kept copy, or made again into scratch.
-  auto dataOf = [&](const Trial& t, std::vector<std::uint8_t>& scratch) -> const std::vector<std::uint8_t>* {
-    if (!t.data.empty()) return &t.data;
-    return filtered(t.target, t.filter, scratch) ? &scratch : nullptr;
+  // What a stream of the trial reads: its kept copy, or its rows filtered
+  // as the stream goes, so that a large picture's streams side by side do
+  // not each hold a whole filtering.
+  auto inputOf = [&](const Trial& t, std::optional<FilteredInput>& in) -> FilteredInput& {
+    if (!t.data.empty()) return in.emplace(t.data);
+    const Target& target = targets[t.target];
+    return in.emplace(raws[t.target], rowBytesOf(target, img.width), img.height, bppOf(target), t.filter);
   };
 
   std::vector<std::size_t> finalists;
@@ -252,24 +235,27 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       for (Trial& trial : trials) trial.data = std::move(outs[trial.target][static_cast<std::size_t>(trial.filter)]);
     }
     // The estimates; a trial already past the margin of the best so far can
-    // no longer be a finalist and stops there.
+    // no longer be a finalist and stops there. A trial with no copy yet makes
+    // one, to keep for the later rounds, while the budget allows.
     std::atomic<std::size_t> marginLimit{kNone};
     runTasks(threads, trials.size(), deflaters, [&](std::size_t i, Deflater& deflater) {
       Trial& t = trials[i];
-      std::vector<std::uint8_t> scratch;
-      const std::vector<std::uint8_t>* data = dataOf(t, scratch);
+      const std::size_t bytes = (rowBytesOf(targets[t.target], img.width) + 1) * img.height;
+      const bool made = t.data.empty() && taken.take(bytes);
+      auto drop = [&] {
+        t.data = {};
+        if (made) taken.put(bytes);
+      };
+      if (made && !filtered(t.target, t.filter, t.data)) return drop();
+      std::optional<FilteredInput> in;
+      FilteredInput& input = inputOf(t, in);
       std::string z;
-      if (!data || deflater.compress(*data, kEstimate, &marginLimit, t.besides, z, stop) != Deflater::Outcome::Done) {
-        t.data = {};
-        return;
-      }
+      if (deflater.compress(input, kEstimate, &marginLimit, t.besides, z, stop) != Deflater::Outcome::Done)
+        return drop();
       t.estimate = z.size() + t.besides;
-      t.digest = digestOf(*data);
+      t.digest = input.digest();
       lowerTo(marginLimit, withMargin(t.estimate));
-      if (t.estimate > marginLimit.load())
-        t.data = {};
-      else if (data == &scratch)
-        keep(t, scratch);
+      if (t.estimate > marginLimit.load()) drop();
     });
     if (stop.stop_requested()) return stopped();
     std::vector<std::size_t> order;
@@ -314,10 +300,9 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   };
   auto runSetting = [&](std::size_t r, const Trial& t, SettingsRun& run, Deflater& deflater) {
     const std::size_t k = runOrder[r];
-    std::vector<std::uint8_t> scratch;
-    const std::vector<std::uint8_t>* data = dataOf(t, scratch);
-    if (data && deflater.compress(*data, settings[k], &run.limit, t.besides, run.streams[k], stop) ==
-                    Deflater::Outcome::Done)
+    std::optional<FilteredInput> in;
+    if (deflater.compress(inputOf(t, in), settings[k], &run.limit, t.besides, run.streams[k], stop) ==
+        Deflater::Outcome::Done)
       lowerTo(run.limit, run.streams[k].size() + t.besides);
     else
       run.streams[k].clear();
@@ -370,10 +355,9 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       std::lock_guard lock(finishedMutex);
       ++roundBegun;
     }
-    std::vector<std::uint8_t> scratch;
-    const std::vector<std::uint8_t>* data = dataOf(t, scratch);
+    std::optional<FilteredInput> in;
     const bool done =
-        data && deflater.compress(*data, kLevel9, &finalLimit, t.besides, t.idat, stop) == Deflater::Outcome::Done;
+        deflater.compress(inputOf(t, in), kLevel9, &finalLimit, t.besides, t.idat, stop) == Deflater::Outcome::Done;
     if (!done) t.idat.clear();
     std::size_t follow = kNone;
     {
@@ -439,11 +423,14 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       // One after the other: each already keeps every core busy.
       ZopfliBudget budget((rowBytesOf(targets[best.target], img.width) + 1) * img.height);
       for (const Trial* pick : picks) {
-        std::vector<std::uint8_t> pickScratch;
-        const std::vector<std::uint8_t>* in = dataOf(*pick, pickScratch);
+        // Zopfli reads the whole filtering at once: made again where none is kept.
+        std::vector<std::uint8_t> made;
+        const bool kept = !pick->data.empty();
+        if (!kept && !filtered(pick->target, pick->filter, made)) return stopped();
         std::string z;
         const double share = pick == picks.front() ? 0.5 : 0.9;
-        if (in && zopfliWithinBudget(*in, z, stop, budget, share, threads) && z.size() + pick->besides < best.cost()) {
+        if (zopfliWithinBudget(kept ? pick->data : made, z, stop, budget, share, threads) &&
+            z.size() + pick->besides < best.cost()) {
           best.target = pick->target;
           best.filter = pick->filter;
           best.besides = pick->besides;
@@ -468,8 +455,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     return result;
   }
   // The promise is pixel-exactness: check it on the bytes we would write.
-  RgbaImage check;
-  if (!decodePng(out, check, nullptr, nullptr) || !samePixels(img, check)) {
+  if (!decodesTo(out, img)) {
     result.status = PngResult::Status::NotSmaller;
     result.error = "recompressed picture did not match";
     return result;

@@ -64,6 +64,9 @@ inline constexpr std::uint64_t kMaxPngPixels = 25'000'000;
 // Decodes PNG data. False with a reason when the data is not a complete,
 // readable PNG.
 bool decodePng(std::string_view data, RgbaImage& image, PngSourceInfo* info, std::string* error);
+// Whether data is a complete, readable PNG of the image's pixels (whatever
+// its bit depth), decoded a row at a time: no second picture is held.
+bool decodesTo(std::string_view data, const RgbaImage& image);
 
 // The bytes of filtered copies that pictures may keep from one round of
 // their trials to the next, shared by the pictures optimized side by side

@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "rerozovar/images/Jpeg.h"
@@ -75,6 +76,10 @@ struct DecodeContext {
   std::size_t size = 0;
   std::size_t pos = 0;
   std::string message;
+  // Each row as decoded, y and its samples (RGBA, one byte each or two
+  // with the high byte first), once the size is known (sized).
+  std::function<void()> sized;
+  std::function<void(std::uint32_t, const unsigned char*)> row;
   std::vector<unsigned char> raw;
   std::vector<png_bytep> rows;
   PngSourceInfo info;
@@ -169,10 +174,21 @@ bool readCore(png_structp png, png_infop pinfo, DecodeContext* c) {
   png_read_update_info(png, pinfo);
   const std::size_t rowBytes = png_get_rowbytes(png, pinfo);
   if (rowBytes != std::size_t{w} * 4 * (c->sixteenBit ? 2 : 1)) png_error(png, "unexpected row layout");
-  c->raw.resize(rowBytes * h);
-  c->rows.resize(h);
-  for (std::size_t y = 0; y < h; ++y) c->rows[y] = c->raw.data() + y * rowBytes;
-  png_read_image(png, c->rows.data());
+  c->sized();
+  if (interlace == PNG_INTERLACE_NONE) {
+    // A row at a time: no copy of the whole picture besides the caller's.
+    c->raw.resize(rowBytes);
+    for (std::uint32_t y = 0; y < h; ++y) {
+      png_read_row(png, c->raw.data(), nullptr);
+      c->row(y, c->raw.data());
+    }
+  } else {
+    c->raw.resize(rowBytes * h);
+    c->rows.resize(h);
+    for (std::size_t y = 0; y < h; ++y) c->rows[y] = c->raw.data() + y * rowBytes;
+    png_read_image(png, c->rows.data());
+    for (std::uint32_t y = 0; y < h; ++y) c->row(y, c->rows[y]);
+  }
   // The pixels are all there; a damaged chunk after them costs nothing.
   c->complete = true;
   png_read_end(png, nullptr);
@@ -203,44 +219,73 @@ void scanChunks(std::string_view data, PngSourceInfo& info) {
 
 }  // namespace
 
-bool decodePng(std::string_view data, RgbaImage& image, PngSourceInfo* info, std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
+namespace {
+
+// Decodes data, handing its rows to the context's row; false with the
+// reason in c.message when it is no complete, readable PNG.
+bool decodeRows(std::string_view data, DecodeContext& c) {
+  if (data.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(data.data()), 0, 8) != 0) {
+    c.message = "not PNG data";
     return false;
-  };
-  if (data.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(data.data()), 0, 8) != 0)
-    return fail("not PNG data");
-  DecodeContext c;
+  }
   c.data = reinterpret_cast<const unsigned char*>(data.data());
   c.size = data.size();
   png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &c, onError, onWarning, &c,
                                              boundedMalloc, plainFree);
-  if (!png) return fail("out of memory");
-  png_infop pinfo = png_create_info_struct(png);
+  png_infop pinfo = png ? png_create_info_struct(png) : nullptr;
   if (!pinfo) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    return fail("out of memory");
+    if (png) png_destroy_read_struct(&png, nullptr, nullptr);
+    c.message = "out of memory";
+    return false;
   }
-  bool ok = readCore(png, pinfo, &c);
+  const bool ok = readCore(png, pinfo, &c);
   png_destroy_read_struct(&png, &pinfo, nullptr);
-  if (!ok) return fail(c.message.empty() ? "damaged PNG data" : c.message);
+  if (!ok && c.message.empty()) c.message = "damaged PNG data";
+  return ok;
+}
 
-  image.width = c.width;
-  image.height = c.height;
-  image.sixteenBit = c.sixteenBit;
-  const std::size_t count = std::size_t{c.width} * c.height * 4;
-  image.samples.resize(count);
-  if (c.sixteenBit) {
-    for (std::size_t i = 0; i < count; ++i)
-      image.samples[i] = static_cast<std::uint16_t>((c.raw[2 * i] << 8) | c.raw[2 * i + 1]);
-  } else {
-    for (std::size_t i = 0; i < count; ++i) image.samples[i] = c.raw[i];
+// A decoded row's sample i, widened to 16 bits as RgbaImage::sample16 does.
+std::uint16_t widened(const unsigned char* row, std::size_t i, bool sixteenBit) {
+  return sixteenBit ? static_cast<std::uint16_t>((row[2 * i] << 8) | row[2 * i + 1])
+                    : static_cast<std::uint16_t>(row[i] * 257);
+}
+
+}  // namespace
+
+bool decodePng(std::string_view data, RgbaImage& image, PngSourceInfo* info, std::string* error) {
+  DecodeContext c;
+  c.sized = [&] {
+    image.width = c.width;
+    image.height = c.height;
+    image.sixteenBit = c.sixteenBit;
+    image.samples.assign(std::size_t{c.width} * c.height * 4, 0);
+  };
+  c.row = [&](std::uint32_t y, const unsigned char* row) {
+    std::uint16_t* out = image.samples.data() + std::size_t{y} * c.width * 4;
+    for (std::size_t i = 0, n = std::size_t{c.width} * 4; i < n; ++i)
+      out[i] = c.sixteenBit ? widened(row, i, true) : row[i];
+  };
+  if (!decodeRows(data, c)) {
+    if (error) *error = c.message;
+    return false;
   }
   if (info) {
     *info = std::move(c.info);
     scanChunks(data, *info);
   }
   return true;
+}
+
+bool decodesTo(std::string_view data, const RgbaImage& image) {
+  DecodeContext c;
+  bool same = true;
+  c.sized = [&] { same = c.width == image.width && c.height == image.height; };
+  c.row = [&](std::uint32_t y, const unsigned char* row) {
+    if (!same) return;
+    const std::size_t n = std::size_t{c.width} * 4, at = std::size_t{y} * n;
+    for (std::size_t i = 0; i < n && same; ++i) same = widened(row, i, c.sixteenBit) == image.sample16(at + i);
+  };
+  return decodeRows(data, c) && same;
 }
 
 }  // namespace trimora::images

@@ -17,6 +17,13 @@ Deflater::~Deflater() {
 Deflater::Outcome Deflater::compress(const std::vector<std::uint8_t>& in, const DeflateSetting& setting,
                                      const std::atomic<std::size_t>* limit, std::size_t besides, std::string& out,
                                      std::stop_token stop) {
+  FilteredInput input(in);
+  return compress(input, setting, limit, besides, out, stop);
+}
+
+Deflater::Outcome Deflater::compress(FilteredInput& in, const DeflateSetting& setting,
+                                     const std::atomic<std::size_t>* limit, std::size_t besides, std::string& out,
+                                     std::stop_token stop) {
   // A stream keeps its memory level for life; level and strategy can change
   // on a reset stream before it has seen any input.
   if (memLevel_ != setting.memLevel) {
@@ -35,11 +42,14 @@ Deflater::Outcome Deflater::compress(const std::vector<std::uint8_t>& in, const 
   z_.next_in = nullptr;
   z_.avail_in = 0;
   const std::size_t bound = deflateBound(&z_, in.size());
-  if (buffer_.size() < bound) buffer_.resize(bound);
-  z_.next_out = buffer_.data();
+  if (bufferSize_ < bound) {
+    buffer_.reset();
+    buffer_ = std::make_unique_for_overwrite<unsigned char[]>(bound);
+    bufferSize_ = bound;
+  }
+  z_.next_out = buffer_.get();
   // Input in pieces, so that a stop or a lowered limit is seen soon.
-  const std::size_t piece = 1 << 16;
-  std::size_t pos = 0;
+  std::size_t pos = 0;  // the input bytes given to the stream
   // Whether the stream so far is within the limit; most: the longest it may
   // grow (at most the bound).
   std::size_t most = bound;
@@ -54,10 +64,10 @@ Deflater::Outcome Deflater::compress(const std::vector<std::uint8_t>& in, const 
     if (stop.stop_requested()) return Outcome::Stopped;
     if (!within()) return Outcome::OverLimit;
     if (z_.avail_in == 0 && pos < in.size()) {
-      const std::size_t n = std::min(piece, in.size() - pos);
-      z_.next_in = const_cast<Bytef*>(in.data() + pos);
-      z_.avail_in = static_cast<uInt>(n);
-      pos += n;
+      const std::span<const std::uint8_t> piece = in.next();
+      z_.next_in = const_cast<Bytef*>(piece.data());
+      z_.avail_in = static_cast<uInt>(piece.size());
+      pos += piece.size();
     }
     // Room for one byte beyond the limit, which shows that it was passed.
     z_.avail_out = static_cast<uInt>(std::min(bound, most + 1) - z_.total_out);
@@ -68,7 +78,7 @@ Deflater::Outcome Deflater::compress(const std::vector<std::uint8_t>& in, const 
     if (rc != Z_OK && rc != Z_BUF_ERROR) return Outcome::Failed;
   }
   if (!within()) return Outcome::OverLimit;
-  out.assign(reinterpret_cast<const char*>(buffer_.data()), z_.total_out);
+  out.assign(reinterpret_cast<const char*>(buffer_.get()), z_.total_out);
   return Outcome::Done;
 }
 

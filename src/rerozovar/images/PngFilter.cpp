@@ -1,4 +1,5 @@
 // Filtering: the five filters of the format and the per-row choices.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -104,32 +105,114 @@ int chooseFilter(int strategy, const std::uint8_t* const rows[5], std::size_t n,
   return best;
 }
 
+// Filters rows one at a time with one strategy.
+class RowFilter {
+ public:
+  RowFilter(std::size_t rowBytes, std::size_t bpp, int strategy)
+      : rowBytes_(rowBytes), bpp_(bpp), strategy_(strategy), entropy_(strategy == kEntropy ? rowBytes : 0) {
+    if (strategy >= kAdaptive)
+      for (int f = 0; f < 5; ++f) trial_[f].resize(rowBytes), rows_[f] = trial_[f].data();
+  }
+  // Row y of raw, its filter type byte first, into out.
+  void row(const std::vector<std::uint8_t>& raw, std::uint32_t y, std::uint8_t* out) {
+    const std::uint8_t* cur = raw.data() + std::size_t{y} * rowBytes_;
+    const std::uint8_t* prev = y ? cur - rowBytes_ : nullptr;
+    if (strategy_ < kAdaptive) {
+      out[0] = static_cast<std::uint8_t>(strategy_);
+      filterRow(strategy_, cur, prev, rowBytes_, bpp_, out + 1);
+      return;
+    }
+    for (int f = 0; f < 5; ++f) filterRow(f, cur, prev, rowBytes_, bpp_, trial_[f].data());
+    const int best = chooseFilter(strategy_, rows_, rowBytes_, entropy_);
+    out[0] = static_cast<std::uint8_t>(best);
+    std::memcpy(out + 1, trial_[best].data(), rowBytes_);
+  }
+
+ private:
+  std::size_t rowBytes_, bpp_;
+  int strategy_;
+  std::vector<std::uint8_t> trial_[5];
+  const std::uint8_t* rows_[5] = {};
+  EntropyBits entropy_;
+};
+
+// The rows of a piece: about this many bytes, whole rows, at least one.
+constexpr std::size_t kPieceBytes = 1 << 16;
+
 }  // namespace
 
 bool filterImage(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std::uint32_t height, std::size_t bpp,
                  int strategy, std::vector<std::uint8_t>& out, std::stop_token stop) {
   out.resize((rowBytes + 1) * height);
-  std::vector<std::uint8_t> trial[5];
-  const std::uint8_t* rows[5];
-  if (strategy >= kAdaptive)
-    for (int f = 0; f < 5; ++f) trial[f].resize(rowBytes), rows[f] = trial[f].data();
-  EntropyBits entropy(strategy == kEntropy ? rowBytes : 0);
+  RowFilter filter(rowBytes, bpp, strategy);
   for (std::uint32_t y = 0; y < height; ++y) {
     if ((y & 255) == 0 && stop.stop_requested()) return false;
-    const std::uint8_t* cur = raw.data() + std::size_t{y} * rowBytes;
-    const std::uint8_t* prev = y ? cur - rowBytes : nullptr;
-    std::uint8_t* o = out.data() + std::size_t{y} * (rowBytes + 1);
-    if (strategy < kAdaptive) {
-      o[0] = static_cast<std::uint8_t>(strategy);
-      filterRow(strategy, cur, prev, rowBytes, bpp, o + 1);
-      continue;
-    }
-    for (int f = 0; f < 5; ++f) filterRow(f, cur, prev, rowBytes, bpp, trial[f].data());
-    const int best = chooseFilter(strategy, rows, rowBytes, entropy);
-    o[0] = static_cast<std::uint8_t>(best);
-    std::memcpy(o + 1, trial[best].data(), rowBytes);
+    filter.row(raw, y, out.data() + std::size_t{y} * (rowBytes + 1));
   }
   return true;
+}
+
+struct FilteredInput::Rows {
+  const std::vector<std::uint8_t>& raw;
+  std::size_t stride;
+  std::uint32_t height, next = 0;
+  RowFilter filter;
+  std::vector<std::uint8_t> piece;
+};
+
+FilteredInput::FilteredInput(const std::vector<std::uint8_t>& filtered)
+    : whole_(&filtered), size_(filtered.size()), hash_(0x9E3779B97F4A7C15ull ^ size_) {}
+
+FilteredInput::FilteredInput(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std::uint32_t height,
+                             std::size_t bpp, int strategy)
+    : size_((rowBytes + 1) * height),
+      rows_(new Rows{raw, rowBytes + 1, height, 0, RowFilter(rowBytes, bpp, strategy), {}}),
+      hash_(0x9E3779B97F4A7C15ull ^ size_) {}
+
+FilteredInput::~FilteredInput() = default;
+
+std::span<const std::uint8_t> FilteredInput::next() {
+  std::span<const std::uint8_t> piece;
+  if (whole_) {
+    piece = {whole_->data() + pos_, std::min(kPieceBytes, size_ - pos_)};
+  } else {
+    Rows& r = *rows_;
+    const std::uint32_t count = static_cast<std::uint32_t>(
+        std::min<std::size_t>(r.height - r.next, std::max<std::size_t>(1, kPieceBytes / r.stride)));
+    r.piece.resize(count * r.stride);
+    for (std::uint32_t i = 0; i < count; ++i) r.filter.row(r.raw, r.next + i, r.piece.data() + i * r.stride);
+    r.next += count;
+    piece = r.piece;
+  }
+  pos_ += piece.size();
+  mix(piece);
+  return piece;
+}
+
+// Eight bytes at a time, whatever the pieces' lengths; the bytes of the last
+// unfinished word one by one.
+void FilteredInput::mix(std::span<const std::uint8_t> piece) {
+  auto word = [this](const std::uint8_t* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    hash_ = (hash_ ^ w) * 0xFF51AFD7ED558CCDull;
+    hash_ ^= hash_ >> 32;
+  };
+  std::size_t i = 0;
+  if (tailBytes_) {
+    while (tailBytes_ < 8 && i < piece.size()) tail_[tailBytes_++] = piece[i++];
+    if (tailBytes_ < 8) return;
+    word(tail_);
+    tailBytes_ = 0;
+  }
+  for (; i + 8 <= piece.size(); i += 8) word(piece.data() + i);
+  while (i < piece.size()) tail_[tailBytes_++] = piece[i++];
+}
+
+std::uint64_t FilteredInput::digest() const {
+  std::uint64_t h = hash_;
+  for (std::size_t i = 0; i < tailBytes_; ++i) h = (h ^ tail_[i]) * 0x100000001B3ull;
+  return h;
 }
 
 bool filterEveryRows(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std::uint32_t firstRow,

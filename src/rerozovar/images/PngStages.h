@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -105,6 +107,37 @@ bool filterEvery(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std
 bool filterEveryRows(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std::uint32_t firstRow,
                      std::uint32_t endRow, std::size_t bpp, std::vector<std::uint8_t>* out, std::stop_token stop);
 
+// What a stream reads: filtered image data, a piece at a time.
+class FilteredInput {
+ public:
+  // A whole filtered copy, read in pieces.
+  explicit FilteredInput(const std::vector<std::uint8_t>& filtered);
+  // The rows of raw filtered with the strategy as the stream reads them, the
+  // bytes filterImage gives: the stream needs no copy of the whole picture.
+  FilteredInput(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std::uint32_t height, std::size_t bpp,
+                int strategy);
+  FilteredInput(const FilteredInput&) = delete;
+  FilteredInput& operator=(const FilteredInput&) = delete;
+  ~FilteredInput();
+
+  std::size_t size() const { return size_; }
+  // The next piece, empty after the last one.
+  std::span<const std::uint8_t> next();
+  // A digest of the bytes read so far: the same bytes give the same digest
+  // whichever way they were made.
+  std::uint64_t digest() const;
+
+ private:
+  struct Rows;
+  void mix(std::span<const std::uint8_t> piece);
+  const std::vector<std::uint8_t>* whole_ = nullptr;
+  std::size_t size_ = 0, pos_ = 0;
+  std::unique_ptr<Rows> rows_;
+  std::uint64_t hash_;
+  std::uint8_t tail_[8] = {};  // bytes of a word the next piece completes
+  std::size_t tailBytes_ = 0;
+};
+
 // ---------------------------------------------------------------- deflate
 
 using Clock = std::chrono::steady_clock;
@@ -136,11 +169,16 @@ class Deflater {
   Outcome compress(const std::vector<std::uint8_t>& in, const DeflateSetting& setting,
                    const std::atomic<std::size_t>* limit, std::size_t besides, std::string& out,
                    std::stop_token stop);
+  Outcome compress(FilteredInput& in, const DeflateSetting& setting, const std::atomic<std::size_t>* limit,
+                   std::size_t besides, std::string& out, std::stop_token stop);
 
  private:
   z_stream z_{};
   int memLevel_ = 0;  // of the stream made; 0: none
-  std::vector<unsigned char> buffer_;
+  // Left unwritten until the stream fills it: of a picture's size, it costs
+  // memory only for the bytes a stream comes to.
+  std::unique_ptr<unsigned char[]> buffer_;
+  std::size_t bufferSize_ = 0;
 };
 
 // Level 9 with the strategy, as one call.

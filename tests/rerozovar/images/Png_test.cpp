@@ -182,6 +182,32 @@ INSTANTIATE_TEST_SUITE_P(PngOptimizer, EveryVariant, ::testing::Range(std::size_
                            return name;
                          });
 
+// The check of a recompressed file decodes it a row at a time against the
+// picture: every variant, interlaced ones too, matches its own decoding and
+// the same pixels stored at 16 bits; a changed sample, another size or a
+// cut file do not.
+TEST(PngDecoder, DecodesToComparesRowByRow) {
+  for (const Fixture& fx : fixtures()) {
+    SCOPED_TRACE(fx.name);
+    const std::string source = testing::writePng(fx.pic);
+    RgbaImage img;
+    ASSERT_TRUE(decodePng(source, img, nullptr, nullptr));
+    EXPECT_TRUE(decodesTo(source, img));
+    RgbaImage wide = img;
+    wide.sixteenBit = true;
+    for (std::size_t i = 0; i < wide.samples.size(); ++i) wide.samples[i] = img.sample16(i);
+    EXPECT_TRUE(decodesTo(source, wide));
+    RgbaImage changed = img;
+    changed.samples.back() ^= 1;
+    EXPECT_FALSE(decodesTo(source, changed));
+    RgbaImage other = img;
+    other.height += 1;
+    other.samples.resize(other.samples.size() + std::size_t{other.width} * 4);
+    EXPECT_FALSE(decodesTo(source, other));
+    EXPECT_FALSE(decodesTo(source.substr(0, source.size() - 20), img));
+  }
+}
+
 TEST(PngOptimizer, ReducesColourTypeBitDepthAndPalette) {
   struct Case {
     const char* name;
@@ -355,7 +381,9 @@ TEST(PngOptimizer, QuickChoiceNeverLargerThanTryingEveryFilterAtLevel9) {
 
 // The trials run side by side, and the streams that can no longer win stop
 // early, at times that depend on the threads: the file chosen must not.
-// One thread runs the trials one after another, in order.
+// One thread runs the trials one after another, in order. Nor may it
+// depend on the filtered copies the budget lets the trials keep: with none,
+// every stream filters its rows as it reads them.
 TEST(PngOptimizer, SameFileWhateverThreadsRunTheTrials) {
   std::vector<std::pair<const char*, std::string>> sources;
   for (const Fixture& fx : fixtures()) sources.emplace_back(fx.name, testing::writePng(fx.pic));
@@ -374,6 +402,11 @@ TEST(PngOptimizer, SameFileWhateverThreadsRunTheTrials) {
         ASSERT_EQ(r.status, alone.status);
         EXPECT_TRUE(r.data == alone.data);
       }
+      PngKeptBytes none(0);
+      options.kept = &none;
+      const PngResult streamed = optimizePng(source, options);
+      ASSERT_EQ(streamed.status, alone.status);
+      EXPECT_TRUE(streamed.data == alone.data) << "with no copy kept";
     }
 }
 
@@ -447,6 +480,45 @@ TEST(PngFilter, EveryStrategyAtOnceEqualsEachAlone) {
       ASSERT_TRUE(png::filterImage(raw, rowBytes, height, bpp, s, one, {}));
       EXPECT_TRUE(one == every[s]) << "bpp " << bpp << " strategy " << s;
       EXPECT_TRUE(one == pieces[s]) << "in pieces: bpp " << bpp << " strategy " << s;
+    }
+  }
+}
+
+// Rows filtered as a stream reads them are the whole filtering, with its
+// digest, in pieces of whole rows whose lengths are no multiple of a word;
+// their stream is the one of the whole copy.
+TEST(PngFilter, RowsFilteredAsTheStreamReadsThemAreTheWholeFiltering) {
+  png::Deflater deflater;
+  for (std::size_t bpp : {1u, 3u}) {
+    const std::size_t rowBytes = 1501 * bpp;
+    const std::uint32_t height = 120;
+    std::vector<std::uint8_t> raw(rowBytes * height);
+    for (std::size_t i = 0; i < raw.size(); ++i)
+      raw[i] = static_cast<std::uint8_t>(i % 5 == 0 ? noise(static_cast<std::uint32_t>(i), 2, 3) % 40 : i / rowBytes + i % 9);
+    for (int s = 0; s < png::kStrategies; ++s) {
+      SCOPED_TRACE("bpp " + std::to_string(bpp) + " strategy " + std::to_string(s));
+      std::vector<std::uint8_t> whole;
+      ASSERT_TRUE(png::filterImage(raw, rowBytes, height, bpp, s, whole, {}));
+      png::FilteredInput fromWhole(whole), fromRows(raw, rowBytes, height, bpp, s);
+      ASSERT_EQ(fromRows.size(), whole.size());
+      std::vector<std::uint8_t> read;
+      std::size_t pieces = 0;
+      for (auto piece = fromRows.next(); !piece.empty(); piece = fromRows.next(), ++pieces) {
+        EXPECT_EQ(piece.size() % (rowBytes + 1), 0u);
+        read.insert(read.end(), piece.begin(), piece.end());
+      }
+      EXPECT_GT(pieces, 2u);
+      EXPECT_TRUE(read == whole);
+      while (!fromWhole.next().empty()) {
+      }
+      EXPECT_EQ(fromRows.digest(), fromWhole.digest());
+
+      const png::DeflateSetting setting{s == png::kEntropy ? 9 : 3, 9, Z_DEFAULT_STRATEGY, 0};
+      std::string a, b;
+      ASSERT_EQ(deflater.compress(whole, setting, nullptr, 0, a, {}), png::Deflater::Outcome::Done);
+      png::FilteredInput again(raw, rowBytes, height, bpp, s);
+      ASSERT_EQ(deflater.compress(again, setting, nullptr, 0, b, {}), png::Deflater::Outcome::Done);
+      EXPECT_TRUE(a == b);
     }
   }
 }
