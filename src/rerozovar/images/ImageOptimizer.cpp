@@ -102,14 +102,18 @@ ImageBytes optimizeJpeg(std::string_view source, const Settings& settings, std::
 
 ImageBytes optimizePngData(std::string_view source, const Settings& settings, ImageCounters& counters,
                            std::stop_token stop, platform::TaskSpreader* threads, ImageBudgets* budgets) {
-  // The image's share of the memory, by its size in pixels: the decoded
-  // picture (four 16-bit samples a pixel), its scanlines in the colour
-  // types tried and the trials' working copies.
-  std::size_t share = source.size();
+  // The image's share of the memory: by its size in pixels, the decoded
+  // picture (four 16-bit samples a pixel) and its scanlines in the colour
+  // types tried, or the JPEG encoder's copies; by its file's size, the
+  // streams of the trials side by side, each cut off near it. The filtered
+  // copies kept from round to round have a budget of their own, and a
+  // stream without one filters its rows as it reads them. A picture too
+  // large to decode is refused before anything is made of it.
+  std::size_t share = source.size() * 12;
   if (source.size() >= 24 && source.substr(12, 4) == "IHDR") {
     const auto* p = reinterpret_cast<const unsigned char*>(source.data());
     const std::uint64_t pixels = std::uint64_t{png::readBE32(p + 16)} * png::readBE32(p + 20);
-    share += static_cast<std::size_t>(std::min(pixels, kMaxPngPixels) * 40);
+    share = pixels > kMaxPngPixels ? source.size() : share + static_cast<std::size_t>(pixels * 20);
   }
   if (budgets) {
     platform::TaskSpreader* lent = threads;
@@ -168,6 +172,7 @@ ImageBytes optimizePngData(std::string_view source, const Settings& settings, Im
 }  // namespace
 
 bool ImageMemory::hold(std::size_t bytes, const std::function<bool()>& meanwhile, std::stop_token stop) {
+  bytes = counted(bytes);
   std::unique_lock lock(mutex_);
   const std::uint64_t ticket = nextTicket_++;
   auto mayTake = [&] { return ticket == serving_ && (held_ == 0 || held_ + bytes <= total_); };
@@ -197,7 +202,7 @@ bool ImageMemory::hold(std::size_t bytes, const std::function<bool()>& meanwhile
 void ImageMemory::release(std::size_t bytes) {
   {
     std::lock_guard lock(mutex_);
-    held_ -= bytes;
+    held_ -= counted(bytes);
   }
   freed_.notify_all();
 }

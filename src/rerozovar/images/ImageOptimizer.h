@@ -9,6 +9,7 @@
 // Settings read: OptimizeJPEGimages, OptimizePNGimages, ConvertPNG,
 // PNGcompressionLevel (0, 1, 2), JPEGquality (40..100).
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -68,9 +69,11 @@ struct ImageResult {
 std::string imageStatusText(std::string_view name, long long sourceBytes, const Settings& settings);
 
 // The memory that the PNG images optimized side by side may hold at once,
-// by an estimate of each one's working copies from its size in pixels. An
-// image waits for its share before it is decoded, and images take their
-// shares in the order they asked; one larger than the whole goes alone.
+// by an estimate of each one's working copies from its size. An image
+// waits for its share before it is decoded, and images take their shares
+// in the order they asked. One larger than half the whole counts as just
+// over half: it need not wait for every image at work to end, and smaller
+// ones go on beside it, but never another such one.
 class ImageMemory {
  public:
   explicit ImageMemory(std::size_t bytes) : total_(bytes) {}
@@ -84,6 +87,8 @@ class ImageMemory {
   void release(std::size_t bytes);
 
  private:
+  std::size_t counted(std::size_t bytes) const { return std::min(bytes, total_ / 2 + 1); }
+
   std::mutex mutex_;
   std::condition_variable freed_;
   const std::size_t total_;

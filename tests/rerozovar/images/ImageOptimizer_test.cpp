@@ -92,12 +92,12 @@ TEST_F(ImageFiles, ConvertPngTurnsAnOpaquePngIntoJpegDataUnderItsName) {
 }
 
 // The memory images share: shares are taken in the order asked, one larger
-// than the whole only when nothing is held, and an image stopped while it
-// waits gives its turn to the next.
+// than half the whole counts as just over half, and an image stopped while
+// it waits gives its turn to the next.
 TEST(ImageMemoryTest, SharesInTheOrderAskedAndAStopGivesUpTheTurn) {
   ImageMemory memory(100);
   const std::stop_token never;
-  ASSERT_TRUE(memory.hold(30, {}, never));
+  ASSERT_TRUE(memory.hold(50, {}, never));
   // Each waiter says, as it waits, that it waits.
   std::atomic<bool> waits[3] = {false, false, false};
   auto waiting = [&](int i) {
@@ -110,9 +110,9 @@ TEST(ImageMemoryTest, SharesInTheOrderAskedAndAStopGivesUpTheTurn) {
     while (!flag) std::this_thread::yield();
   };
 
-  // Asked first, 75 waits for the 30 held; 30, asked after it, waits behind
-  // it, and once 75 has its turn no longer fits beside it: it follows only
-  // when 75 is given back.
+  // Asked first, 75 (counted as 51) waits for the 50 held; 50, asked after
+  // it, waits behind it, and once 75 has its turn no longer fits beside it:
+  // it follows only when 75 is given back.
   std::atomic<int> order{0};
   int bigAt = 0, smallAt = 0;
   std::thread big([&] {
@@ -122,28 +122,31 @@ TEST(ImageMemoryTest, SharesInTheOrderAskedAndAStopGivesUpTheTurn) {
   });
   until(waits[0]);
   std::thread small([&] {
-    EXPECT_TRUE(memory.hold(30, waiting(1), never));
+    EXPECT_TRUE(memory.hold(50, waiting(1), never));
     smallAt = ++order;
-    memory.release(30);
+    memory.release(50);
   });
   until(waits[1]);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_EQ(order, 0) << "30 would fit beside 30, but 75 asked first";
-  memory.release(30);
+  EXPECT_EQ(order, 0) << "50 would fit beside 50, but 75 asked first";
+  memory.release(50);
   big.join();
   small.join();
   EXPECT_EQ(bigAt, 1);
   EXPECT_EQ(smallAt, 2);
 
-  // Larger than the whole: alone. An image stopped as it waits holds nothing.
+  // Larger than the whole: it goes beside smaller ones, never beside
+  // another large one. An image stopped as it waits holds nothing.
   ASSERT_TRUE(memory.hold(500, {}, never));
+  EXPECT_TRUE(memory.hold(30, {}, never)) << "beside the large one";
   std::stop_source stop;
   bool held = true;
-  std::thread stopped([&] { held = memory.hold(10, waiting(2), stop.get_token()); });
+  std::thread stopped([&] { held = memory.hold(500, waiting(2), stop.get_token()); });
   until(waits[2]);
   stop.request_stop();
   stopped.join();
   EXPECT_FALSE(held);
+  memory.release(30);
   memory.release(500);
   EXPECT_TRUE(memory.hold(100, {}, never)) << "the stopped image's turn was passed on";
   memory.release(100);
