@@ -109,12 +109,9 @@ ImageBytes optimizePngData(std::string_view source, const Settings& settings, Im
   // copies kept from round to round have a budget of their own, and a
   // stream without one filters its rows as it reads them. A picture too
   // large to decode is refused before anything is made of it.
-  std::size_t share = source.size() * 12;
-  if (source.size() >= 24 && source.substr(12, 4) == "IHDR") {
-    const auto* p = reinterpret_cast<const unsigned char*>(source.data());
-    const std::uint64_t pixels = std::uint64_t{png::readBE32(p + 16)} * png::readBE32(p + 20);
-    share = pixels > kMaxPngPixels ? source.size() : share + static_cast<std::size_t>(pixels * 20);
-  }
+  const PngSize size = pngHeaderSize(source);
+  const std::size_t share =
+      size.tooLarge() ? source.size() : source.size() * 12 + static_cast<std::size_t>(size.pixels() * 20);
   if (budgets) {
     platform::TaskSpreader* lent = threads;
     if (!budgets->memory.hold(share, [lent] { return lent && lent->helpAnother(); }, stop))

@@ -75,13 +75,10 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   PngSourceInfo info;
   if (!decodePng(source, img, &info, &result.error)) {
     // The header's own size, when that is what the decoder refused.
-    const auto* p = reinterpret_cast<const unsigned char*>(source.data());
-    if (source.size() >= 24 && source.substr(12, 4) == "IHDR") {
-      const std::uint32_t w = readBE32(p + 16), h = readBE32(p + 20);
-      if (std::uint64_t{w} * h > kMaxPngPixels) {
-        result.status = PngResult::Status::TooLarge;
-        result.error = std::to_string(w) + " x " + std::to_string(h) + " pixels";
-      }
+    const PngSize size = pngHeaderSize(source);
+    if (size.tooLarge()) {
+      result.status = PngResult::Status::TooLarge;
+      result.error = std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
     }
     return result;
   }
@@ -125,6 +122,8 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     if (!packRows(img, targets[i], raws[i], stop)) return stopped();
 
   auto bppOf = [](const Target& t) { return std::max<std::size_t>(1, static_cast<std::size_t>(t.bitsPerPixel() / 8)); };
+  // The bytes of one filtering of the target: each row and its filter byte.
+  auto filteredBytes = [&](const Target& t) { return (rowBytesOf(t, img.width) + 1) * img.height; };
   auto filtered = [&](std::size_t target, int filter, std::vector<std::uint8_t>& out) {
     const Target& t = targets[target];
     return filterImage(raws[target], rowBytesOf(t, img.width), img.height, bppOf(t), filter, out, stop);
@@ -205,7 +204,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     // Where the filtered copies of every trial fit the budget together,
     // each colour type's filterings are made in one pass over its rows.
     std::size_t together = 0;
-    for (const Target& t : targets) together += kStrategies * (rowBytesOf(t, img.width) + 1) * img.height;
+    for (const Target& t : targets) together += kStrategies * filteredBytes(t);
     if (taken.take(together)) {
       // In pieces of rows, side by side: a large picture's filtering is
       // not one thread's work while the others wait for its trials. The
@@ -240,7 +239,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     std::atomic<std::size_t> marginLimit{kNone};
     runTasks(threads, trials.size(), deflaters, [&](std::size_t i, Deflater& deflater) {
       Trial& t = trials[i];
-      const std::size_t bytes = (rowBytesOf(targets[t.target], img.width) + 1) * img.height;
+      const std::size_t bytes = filteredBytes(targets[t.target]);
       const bool made = t.data.empty() && taken.take(bytes);
       auto drop = [&] {
         t.data = {};
@@ -421,7 +420,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       std::vector<const Trial*> picks{&trials[ranked[0]]};
       if (ranked.size() > 1) picks.push_back(&trials[ranked[1]]);
       // One after the other: each already keeps every core busy.
-      ZopfliBudget budget((rowBytesOf(targets[best.target], img.width) + 1) * img.height);
+      ZopfliBudget budget(filteredBytes(targets[best.target]));
       for (const Trial* pick : picks) {
         // Zopfli reads the whole filtering at once: made again where none is kept.
         std::vector<std::uint8_t> made;

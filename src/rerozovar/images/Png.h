@@ -61,6 +61,16 @@ struct PngSourceInfo {
 // Largest picture we decode; beyond it the file is left as it is.
 inline constexpr std::uint64_t kMaxPngPixels = 25'000'000;
 
+// The size a PNG file's header gives, read without decoding (0 x 0 when
+// the data has no header).
+struct PngSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint64_t pixels() const { return std::uint64_t{width} * height; }
+  bool tooLarge() const { return pixels() > kMaxPngPixels; }
+};
+PngSize pngHeaderSize(std::string_view data);
+
 // Decodes PNG data. False with a reason when the data is not a complete,
 // readable PNG.
 bool decodePng(std::string_view data, RgbaImage& image, PngSourceInfo* info, std::string* error);

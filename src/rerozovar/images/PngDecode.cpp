@@ -129,7 +129,7 @@ bool readCore(png_structp png, png_infop pinfo, DecodeContext* c) {
   png_uint_32 w = 0, h = 0;
   int depth = 0, ctype = 0, interlace = 0;
   png_get_IHDR(png, pinfo, &w, &h, &depth, &ctype, &interlace, nullptr, nullptr);
-  if (std::uint64_t{w} * h > kMaxPngPixels) png_error(png, "the picture is too large");
+  if (PngSize{w, h}.tooLarge()) png_error(png, "the picture is too large");
   c->width = w;
   c->height = h;
   c->sixteenBit = depth == 16;
@@ -251,6 +251,12 @@ std::uint16_t widened(const unsigned char* row, std::size_t i, bool sixteenBit) 
 }
 
 }  // namespace
+
+PngSize pngHeaderSize(std::string_view data) {
+  if (data.size() < 24 || data.substr(12, 4) != "IHDR") return {};
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+  return {readBE32(p + 16), readBE32(p + 20)};
+}
 
 bool decodePng(std::string_view data, RgbaImage& image, PngSourceInfo* info, std::string* error) {
   DecodeContext c;
