@@ -462,6 +462,37 @@ TEST(HostileSite, OptimizedTablesAndDefinitionListsKeepTheirShape) {
 }
 
 // ------------------------------------------------------------------------
+// A page of a server-side template engine, as web frameworks ship their
+// admin pages: its statements and output tags, in the markup and in its
+// script and style, reach the copy as written (the engine looks the
+// translation up by the string as it stands, and reads "a==b" as no
+// comparison), while the markup and code around them are optimized.
+
+TEST(HostileSite, ServerTemplateTagsReachTheCopyAsWritten) {
+  testing::Site site;
+  const std::string tags[] = {
+      "{% translate \"Your password has been set.  You may log in now.\" %}",
+      "{% if frame.post_context and not is_email  %}",
+      "{% if count == 1 %}",
+      "{{ id }}_map",
+      "{{ map_width }}px",
+  };
+  site.file("Sites/Shop/reset.html",
+            "<html><body>\n<p>  " + tags[0] + "  </p>\n" + tags[1] + "<p>x</p>{% endif %}\n"
+            "<script>\n  " + tags[2] + "\n  var one = true;\n  {% endif %}\n</script>\n"
+            "<style type=\"text/css\">\n  #" + tags[3] + " { width : " + tags[4] + "; }\n</style>\n</body></html>\n");
+  Settings s = testing::runSettings();
+  for (int workers : {1, 8}) {
+    s.set("WorkerThreads", static_cast<long long>(workers));
+    const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
+    const std::string& copy = r.duplicate.at("Shop/reset.html");
+    for (const std::string& tag : tags) EXPECT_NE(copy.find(tag), std::string::npos) << tag << "\n" << copy;
+    for (const char* optimized : {"<p> {%", "var one=true;", "{width:"})
+      EXPECT_NE(copy.find(optimized), std::string::npos) << optimized << "\n" << copy;
+  }
+}
+
+// ------------------------------------------------------------------------
 // Pictures as cameras and image editors leave them: a colour profile on a
 // picture whose pixels happen to be grey, an EXIF orientation, a linear
 // gamma. Whether a PNG is converted or recompressed, the copy shows the

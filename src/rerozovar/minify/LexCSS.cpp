@@ -31,6 +31,10 @@ std::size_t Lexer::css(std::size_t i, std::size_t end) {
       if (!blockComment(i, end)) break;
       continue;
     }
+    if (c == '{' && templateTag(i, end)) {
+      last = 'a';
+      continue;
+    }
     if (c == '\\') {
       // An escaped byte belongs to a name and is no punctuation: in
       // ".a\: .b" the blank after it still parts two selectors.

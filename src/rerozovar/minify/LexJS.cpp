@@ -84,6 +84,11 @@ std::size_t Lexer::js(std::size_t i, std::size_t end, bool templateExpr, std::st
       prev = Value;
       continue;
     }
+    if (c == '{' && templateTag(i, end)) {
+      prev = Value;
+      lastByte = '}';
+      continue;
+    }
     if (c == '`') {
       i = templateLiteral(i, end, stop);
       prev = Value;

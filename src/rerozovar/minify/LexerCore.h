@@ -72,6 +72,32 @@ class Lexer {
     return true;
   }
 
+  // A statement "{% ... %}" or an output tag "{{ ... }}" of a server-side
+  // template engine at i, before end: it is the engine's code, read by
+  // blanks, so it is marked inert and i moves past it. False when i starts
+  // neither or it does not close.
+  bool templateTag(std::size_t& i, std::size_t end) {
+    // "{%>" is a brace of server code that its "%>" closes.
+    if (s_[i] != '{' || i + 2 >= end || s_[i + 2] == '>') return false;
+    CloseCache* cache = s_[i + 1] == '%' ? &statementClose_
+                        : s_[i + 1] == '{' ? &outputClose_
+                                           : nullptr;
+    if (!cache) return false;
+    const std::string_view closer = cache == &statementClose_ ? "%}" : "}}";
+    const std::size_t from = i + 2;
+    // Searches begin past the last closer found, so together they read the
+    // text once.
+    if (cache->from == std::string_view::npos || from < cache->from ||
+        (cache->at != std::string_view::npos && cache->at < from)) {
+      cache->from = from;
+      cache->at = s_.find(closer, from);
+    }
+    if (cache->at == std::string_view::npos || cache->at + 2 > end) return false;
+    fill(i, cache->at + 2, kInert);
+    i = cache->at + 2;
+    return true;
+  }
+
   // Each language lexes from i up to end, or up to `stop` in code, and
   // returns where it stopped.
   std::size_t js(std::size_t i, std::size_t end, bool templateExpr, std::string_view stop);
@@ -90,6 +116,13 @@ class Lexer {
   std::size_t declarationEnd(std::size_t from, std::size_t end) const;
   static bool spacingFreeFunction(std::string_view w);
   std::size_t closingParen(std::size_t open, std::size_t end);
+
+  // The first closer at or after `from` (npos: none in the whole text).
+  struct CloseCache {
+    std::size_t from = std::string_view::npos;
+    std::size_t at = std::string_view::npos;
+  };
+  CloseCache statementClose_, outputClose_;
 
   std::string_view s_;
   Lexed own_;  // what a lexer that marks nothing collects

@@ -193,6 +193,36 @@ std::size_t findEndTag(std::string_view t, std::string_view name, std::size_t fr
   return npos;
 }
 
+// The template statements "{% ... %}" of a server-side template engine
+// that stand in the text between tags, in text order, each from its "{%"
+// to one past its "%}". A statement's bytes are the engine's, not text:
+// the string it looks a translation up by, operators it reads only when
+// blanks set them apart. A "{%" whose "%}" comes after another "{%" opens
+// none. Linear: each search starts where the last one left off.
+void templateStatements(std::string_view t, const std::vector<Tag>& tags,
+                        const std::vector<Span>& raw, std::vector<Span>& out) {
+  std::size_t open = text::findBytes(t, "{%");
+  if (open == npos) return;
+  std::size_t close = 0, nextOpen = 0;
+  std::size_t tg = 0, rw = 0;  // the first tag and raw span not wholly before
+  while (open != npos) {
+    if (close != npos && close < open + 2) close = text::findBytes(t, "%}", open + 2);
+    if (close == npos) return;
+    if (nextOpen != npos && nextOpen <= open) nextOpen = text::findBytes(t, "{%", open + 2);
+    if (nextOpen != npos && nextOpen < close) {
+      open = nextOpen;
+      continue;
+    }
+    const Span s{open, close + 2};
+    while (tg < tags.size() && tags[tg].end <= s.begin) ++tg;
+    while (rw < raw.size() && raw[rw].end <= s.begin) ++rw;
+    const bool inText = (tg == tags.size() || tags[tg].begin >= s.end) &&
+                        (rw == raw.size() || raw[rw].begin >= s.end);
+    if (inText) out.push_back(s);
+    open = nextOpen;
+  }
+}
+
 }  // namespace
 
 void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
@@ -394,9 +424,15 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
   }
   // Spans come in text order, except that one found inside a tag may start
   // before the tag's own raw content ends; keep them sorted.
-  if (!sorted)
-    std::sort(raw_.begin(), raw_.end(),
-              [](const Span& a, const Span& b) { return a.begin < b.begin; });
+  auto byBegin = [](const Span& a, const Span& b) { return a.begin < b.begin; };
+  if (!sorted) std::sort(raw_.begin(), raw_.end(), byBegin);
+  std::vector<Span> statements;
+  templateStatements(t, tags_, raw_, statements);
+  if (!statements.empty()) {
+    const auto lexed = static_cast<std::ptrdiff_t>(raw_.size());
+    raw_.insert(raw_.end(), statements.begin(), statements.end());
+    std::inplace_merge(raw_.begin(), raw_.begin() + lexed, raw_.end(), byBegin);
+  }
 }
 
 bool MarkupScan::editable(std::size_t begin, std::size_t end) const {

@@ -77,6 +77,9 @@ TEST(OptimizeCSS, KeepsMeaning) {
        "a{b:fn(1, 2 , 3);c:rgba(0,0,0,.5);d:-webkit-linear-gradient(top,#ffffff,red)}"},
       {"selector functions", all, "s.css", "a:not(.x, .y) , b:nth-child(2n + 1) {x:1}",
        "a:not(.x, .y),b:nth-child(2n + 1){x:1}"},
+      {"server template tags", all, "a.html",
+       "{% block css %}\r#{{ id }}_map { width : {{ w }}px; float: {{ d|yesno:\"right, left\" }} ; }\r{% endblock %}",
+       "{% block css %}\r#{{ id }}_map{width:{{ w }}px;float:{{ d|yesno:\"right, left\" }}}{% endblock %}"},
       {"a class named like a property", all, "s.css", ".--x:hover {a : b}", ".--x:hover{a:b}"},
       // An escaped byte is part of a class name: the blank after it is a
       // descendant combinator, and a hack's escape keeps its place.

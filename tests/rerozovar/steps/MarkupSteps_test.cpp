@@ -375,5 +375,40 @@ TEST(PreservedSpace, ClassesWhoseStyleKeepsWhiteSpace) {
   EXPECT_EQ(page.find("  x"), std::string::npos) << page;
 }
 
+// A server-side template statement is the engine's code, not text: the
+// string it looks a translation up by and the blanks that set its operators
+// apart come through every step as written.
+TEST(TemplateStatements, KeepTheirBytesThroughEveryStep) {
+  const std::string kept[] = {
+      "{% translate \"Set.  Log in\tnow.\" %}",
+      "{% if a  ==  b %}",
+      "{%  endif\r\r  %}",
+      "{% blocktrans count n=x %}",
+  };
+  const std::vector<std::function<std::string(const std::string&)>> steps = {
+      [](const std::string& t) { return collapseSpaceRuns(t, "a.html"); },
+      [](const std::string& t) { return removeTabs(t, true, "a.html", kMarkup); },
+      [](const std::string& t) { return removeLineBreaks(t, "a.html", true, true); },
+      [](const std::string& t) { return removeMarkupSpace(t); },
+      [](const std::string& t) { return tidyTagSpacing(t); },
+      [](const std::string& t) { return removeHTMLComments(t, "a.html", false, kMarkup); },
+  };
+  for (const std::string& st : kept) {
+    const std::string page = "<div>\r\r  <p>  x  </p>  " + st + "  \r\r</div>";
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      const std::string out = steps[k](page);
+      EXPECT_NE(out.find(st), std::string::npos) << "step " << k << ": " << out;
+    }
+  }
+  // Text around a statement, a "{%" that never closes and one that another
+  // "{%" follows before any "%}" are text as before.
+  EXPECT_EQ(collapseSpaceRuns("a  {%  b  %}  c", "a.html"), "a {%  b  %} c");
+  EXPECT_EQ(collapseSpaceRuns("5  {%  of  x", "a.html"), "5 {% of x");
+  EXPECT_EQ(collapseSpaceRuns("{%  a  {%  b  %}", "a.html"), "{% a {%  b  %}");
+  // One inside a tag is the tag's, whose quoted values stay anyway.
+  EXPECT_EQ(collapseSpaceRuns("<a  title=\"{%  t  %}\">  x", "a.html"),
+            "<a title=\"{%  t  %}\"> x");
+}
+
 }  // namespace
 }  // namespace trimora::markup
