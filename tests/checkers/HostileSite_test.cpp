@@ -492,6 +492,28 @@ TEST(HostileSite, ServerTemplateTagsReachTheCopyAsWritten) {
   }
 }
 
+// The links of such pages are often the engine's code: the server writes
+// the real link in its place, so none of them is a broken link, while a
+// written link to a missing page beside them still is.
+TEST(HostileSite, TemplateCodeInLinksIsNoBrokenLink) {
+  testing::Site site;
+  site.file("Sites/Shop/admin/app_list.html",
+            "<a href=\"{{ model.admin_url }}\">x</a> <a href=\"{% url 'hk_root' %}?sort=name\">y</a>\n"
+            "<img src=\"{{ STATIC_URL }}img/logo.png\"> <a href=\"gone.html\">z</a>\n");
+  site.file("Sites/Shop/templates/menu.tpl",
+            "<a href=\"{#url_list_domain#}\">d</a> <a href=\"missing.php\">m</a>\n");
+  Settings s = testing::runSettings();
+  s.set("FileExtensions", std::vector<std::string>{".html", ".tpl"});
+  const auto one = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
+  s.set("WorkerThreads", 8LL);
+  const auto many = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
+  testing::expectSameRuns(one, many);
+  EXPECT_EQ(testing::pageReports(one, "Shop"),
+            (testing::PageReports{
+                {"admin/app_list.html", " Found 1 broken link:   href=\"gone.html\""},
+                {"templates/menu.tpl", " Found 1 broken link:   href=\"missing.php\""}}));
+}
+
 // ------------------------------------------------------------------------
 // Pictures as cameras and image editors leave them: a colour profile on a
 // picture whose pixels happen to be grey, an EXIF orientation, a linear

@@ -63,7 +63,7 @@ std::optional<std::string> percentDecoded(std::string_view text) {
 bool isLocalRequest(std::string_view link, std::string_view pageName) {
   using text::containsBytes;
   if (colonInFirstSegment(link)) return false;
-  for (const std::string_view bad : {"<?", "+", "$", "\\", " .", "';"})
+  for (const std::string_view bad : {"<?", "+", "$", "\\", " .", "';", "{{", "{%", "{#"})
     if (containsBytes(link, bad)) return false;
   if (text::contains(link, "cgi")) return false;
   if (link.empty() || isHostRelativeLink(link)) return false;  // another host

@@ -10,9 +10,10 @@
 namespace trimora::links {
 
 // A link is local when its first segment holds no ":", it holds none of
-// "<?", "+", "$", "\", "%", " .", "';" or "cgi" (any case), is not empty,
-// does not begin with "'", and the page is no script page (name holding
-// ".js" or ".vbs").
+// "<?", "+", "$", "\", "%", " .", "';" or "cgi" (any case), nor the code of
+// a server-side template ("{{", "{%", "{#": the server writes the real
+// link in its place), is not empty, does not begin with "'", and the page
+// is no script page (name holding ".js" or ".vbs").
 bool isLocalLink(std::string_view link, std::string_view pageName);
 
 // Links to names beyond ASCII. Such a link holds a byte above 127 (a

@@ -112,11 +112,12 @@ TEST(LocalLinks, TellsLocalLinksFromOthers) {
   for (const char* l : {"http://x", "mailto:a", "javascript:x()", "a+b", "$x", "a\\b", "%20", " .x",
                         "a';", "/CGI-bin/f", "", "'x'", "<?php", "//cdn.example.com/lib.js",
                         "C:/site/x.html", "data:image/png,x", "1a:b.html", "{sitemap:loc}",
-                        "://lists.example.org/x"})
+                        "://lists.example.org/x", "{{ app.app_url }}", "{% url 'hk_root' %}?s=1",
+                        "{#url_list_domain#}", "img/{{ name }}.png"})
     EXPECT_FALSE(isLocalLink(l, "p.html")) << l;
   // A ":" after the first segment is part of the path, the query or the anchor.
   for (const char* l : {"x.html", "#top", "../a/b.gif", "/img/x.gif", "?a=1", "f.html#NULL:CAPS",
-                        "#url:kbabel", "a/b:c.html", "p.html?to=x:y"})
+                        "#url:kbabel", "a/b:c.html", "p.html?to=x:y", "{x}/q.html", "a{b}#c.html"})
     EXPECT_TRUE(isLocalLink(l, "p.html")) << l;
   EXPECT_FALSE(isLocalLink("x.html", "menu.js"));
   EXPECT_FALSE(isLocalLink("x.html", "setup.vbs"));
