@@ -58,6 +58,9 @@ bool isCodeName(std::string_view name) {
   return false;
 }
 
-bool isServerPageName(std::string_view name) { return nameHas(name, ".php") || nameHas(name, ".asp"); }
+bool isServerPageName(std::string_view name) {
+  return nameHas(name, ".php") || nameHas(name, ".phtml") || nameHas(name, ".inc") ||
+         nameHas(name, ".asp");
+}
 
 }  // namespace trimora::FileKinds

@@ -33,7 +33,8 @@ inline bool isImageName(std::string_view name) { return isJPEGName(name) || isPN
 // .php .asp .las): such a file is code unless its text shows markup.
 bool isCodeName(std::string_view name);
 
-// A server page of the PHP or ASP family (.php, .php3 ... , .asp, .aspx):
+// A server page of the PHP or ASP family (.php, .php3 ... , the view
+// scripts and included parts .phtml and .inc, .asp, .aspx):
 // one byte it prints before the page's headers breaks every page that
 // includes it.
 bool isServerPageName(std::string_view name);

@@ -514,6 +514,25 @@ TEST(HostileSite, TemplateCodeInLinksIsNoBrokenLink) {
                 {"templates/menu.tpl", " Found 1 broken link:   href=\"missing.php\""}}));
 }
 
+// A PHP application's view scripts and included parts, empty or holding
+// only a line end, print nothing from their copies either: a byte printed
+// before the headers of the page that includes them breaks it.
+TEST(HostileSite, EmptyViewScriptsAndIncludedPartsStayEmpty) {
+  testing::Site site;
+  site.file("Sites/Shop/views/status.phtml", "");
+  site.file("Sites/Shop/lib/header.inc", "\n");
+  site.file("Sites/Shop/blank.html", "");
+  Settings s = testing::runSettings();
+  s.set("FileExtensions", std::vector<std::string>{".html", ".phtml", ".inc"});
+  for (int workers : {1, 8}) {
+    s.set("WorkerThreads", static_cast<long long>(workers));
+    const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
+    EXPECT_EQ(r.duplicate.at("Shop/views/status.phtml"), "");
+    EXPECT_EQ(r.duplicate.at("Shop/lib/header.inc"), "");
+    EXPECT_EQ(r.duplicate.at("Shop/blank.html"), "\r");  // a page of markup is one return
+  }
+}
+
 // ------------------------------------------------------------------------
 // Pictures as cameras and image editors leave them: a colour profile on a
 // picture whose pixels happen to be grey, an EXIF orientation, a linear

@@ -76,6 +76,9 @@ TEST(Pipeline, APageThatIsOrComesOutEmptyIsOneReturnAServerPageStaysEmpty) {
       {"inc.php5", "", "", "     0", " 0"},
       {"note.php", "<!-- only a comment -->", "", "    23", "100"},
       {"default.aspx", "<!-- only a comment -->", "", "    23", "100"},
+      // PHP's view scripts and included parts are PHP pages too.
+      {"status.phtml", "", "", "     0", " 0"},
+      {"header.inc", "\n", "", "     1", "100"},
   };
   for (const Case& c : cases) {
     Site site;
