@@ -463,10 +463,11 @@ TEST(HostileSite, OptimizedTablesAndDefinitionListsKeepTheirShape) {
 
 // ------------------------------------------------------------------------
 // A page of a server-side template engine, as web frameworks ship their
-// admin pages: its statements and output tags, in the markup and in its
-// script and style, reach the copy as written (the engine looks the
-// translation up by the string as it stands, and reads "a==b" as no
-// comparison), while the markup and code around them are optimized.
+// admin pages and views: its statements and output tags ("{% %}", "{{ }}",
+// "<% %>"), in the markup and in its script and style, reach the copy as
+// written (the engine looks the translation up by the string as it stands,
+// reads "a==b" as no comparison, and "x = 1 y = 2" as no two statements),
+// while the markup and code around them are optimized.
 
 TEST(HostileSite, ServerTemplateTagsReachTheCopyAsWritten) {
   testing::Site site;
@@ -481,7 +482,14 @@ TEST(HostileSite, ServerTemplateTagsReachTheCopyAsWritten) {
             "<html><body>\n<p>  " + tags[0] + "  </p>\n" + tags[1] + "<p>x</p>{% endif %}\n"
             "<script>\n  " + tags[2] + "\n  var one = true;\n  {% endif %}\n</script>\n"
             "<style type=\"text/css\">\n  #" + tags[3] + " { width : " + tags[4] + "; }\n</style>\n</body></html>\n");
+  // Embedded Ruby: statements parted by line ends, a string, code in a script.
+  const std::string ruby[] = {"<%\n  x = 1\n  y = 2\n%>", "<%= t(\"a  b\") %>",
+                              "<%= @items.size + 1 %>"};
+  site.file("Sites/Shop/items.html.erb", "<html><body>\n<div>\n" + ruby[0] + "\n<p>  " + ruby[1] +
+                                             "  </p></div>\n<script>\n  var n = " + ruby[2] +
+                                             " ;\n</script>\n</body></html>\n");
   Settings s = testing::runSettings();
+  s.set("FileExtensions", std::vector<std::string>{".html", ".erb"});
   for (int workers : {1, 8}) {
     s.set("WorkerThreads", static_cast<long long>(workers));
     const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
@@ -489,6 +497,10 @@ TEST(HostileSite, ServerTemplateTagsReachTheCopyAsWritten) {
     for (const std::string& tag : tags) EXPECT_NE(copy.find(tag), std::string::npos) << tag << "\n" << copy;
     for (const char* optimized : {"<p> {%", "var one=true;", "{width:"})
       EXPECT_NE(copy.find(optimized), std::string::npos) << optimized << "\n" << copy;
+    const std::string& erb = r.duplicate.at("Shop/items.html.erb");
+    for (const std::string& code : ruby) EXPECT_NE(erb.find(code), std::string::npos) << code << "\n" << erb;
+    for (const char* optimized : {"<p> <%=", "var n=<%="})
+      EXPECT_NE(erb.find(optimized), std::string::npos) << optimized << "\n" << erb;
   }
 }
 

@@ -31,7 +31,7 @@ std::size_t Lexer::css(std::size_t i, std::size_t end) {
       if (!blockComment(i, end)) break;
       continue;
     }
-    if (c == '{' && templateTag(i, end)) {
+    if ((c == '{' || c == '<') && templateTag(i, end)) {
       last = 'a';
       continue;
     }

@@ -84,7 +84,7 @@ std::size_t Lexer::js(std::size_t i, std::size_t end, bool templateExpr, std::st
       prev = Value;
       continue;
     }
-    if (c == '{' && templateTag(i, end)) {
+    if ((c == '{' || c == '<') && templateTag(i, end)) {
       prev = Value;
       lastByte = '}';
       continue;

@@ -72,18 +72,26 @@ class Lexer {
     return true;
   }
 
-  // A statement "{% ... %}" or an output tag "{{ ... }}" of a server-side
-  // template engine at i, before end: it is the engine's code, read by
-  // blanks, so it is marked inert and i moves past it. False when i starts
-  // neither or it does not close.
+  // A statement "{% ... %}", an output tag "{{ ... }}" or a "<% ... %>" of
+  // a server-side template engine at i, before end: it is the engine's
+  // code, read by blanks, so it is marked inert and i moves past it. False
+  // when i starts none of them or it does not close.
   bool templateTag(std::size_t& i, std::size_t end) {
-    // "{%>" is a brace of server code that its "%>" closes.
-    if (s_[i] != '{' || i + 2 >= end || s_[i + 2] == '>') return false;
-    CloseCache* cache = s_[i + 1] == '%' ? &statementClose_
-                        : s_[i + 1] == '{' ? &outputClose_
-                                           : nullptr;
+    if (i + 2 >= end) return false;
+    const char a = s_[i], b = s_[i + 1];
+    CloseCache* cache = nullptr;
+    std::string_view closer;
+    if (a == '<' && b == '%') {
+      cache = &percentClose_;
+      closer = "%>";
+    } else if (a == '{' && b == '%' && s_[i + 2] != '>') {  // "{%>": a brace, then "%>"
+      cache = &statementClose_;
+      closer = "%}";
+    } else if (a == '{' && b == '{') {
+      cache = &outputClose_;
+      closer = "}}";
+    }
     if (!cache) return false;
-    const std::string_view closer = cache == &statementClose_ ? "%}" : "}}";
     const std::size_t from = i + 2;
     // Searches begin past the last closer found, so together they read the
     // text once.
@@ -122,7 +130,7 @@ class Lexer {
     std::size_t from = std::string_view::npos;
     std::size_t at = std::string_view::npos;
   };
-  CloseCache statementClose_, outputClose_;
+  CloseCache statementClose_, outputClose_, percentClose_;
 
   std::string_view s_;
   Lexed own_;  // what a lexer that marks nothing collects

@@ -253,6 +253,16 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
     addRaw(at, e);
     return e;
   };
+  // The first "%>" at or after a position: searches begin past the last
+  // one found, so together they read the text once.
+  std::size_t pctFrom = npos, pctAt = npos;
+  auto percentClose = [&](std::size_t from) {
+    if (pctFrom == npos || from < pctFrom || (pctAt != npos && pctAt < from)) {
+      pctFrom = from;
+      pctAt = text::findBytes(t, "%>", from);
+    }
+    return pctAt;
+  };
   // The head: from the end of its start tag to the head end tag or the
   // body start tag, whichever comes first.
   std::size_t hb = npos, he = npos;
@@ -317,7 +327,15 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
         continue;
       }
       if (c1 == '%') {
-        ++i;
+        // The code of a template engine that writes "<% %>" on a page not
+        // cut as a server page (embedded Ruby, say): raw up to its "%>".
+        const std::size_t e = percentClose(i + 2);
+        if (e == npos) {
+          ++i;
+          continue;
+        }
+        addRaw(i, e + 2);
+        i = e + 2;
         continue;
       }
       j = i + 1;

@@ -72,8 +72,10 @@ TEST(OptimizeScript, KeepsMeaning) {
       // A server-side template's statements and output tags are its code,
       // read by blanks ("a==b" is no comparison to it): they stay as written.
       {"server template tags", all, "a.html",
-       "{% if a == b %}\rvar x = 1;\r{% endif %}\rn = {{ count }} / 2;\rm = {{ a|add:\"1\" }} ;\r",
-       "{% if a == b %}\rvar x=1;{% endif %}\rn={{ count }} / 2;m={{ a|add:\"1\" }};"},
+       "{% if a == b %}\rvar x = 1;\r{% endif %}\rn = {{ count }} / 2;\rm = {{ a|add:\"1\" }} ;\r"
+       "k = <%= @items.size + 1 %> ;\r",
+       "{% if a == b %}\rvar x=1;{% endif %}\rn={{ count }} / 2;m={{ a|add:\"1\" }};"
+       "k=<%= @items.size + 1 %>;"},
       {"vbscript quote comment", all, "a.vbs", "x = 1 ' it's = done\rMsgBox \"a  ,  b\"\r",
        "x=1 ' it's = done\rMsgBox \"a  ,  b\"\r"},
   };

@@ -28,6 +28,7 @@ constexpr std::string_view kPieces[] = {
     "</cfscript>", "<div>", "</div>", "<p>", "<br>", "<BR/>", "<!doctype html>", "<!DOCTYPE>",
     "<?xml v?>", "<my-el:x.y_z>", "<h1>", "</h6>", "<a<b>", "<x y=<?z?>>", "<x y=\"<%w%>\">",
     "<verylongcustomelementname attr>", "</verylongcustomelementname>", "<tablE>", "<Li>",
+    "{%", "%}", "{% if a  >  b %}", "<% x\r  y %>", "{",
 };
 
 void expectSameScan(MarkupScan& scan, std::string_view page, const ScanOptions& o) {

@@ -376,14 +376,17 @@ TEST(PreservedSpace, ClassesWhoseStyleKeepsWhiteSpace) {
 }
 
 // A server-side template statement is the engine's code, not text: the
-// string it looks a translation up by and the blanks that set its operators
-// apart come through every step as written.
+// string it looks a translation up by, the blanks that set its operators
+// apart and the line ends that part its statements come through every step
+// as written.
 TEST(TemplateStatements, KeepTheirBytesThroughEveryStep) {
   const std::string kept[] = {
       "{% translate \"Set.  Log in\tnow.\" %}",
       "{% if a  ==  b %}",
       "{%  endif\r\r  %}",
       "{% blocktrans count n=x %}",
+      "<%\r  x = 1\r  y = 2\r%>",
+      "<%= t(\"a  b\") %>",
   };
   const std::vector<std::function<std::string(const std::string&)>> steps = {
       [](const std::string& t) { return collapseSpaceRuns(t, "a.html"); },
@@ -405,6 +408,7 @@ TEST(TemplateStatements, KeepTheirBytesThroughEveryStep) {
   EXPECT_EQ(collapseSpaceRuns("a  {%  b  %}  c", "a.html"), "a {%  b  %} c");
   EXPECT_EQ(collapseSpaceRuns("5  {%  of  x", "a.html"), "5 {% of x");
   EXPECT_EQ(collapseSpaceRuns("{%  a  {%  b  %}", "a.html"), "{% a {%  b  %}");
+  EXPECT_EQ(collapseSpaceRuns("a  <%  b  %>  c  <%  d", "a.html"), "a <%  b  %> c <% d");
   // One inside a tag is the tag's, whose quoted values stay anyway.
   EXPECT_EQ(collapseSpaceRuns("<a  title=\"{%  t  %}\">  x", "a.html"),
             "<a title=\"{%  t  %}\"> x");

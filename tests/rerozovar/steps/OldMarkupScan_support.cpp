@@ -63,6 +63,15 @@ OldScan scan(std::string_view t, const ScanOptions& options) {
       i = e;
       continue;
     }
+    // A template engine's "<% %>" on a page not cut as a server page.
+    if (c1 == '%') {
+      const std::size_t e = t.find("%>", i + 2);
+      if (e != npos) {
+        addRaw(i, e + 2);
+        i = e + 2;
+        continue;
+      }
+    }
     if (c1 == '!' && t.compare(i, 4, "<!--") == 0) {
       // Server code in a comment of such a page is raw too, and a "-->" in
       // it ends no comment.
@@ -176,6 +185,22 @@ OldScan scan(std::string_view t, const ScanOptions& options) {
     s.headBegin = hb;
     s.headEnd = he;
   }
+  // Template statements "{% ... %}" that stand between tags, each up to
+  // the first "%}" that no other "{%" comes before.
+  std::vector<Span> statements;
+  for (std::size_t p = t.find("{%"); p != npos;) {
+    const std::size_t close = t.find("%}", p + 2);
+    if (close == npos) break;
+    const std::size_t next = t.find("{%", p + 2);
+    if (next == npos || next > close) {
+      bool free = true;
+      for (const Tag& g : tags_) free = free && (g.end <= p || g.begin >= close + 2);
+      for (const Span& r : raw_) free = free && (r.end <= p || r.begin >= close + 2);
+      if (free) statements.push_back({p, close + 2});
+    }
+    p = next;
+  }
+  raw_.insert(raw_.end(), statements.begin(), statements.end());
   // Spans come in text order, except that one found inside a tag may start
   // before the tag's own raw content ends; keep them sorted.
   if (!std::is_sorted(raw_.begin(), raw_.end(),
