@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -501,6 +502,34 @@ TEST(HostileSite, ServerTemplateTagsReachTheCopyAsWritten) {
     for (const std::string& code : ruby) EXPECT_NE(erb.find(code), std::string::npos) << code << "\n" << erb;
     for (const char* optimized : {"<p> <%=", "var n=<%="})
       EXPECT_NE(erb.find(optimized), std::string::npos) << optimized << "\n" << erb;
+  }
+}
+
+// A template page (".tpl") whose engine reads "{" and a blank as a brace of
+// the page and "{" and anything else as one of its tags: the braces of its
+// script and style keep their blank, so none of them turns into a tag,
+// while its tags stay as written.
+TEST(HostileSite, BracesOfATemplatePageScriptStayBraces) {
+  testing::Site site;
+  site.file("Sites/Shop/list.tpl",
+            "<div>{$PALANG.title}</div>\n<script type=\"text/javascript\">\n  function f(a) {\n"
+            "    if (a) { return {$max}; }\n  }\n</script>\n"
+            "<style type=\"text/css\">\n  .a { color : red; }\n</style>\n{if $x}<p>{$x}</p>{/if}\n");
+  Settings s = testing::runSettings();
+  s.set("FileExtensions", std::vector<std::string>{".tpl"});
+  for (int workers : {1, 8}) {
+    s.set("WorkerThreads", static_cast<long long>(workers));
+    const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
+    const std::string& copy = r.duplicate.at("Shop/list.tpl");
+    // Every "{" of the copy that a blank does not follow opens a tag of the source.
+    for (std::size_t at = copy.find('{'); at != std::string::npos; at = copy.find('{', at + 1)) {
+      if (at + 1 < copy.size() && std::isspace(static_cast<unsigned char>(copy[at + 1]))) continue;
+      const std::string tag = copy.substr(at, copy.find('}', at) + 1 - at);
+      EXPECT_TRUE(tag == "{$PALANG.title}" || tag == "{$max}" || tag == "{if $x}" || tag == "{$x}" ||
+                  tag == "{/if}")
+          << tag << "\n" << copy;
+    }
+    EXPECT_NE(copy.find("function f(a){"), std::string::npos) << copy;
   }
 }
 

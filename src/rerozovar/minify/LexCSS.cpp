@@ -82,6 +82,7 @@ std::size_t Lexer::css(std::size_t i, std::size_t end) {
       last = s_[j - 1];
       continue;
     }
+    if (c == '{') braceAt(i, end);
     if (!isCssSpace(c)) last = c;
     ++i;
   }

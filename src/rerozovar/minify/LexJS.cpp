@@ -139,6 +139,7 @@ std::size_t Lexer::js(std::size_t i, std::size_t end, bool templateExpr, std::st
       }
     }
     prev = (c == ')' || c == ']') ? Value : RegexOk;
+    if (c == '{') braceAt(i, end);
     if (c == '(') {
       parens.push_back(headWord);
     } else if (c == ')' && !parens.empty()) {

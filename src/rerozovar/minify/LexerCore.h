@@ -106,6 +106,17 @@ class Lexer {
     return true;
   }
 
+  // A template page's engine reads a "{" that a blank follows as a brace of
+  // the page, any other as the start of one of its tags: there the blank
+  // after a code brace of a script or style is marked inert, so that no
+  // pass takes it away.
+  void keepBlankAfterBrace(bool on) { keepBlankAfterBrace_ = on; }
+  void braceAt(std::size_t i, std::size_t end) {
+    if (!keepBlankAfterBrace_ || i + 1 >= end) return;
+    const char c = s_[i + 1];
+    if (c == ' ' || c == '\t' || isLineEnd(static_cast<unsigned char>(c))) fill(i + 1, i + 2, kInert);
+  }
+
   // Each language lexes from i up to end, or up to `stop` in code, and
   // returns where it stopped.
   std::size_t js(std::size_t i, std::size_t end, bool templateExpr, std::string_view stop);
@@ -138,6 +149,7 @@ class Lexer {
   std::vector<Comment>& comments_;
   bool marks_ = true;
   bool ok_ = true;
+  bool keepBlankAfterBrace_ = false;
 };
 
 }  // namespace trimora::minify::lex

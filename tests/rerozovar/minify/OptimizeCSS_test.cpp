@@ -80,6 +80,8 @@ TEST(OptimizeCSS, KeepsMeaning) {
       {"server template tags", all, "a.html",
        "{% block css %}\r#{{ id }}_map { width : {{ w }}px; float: {{ d|yesno:\"right, left\" }} ; }\r{% endblock %}",
        "{% block css %}\r#{{ id }}_map{width:{{ w }}px;float:{{ d|yesno:\"right, left\" }}}{% endblock %}"},
+      {"template page braces", all, "list.tpl", ".a { color : red }\r.b {\r  margin : 0 }\r",
+       ".a{ color:red}.b{\r  margin:0}"},
       {"a class named like a property", all, "s.css", ".--x:hover {a : b}", ".--x:hover{a:b}"},
       // An escaped byte is part of a class name: the blank after it is a
       // descendant combinator, and a hack's escape keeps its place.

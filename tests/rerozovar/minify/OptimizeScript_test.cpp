@@ -76,6 +76,11 @@ TEST(OptimizeScript, KeepsMeaning) {
        "k = <%= @items.size + 1 %> ;\r",
        "{% if a == b %}\rvar x=1;{% endif %}\rn={{ count }} / 2;m={{ a|add:\"1\" }};"
        "k=<%= @items.size + 1 %>;"},
+      // A template page's engine reads "{" and a blank as a brace, "{" and
+      // anything else as one of its tags.
+      {"template page braces", all, "list.tpl",
+       "function f() {\r  return 1;\r}\rvar o = { a : 1 };\r{if $x}go();{/if}\r",
+       "function f(){\r  return 1;}\rvar o={ a : 1};{if $x}go();{/if}\r"},
       {"vbscript quote comment", all, "a.vbs", "x = 1 ' it's = done\rMsgBox \"a  ,  b\"\r",
        "x=1 ' it's = done\rMsgBox \"a  ,  b\"\r"},
   };
