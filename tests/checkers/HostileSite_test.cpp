@@ -259,6 +259,11 @@ TEST(HostileSite, SoundPagesGiveNoTagRows) {
             "<!DOCTYPE html>\n<html><body><ul><li>a<li>b</ul><p>c\n"
             "<svg viewBox=\"0 0 8 8\" xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0h8\"/></svg>\n");
   page("broken.html", "<div><b>x</div><script>a();");
+  // An application's bindings compare with "<" in their values.
+  site.file("Sites/Shop/app.html",
+            "<!DOCTYPE html>\n<html><body><div id=\"app\"><p v-if=\"count<b\">{{ count }}</p>\n"
+            "<span x-show=\"a<i\">s</span><img alt=\"\" title=\"n<u\" src=\"a.gif\">"
+            "</div></body></html>\n");
   Settings s = testing::runSettings();
   for (int workers : {1, 8}) {
     s.set("WorkerThreads", static_cast<long long>(workers));

@@ -240,9 +240,21 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
     return -1;
   };
   SelfClosing selfClosing(store);
-  for (std::size_t p = store.find('<'); p != std::string_view::npos; p = store.find('<', p + 1)) {
+  // In markup every start tag is read whole, also one of a name that is not
+  // counted and one the check store marked: a "<" in its values (a script
+  // binding's v-if="n<b", alt="a<b") is no tag. Script text is not markup.
+  const std::string_view starts = markupOnly ? std::string_view("<\f") : std::string_view("<");
+  auto readStartTag = [&](std::size_t at) {
+    if (markupOnly && std::isalpha(static_cast<unsigned char>(store[at + 1]))) selfClosing.at(at);
+  };
+  for (std::size_t p = store.find_first_of(starts); p != std::string_view::npos;
+       p = store.find_first_of(starts, p + 1)) {
     if (p + 1 >= store.size()) break;
     if (selfClosing.within(p)) continue;
+    if (store[p] == '\f') {
+      readStartTag(p);
+      continue;
+    }
     if (markupOnly && store.substr(p, 4) == "<!--") {
       // "<!-->" and "<!--->" are whole comments too.
       const std::size_t from = store.substr(p + 4, 1) == ">" ? p + 2
@@ -273,7 +285,11 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
       continue;
     }
     const long i = match(p + 1);
-    if (i < 0 || selfClosing.at(p)) continue;
+    if (i < 0) {
+      readStartTag(p);
+      continue;
+    }
+    if (selfClosing.at(p)) continue;
     ++counts[i].open;
     if (element[i].inside) ++element[i].openings;
     element[i].inside = true;

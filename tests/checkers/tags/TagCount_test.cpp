@@ -102,6 +102,11 @@ TEST(UnbalancedTags, VoidEndTagsAndTagsInsideValuesCountNeitherWay) {
       {"<div class=\"frame <rc:var name=\"env:c\" />\" id=\"x\">e</div>", {}},
       // Nor is a tag's name written into a value: a browser reads no tag there.
       {"<a href=\"core.html#<satisfyall>\">x</a><span title=\"</b><i>\">y</span>", {}},
+      // Also in the values of a tag whose name is not counted, or that the
+      // check store marked: a script binding's comparison.
+      {"<p v-if=\"n<b\">x</p><td :class=\"a<i\">y</td><img alt=\"<b>\" src=x><br title='<u>'>",
+       {}},
+      {"<p v-if=\"n\"><b>x</p>", {b}},
       // Nor in a comment, one of the empty forms "<!-->" and "<!--->" included;
       // one that never ends hides nothing.
       {"<div><!-- a <section> of <body>, <td> --></div><!--><b>x</b><!--->", {}},
