@@ -6,6 +6,7 @@
 
 #include "app/FileKinds.h"
 #include "checkers/tags/CheckTagsModule.h"
+#include "rerozovar/steps/MarkupScan.h"
 #include "text/Text.h"
 
 namespace trimora::tags {
@@ -205,9 +206,12 @@ bool voidEndTag(std::string_view store, std::size_t at) {
 // ("<\/script>" in a string) whose own end tag closes the element.
 //
 // With markupOnly (the page without its scripts and styles) a comment that
-// ends holds no tags ("<!-- a <section> is a subsection of <body> -->").
+// ends holds no tags ("<!-- a <section> is a subsection of <body> -->"),
+// and on a page that is not script text through and through every start
+// tag is read whole.
 std::vector<PairCount> countPairs(std::string_view store, const std::vector<std::string>& names,
-                                  std::size_t n, bool ignoreCase, bool markupOnly) {
+                                  std::size_t n, bool ignoreCase, bool markupOnly,
+                                  bool wholeCode) {
   std::vector<PairCount> counts(n);
   // Per name: inside an element of it (up to its next end tag), the
   // openings written inside it that no escaped end tag has closed yet, and
@@ -243,9 +247,10 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
   // In markup every start tag is read whole, also one of a name that is not
   // counted and one the check store marked: a "<" in its values (a script
   // binding's v-if="n<b", alt="a<b") is no tag. Script text is not markup.
-  const std::string_view starts = markupOnly ? std::string_view("<\f") : std::string_view("<");
+  const bool markup = markupOnly && !wholeCode;
+  const std::string_view starts = markup ? std::string_view("<\f") : std::string_view("<");
   auto readStartTag = [&](std::size_t at) {
-    if (markupOnly && std::isalpha(static_cast<unsigned char>(store[at + 1]))) selfClosing.at(at);
+    if (markup && std::isalpha(static_cast<unsigned char>(store[at + 1]))) selfClosing.at(at);
   };
   for (std::size_t p = store.find_first_of(starts); p != std::string_view::npos;
        p = store.find_first_of(starts, p + 1)) {
@@ -399,7 +404,8 @@ TagCountResult countUnbalancedTags(const TagCountInput& in, TagCountProgress pro
   {
     const std::string store = prepareCheckStor(in.separated);
     const auto counts =
-        countPairs(store, names, static_cast<std::size_t>(n), true, true);
+        countPairs(store, names, static_cast<std::size_t>(n), true, true,
+                   markup::scanOptionsFor(false, in.pageName).wholeCode);
     const bool quiet = text::containsBytes(in.separated, "<support");
     for (long i = 0; i < n; ++i) {
       if (progress) progress(progressContext, i + 1, result.listSize + 9);
@@ -451,7 +457,7 @@ TagCountResult countUnbalancedTags(const TagCountInput& in, TagCountProgress pro
   // Block-tag pass.
   if (text::containsBytes(in.unseparated, "/>") || text::containsBytes(in.unseparated, "<\\/")) {
     const std::vector<std::string> blocks = splitNames(sepTags());
-    const auto counts = countPairs(in.unseparated, blocks, blocks.size(), false, false);
+    const auto counts = countPairs(in.unseparated, blocks, blocks.size(), false, false, false);
     for (std::size_t i = 0; i < blocks.size(); ++i) {
       const long d = std::labs(counts[i].open - counts[i].close);
       if (d == 0) continue;

@@ -116,6 +116,8 @@ TEST(UnbalancedTags, VoidEndTagsAndTagsInsideValuesCountNeitherWay) {
       {"<a title=\"<rc:label name=\"edit\" />\">", {a}},
   };
   for (const auto& [page, expected] : cases) EXPECT_EQ(rows(page, "page.htm"), expected) << page;
+  // Script text is not read as markup: a comparison starts no tag there.
+  EXPECT_EQ(rows("x = a<b ? \"<div>\" : \"\"; y = \"</div>\";", "menu.js"), Rows{});
 }
 
 TEST(UnbalancedTags, AnEscapedEndTagClosesWhatItsScriptTextOpened) {
