@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <utility>
+#include <vector>
 
 #include "app/FileKinds.h"
 #include "checkers/tags/CheckTagsModule.h"
@@ -57,12 +59,28 @@ class SelfClosing {
   explicit SelfClosing(std::string_view text) : s_(text) {}
 
   // Whether p lies inside the start tag read last, among its attributes
-  // (href="#<satisfyall>"): a browser reads no tag there.
-  bool within(std::size_t p) const { return p > readFrom_ && p < readTo_; }
+  // (href="#<satisfyall>"): a browser reads no tag there. Of a tag read
+  // only for its extent, only its values count: code that is no markup
+  // ("<<<HTML" before a tag in server code) hides no tag behind a name.
+  bool within(std::size_t p) {
+    if (p <= readFrom_ || p >= readTo_) return false;
+    if (!valuesOnly_) return true;
+    while (nextValue_ < values_.size() && values_[nextValue_].second <= p) ++nextValue_;
+    return nextValue_ < values_.size() && values_[nextValue_].first <= p;
+  }
+
+  // Reads the start tag at lt for its extent and the extent of its values.
+  void read(std::size_t lt) {
+    at(lt);
+    valuesOnly_ = true;
+  }
 
   bool at(std::size_t lt) {
     if (lt < readTo_) return slashBeforeFirstGt(lt);
     readFrom_ = lt;
+    valuesOnly_ = false;
+    values_.clear();
+    nextValue_ = 0;
     std::size_t i = lt + 1;
     while (i < s_.size() && !blank(s_[i]) && s_[i] != '/' && s_[i] != '>') ++i;  // the name
     for (;;) {
@@ -84,11 +102,16 @@ class SelfClosing {
         if (q == std::string_view::npos) {
           // A quote that never closes: the tag ends at its first ">".
           const bool slash = slashBeforeFirstGt(lt);
-          return end(nextGt_ == std::string_view::npos ? s_.size() : nextGt_ + 1, slash);
+          const std::size_t after = nextGt_ == std::string_view::npos ? s_.size() : nextGt_ + 1;
+          values_.emplace_back(i + 1, after);
+          return end(after, slash);
         }
+        values_.emplace_back(i + 1, q);
         i = q + 1;
       } else {
+        const std::size_t from = i;
         while (i < s_.size() && !blank(s_[i]) && s_[i] != '>') ++i;
+        values_.emplace_back(from, i);
       }
     }
   }
@@ -165,6 +188,9 @@ class SelfClosing {
 
   std::string_view s_;
   std::size_t readFrom_ = 0, readTo_ = 0;  // the "<" of the last tag read whole, and just after it
+  bool valuesOnly_ = false;
+  std::vector<std::pair<std::size_t, std::size_t>> values_;  // its values, in order
+  std::size_t nextValue_ = 0;  // the first of them that may hold a later position
   std::size_t nextGt_ = 0;
   bool gtKnown_ = false;
   // No such quote stands at or after these.
@@ -250,7 +276,7 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
   const bool markup = markupOnly && !wholeCode;
   const std::string_view starts = markup ? std::string_view("<\f") : std::string_view("<");
   auto readStartTag = [&](std::size_t at) {
-    if (markup && std::isalpha(static_cast<unsigned char>(store[at + 1]))) selfClosing.at(at);
+    if (markup && std::isalpha(static_cast<unsigned char>(store[at + 1]))) selfClosing.read(at);
   };
   for (std::size_t p = store.find_first_of(starts); p != std::string_view::npos;
        p = store.find_first_of(starts, p + 1)) {

@@ -118,6 +118,9 @@ TEST(UnbalancedTags, VoidEndTagsAndTagsInsideValuesCountNeitherWay) {
   for (const auto& [page, expected] : cases) EXPECT_EQ(rows(page, "page.htm"), expected) << page;
   // Script text is not read as markup: a comparison starts no tag there.
   EXPECT_EQ(rows("x = a<b ? \"<div>\" : \"\"; y = \"</div>\";", "menu.js"), Rows{});
+  // Nor does the name of a tag that is not counted hide one: server code
+  // left in the text opens a heredoc before the tag it prints.
+  EXPECT_EQ(rows("return <<<HTML\n<div $attrs class=\"a\">$text</div>\nHTML;", "page.htm"), Rows{});
 }
 
 TEST(UnbalancedTags, AnEscapedEndTagClosesWhatItsScriptTextOpened) {
