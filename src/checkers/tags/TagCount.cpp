@@ -344,6 +344,8 @@ std::string prepareCheckStor(std::string_view input) {
   // One pass over the "<"s doing what twenty byte-exact replace-alls per
   // letter case would: mark each listed name in all lower or all upper case,
   // except where it begins colgroup, embed or frameset written the same way.
+  // The void elements source and bgsound are marked too: with no end tag
+  // of their own, they would count as an S or a B that never closes.
   struct Mark {
     std::string_view name;    // after "<"
     std::string_view except;  // a longer name that stays unmarked, or ""
@@ -352,13 +354,15 @@ std::string prepareCheckStor(std::string_view input) {
       {"area", ""}, {"base", ""}, {"body", ""},  {"/body", ""},    {"br", ""},
       {"col", "colgroup"},        {"em", "embed"}, {"frame", "frameset"},
       {"hr", ""},   {"img", ""},  {"input", ""}, {"isindex", ""}, {"link", ""},
-      {"/link", ""}, {"meta", ""}, {"param", ""}, {"spacer", ""},
+      {"/link", ""}, {"meta", ""}, {"param", ""}, {"spacer", ""}, {"source", ""},
+      {"bgsound", ""},
   };
   static constexpr Mark kUpper[] = {
       {"AREA", ""}, {"BASE", ""}, {"BODY", ""},  {"/BODY", ""},    {"BR", ""},
       {"COL", "COLGROUP"},        {"EM", "EMBED"}, {"FRAME", "FRAMESET"},
       {"HR", ""},   {"IMG", ""},  {"INPUT", ""}, {"ISINDEX", ""}, {"LINK", ""},
-      {"/LINK", ""}, {"META", ""}, {"PARAM", ""}, {"SPACER", ""},
+      {"/LINK", ""}, {"META", ""}, {"PARAM", ""}, {"SPACER", ""}, {"SOURCE", ""},
+      {"BGSOUND", ""},
   };
   auto hit = [](std::string_view rest, const auto& marks) {
     for (const Mark& m : marks) {

@@ -107,6 +107,8 @@ TEST(UnbalancedTags, VoidEndTagsAndTagsInsideValuesCountNeitherWay) {
       {"<p v-if=\"n<b\">x</p><td :class=\"a<i\">y</td><img alt=\"<b>\" src=x><br title='<u>'>",
        {}},
       {"<p v-if=\"n\"><b>x</p>", {b}},
+      // Void elements of media markup have no end tag to balance.
+      {"<video><source src=a.mp4><SOURCE src=b.webm></video><bgsound src=c.mid>", {}},
       // Nor in a comment, one of the empty forms "<!-->" and "<!--->" included;
       // one that never ends hides nothing.
       {"<div><!-- a <section> of <body>, <td> --></div><!--><b>x</b><!--->", {}},
