@@ -264,6 +264,7 @@ TEST(HostileSite, SoundPagesGiveNoTagRows) {
             "<!DOCTYPE html>\n<html><body><div id=\"app\"><p v-if=\"count<b\">{{ count }}</p>\n"
             "<span x-show=\"a<i\">s</span><img alt=\"\" title=\"n<u\" src=\"a.gif\">"
             "<video controls><source src=\"a.mp4\" type=\"video/mp4\"></video>"
+            "<textarea name=\"embed\"><b>paste this</textarea>"
             "</div></body></html>\n");
   Settings s = testing::runSettings();
   for (int workers : {1, 8}) {

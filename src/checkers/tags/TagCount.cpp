@@ -233,11 +233,11 @@ bool voidEndTag(std::string_view store, std::size_t at) {
 //
 // With markupOnly (the page without its scripts and styles) a comment that
 // ends holds no tags ("<!-- a <section> is a subsection of <body> -->"),
-// and on a page that is not script text through and through every start
-// tag is read whole.
+// and where no code stands in the text (a script file, or a block that
+// separation could not tell from the markup) every start tag is read whole.
 std::vector<PairCount> countPairs(std::string_view store, const std::vector<std::string>& names,
                                   std::size_t n, bool ignoreCase, bool markupOnly,
-                                  bool wholeCode) {
+                                  bool codeInText) {
   std::vector<PairCount> counts(n);
   // Per name: inside an element of it (up to its next end tag), the
   // openings written inside it that no escaped end tag has closed yet, and
@@ -273,10 +273,35 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
   // In markup every start tag is read whole, also one of a name that is not
   // counted and one the check store marked: a "<" in its values (a script
   // binding's v-if="n<b", alt="a<b") is no tag. Script text is not markup.
-  const bool markup = markupOnly && !wholeCode;
+  const bool markup = markupOnly && !codeInText;
   const std::string_view starts = markup ? std::string_view("<\f") : std::string_view("<");
   auto readStartTag = [&](std::size_t at) {
     if (markup && std::isalpha(static_cast<unsigned char>(store[at + 1]))) selfClosing.read(at);
+  };
+  // The text of a textarea, title or xmp element is no markup: a browser
+  // reads no tag in it up to the element's end tag ("<textarea><b></textarea>"
+  // holds the letters of a tag). Returns the position just before that end
+  // tag, or `at` itself when the element never ends. Each name is searched
+  // for no further once it was not found.
+  static constexpr std::string_view kRawText[] = {"textarea", "title", "xmp"};
+  std::size_t noEndFrom[std::size(kRawText)];
+  std::fill(std::begin(noEndFrom), std::end(noEndFrom), std::string_view::npos);
+  auto rawTextEnd = [&](std::size_t at, std::string_view name) {
+    const std::size_t after = at + 1 + name.size();
+    if (after < store.size() && (std::isalnum(static_cast<unsigned char>(store[after])) ||
+                                 store[after] == '-' || store[after] == ':'))
+      return at;  // a longer name
+    for (std::size_t k = 0; k < std::size(kRawText); ++k) {
+      if (kRawText[k] != name) continue;
+      if (at >= noEndFrom[k]) return at;
+      const std::size_t end = text::find(store, "</" + std::string(name), after);
+      if (end == std::string_view::npos) {
+        noEndFrom[k] = at;
+        return at;
+      }
+      return end - 1;
+    }
+    return at;
   };
   for (std::size_t p = store.find_first_of(starts); p != std::string_view::npos;
        p = store.find_first_of(starts, p + 1)) {
@@ -324,6 +349,7 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
     ++counts[i].open;
     if (element[i].inside) ++element[i].openings;
     element[i].inside = true;
+    if (markup) p = rawTextEnd(p, names[i]);
   }
   // An element that no end tag closed: script text that opened it in a
   // string closed it there too.
@@ -435,7 +461,7 @@ TagCountResult countUnbalancedTags(const TagCountInput& in, TagCountProgress pro
     const std::string store = prepareCheckStor(in.separated);
     const auto counts =
         countPairs(store, names, static_cast<std::size_t>(n), true, true,
-                   markup::scanOptionsFor(false, in.pageName).wholeCode);
+                   in.corrupt || markup::scanOptionsFor(false, in.pageName).wholeCode);
     const bool quiet = text::containsBytes(in.separated, "<support");
     for (long i = 0; i < n; ++i) {
       if (progress) progress(progressContext, i + 1, result.listSize + 9);
