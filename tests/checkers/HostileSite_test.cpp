@@ -260,6 +260,13 @@ TEST(HostileSite, SoundPagesGiveNoTagRows) {
             "<!DOCTYPE html>\n<html><body><ul><li>a<li>b</ul><p>c\n"
             "<svg viewBox=\"0 0 8 8\" xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0h8\"/></svg>\n");
   page("broken.html", "<div><b>x</div><script>a();");
+  // An application's bindings compare with "<" in their values.
+  site.file("Sites/Shop/app.html",
+            "<!DOCTYPE html>\n<html><body><div id=\"app\"><p v-if=\"count<b\">{{ count }}</p>\n"
+            "<span x-show=\"a<i\">s</span><img alt=\"\" title=\"n<u\" src=\"a.gif\">"
+            "<video controls><source src=\"a.mp4\" type=\"video/mp4\"></video>"
+            "<textarea name=\"embed\"><b>paste this</textarea>"
+            "</div></body></html>\n");
   Settings s = testing::runSettings();
   for (int workers : {1, 8}) {
     s.set("WorkerThreads", static_cast<long long>(workers));
@@ -632,6 +639,35 @@ TEST(HostileSite, PicturesKeepTheirProfileOrientationAndGamma) {
   s.set("JPEGquality", 100LL);
   const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
   EXPECT_LT(it::meanJpegError(r.duplicate.at("Shop/img/edges.png"), edges), 4.0);
+}
+
+// ------------------------------------------------------------------------
+// Pages of script-driven web applications: comments that a view library
+// reads as bindings, templates held in scripts of their own types for the
+// script to fill in. The optimized copy keeps every binding comment and
+// every template byte for byte.
+
+TEST(HostileSite, ClientSideBindingsAndTemplatesComeThroughUnchanged) {
+  const std::string tpl =
+      "<script type=\"text/html\" id=\"row\">\n  <pre>  a   b\n   c</pre>\n"
+      "  <li data-bind=\"text: name\">  </li>\n</script>";
+  const std::string bindings[] = {"<!-- ko if: shown -->", "<!-- /ko -->",
+                                  "<!-- ko foreach: people -->", "<!--/ko-->"};
+  testing::Site site;
+  site.file("Sites/Shop/app.html",
+            "<html><head>\n" + tpl + "\n</head><body>\n" + bindings[0] +
+                "\n<ul><li>a</li></ul>\n" + bindings[1] + "\n<!-- a note -->\n<ul>\n" +
+                bindings[2] + "<li data-bind=\"text: $data\"></li>" + bindings[3] +
+                "\n</ul>\n</body></html>\n");
+  Settings s = testing::runSettings();
+  for (int workers : {1, 8}) {
+    s.set("WorkerThreads", static_cast<long long>(workers));
+    const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
+    const std::string& copy = r.duplicate.at("Shop/app.html");
+    EXPECT_NE(copy.find(tpl), std::string::npos) << copy;
+    for (const std::string& b : bindings) EXPECT_NE(copy.find(b), std::string::npos) << b << "\n" << copy;
+    EXPECT_EQ(copy.find("a note"), std::string::npos) << copy;
+  }
 }
 
 }  // namespace

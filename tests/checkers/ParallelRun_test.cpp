@@ -25,7 +25,7 @@ void copyFixture(const std::string& name, const std::string& to) {
 // Pages that differ from each other in what every function looks at:
 // local links that resolve or not, anchors, images without alt or size,
 // external links answered 200, 404 and 410, scripts, styles, comments,
-// preformatted text.
+// preformatted text; and one long page.
 void generatePages(testing::Site& site, const testing::TestHttpServer& server, int pages) {
   for (int i = 0; i < pages; ++i) {
     const std::string n = std::to_string(i);
@@ -47,6 +47,15 @@ void generatePages(testing::Site& site, const testing::TestHttpServer& server, i
         "<table><tr><td>" + n + "<td>cell</table>\r\n</div>\r\n</body></html>\r\n";
     site.file("Sites/Shop/gen/g" + std::to_string(i % 3) + "/page" + n + ".html", page);
   }
+  // A long page among them, which a worker takes ahead of its turn.
+  std::string longPage = "<html><head><title>Index</title></head><body>\r\n";
+  for (int i = 0; longPage.size() < (std::size_t{1} << 20) + 1000; ++i) {
+    const std::string n = std::to_string(i % pages);
+    longPage += "<p><a href=\"page" + n + ".html#top" + std::to_string(i % 3) + "\">page " + n +
+                "</a>   <a href=\"none" + std::to_string(i % 11) + ".html\">none</a>\t<img src=\"../img/none" +
+                std::to_string(i % 5) + ".gif\"></p>\r\n";
+  }
+  site.file("Sites/Shop/gen/g1/index.html", longPage + "</body></html>\r\n");
   copyFixture("pipeline/site/img", site.web + "gen/img");
   // One large picture, whose trials the idle workers share.
   site.file("Sites/Shop/gen/img/wallpaper.png", images::testing::translucentPhotoPng(320, 240));

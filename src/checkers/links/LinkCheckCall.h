@@ -30,6 +30,8 @@ class LinkCheckCall : public PerFileCall {
                      RunContext& context) override;
   void afterLastRow(RunContext& context) override;
   bool concurrent() const override { return true; }
+  // A page's check writes nothing: a long one may begin ahead of its turn.
+  bool writesInTurn() const override { return true; }
 
   // What the last run checked (nothing before the first run).
   CheckLinksModule::Counters counters() const;

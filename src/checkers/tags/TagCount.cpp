@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <utility>
+#include <vector>
 
 #include "app/FileKinds.h"
 #include "checkers/tags/CheckTagsModule.h"
+#include "rerozovar/steps/MarkupScan.h"
 #include "text/Text.h"
 
 namespace trimora::tags {
@@ -56,12 +59,28 @@ class SelfClosing {
   explicit SelfClosing(std::string_view text) : s_(text) {}
 
   // Whether p lies inside the start tag read last, among its attributes
-  // (href="#<satisfyall>"): a browser reads no tag there.
-  bool within(std::size_t p) const { return p > readFrom_ && p < readTo_; }
+  // (href="#<satisfyall>"): a browser reads no tag there. Of a tag read
+  // only for its extent, only its values count: code that is no markup
+  // ("<<<HTML" before a tag in server code) hides no tag behind a name.
+  bool within(std::size_t p) {
+    if (p <= readFrom_ || p >= readTo_) return false;
+    if (!valuesOnly_) return true;
+    while (nextValue_ < values_.size() && values_[nextValue_].second <= p) ++nextValue_;
+    return nextValue_ < values_.size() && values_[nextValue_].first <= p;
+  }
+
+  // Reads the start tag at lt for its extent and the extent of its values.
+  void read(std::size_t lt) {
+    at(lt);
+    valuesOnly_ = true;
+  }
 
   bool at(std::size_t lt) {
     if (lt < readTo_) return slashBeforeFirstGt(lt);
     readFrom_ = lt;
+    valuesOnly_ = false;
+    values_.clear();
+    nextValue_ = 0;
     std::size_t i = lt + 1;
     while (i < s_.size() && !blank(s_[i]) && s_[i] != '/' && s_[i] != '>') ++i;  // the name
     for (;;) {
@@ -83,11 +102,16 @@ class SelfClosing {
         if (q == std::string_view::npos) {
           // A quote that never closes: the tag ends at its first ">".
           const bool slash = slashBeforeFirstGt(lt);
-          return end(nextGt_ == std::string_view::npos ? s_.size() : nextGt_ + 1, slash);
+          const std::size_t after = nextGt_ == std::string_view::npos ? s_.size() : nextGt_ + 1;
+          values_.emplace_back(i + 1, after);
+          return end(after, slash);
         }
+        values_.emplace_back(i + 1, q);
         i = q + 1;
       } else {
+        const std::size_t from = i;
         while (i < s_.size() && !blank(s_[i]) && s_[i] != '>') ++i;
+        values_.emplace_back(from, i);
       }
     }
   }
@@ -164,6 +188,9 @@ class SelfClosing {
 
   std::string_view s_;
   std::size_t readFrom_ = 0, readTo_ = 0;  // the "<" of the last tag read whole, and just after it
+  bool valuesOnly_ = false;
+  std::vector<std::pair<std::size_t, std::size_t>> values_;  // its values, in order
+  std::size_t nextValue_ = 0;  // the first of them that may hold a later position
   std::size_t nextGt_ = 0;
   bool gtKnown_ = false;
   // No such quote stands at or after these.
@@ -205,9 +232,12 @@ bool voidEndTag(std::string_view store, std::size_t at) {
 // ("<\/script>" in a string) whose own end tag closes the element.
 //
 // With markupOnly (the page without its scripts and styles) a comment that
-// ends holds no tags ("<!-- a <section> is a subsection of <body> -->").
+// ends holds no tags ("<!-- a <section> is a subsection of <body> -->"),
+// and where no code stands in the text (a script file, or a block that
+// separation could not tell from the markup) every start tag is read whole.
 std::vector<PairCount> countPairs(std::string_view store, const std::vector<std::string>& names,
-                                  std::size_t n, bool ignoreCase, bool markupOnly) {
+                                  std::size_t n, bool ignoreCase, bool markupOnly,
+                                  bool codeInText) {
   std::vector<PairCount> counts(n);
   // Per name: inside an element of it (up to its next end tag), the
   // openings written inside it that no escaped end tag has closed yet, and
@@ -240,9 +270,47 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
     return -1;
   };
   SelfClosing selfClosing(store);
-  for (std::size_t p = store.find('<'); p != std::string_view::npos; p = store.find('<', p + 1)) {
+  // In markup every start tag is read whole, also one of a name that is not
+  // counted and one the check store marked: a "<" in its values (a script
+  // binding's v-if="n<b", alt="a<b") is no tag. Script text is not markup.
+  const bool markup = markupOnly && !codeInText;
+  const std::string_view starts = markup ? std::string_view("<\f") : std::string_view("<");
+  auto readStartTag = [&](std::size_t at) {
+    if (markup && std::isalpha(static_cast<unsigned char>(store[at + 1]))) selfClosing.read(at);
+  };
+  // The text of a textarea, title or xmp element is no markup: a browser
+  // reads no tag in it up to the element's end tag ("<textarea><b></textarea>"
+  // holds the letters of a tag). Returns the position just before that end
+  // tag, or `at` itself when the element never ends. Each name is searched
+  // for no further once it was not found.
+  static constexpr std::string_view kRawText[] = {"textarea", "title", "xmp"};
+  std::size_t noEndFrom[std::size(kRawText)];
+  std::fill(std::begin(noEndFrom), std::end(noEndFrom), std::string_view::npos);
+  auto rawTextEnd = [&](std::size_t at, std::string_view name) {
+    const std::size_t after = at + 1 + name.size();
+    if (after < store.size() && (std::isalnum(static_cast<unsigned char>(store[after])) ||
+                                 store[after] == '-' || store[after] == ':'))
+      return at;  // a longer name
+    for (std::size_t k = 0; k < std::size(kRawText); ++k) {
+      if (kRawText[k] != name) continue;
+      if (at >= noEndFrom[k]) return at;
+      const std::size_t end = text::find(store, "</" + std::string(name), after);
+      if (end == std::string_view::npos) {
+        noEndFrom[k] = at;
+        return at;
+      }
+      return end - 1;
+    }
+    return at;
+  };
+  for (std::size_t p = store.find_first_of(starts); p != std::string_view::npos;
+       p = store.find_first_of(starts, p + 1)) {
     if (p + 1 >= store.size()) break;
     if (selfClosing.within(p)) continue;
+    if (store[p] == '\f') {
+      readStartTag(p);
+      continue;
+    }
     if (markupOnly && store.substr(p, 4) == "<!--") {
       // "<!-->" and "<!--->" are whole comments too.
       const std::size_t from = store.substr(p + 4, 1) == ">" ? p + 2
@@ -273,10 +341,15 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
       continue;
     }
     const long i = match(p + 1);
-    if (i < 0 || selfClosing.at(p)) continue;
+    if (i < 0) {
+      readStartTag(p);
+      continue;
+    }
+    if (selfClosing.at(p)) continue;
     ++counts[i].open;
     if (element[i].inside) ++element[i].openings;
     element[i].inside = true;
+    if (markup) p = rawTextEnd(p, names[i]);
   }
   // An element that no end tag closed: script text that opened it in a
   // string closed it there too.
@@ -297,6 +370,8 @@ std::string prepareCheckStor(std::string_view input) {
   // One pass over the "<"s doing what twenty byte-exact replace-alls per
   // letter case would: mark each listed name in all lower or all upper case,
   // except where it begins colgroup, embed or frameset written the same way.
+  // The void elements source and bgsound are marked too: with no end tag
+  // of their own, they would count as an S or a B that never closes.
   struct Mark {
     std::string_view name;    // after "<"
     std::string_view except;  // a longer name that stays unmarked, or ""
@@ -305,13 +380,15 @@ std::string prepareCheckStor(std::string_view input) {
       {"area", ""}, {"base", ""}, {"body", ""},  {"/body", ""},    {"br", ""},
       {"col", "colgroup"},        {"em", "embed"}, {"frame", "frameset"},
       {"hr", ""},   {"img", ""},  {"input", ""}, {"isindex", ""}, {"link", ""},
-      {"/link", ""}, {"meta", ""}, {"param", ""}, {"spacer", ""},
+      {"/link", ""}, {"meta", ""}, {"param", ""}, {"spacer", ""}, {"source", ""},
+      {"bgsound", ""},
   };
   static constexpr Mark kUpper[] = {
       {"AREA", ""}, {"BASE", ""}, {"BODY", ""},  {"/BODY", ""},    {"BR", ""},
       {"COL", "COLGROUP"},        {"EM", "EMBED"}, {"FRAME", "FRAMESET"},
       {"HR", ""},   {"IMG", ""},  {"INPUT", ""}, {"ISINDEX", ""}, {"LINK", ""},
-      {"/LINK", ""}, {"META", ""}, {"PARAM", ""}, {"SPACER", ""},
+      {"/LINK", ""}, {"META", ""}, {"PARAM", ""}, {"SPACER", ""}, {"SOURCE", ""},
+      {"BGSOUND", ""},
   };
   auto hit = [](std::string_view rest, const auto& marks) {
     for (const Mark& m : marks) {
@@ -383,7 +460,8 @@ TagCountResult countUnbalancedTags(const TagCountInput& in, TagCountProgress pro
   {
     const std::string store = prepareCheckStor(in.separated);
     const auto counts =
-        countPairs(store, names, static_cast<std::size_t>(n), true, true);
+        countPairs(store, names, static_cast<std::size_t>(n), true, true,
+                   in.corrupt || markup::scanOptionsFor(false, in.pageName).wholeCode);
     const bool quiet = text::containsBytes(in.separated, "<support");
     for (long i = 0; i < n; ++i) {
       if (progress) progress(progressContext, i + 1, result.listSize + 9);
@@ -435,7 +513,7 @@ TagCountResult countUnbalancedTags(const TagCountInput& in, TagCountProgress pro
   // Block-tag pass.
   if (text::containsBytes(in.unseparated, "/>") || text::containsBytes(in.unseparated, "<\\/")) {
     const std::vector<std::string> blocks = splitNames(sepTags());
-    const auto counts = countPairs(in.unseparated, blocks, blocks.size(), false, false);
+    const auto counts = countPairs(in.unseparated, blocks, blocks.size(), false, false, false);
     for (std::size_t i = 0; i < blocks.size(); ++i) {
       const long d = std::labs(counts[i].open - counts[i].close);
       if (d == 0) continue;

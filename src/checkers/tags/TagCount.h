@@ -51,6 +51,9 @@ struct TagCountInput {
   std::string_view separated;    // the page with its protected blocks cut out
   std::string_view pageName;
   bool allCodeXHTML = false;
+  // Separation could not tell a block from the markup, so code stands in
+  // the separated text: it is counted as text, with no tag read whole.
+  bool corrupt = false;
 };
 
 // Called with (value, maximum) while the tag-name pass goes through its list.

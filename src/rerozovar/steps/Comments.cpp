@@ -41,6 +41,27 @@ bool holdsProtectingText(std::string_view c) {
   return false;
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+// A containerless binding of a client-side view library: "<!-- ko if: x -->"
+// opens a stretch of markup that the script shows, hides or repeats, and
+// "<!-- /ko -->" closes it. Taking either away shows the stretch as it
+// stands or leaves a binding without its end, so the pair stays.
+bool isBindingComment(std::string_view c) {
+  if (c.size() < 7) return false;
+  std::string_view body = c.substr(4, c.size() - 7);
+  std::size_t i = 0;
+  while (i < body.size() && isBlank(body[i])) ++i;
+  body.remove_prefix(i);
+  const bool closing = body.starts_with("/ko");
+  if (!closing && !body.starts_with("ko")) return false;
+  body.remove_prefix(closing ? 3 : 2);
+  if (!closing) return body.empty() || isBlank(body.front());
+  for (const char b : body)
+    if (!isBlank(b)) return false;
+  return true;
+}
+
 // The comment goes.
 bool removable(std::string_view t, const Tag& tag, bool templatePage, bool hashMayGo) {
   const std::string_view c = t.substr(tag.begin, tag.end - tag.begin);
@@ -50,7 +71,7 @@ bool removable(std::string_view t, const Tag& tag, bool templatePage, bool hashM
   const bool hasBracket = c.find('[') != npos;
   const bool hasHash = c.find('#') != npos;
   if ((hasBracket || hasHash) && !(hasHash && hashMayGo)) return false;
-  if (holdsProtectingText(c)) return false;
+  if (holdsProtectingText(c) || isBindingComment(c)) return false;
   // A comment that begins the text counts as standing at a line start.
   const char before = tag.begin == 0 ? '\r' : t[tag.begin - 1];
   return before == ' ' || before == '\t' || before == '\r' || before == '<' || before == '>';

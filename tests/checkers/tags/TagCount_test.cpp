@@ -102,6 +102,18 @@ TEST(UnbalancedTags, VoidEndTagsAndTagsInsideValuesCountNeitherWay) {
       {"<div class=\"frame <rc:var name=\"env:c\" />\" id=\"x\">e</div>", {}},
       // Nor is a tag's name written into a value: a browser reads no tag there.
       {"<a href=\"core.html#<satisfyall>\">x</a><span title=\"</b><i>\">y</span>", {}},
+      // Also in the values of a tag whose name is not counted, or that the
+      // check store marked: a script binding's comparison.
+      {"<p v-if=\"n<b\">x</p><td :class=\"a<i\">y</td><img alt=\"<b>\" src=x><br title='<u>'>",
+       {}},
+      {"<p v-if=\"n\"><b>x</p>", {b}},
+      // A textarea's, title's or xmp's text holds no tags; one that never
+      // ends hides none.
+      {"<textarea name=t><b>bold</TEXTAREA><title>a <i> b</title><xmp><u></xmp><p>x</p>", {}},
+      {"<textarea><b>", {" Found    1 incomplete <textarea>  </textarea> tag pair", b}},
+      {"<textareas><b></textareas>", {b}},
+      // Void elements of media markup have no end tag to balance.
+      {"<video><source src=a.mp4><SOURCE src=b.webm></video><bgsound src=c.mid>", {}},
       // Nor in a comment, one of the empty forms "<!-->" and "<!--->" included;
       // one that never ends hides nothing.
       {"<div><!-- a <section> of <body>, <td> --></div><!--><b>x</b><!--->", {}},
@@ -111,6 +123,18 @@ TEST(UnbalancedTags, VoidEndTagsAndTagsInsideValuesCountNeitherWay) {
       {"<a title=\"<rc:label name=\"edit\" />\">", {a}},
   };
   for (const auto& [page, expected] : cases) EXPECT_EQ(rows(page, "page.htm"), expected) << page;
+  // Script text is not read as markup: a comparison starts no tag there.
+  EXPECT_EQ(rows("x = a<b ? \"<div>\" : \"\"; y = \"</div>\";", "menu.js"), Rows{});
+  // Code that separation could not cut out is counted as text: a title in
+  // a comment does not hide the form of a later string.
+  const std::string code = "// a <title> comes later\r$f = '<form id=f>';\r$t = '</title>';";
+  TagCountInput corrupt{code, code, "page.htm", false, true};
+  EXPECT_EQ(countUnbalancedTags(corrupt).messages,
+            Rows{" Found    1 incomplete <form>  </form> tag pair"});
+  EXPECT_EQ(rows(code, "page.htm", false), Rows{});
+  // Nor does the name of a tag that is not counted hide one: server code
+  // left in the text opens a heredoc before the tag it prints.
+  EXPECT_EQ(rows("return <<<HTML\n<div $attrs class=\"a\">$text</div>\nHTML;", "page.htm"), Rows{});
 }
 
 TEST(UnbalancedTags, AnEscapedEndTagClosesWhatItsScriptTextOpened) {

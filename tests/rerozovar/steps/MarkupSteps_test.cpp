@@ -107,6 +107,10 @@ TEST(HtmlComments, RemovesPlainCommentsKeepsTheOthers) {
       {"<a title=\"<!-- x -->\">", "<a title=\"<!-- x -->\">"},
       {"<title>a <!-- b --></title>", "<title>a <!-- b --></title>"},
       {" <!-- a --> b -->", "  b -->"},
+      // Containerless view bindings and their ends; only the exact words count.
+      {"\r<!-- ko if: shown -->\r<li>a</li>\r<!-- /ko -->\r<!--ko--><!-- /ko\r-->",
+       "\r<!-- ko if: shown -->\r<li>a</li>\r<!-- /ko -->\r<!--ko--><!-- /ko\r-->"},
+      {"\r<!-- kodak --> <!-- /kolor --> <!-- /ko x -->", "\r  "},
   };
   for (const Case& c : cases)
     EXPECT_EQ(removeHTMLComments(c.in, "a.html", false, kMarkup), c.out) << c.in;
