@@ -227,7 +227,8 @@ Lexed lexCode(std::string_view s, Role role, std::string_view pageName) {
   Lexed out;
   out.mask.assign(s.size(), kCode);
   Lexer lx(s, out);
-  lx.keepBlankAfterBrace(FileKinds::nameHas(pageName, ".tpl"));
+  // A template page that no other engine reads first (not "node.tpl.php").
+  lx.keepBlankAfterBrace(text::equalsCI(FileKinds::lastExtension(pageName), "tpl"));
   const Plan pagePlan = planForPage(s, role, pageName);
   // Whether ASP blocks hold JScript: a search of the whole text, so made
   // only when a block asks.
