@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -302,17 +303,10 @@ TEST(LineBreaks, FinalSpacesAndEmptyElements) {
             "<div></div>x<p></p>y<b></b>");
 }
 
-// An element with xml:space="preserve" (SVG text, or any other) or a style
-// that keeps white space keeps every byte of its content, as <pre> does,
-// whatever the steps.
-TEST(PreservedSpace, AnElementThatAsksKeepsItsBlanksThroughEveryStep) {
-  const std::string kept[] = {
-      "<text xml:space=\"preserve\">  a\t\t<tspan>  b  </tspan>\r\r\r  c  </text>",
-      "<G XML:SPACE = 'preserve'><g>  x  </g>\r\r  y  </G>",
-      "<span style=\"white-space:pre-wrap\">  a\t\t<b>  b  </b>\r\r\r  c  </span>",
-      "<DIV STYLE='color: red; White-Space : pre'><div>  x  </div>\r\r  y  </DIV>",
-      "<p style=\"white-space: pre-line\">a\r\r  b</p>",
-  };
+// Each text of `kept`, standing in the page `around` makes of it, comes
+// through every markup step as written.
+void expectEveryStepKeeps(std::span<const std::string> kept,
+                          const std::function<std::string(const std::string&)>& around) {
   const std::vector<std::function<std::string(const std::string&)>> steps = {
       [](const std::string& t) { return collapseSpaceRuns(t, "a.html"); },
       [](const std::string& t) { return removeTabs(t, true, "a.html", kMarkup); },
@@ -324,12 +318,28 @@ TEST(PreservedSpace, AnElementThatAsksKeepsItsBlanksThroughEveryStep) {
       [](const std::string& t) { return removeHTMLComments(t, "a.php", false, scanOptionsFor(false, "a.php")); },
   };
   for (const std::string& el : kept) {
-    const std::string page = "<svg>\r\r  <p>  x  </p>  " + el + "  \r\r</svg>";
+    const std::string page = around(el);
     for (std::size_t k = 0; k < steps.size(); ++k) {
       const std::string out = steps[k](page);
       EXPECT_NE(out.find(el), std::string::npos) << "step " << k << ": " << out;
     }
   }
+}
+
+// An element with xml:space="preserve" (SVG text, or any other) or a style
+// that keeps white space keeps every byte of its content, as <pre> does,
+// whatever the steps.
+TEST(PreservedSpace, AnElementThatAsksKeepsItsBlanksThroughEveryStep) {
+  const std::string kept[] = {
+      "<text xml:space=\"preserve\">  a\t\t<tspan>  b  </tspan>\r\r\r  c  </text>",
+      "<G XML:SPACE = 'preserve'><g>  x  </g>\r\r  y  </G>",
+      "<span style=\"white-space:pre-wrap\">  a\t\t<b>  b  </b>\r\r\r  c  </span>",
+      "<DIV STYLE='color: red; White-Space : pre'><div>  x  </div>\r\r  y  </DIV>",
+      "<p style=\"white-space: pre-line\">a\r\r  b</p>",
+  };
+  expectEveryStepKeeps(kept, [](const std::string& el) {
+    return "<svg>\r\r  <p>  x  </p>  " + el + "  \r\r</svg>";
+  });
   // Any other value is no such request, and a self-closed element holds nothing.
   EXPECT_EQ(collapseSpaceRuns("<text xml:space=\"default\">  a  </text>", "a.html"),
             "<text xml:space=\"default\"> a </text>");
@@ -392,21 +402,9 @@ TEST(TemplateStatements, KeepTheirBytesThroughEveryStep) {
       "<%\r  x = 1\r  y = 2\r%>",
       "<%= t(\"a  b\") %>",
   };
-  const std::vector<std::function<std::string(const std::string&)>> steps = {
-      [](const std::string& t) { return collapseSpaceRuns(t, "a.html"); },
-      [](const std::string& t) { return removeTabs(t, true, "a.html", kMarkup); },
-      [](const std::string& t) { return removeLineBreaks(t, "a.html", true, true); },
-      [](const std::string& t) { return removeMarkupSpace(t); },
-      [](const std::string& t) { return tidyTagSpacing(t); },
-      [](const std::string& t) { return removeHTMLComments(t, "a.html", false, kMarkup); },
-  };
-  for (const std::string& st : kept) {
-    const std::string page = "<div>\r\r  <p>  x  </p>  " + st + "  \r\r</div>";
-    for (std::size_t k = 0; k < steps.size(); ++k) {
-      const std::string out = steps[k](page);
-      EXPECT_NE(out.find(st), std::string::npos) << "step " << k << ": " << out;
-    }
-  }
+  expectEveryStepKeeps(kept, [](const std::string& st) {
+    return "<div>\r\r  <p>  x  </p>  " + st + "  \r\r</div>";
+  });
   // Text around a statement, a "{%" that never closes and one that another
   // "{%" follows before any "%}" are text as before.
   EXPECT_EQ(collapseSpaceRuns("a  {%  b  %}  c", "a.html"), "a {%  b  %} c");
