@@ -485,10 +485,13 @@ TEST(HostileSite, ServerTemplateTagsReachTheCopyAsWritten) {
       "{% if count == 1 %}",
       "{{ id }}_map",
       "{{ map_width }}px",
+      "thin {% endif %}",     // in a comment, still the engine's
+      " {{ m }}.n",           // apart from the brace before it
   };
   site.file("Sites/Shop/reset.html",
             "<html><body>\n<p>  " + tags[0] + "  </p>\n" + tags[1] + "<p>x</p>{% endif %}\n"
-            "<script>\n  " + tags[2] + "\n  var one = true;\n  {% endif %}\n</script>\n"
+            "<script>\n  " + tags[2] + "\n  var one = true;\n  {% endif %}\n"
+            "  if (a) {\n    {{ m }}.n = 1; // thin {% endif %}\n  }\n</script>\n"
             "<style type=\"text/css\">\n  #" + tags[3] + " { width : " + tags[4] + "; }\n</style>\n</body></html>\n");
   // Embedded Ruby: statements parted by line ends, a string, code in a script.
   const std::string ruby[] = {"<%\n  x = 1\n  y = 2\n%>", "<%= t(\"a  b\") %>",

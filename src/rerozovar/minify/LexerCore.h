@@ -101,6 +101,13 @@ class Lexer {
       cache->at = s_.find(closer, from);
     }
     if (cache->at == std::string_view::npos || cache->at + 2 > end) return false;
+    // A brace of the code before it keeps a blank between them: "{{{" or
+    // "{{%" would open another tag than the one written.
+    if (a == '{') {
+      std::size_t k = i;
+      while (k > 0 && (s_[k - 1] == ' ' || s_[k - 1] == '\t' || isLineEnd(s_[k - 1]))) --k;
+      if (k < i && k > 0 && s_[k - 1] == '{') fill(i - 1, i, kInert);
+    }
     fill(i, cache->at + 2, kInert);
     i = cache->at + 2;
     return true;

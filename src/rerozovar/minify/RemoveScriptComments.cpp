@@ -20,10 +20,15 @@ bool hasBytes(std::string_view c, std::string_view word) {
 
 constexpr std::string_view kMarkerLead = "<^7@q3";
 
+// A statement of a server-side template engine ("{% endif %}") runs on the
+// server before any script does, comment or not: the page's statements
+// must all stay for the engine to read it.
+bool holdsTemplateStatement(std::string_view c) { return hasBytes(c, "{%"); }
+
 // Comments that name a server block end, an HTML comment end or a
-// copyright stay.
+// copyright, or hold a template statement, stay.
 bool holdsKeepWord(std::string_view c) {
-  return hasBytes(c, "?>") || hasBytes(c, "%>") ||
+  return hasBytes(c, "?>") || hasBytes(c, "%>") || holdsTemplateStatement(c) ||
          hasBytes(c, "->") || hasBytes(c, kMarkerLead) ||
          containsCaseFree(c, "Copyright");
 }
@@ -125,7 +130,8 @@ class Remover {
     const char after = body.size() > 2 ? body[2] : '\0';
     if (r_.blocks && afterWhite &&
         (after == ' ' || after == CR || after == '\t' || after == '*' || after == '=') &&
-        !text::containsBytes(body, kMarkerLead) && !(r_.xhtml && holdsCdataWrap(body))) {
+        !text::containsBytes(body, kMarkerLead) && !(r_.xhtml && holdsCdataWrap(body)) &&
+        !holdsTemplateStatement(body)) {
       // A comment that held a line break may have ended a statement: one
       // line break stays in its place.
       if (body.find(CR) != std::string_view::npos) {

@@ -73,9 +73,9 @@ TEST(OptimizeScript, KeepsMeaning) {
       // read by blanks ("a==b" is no comparison to it): they stay as written.
       {"server template tags", all, "a.html",
        "{% if a == b %}\rvar x = 1;\r{% endif %}\rn = {{ count }} / 2;\rm = {{ a|add:\"1\" }} ;\r"
-       "k = <%= @items.size + 1 %> ;\r",
+       "k = <%= @items.size + 1 %> ;\rif (a) {\r  {{ m }}.n = 1;\r}\r",
        "{% if a == b %}\rvar x=1;{% endif %}\rn={{ count }} / 2;m={{ a|add:\"1\" }};"
-       "k=<%= @items.size + 1 %>;"},
+       "k=<%= @items.size + 1 %>;if (a){ {{ m }}.n=1;}\r"},
       // A template page's engine reads "{" and a blank as a brace, "{" and
       // anything else as one of its tags.
       {"template page braces", all, "list.tpl",

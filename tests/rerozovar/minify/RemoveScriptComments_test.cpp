@@ -28,6 +28,10 @@ TEST(RemoveScriptComments, Cases) {
       {"indent stays as a line", lines, "a.js", "a();\r  // c\rb();\r", "a();\r  \rb();\r"},
       {"single blank indent goes", lines, "a.js", "a();\r // c\rb();\r", "a();\rb();\r"},
       {"copyright stays", lines, "a.js", "a();\r// Copyright 2020\r", "a();\r//  Copyright 2020\r"},
+      // The template engine reads its statements in comments too.
+      {"template statements stay", both, "a.html",
+       "{% if x %}a(); // thin {% endif %}\r/* {% block b %}{% endblock %} */\r// {{ x }} goes\r",
+       "{% if x %}a(); //  thin {% endif %}\r/* {% block b %}{% endblock %} */\r"},
       {"doctype keeps glued comments", lines, "a.js", "!DOCTYPE\r//c\r// d\r", "!DOCTYPE\r//c\r"},
       {"apple inc keeps the line break", lines, "a.js", "a = 1 // Apple Inc\rb = 2\r",
        "a = 1 \rb = 2\r"},
