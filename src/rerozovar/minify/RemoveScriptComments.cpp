@@ -20,15 +20,10 @@ bool hasBytes(std::string_view c, std::string_view word) {
 
 constexpr std::string_view kMarkerLead = "<^7@q3";
 
-// A statement of a server-side template engine ("{% endif %}") runs on the
-// server before any script does, comment or not: the page's statements
-// must all stay for the engine to read it.
-bool holdsTemplateStatement(std::string_view c) { return hasBytes(c, "{%"); }
-
 // Comments that name a server block end, an HTML comment end or a
-// copyright, or hold a template statement, stay.
+// copyright stay.
 bool holdsKeepWord(std::string_view c) {
-  return hasBytes(c, "?>") || hasBytes(c, "%>") || holdsTemplateStatement(c) ||
+  return hasBytes(c, "?>") || hasBytes(c, "%>") ||
          hasBytes(c, "->") || hasBytes(c, kMarkerLead) ||
          containsCaseFree(c, "Copyright");
 }
@@ -62,7 +57,7 @@ class Remover {
         case Comment::Slash: slash(body, afterWhite, endsAtCr); break;
         case Comment::Quote:
           if (r_.lines && r_.asp && endsAtCr && (before == '\t' || before == CR) &&
-              !holdsKeepWord(body))
+              !keeps(body))
             break;  // deleted; its line break stays
           keep(body);
           break;
@@ -76,6 +71,13 @@ class Remover {
   }
 
  private:
+  // A statement of a server-side template engine ("{% endif %}") runs on
+  // the server before any script does, comment or not: the page's
+  // statements must all stay for the engine to read it. A PHP page is no
+  // such template.
+  bool holdsTemplateStatement(std::string_view c) const { return !r_.php && hasBytes(c, "{%"); }
+  bool keeps(std::string_view c) const { return holdsKeepWord(c) || holdsTemplateStatement(c); }
+
   void copy(std::size_t a, std::size_t b) {
     out_.s.append(s_, a, b - a);
     out_.m.append(lx_.mask, a, b - a);
@@ -97,7 +99,7 @@ class Remover {
       // The line break of an "Apple Inc" comment stays too: code written
       // without semicolons depends on it.
       if (containsCaseFree(c, "Apple Inc") && !hasBytes(c, kMarkerLead)) return;
-      if (afterWhite && !holdsKeepWord(c)) return;
+      if (afterWhite && !keeps(c)) return;
     }
     while (hasBytes(c, "////")) c = text::replaceAllBytes(c, "////", "//");
     keep(c);

@@ -32,6 +32,8 @@ TEST(RemoveScriptComments, Cases) {
       {"template statements stay", both, "a.html",
        "{% if x %}a(); // thin {% endif %}\r/* {% block b %}{% endblock %} */\r// {{ x }} goes\r",
        "{% if x %}a(); //  thin {% endif %}\r/* {% block b %}{% endblock %} */\r"},
+      {"php pages are no such templates", both, "a.php",
+       "?\x06php\rx();\r// key '{%'\r/* '{%' */\r", "?\x06php\rx();\r"},
       {"doctype keeps glued comments", lines, "a.js", "!DOCTYPE\r//c\r// d\r", "!DOCTYPE\r//c\r"},
       {"apple inc keeps the line break", lines, "a.js", "a = 1 // Apple Inc\rb = 2\r",
        "a = 1 \rb = 2\r"},
