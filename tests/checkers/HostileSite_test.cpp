@@ -472,8 +472,8 @@ TEST(HostileSite, OptimizedTablesAndDefinitionListsKeepTheirShape) {
 // ------------------------------------------------------------------------
 // A page of a server-side template engine, as web frameworks ship their
 // admin pages and views: its statements and output tags ("{% %}", "{{ }}",
-// "<% %>"), in the markup and in its script and style, reach the copy as
-// written (the engine looks the translation up by the string as it stands,
+// "<% %>", and an ASP page's code), in the markup and in its script and
+// style, reach the copy as written (the engine looks the translation up by the string as it stands,
 // reads "a==b" as no comparison, and "x = 1 y = 2" as no two statements),
 // while the markup and code around them are optimized.
 
@@ -499,8 +499,13 @@ TEST(HostileSite, ServerTemplateTagsReachTheCopyAsWritten) {
   site.file("Sites/Shop/items.html.erb", "<html><body>\n<div>\n" + ruby[0] + "\n<p>  " + ruby[1] +
                                              "  </p></div>\n<script>\n  var n = " + ruby[2] +
                                              " ;\n</script>\n</body></html>\n");
+  // An ASP page whose last code block prints a value: no line end comes
+  // into it.
+  const std::string asp = "<%= Year(Now) %>";
+  site.file("Sites/Shop/footer.asp", "<html><body>\n<% Dim y %>\n<p>&copy; " + asp +
+                                         "</p>\n</body></html>\n");
   Settings s = testing::runSettings();
-  s.set("FileExtensions", std::vector<std::string>{".html", ".erb"});
+  s.set("FileExtensions", std::vector<std::string>{".html", ".erb", ".asp"});
   for (int workers : {1, 8}) {
     s.set("WorkerThreads", static_cast<long long>(workers));
     const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
@@ -512,6 +517,8 @@ TEST(HostileSite, ServerTemplateTagsReachTheCopyAsWritten) {
     for (const std::string& code : ruby) EXPECT_NE(erb.find(code), std::string::npos) << code << "\n" << erb;
     for (const char* optimized : {"<p> <%=", "var n=<%="})
       EXPECT_NE(erb.find(optimized), std::string::npos) << optimized << "\n" << erb;
+    const std::string& footer = r.duplicate.at("Shop/footer.asp");
+    EXPECT_NE(footer.find(asp), std::string::npos) << footer;
   }
 }
 

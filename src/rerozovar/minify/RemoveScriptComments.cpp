@@ -1,6 +1,7 @@
 // Removal of script, server and style comments.
 
 #include "app/FileKinds.h"
+#include "rerozovar/minify/CodeLexer.h"
 #include "rerozovar/minify/MaskedText.h"
 #include "rerozovar/minify/MinifySupport.h"
 #include "rerozovar/minify/OptimizeModule.h"
@@ -151,6 +152,17 @@ class Remover {
   MaskedText out_;
 };
 
+// Whether the last block of a store is ASP code (its head "%").
+bool endsWithAspBlock(std::string_view code) {
+  std::size_t start = 0;
+  if (const std::size_t m = code.rfind(kMarkerLead); m != std::string_view::npos) {
+    const std::size_t length = markerLengthAt(code, m);
+    if (length == 0) return false;
+    start = m + length;
+  }
+  return start < code.size() && code[start] == '%';
+}
+
 }  // namespace
 
 std::string RemoveScriptComments(std::string_view code, std::string_view pageName,
@@ -173,9 +185,11 @@ std::string RemoveScriptComments(std::string_view code, std::string_view pageNam
              settings.getBool("RemoveCSScomments");
 
   Lexed lx = lexCode(s, Role::Any, pageName);
-  // The line end put on above is ours; after a block left alone it goes again.
+  // The line end put on above is ours; after a block left alone it goes
+  // again, and after ASP code too: its "%>" follows on the page, and
+  // "<%= x" and a line end before it is no expression of one line.
   if (s.size() > code.size()) {
-    if (!code.empty() && lx.mask[code.size() - 1] == kInert) {
+    if (!code.empty() && (lx.mask[code.size() - 1] == kInert || endsWithAspBlock(code))) {
       s.pop_back();
       lx.mask.pop_back();
     } else {

@@ -32,6 +32,10 @@ TEST(RemoveScriptComments, Cases) {
       {"template statements stay", both, "a.html",
        "{% if x %}a(); // thin {% endif %}\r/* {% block b %}{% endblock %} */\r// {{ x }} goes\r",
        "{% if x %}a(); //  thin {% endif %}\r/* {% block b %}{% endblock %} */\r"},
+      // The "%>" of the last ASP block follows on the page: no line end
+      // goes before it.
+      {"last asp block", both, "a.asp", "% x = 1\r\t' note\r<^7@q3klmzab\x06" "2%= b ",
+       "% x = 1\r\t\r<^7@q3klmzab\x06" "2%= b "},
       {"php pages are no such templates", both, "a.php",
        "?\x06php\rx();\r// key '{%'\r/* '{%' */\r", "?\x06php\rx();\r"},
       {"doctype keeps glued comments", lines, "a.js", "!DOCTYPE\r//c\r// d\r", "!DOCTYPE\r//c\r"},
