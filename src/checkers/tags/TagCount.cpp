@@ -274,7 +274,15 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
   // counted and one the check store marked: a "<" in its values (a script
   // binding's v-if="n<b", alt="a<b") is no tag. Script text is not markup.
   const bool markup = markupOnly && !codeInText;
-  const std::string_view starts = markup ? std::string_view("<\f") : std::string_view("<");
+  // The next "<", or in markup the next marked start tag ("\f"), at or
+  // after a position: one search for each byte, begun again only past the
+  // last one found, so together they read the store once.
+  std::size_t nextLt = store.find('<'), nextMark = markup ? store.find('\f') : std::string_view::npos;
+  auto nextStart = [&](std::size_t from) {
+    if (nextLt != std::string_view::npos && nextLt < from) nextLt = store.find('<', from);
+    if (nextMark != std::string_view::npos && nextMark < from) nextMark = store.find('\f', from);
+    return std::min(nextLt, nextMark);
+  };
   auto readStartTag = [&](std::size_t at) {
     if (markup && std::isalpha(static_cast<unsigned char>(store[at + 1]))) selfClosing.read(at);
   };
@@ -303,8 +311,7 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
     }
     return at;
   };
-  for (std::size_t p = store.find_first_of(starts); p != std::string_view::npos;
-       p = store.find_first_of(starts, p + 1)) {
+  for (std::size_t p = nextStart(0); p != std::string_view::npos; p = nextStart(p + 1)) {
     if (p + 1 >= store.size()) break;
     if (selfClosing.within(p)) continue;
     if (store[p] == '\f') {
