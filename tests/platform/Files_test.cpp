@@ -243,7 +243,7 @@ TEST(Files, OverwritingAUserFileKeepsModeLabelAndLinksAndAdvancesTheDate) {
     EXPECT_TRUE(S_ISLNK(lst.st_mode)) << link;
   }
   // A missing file is made only where allowed.
-  EXPECT_TRUE(overwriteFile(tmp.path() + "new.html", "n", {.missingOk = true}));
+  EXPECT_TRUE(overwriteFile(tmp.path() + "new.html", "n", {.missingOk = true, .within = {}}));
   EXPECT_EQ(contentOf(tmp.path() + "new.html"), "n");
   EXPECT_EQ(namesIn(tmp.path()).size(), 4u) << "no temporary is left";
 }
@@ -326,12 +326,12 @@ TEST(Files, AUserFileThatMayNotBeWrittenIsLeftAsItIs) {
   const Case cases[] = {
       {locked, {}, "The file " + locked + " is locked"},
       {dir + "tolocked.html", {}, "The file " + dir + "tolocked.html is locked"},
-      {dir + "dangling.html", {.missingOk = true}, "The link " + dir + "dangling.html leads to no file"},
-      {dir + "loop.html", {.missingOk = true}, "The link " + dir + "loop.html leads to no file"},
+      {dir + "dangling.html", {.missingOk = true, .within = {}}, "The link " + dir + "dangling.html leads to no file"},
+      {dir + "loop.html", {.missingOk = true, .within = {}}, "The link " + dir + "loop.html leads to no file"},
       {dir + "out/site/linked.html", {.within = dir + "out/"}, "The file " + dir + "out/site/linked.html lies outside"},
-      {dir + "out/site", {.missingOk = true}, dir + "out/site is a folder"},
+      {dir + "out/site", {.missingOk = true, .within = {}}, dir + "out/site is a folder"},
       {dir + "missing.html", {}, "The file " + dir + "missing.html does not exist"},
-      {dir + "no/such/folder.html", {.missingOk = true}, "The file " + dir + "no/such/folder.html does not exist"},
+      {dir + "no/such/folder.html", {.missingOk = true, .within = {}}, "The file " + dir + "no/such/folder.html does not exist"},
       {"", {}, "No file is open"},
   };
   for (const Case& c : cases) {

@@ -126,8 +126,7 @@ TEST_F(LogListTest, DoubleClickCopiesTheRowOrTheLink) {
   EXPECT_TRUE(hide.isActive());
   EXPECT_EQ(hide.interval(), 3000);
   hide.start(20);
-  QTest::qWaitFor([&] { return !c().LogLineCopied->isVisible(); }, 4000);
-  EXPECT_FALSE(c().LogLineCopied->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !c().LogLineCopied->isVisible(); }, 4000));
 }
 
 TEST_F(LogListTest, SelectionNamesThePlaceAndSetsTheViewButtons) {

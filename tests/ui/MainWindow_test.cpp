@@ -195,7 +195,9 @@ TEST_F(MainWindowTest, TheAdvancedScopeControlsPushNothingOutOfTheWindow) {
       if (!named(n)->isVisibleTo(window.get())) continue;
       EXPECT_LT(inCentral(named(n)).right(), right);
     }
-    if (advanced) EXPECT_GE(inCentral(c().doRecursive).left(), inCentral(c().SelectAFolder).left() + 20);
+    if (advanced) {
+      EXPECT_GE(inCentral(c().doRecursive).left(), inCentral(c().SelectAFolder).left() + 20);
+    }
   }
 }
 

@@ -123,9 +123,11 @@ TEST_F(PrefsWindowTest, IsBuiltHiddenWithEveryControlAndItsCaption) {
 
   for (const char* name : kControls) EXPECT_TRUE(get(name)) << name;
   // Check boxes and radio buttons carry their option's caption.
-  for (const SettingRow& row : SettingsTable::rows())
-    if (auto* b = prefs->findChild<QAbstractButton*>(QString::fromUtf8(row.name.data(), row.name.size())))
+  for (const SettingRow& row : SettingsTable::rows()) {
+    if (auto* b = prefs->findChild<QAbstractButton*>(QString::fromUtf8(row.name.data(), row.name.size()))) {
       EXPECT_EQ(b->text().toStdString(), row.caption) << row.name;
+    }
+  }
   const std::pair<const char*, const char*> captions[] = {
       {"SavePrefButton", "Save"},
       {"CancelPrefButton", "Cancel"},

@@ -134,8 +134,9 @@ TEST_F(TagRunTest, TheBarFollowsOnePagesCheckOnly) {
   EXPECT_FALSE(std::any_of(shown.begin(), shown.end(), pageBar));
   EXPECT_NE(std::find(shown.begin(), shown.end(), std::pair<long, long>{2, 2}), shown.end());
   for (std::size_t i = 1; i < shown.size(); ++i) {
-    if (shown[i].second == 2 && shown[i - 1].second == 2)
+    if (shown[i].second == 2 && shown[i - 1].second == 2) {
       EXPECT_GE(shown[i].first, shown[i - 1].first) << "the bar went back at " << i;
+    }
   }
 }
 
