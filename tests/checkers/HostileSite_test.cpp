@@ -469,6 +469,25 @@ TEST(HostileSite, OptimizedTablesAndDefinitionListsKeepTheirShape) {
   }
 }
 
+// Pages converted from typeset documents set grammar rules as runs of
+// monospace lines parted by empty paragraphs, two of them side by side:
+// the copy keeps a paragraph between the runs, so the last rule of one run
+// and the first of the next stay on lines of their own.
+
+TEST(HostileSite, EmptyParagraphsSideBySideStillPartTheLinesAround) {
+  testing::Site site;
+  site.file("Sites/Shop/grammar.html",
+            "<html><body>\n<tt>&lt;space&gt; &rarr; &lt;blank&gt;*</tt><p>\n\n</p>\n<p>\n\n</p>\n"
+            "<tt>&lt;name&gt; &rarr; &lt;letter&gt;+</tt>\n</body></html>\n");
+  Settings s = testing::runSettings();
+  for (int workers : {1, 8}) {
+    s.set("WorkerThreads", static_cast<long long>(workers));
+    const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
+    const std::string& copy = r.duplicate.at("Shop/grammar.html");
+    EXPECT_NE(copy.find("*</tt><p></p><tt>"), std::string::npos) << copy;
+  }
+}
+
 // ------------------------------------------------------------------------
 // A page of a server-side template engine, as web frameworks ship their
 // admin pages and views: its statements and output tags ("{% %}", "{{ }}",

@@ -130,13 +130,6 @@ void pass(Work& w, std::string_view find, std::string_view repl, Accept accept,
   w.take(edits);
 }
 
-// The white space [b, e) of a match renders nothing.
-auto silentAt(std::size_t offB, std::size_t offE) {
-  return [=](const MarkupScan& scan, std::size_t hit) {
-    return scan.whiteSpaceIsSilent(hit + offB, hit + offE);
-  };
-}
-
 bool startsWithAny(std::string_view s, std::size_t at, std::initializer_list<std::string_view> l) {
   for (std::string_view p : l)
     if (s.compare(at, p.size(), p) == 0) return true;
@@ -610,8 +603,28 @@ void removeEmptyElements(std::string& text, TextWork& work) {
   Work s(text, work, false);
   pass(s, "<B></B>", "", [](const MarkupScan&, std::size_t) { return true; }, true);
   // An empty paragraph between two pieces of inline content still breaks
-  // the line, so it stays there.
-  pass(s, "<P></P>", "", silentAt(0, 7), true);
+  // the line, so it stays there. Empty paragraphs side by side are taken as
+  // one: each has the other as its block-level neighbour, yet with all of
+  // them gone the inline content on either side would run into one line,
+  // so one of them stays unless the run itself stands next to a block.
+  constexpr std::string_view pair = "<P></P>";
+  const std::string_view t = s.text();
+  std::size_t runEnd = 0;
+  bool runSilent = false;
+  pass(
+      s, pair, "",
+      [&](const MarkupScan& scan, std::size_t hit) {
+        if (hit >= runEnd) {
+          runEnd = hit + pair.size();
+          while (runEnd + pair.size() <= t.size() &&
+                 text::equalsCI(t.substr(runEnd, pair.size()), pair) &&
+                 scan.editable(runEnd, runEnd + pair.size()))
+            runEnd += pair.size();
+          runSilent = scan.whiteSpaceIsSilent(hit, runEnd);
+        }
+        return runSilent || hit + pair.size() < runEnd;
+      },
+      true);
 }
 
 std::string removeEmptyElements(std::string_view t) {

@@ -301,6 +301,11 @@ TEST(LineBreaks, FinalSpacesAndEmptyElements) {
   // Nested pairs go once; an empty paragraph between inline content stays.
   EXPECT_EQ(removeEmptyElements("<p><b></b></p><div><P></P></div>x<p></p>y<b><b></b></b>"),
             "<div></div>x<p></p>y<b></b>");
+  // Empty paragraphs side by side between inline content leave one to break
+  // the line; next to a block they all go.
+  EXPECT_EQ(removeEmptyElements("<tt>a</tt><p></p><P></P><p></p><tt>b</tt>"),
+            "<tt>a</tt><p></p><tt>b</tt>");
+  EXPECT_EQ(removeEmptyElements("a<p></p><p></p><div>b</div><p></p><p></p>c"), "a<div>b</div>c");
 }
 
 // Each text of `kept`, standing in the page `around` makes of it, comes
