@@ -138,7 +138,7 @@ void runPage(PageJob& job, const std::string& sourceFile, std::string content,
   // the headers of the pages that include it would break them.
   if (!job.isImage && !job.sourceUnread && job.text.empty() &&
       !FileKinds::isServerPageName(job.PageName))
-    job.text = "\r";
+    job.text.push_back('\r');
   WriteOutputFile(job);
 }
 
