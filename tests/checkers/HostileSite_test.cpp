@@ -445,9 +445,11 @@ TEST(HostileSite, SpecialFilesAreRefusedAndPagesKeepWhatTheyAskToKeep) {
 // ------------------------------------------------------------------------
 // Pages as documentation generators write them: a table whose body rows
 // follow its head rows with no body start tag, definitions followed by
-// text or a paragraph, a line break written as XHTML "<br></br>". An
+// text or a paragraph, a line break written as XHTML "<br></br>", runs of
+// monospace grammar lines parted by two empty paragraphs side by side. An
 // optimized copy keeps every row, definition and paragraph where a browser
-// put it in the original, and both of the breaks a browser reads there.
+// put it in the original, both of the breaks a browser reads there, and a
+// paragraph between the runs, so their lines stay apart.
 
 TEST(HostileSite, OptimizedTablesAndDefinitionListsKeepTheirShape) {
   testing::Site site;
@@ -455,36 +457,20 @@ TEST(HostileSite, OptimizedTablesAndDefinitionListsKeepTheirShape) {
             "<html><body>\n<table>\n<thead><tr><th>Territory</th></tr></thead>\n"
             "<tr><td>Europe</td></tr>\n</table>\n"
             "<dl><dt>one</dt>\n<dd>first</dd>\nnote<dt>two</dt>\n<dd>second</dd>\n"
-            "<p>after</p></dl>\n<p>Call<br></br>us</p>\n</body></html>\n");
+            "<p>after</p></dl>\n<p>Call<br></br>us</p>\n"
+            "<tt>&lt;space&gt; &rarr; &lt;blank&gt;*</tt><p>\n\n</p>\n<p>\n\n</p>\n"
+            "<tt>&lt;name&gt; &rarr; &lt;letter&gt;+</tt>\n</body></html>\n");
   Settings s = testing::runSettings();
   for (int workers : {1, 8}) {
     s.set("WorkerThreads", static_cast<long long>(workers));
     const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
     const std::string& copy = r.duplicate.at("Shop/manual.html");
     for (const char* kept :
-         {"</th></tr></thead><tr>", "first</dd>", "second</dd><p>after", "Call<br></br>us"})
+         {"</th></tr></thead><tr>", "first</dd>", "second</dd><p>after", "Call<br></br>us",
+          "*</tt><p></p><tt>"})
       EXPECT_NE(copy.find(kept), std::string::npos) << kept << "\n" << copy;
     // Where the next tag closes the element, its end tag still goes.
     EXPECT_EQ(copy.find("one</dt>"), std::string::npos) << copy;
-  }
-}
-
-// Pages converted from typeset documents set grammar rules as runs of
-// monospace lines parted by empty paragraphs, two of them side by side:
-// the copy keeps a paragraph between the runs, so the last rule of one run
-// and the first of the next stay on lines of their own.
-
-TEST(HostileSite, EmptyParagraphsSideBySideStillPartTheLinesAround) {
-  testing::Site site;
-  site.file("Sites/Shop/grammar.html",
-            "<html><body>\n<tt>&lt;space&gt; &rarr; &lt;blank&gt;*</tt><p>\n\n</p>\n<p>\n\n</p>\n"
-            "<tt>&lt;name&gt; &rarr; &lt;letter&gt;+</tt>\n</body></html>\n");
-  Settings s = testing::runSettings();
-  for (int workers : {1, 8}) {
-    s.set("WorkerThreads", static_cast<long long>(workers));
-    const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
-    const std::string& copy = r.duplicate.at("Shop/grammar.html");
-    EXPECT_NE(copy.find("*</tt><p></p><tt>"), std::string::npos) << copy;
   }
 }
 
