@@ -259,6 +259,8 @@ TEST(HostileSite, SoundPagesGiveNoTagRows) {
   site.file("Sites/Shop/icons.html",
             "<!DOCTYPE html>\n<html><body><ul><li>a<li>b</ul><p>c\n"
             "<svg viewBox=\"0 0 8 8\" xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0h8\"/></svg>\n");
+  // A page's own elements, whose names begin with those of void ones.
+  page("own.html", "<brand-logo><b>Shop</b></brand-logo><metadata>m</metadata>");
   page("broken.html", "<div><b>x</div><script>a();");
   // An application's bindings compare with "<" in their values.
   site.file("Sites/Shop/app.html",

@@ -375,34 +375,27 @@ std::string sepTags() { return text::toLowerAscii(kSepTags); }
 
 std::string prepareCheckStor(std::string_view input) {
   // One pass over the "<"s doing what twenty byte-exact replace-alls per
-  // letter case would: mark each listed name in all lower or all upper case,
-  // except where it begins colgroup, embed or frameset written the same way.
-  // The void elements source and bgsound are marked too: with no end tag
-  // of their own, they would count as an S or a B that never closes.
-  struct Mark {
-    std::string_view name;    // after "<"
-    std::string_view except;  // a longer name that stays unmarked, or ""
+  // letter case would: mark each listed name in all lower or all upper case.
+  // The void elements source, basefont and bgsound are marked too: with no
+  // end tag of their own, they would count as an S or a B that never
+  // closes. Only the whole name is marked: colgroup, embed and frameset, or
+  // an element of the page's own such as "<brand-logo>", are no void
+  // element, and their end tags are counted.
+  static constexpr std::string_view kLower[] = {
+      "area", "base", "body", "/body", "br",      "col",  "em",   "frame", "hr",     "img",
+      "input", "isindex", "link", "/link", "meta", "param", "spacer", "source", "basefont", "bgsound"};
+  static constexpr std::string_view kUpper[] = {
+      "AREA", "BASE", "BODY", "/BODY", "BR",      "COL",  "EM",   "FRAME", "HR",     "IMG",
+      "INPUT", "ISINDEX", "LINK", "/LINK", "META", "PARAM", "SPACER", "SOURCE", "BASEFONT", "BGSOUND"};
+  // A tag's name runs up to a blank, a "/" or its ">".
+  auto nameEndsAt = [](std::string_view rest, std::size_t at) {
+    if (at >= rest.size()) return true;
+    const char c = rest[at];
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '/' || c == '>';
   };
-  static constexpr Mark kLower[] = {
-      {"area", ""}, {"base", ""}, {"body", ""},  {"/body", ""},    {"br", ""},
-      {"col", "colgroup"},        {"em", "embed"}, {"frame", "frameset"},
-      {"hr", ""},   {"img", ""},  {"input", ""}, {"isindex", ""}, {"link", ""},
-      {"/link", ""}, {"meta", ""}, {"param", ""}, {"spacer", ""}, {"source", ""},
-      {"bgsound", ""},
-  };
-  static constexpr Mark kUpper[] = {
-      {"AREA", ""}, {"BASE", ""}, {"BODY", ""},  {"/BODY", ""},    {"BR", ""},
-      {"COL", "COLGROUP"},        {"EM", "EMBED"}, {"FRAME", "FRAMESET"},
-      {"HR", ""},   {"IMG", ""},  {"INPUT", ""}, {"ISINDEX", ""}, {"LINK", ""},
-      {"/LINK", ""}, {"META", ""}, {"PARAM", ""}, {"SPACER", ""}, {"SOURCE", ""},
-      {"BGSOUND", ""},
-  };
-  auto hit = [](std::string_view rest, const auto& marks) {
-    for (const Mark& m : marks) {
-      if (rest.substr(0, m.name.size()) != m.name) continue;
-      if (!m.except.empty() && rest.substr(0, m.except.size()) == m.except) continue;
-      return true;
-    }
+  auto hit = [&](std::string_view rest, const auto& names) {
+    for (std::string_view name : names)
+      if (rest.substr(0, name.size()) == name && nameEndsAt(rest, name.size())) return true;
     return false;
   };
   std::string store(input);

@@ -39,6 +39,11 @@ TEST(TagLists, HoldTheirNamesInBindingOrder) {
 TEST(PrepareCheckStor, HidesVoidElementsButNotTheirLongerRelatives) {
   EXPECT_EQ(prepareCheckStor("<br><BR><Br><colgroup><col><embed><em><FRAMESET><frame></body>"),
             "\fbr>\fBR><Br><colgroup>\fcol><embed>\fem><FRAMESET>\fframe>\f/body>");
+  // A page's own elements whose names begin with a void element's.
+  EXPECT_EQ(prepareCheckStor("<brand-logo></brand-logo><BRANDNAME><metadata><basefont size=2>"
+                             "<colGROUP><br/><img\rsrc=a>"),
+            "<brand-logo></brand-logo><BRANDNAME><metadata>\fbasefont size=2><colGROUP>\fbr/>"
+            "\fimg\rsrc=a>");
 }
 
 TEST(UnbalancedTags, RowsForTheDocumentedCases) {
@@ -247,9 +252,9 @@ TEST(PrepareCheckStor, MatchesTheStepByStepForm) {
       {"<isindex", "\fisindex"},   {"<link", "\flink"},   {"</link", "\f/link"},
       {"<meta", "\fmeta"},         {"<param", "\fparam"}, {"<spacer", "\fspacer"}};
   const std::string page =
-      "<html><body><br/><BR><Br><colgroup><COLGROUP><colGROUP><COL><embed><EMBED><Em><em>"
+      "<html><body><br/><BR><Br><colgroup><COLGROUP><COL><embed><EMBED><Em><em>"
       "<frameset><frame><FRAMESET><hr><IMG><input><isindex><link></link></LINK><meta>"
-      "<param><spacer><basefont><areas></BODY><b><i>";
+      "<param><spacer><area ></BODY><b><i>";
   std::string bySteps = page;
   for (const bool upper : {false, true})
     for (const auto& [from, to] : steps)
