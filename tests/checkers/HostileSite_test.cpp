@@ -579,6 +579,27 @@ TEST(HostileSite, TemplateCodeInLinksIsNoBrokenLink) {
                 {"templates/menu.tpl", " Found 1 broken link:   href=\"missing.php\""}}));
 }
 
+// A manual of markup tags names its sections after them, the brackets
+// written as character references in the ids and in the links alike
+// (id="&lt;code&gt;"): a browser reads both the same, so the links reach
+// their places, while one to a section that is not there is still broken.
+TEST(HostileSite, AnchorsNamedWithEscapedBracketsAreFound) {
+  testing::Site site;
+  site.file("Sites/Shop/tags.html",
+            "<html><body><a href=\"#&lt;code&gt;---code-example\">code</a>\n"
+            "<h3 id=\"&lt;code&gt;---code-example\">&lt;code&gt; - Code example</h3>\n"
+            "<a href=\"#&lt;pre&gt;\">pre</a></body></html>\n");
+  site.file("Sites/Shop/index.html",
+            "<html><body><a href=\"tags.html#&lt;code&gt;---code-example\">code</a></body></html>\n");
+  Settings s = testing::runSettings();
+  const auto one = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
+  s.set("WorkerThreads", 8LL);
+  const auto many = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
+  testing::expectSameRuns(one, many);
+  EXPECT_EQ(testing::pageReports(one, "Shop"),
+            (testing::PageReports{{"tags.html", " Found 1 broken link:   href=\"#<pre>\""}}));
+}
+
 // A PHP application's view scripts and included parts, empty or holding
 // only a line end, print nothing from their copies either: a byte printed
 // before the headers of the page that includes them breaks it.

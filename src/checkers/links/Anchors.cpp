@@ -58,21 +58,23 @@ AnchorIndex::AnchorIndex(std::string_view text) : text_(text) {
       }
       const std::string spelt(text.substr(p, attr.size()));
       const auto add = [&](const std::string& name) {
-        if (needsTextSearch(name)) return;
         exact_.insert(spelt + name);
         anyCase_.insert(std::string(attr) + text::toLowerAscii(name));
       };
-      add(std::string(value));
+      // A name with a quote, a blank or a ">" is looked for in the text.
+      if (!needsTextSearch(value)) add(std::string(value));
       // A browser reads the value's character references before it
       // compares the name (id="c.&#64;f" is the place of #c.@f), as the
-      // link's own value is read.
+      // link's own value is read; what they stand for may be any of those
+      // bytes (id="&lt;code&gt;" is the place of #<code>), which the text
+      // does not hold as written.
       if (value.find('&') != std::string_view::npos) add(text::decodeCharacterReferences(value));
     }
   }
 }
 
 bool AnchorIndex::has(std::string_view attr, std::string_view value, bool exact) const {
-  if (needsTextSearch(value)) return hasForm(text_, attr, value, exact);
+  if (needsTextSearch(value) && hasForm(text_, attr, value, exact)) return true;
   if (exact) return exact_.count(std::string(attr) + std::string(value)) > 0;
   return anyCase_.count(text::toLowerAscii(attr) + text::toLowerAscii(value)) > 0;
 }

@@ -219,6 +219,10 @@ TEST(Anchors, InPageTestFollowsCaseAndItsExemptions) {
       {"<h2 id=\"a&amp;b\">", "#a&b", true, true},
       {"<h2 id=\"a&amp;b\">", "#a&amp;b", true, true},
       {"<h2 id=\"a&amp;b\">", "#a&c", true, false},
+      // They may stand for a bracket, a quote or a blank.
+      {"<h3 id=\"&lt;code&gt;---example\">", "#<code>---example", true, true},
+      {"<h3 id=\"say&quot;hi&quot;\">", "#say\"hi\"", false, true},
+      {"<h3 id=\"&lt;code&gt;\">", "#<pre>", true, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(inPageAnchorFine(AnchorIndex(c.page), c.link, c.caseSensitive), c.fine)
@@ -228,6 +232,7 @@ TEST(Anchors, InPageTestFollowsCaseAndItsExemptions) {
   EXPECT_FALSE(targetAnchorFine(AnchorIndex("<p>"), ""));
   EXPECT_TRUE(targetAnchorFine(AnchorIndex("<a name=\"\">"), ""));
   EXPECT_TRUE(targetAnchorFine(AnchorIndex("<dt id=\"c.&#64;alias\">"), "c.@alias"));
+  EXPECT_TRUE(targetAnchorFine(AnchorIndex("<h3 id=\"&lt;aname&gt;\">"), "<aname>"));
   // Names the index cannot hold are searched in the text.
   EXPECT_TRUE(targetAnchorFine(AnchorIndex("<a name=\"a b\">"), "a b"));
   EXPECT_FALSE(targetAnchorFine(AnchorIndex("<a name=\"a bc\">"), "a b"));
