@@ -31,7 +31,11 @@ namespace {
 // Anchor targets larger than this are not read (a link to a video or an
 // archive with a "#" is not worth reading whole).
 constexpr long long kMaxTargetBytes = 32LL * 1024 * 1024;
-constexpr std::size_t kTargetCacheBytes = 64 * 1024 * 1024;
+// The anchor targets kept, in bytes of their text; when a new one would
+// pass it, all are let go of. A manual's pages link across the whole of it,
+// so the budget holds a large manual's pages together: with room for a
+// third of one of 184 MB, each page was read from disk eight times over.
+constexpr std::size_t kTargetCacheBytes = 256 * 1024 * 1024;
 
 constexpr std::string_view kUnexpected = "An unexpected error occurred while checking links.";
 
