@@ -34,6 +34,25 @@ bool endsWithCI(std::string_view s, std::string_view suffix);
 // First occurrence of needle at or after from; an empty needle is found at from.
 std::size_t find(std::string_view hay, std::string_view needle, std::size_t from = 0);
 std::size_t findBytes(std::string_view hay, std::string_view needle, std::size_t from = 0);
+// The first occurrence of a needle at or after a position, for a reader
+// that moves forward through one text: it searches again only when asked
+// for a place before the last search began or past the occurrence that
+// search found, so a reader's questions together read the text once.
+class NextFind {
+ public:
+  explicit NextFind(std::string_view needle) : needle_(needle) {}
+  std::size_t in(std::string_view hay, std::size_t from) {
+    if (from_ == npos || from < from_ || (at_ != npos && at_ < from)) {
+      from_ = from;
+      at_ = findBytes(hay, needle_, from);
+    }
+    return at_;
+  }
+
+ private:
+  std::string_view needle_;
+  std::size_t from_ = npos, at_ = npos;
+};
 // Last occurrence that starts at or before `before` (npos: anywhere).
 std::size_t rfind(std::string_view hay, std::string_view needle, std::size_t before = npos);
 

@@ -275,13 +275,10 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
   // binding's v-if="n<b", alt="a<b") is no tag. Script text is not markup.
   const bool markup = markupOnly && !codeInText;
   // The next "<", or in markup the next marked start tag ("\f"), at or
-  // after a position: one search for each byte, begun again only past the
-  // last one found, so together they read the store once.
-  std::size_t nextLt = store.find('<'), nextMark = markup ? store.find('\f') : std::string_view::npos;
+  // after a position.
+  text::NextFind lt("<"), mark("\f");
   auto nextStart = [&](std::size_t from) {
-    if (nextLt != std::string_view::npos && nextLt < from) nextLt = store.find('<', from);
-    if (nextMark != std::string_view::npos && nextMark < from) nextMark = store.find('\f', from);
-    return std::min(nextLt, nextMark);
+    return markup ? std::min(lt.in(store, from), mark.in(store, from)) : lt.in(store, from);
   };
   auto readStartTag = [&](std::size_t at) {
     if (markup && std::isalpha(static_cast<unsigned char>(store[at + 1]))) selfClosing.read(at);
@@ -389,9 +386,7 @@ std::string prepareCheckStor(std::string_view input) {
       "INPUT", "ISINDEX", "LINK", "/LINK", "META", "PARAM", "SPACER", "SOURCE", "BASEFONT", "BGSOUND"};
   // A tag's name runs up to a blank, a "/" or its ">".
   auto nameEndsAt = [](std::string_view rest, std::size_t at) {
-    if (at >= rest.size()) return true;
-    const char c = rest[at];
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '/' || c == '>';
+    return at >= rest.size() || blank(rest[at]) || rest[at] == '/' || rest[at] == '>';
   };
   auto hit = [&](std::string_view rest, const auto& names) {
     for (std::string_view name : names)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rerozovar/minify/CodeLexer.h"
+#include "text/Text.h"
 
 namespace trimora::minify::lex {
 
@@ -79,28 +80,17 @@ class Lexer {
   bool templateTag(std::size_t& i, std::size_t end) {
     if (i + 2 >= end) return false;
     const char a = s_[i], b = s_[i + 1];
-    CloseCache* cache = nullptr;
-    std::string_view closer;
+    text::NextFind* closer = nullptr;
     if (a == '<' && b == '%') {
-      cache = &percentClose_;
-      closer = "%>";
+      closer = &percentClose_;
     } else if (a == '{' && b == '%' && s_[i + 2] != '>') {  // "{%>": a brace, then "%>"
-      cache = &statementClose_;
-      closer = "%}";
+      closer = &statementClose_;
     } else if (a == '{' && b == '{') {
-      cache = &outputClose_;
-      closer = "}}";
+      closer = &outputClose_;
     }
-    if (!cache) return false;
-    const std::size_t from = i + 2;
-    // Searches begin past the last closer found, so together they read the
-    // text once.
-    if (cache->from == std::string_view::npos || from < cache->from ||
-        (cache->at != std::string_view::npos && cache->at < from)) {
-      cache->from = from;
-      cache->at = s_.find(closer, from);
-    }
-    if (cache->at == std::string_view::npos || cache->at + 2 > end) return false;
+    if (!closer) return false;
+    const std::size_t close = closer->in(s_, i + 2);
+    if (close == std::string_view::npos || close + 2 > end) return false;
     // A brace of the code before it keeps a blank between them: "{{{" or
     // "{{%" would open another tag than the one written.
     if (a == '{') {
@@ -108,8 +98,8 @@ class Lexer {
       while (k > 0 && (s_[k - 1] == ' ' || s_[k - 1] == '\t' || isLineEnd(s_[k - 1]))) --k;
       if (k < i && k > 0 && s_[k - 1] == '{') fill(i - 1, i, kInert);
     }
-    fill(i, cache->at + 2, kInert);
-    i = cache->at + 2;
+    fill(i, close + 2, kInert);
+    i = close + 2;
     return true;
   }
 
@@ -143,12 +133,8 @@ class Lexer {
   static bool spacingFreeFunction(std::string_view w);
   std::size_t closingParen(std::size_t open, std::size_t end);
 
-  // The first closer at or after `from` (npos: none in the whole text).
-  struct CloseCache {
-    std::size_t from = std::string_view::npos;
-    std::size_t at = std::string_view::npos;
-  };
-  CloseCache statementClose_, outputClose_, percentClose_;
+  // The closers of the template tags, found as the lexer moves on.
+  text::NextFind statementClose_{"%}"}, outputClose_{"}}"}, percentClose_{"%>"};
 
   std::string_view s_;
   Lexed own_;  // what a lexer that marks nothing collects

@@ -41,8 +41,6 @@ bool holdsProtectingText(std::string_view c) {
   return false;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
-
 // A containerless binding of a client-side view library: "<!-- ko if: x -->"
 // opens a stretch of markup that the script shows, hides or repeats, and
 // "<!-- /ko -->" closes it. Taking either away shows the stretch as it
@@ -51,14 +49,14 @@ bool isBindingComment(std::string_view c) {
   if (c.size() < 7) return false;
   std::string_view body = c.substr(4, c.size() - 7);
   std::size_t i = 0;
-  while (i < body.size() && isBlank(body[i])) ++i;
+  while (i < body.size() && isSpaceByte(body[i])) ++i;
   body.remove_prefix(i);
   const bool closing = body.starts_with("/ko");
   if (!closing && !body.starts_with("ko")) return false;
   body.remove_prefix(closing ? 3 : 2);
-  if (!closing) return body.empty() || isBlank(body.front());
+  if (!closing) return body.empty() || isSpaceByte(body.front());
   for (const char b : body)
-    if (!isBlank(b)) return false;
+    if (!isSpaceByte(b)) return false;
   return true;
 }
 

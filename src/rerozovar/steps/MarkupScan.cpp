@@ -201,14 +201,13 @@ std::size_t findEndTag(std::string_view t, std::string_view name, std::size_t fr
 // none. Linear: each search starts where the last one left off.
 void templateStatements(std::string_view t, const std::vector<Tag>& tags,
                         const std::vector<Span>& raw, std::vector<Span>& out) {
-  std::size_t open = text::findBytes(t, "{%");
-  if (open == npos) return;
-  std::size_t close = 0, nextOpen = 0;
+  text::NextFind opens("{%"), closes("%}");
+  std::size_t open = opens.in(t, 0);
   std::size_t tg = 0, rw = 0;  // the first tag and raw span not wholly before
   while (open != npos) {
-    if (close != npos && close < open + 2) close = text::findBytes(t, "%}", open + 2);
+    const std::size_t close = closes.in(t, open + 2);
     if (close == npos) return;
-    if (nextOpen != npos && nextOpen <= open) nextOpen = text::findBytes(t, "{%", open + 2);
+    const std::size_t nextOpen = opens.in(t, open + 2);
     if (nextOpen != npos && nextOpen < close) {
       open = nextOpen;
       continue;
@@ -253,16 +252,7 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
     addRaw(at, e);
     return e;
   };
-  // The first "%>" at or after a position: searches begin past the last
-  // one found, so together they read the text once.
-  std::size_t pctFrom = npos, pctAt = npos;
-  auto percentClose = [&](std::size_t from) {
-    if (pctFrom == npos || from < pctFrom || (pctAt != npos && pctAt < from)) {
-      pctFrom = from;
-      pctAt = text::findBytes(t, "%>", from);
-    }
-    return pctAt;
-  };
+  text::NextFind percentClose("%>");
   // The head: from the end of its start tag to the head end tag or the
   // body start tag, whichever comes first.
   std::size_t hb = npos, he = npos;
@@ -329,7 +319,7 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
       if (c1 == '%') {
         // The code of a template engine that writes "<% %>" on a page not
         // cut as a server page (embedded Ruby, say): raw up to its "%>".
-        const std::size_t e = percentClose(i + 2);
+        const std::size_t e = percentClose.in(t, i + 2);
         if (e == npos) {
           ++i;
           continue;
