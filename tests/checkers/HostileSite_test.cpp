@@ -28,6 +28,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The duplicates an optimize run with the settings leaves, on one worker
+// and on eight.
+std::vector<std::map<std::string, std::string>> optimizedOnOneAndEight(testing::Site& site, Settings s) {
+  std::vector<std::map<std::string, std::string>> duplicates;
+  for (int workers : {1, 8}) {
+    s.set("WorkerThreads", static_cast<long long>(workers));
+    duplicates.push_back(testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize)).duplicate);
+  }
+  return duplicates;
+}
+
 // Text that must reach every copy byte for byte: the rest of a page after
 // a block that is never closed, and the contents of blocks closed as
 // browsers accept it.
@@ -463,10 +474,8 @@ TEST(HostileSite, OptimizedTablesAndDefinitionListsKeepTheirShape) {
             "<tt>&lt;space&gt; &rarr; &lt;blank&gt;*</tt><p>\n\n</p>\n<p>\n\n</p>\n"
             "<tt>&lt;name&gt; &rarr; &lt;letter&gt;+</tt>\n</body></html>\n");
   Settings s = testing::runSettings();
-  for (int workers : {1, 8}) {
-    s.set("WorkerThreads", static_cast<long long>(workers));
-    const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
-    const std::string& copy = r.duplicate.at("Shop/manual.html");
+  for (const auto& duplicate : optimizedOnOneAndEight(site, s)) {
+    const std::string& copy = duplicate.at("Shop/manual.html");
     for (const char* kept :
          {"</th></tr></thead><tr>", "first</dd>", "second</dd><p>after", "Call<br></br>us",
           "*</tt><p></p><tt>"})
@@ -513,18 +522,16 @@ TEST(HostileSite, ServerTemplateTagsReachTheCopyAsWritten) {
                                          "</p>\n</body></html>\n");
   Settings s = testing::runSettings();
   s.set("FileExtensions", std::vector<std::string>{".html", ".erb", ".asp"});
-  for (int workers : {1, 8}) {
-    s.set("WorkerThreads", static_cast<long long>(workers));
-    const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
-    const std::string& copy = r.duplicate.at("Shop/reset.html");
+  for (const auto& duplicate : optimizedOnOneAndEight(site, s)) {
+    const std::string& copy = duplicate.at("Shop/reset.html");
     for (const std::string& tag : tags) EXPECT_NE(copy.find(tag), std::string::npos) << tag << "\n" << copy;
     for (const char* optimized : {"<p> {%", "var one=true;", "{width:"})
       EXPECT_NE(copy.find(optimized), std::string::npos) << optimized << "\n" << copy;
-    const std::string& erb = r.duplicate.at("Shop/items.html.erb");
+    const std::string& erb = duplicate.at("Shop/items.html.erb");
     for (const std::string& code : ruby) EXPECT_NE(erb.find(code), std::string::npos) << code << "\n" << erb;
     for (const char* optimized : {"<p> <%=", "var n=<%="})
       EXPECT_NE(erb.find(optimized), std::string::npos) << optimized << "\n" << erb;
-    const std::string& footer = r.duplicate.at("Shop/footer.asp");
+    const std::string& footer = duplicate.at("Shop/footer.asp");
     EXPECT_NE(footer.find(asp), std::string::npos) << footer;
   }
 }
@@ -541,10 +548,8 @@ TEST(HostileSite, BracesOfATemplatePageScriptStayBraces) {
             "<style type=\"text/css\">\n  .a { color : red; }\n</style>\n{if $x}<p>{$x}</p>{/if}\n");
   Settings s = testing::runSettings();
   s.set("FileExtensions", std::vector<std::string>{".tpl"});
-  for (int workers : {1, 8}) {
-    s.set("WorkerThreads", static_cast<long long>(workers));
-    const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
-    const std::string& copy = r.duplicate.at("Shop/list.tpl");
+  for (const auto& duplicate : optimizedOnOneAndEight(site, s)) {
+    const std::string& copy = duplicate.at("Shop/list.tpl");
     // Every "{" of the copy that a blank does not follow opens a tag of the source.
     for (std::size_t at = copy.find('{'); at != std::string::npos; at = copy.find('{', at + 1)) {
       if (at + 1 < copy.size() && std::isspace(static_cast<unsigned char>(copy[at + 1]))) continue;
@@ -610,12 +615,10 @@ TEST(HostileSite, EmptyViewScriptsAndIncludedPartsStayEmpty) {
   site.file("Sites/Shop/blank.html", "");
   Settings s = testing::runSettings();
   s.set("FileExtensions", std::vector<std::string>{".html", ".phtml", ".inc"});
-  for (int workers : {1, 8}) {
-    s.set("WorkerThreads", static_cast<long long>(workers));
-    const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
-    EXPECT_EQ(r.duplicate.at("Shop/views/status.phtml"), "");
-    EXPECT_EQ(r.duplicate.at("Shop/lib/header.inc"), "");
-    EXPECT_EQ(r.duplicate.at("Shop/blank.html"), "\r");  // a page of markup is one return
+  for (const auto& duplicate : optimizedOnOneAndEight(site, s)) {
+    EXPECT_EQ(duplicate.at("Shop/views/status.phtml"), "");
+    EXPECT_EQ(duplicate.at("Shop/lib/header.inc"), "");
+    EXPECT_EQ(duplicate.at("Shop/blank.html"), "\r");  // a page of markup is one return
   }
 }
 
@@ -698,10 +701,8 @@ TEST(HostileSite, ClientSideBindingsAndTemplatesComeThroughUnchanged) {
                 bindings[2] + "<li data-bind=\"text: $data\"></li>" + bindings[3] +
                 "\n</ul>\n</body></html>\n");
   Settings s = testing::runSettings();
-  for (int workers : {1, 8}) {
-    s.set("WorkerThreads", static_cast<long long>(workers));
-    const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
-    const std::string& copy = r.duplicate.at("Shop/app.html");
+  for (const auto& duplicate : optimizedOnOneAndEight(site, s)) {
+    const std::string& copy = duplicate.at("Shop/app.html");
     EXPECT_NE(copy.find(tpl), std::string::npos) << copy;
     for (const std::string& b : bindings) EXPECT_NE(copy.find(b), std::string::npos) << b << "\n" << copy;
     EXPECT_EQ(copy.find("a note"), std::string::npos) << copy;
