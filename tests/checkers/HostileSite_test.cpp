@@ -762,7 +762,8 @@ TEST(HostileSite, PagesInUtf16AndIso2022JpAreReadAsTheirText) {
 
 // Directives of server-side includes are no comments to take away, even
 // with the "#" comments asked for: without them the page loses its header
-// and shows both branches of its "#if".
+// and shows both branches of its "#if". The page ends in plaintext, as old
+// pages that show a file's text do.
 TEST(HostileSite, ServerSideIncludesStayWithEveryCommentStep) {
   const std::string directives[] = {"<!--#include virtual=\"/header.html\" -->",
                                     "<!--#if expr=\"$HTTP_USER_AGENT = /MSIE/\" -->",
@@ -772,7 +773,8 @@ TEST(HostileSite, ServerSideIncludesStayWithEveryCommentStep) {
   site.file("Sites/Shop/index.shtml",
             "<HTML><BODY BGCOLOR=#FFFFFF>\n" + directives[0] + "\n<!-- #BeginEditable \"body\" -->\n" +
                 directives[1] + "\n<P>That one.</P>\n" + directives[2] + "\n<P>Another.</P>\n" +
-                directives[3] + "\n<!-- #EndEditable -->\n" + directives[4] + "\n</BODY></HTML>\n");
+                directives[3] + "\n<!-- #EndEditable -->\n" + directives[4] +
+                "\n<PLAINTEXT>\n<B>The rest is text.\n</BODY></HTML>\n");
   Settings s = testing::runSettings();
   s.set("FileExtensions", std::vector<std::string>{".html", ".shtml"});
   s.set("RemoveMacromediaComments", true);
@@ -781,6 +783,10 @@ TEST(HostileSite, ServerSideIncludesStayWithEveryCommentStep) {
     for (const std::string& d : directives) EXPECT_NE(copy.find(d), std::string::npos) << d << "\n" << copy;
     EXPECT_EQ(copy.find("Editable"), std::string::npos) << copy;
   }
+  // Nothing ends a plaintext element, nor any tag after it: no tag is missing.
+  const auto tags = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckTags));
+  EXPECT_EQ(testing::pageReports(tags, "Shop"),
+            (testing::PageReports{{"- ", "No problems were found."}}));
 }
 
 }  // namespace
