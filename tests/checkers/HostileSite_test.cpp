@@ -728,14 +728,16 @@ TEST(HostileSite, PagesInUtf16AndIso2022JpAreReadAsTheirText) {
       "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-2022-jp\">"
       "<title>t</title></head>\n<body><p title=\"\x1B$B$\"!\"\x1B(B  \x1B$B>>\x1B(B\">"
       "\x1B$B<%%<\x1B(B</p>\n<pre>\ta</pre>\n<a href=\"gone.html\">g</a> <a href=\"here.html\">h</a>"
-      "</body></html>\n";
-  const std::string wide = utf16le(
+      "<img src=\"logo.png\" alt=\"\x1B$B!\"\x1B(B\"></body></html>\n";
+  const std::string wideText =
       "<html><body>\r\n<pre>a\tb</pre>\r\n<a href=\"gone16.html\">g</a>  <a href=\"here.html\">h</a>"
-      "\r\n</body></html>\r\n");
+      "\r\n<img src=\"logo.png\" alt=\"l\"></body></html>\r\n";
+  const std::string wide = utf16le(wideText);
   testing::Site site;
   site.file("Sites/Shop/jis.html", jis);
   site.file("Sites/Shop/wide.html", wide);
   site.file("Sites/Shop/here.html", "<html><body>here</body></html>\n");
+  fs::copy_file(std::string(TRIMORA_FIXTURES) + "/pipeline/site/img/logo.png", site.web + "logo.png");
   Settings s = testing::runSettings();
   for (const bool everyStep : {false, true}) {
     s.set("RemoveMacromediaComments", everyStep);
@@ -748,6 +750,7 @@ TEST(HostileSite, PagesInUtf16AndIso2022JpAreReadAsTheirText) {
     }
   }
   s = testing::runSettings();
+  s.set("AddMissingWHAttributes", true);
   const auto links = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
   const auto tags = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckTags));
   s.set("WorkerThreads", 8LL);
@@ -756,8 +759,17 @@ TEST(HostileSite, PagesInUtf16AndIso2022JpAreReadAsTheirText) {
   EXPECT_EQ(testing::pageReports(links, "Shop"),
             (testing::PageReports{{"jis.html", " Found 1 broken link:   href=\"gone.html\""},
                                   {"wide.html", " Found 1 broken link:   href=\"gone16.html\""}}));
+  const std::string added = " Added    1 missing width and height attribute";
   EXPECT_EQ(testing::pageReports(tags, "Shop"),
-            (testing::PageReports{{"- ", "No problems were found."}}));
+            (testing::PageReports{{"jis.html", added}, {"wide.html", added}}));
+  // What the check adds is written in the page's own set, the rest as it was.
+  const std::string img = "<img src=\"logo.png\" alt=";
+  const std::string dims = "<img src=\"logo.png\" width=64 height=64 alt=";
+  std::string jisAdded = jis, wideAdded = wideText;
+  jisAdded.replace(jisAdded.find(img), img.size(), dims);
+  wideAdded.replace(wideAdded.find(img), img.size(), dims);
+  EXPECT_EQ(tags.duplicate.at("Shop/jis.html"), jisAdded);
+  EXPECT_EQ(tags.duplicate.at("Shop/wide.html"), utf16le(wideAdded));
 }
 
 // Directives of server-side includes are no comments to take away, even
