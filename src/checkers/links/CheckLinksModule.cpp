@@ -404,7 +404,7 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
             checkLocal(work, pass, link, false, link);
           } else if (const auto slashed = backslashesAsSlashes(link);
                      slashed && isLocalLink(*slashed, pageName_)) {
-            // A browser reads a "\\" in a link's path as "/" (a site written
+            // A browser reads a "\" in a link's path as "/" (a site written
             // on Windows has them): the link leads where it would with "/".
             checkLocal(work, pass, *slashed, false, link);
           } else if (const auto request =

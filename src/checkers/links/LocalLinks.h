@@ -23,7 +23,7 @@ bool isLocalLink(std::string_view link, std::string_view pageName);
 bool namesBeyondAscii(std::string_view link);
 bool isLocalRequest(std::string_view link, std::string_view pageName);
 
-// The link with every "\\" of its path (before any "?" or "#") read as
+// The link with every "\" of its path (before any "?" or "#") read as
 // "/", as a browser reads it; nothing when its path holds none.
 std::optional<std::string> backslashesAsSlashes(std::string_view link);
 

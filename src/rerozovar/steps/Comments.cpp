@@ -68,7 +68,8 @@ bool isBindingComment(std::string_view c) {
 bool isServerDirective(std::string_view c) {
   if (!c.starts_with("<!--#")) return false;
   std::size_t end = 5;
-  while (end < c.size() && text::lowerAscii(c[end]) >= 'a' && text::lowerAscii(c[end]) <= 'z') ++end;
+  while (end < c.size() && text::lowerAscii(c[end]) >= 'a' && text::lowerAscii(c[end]) <= 'z')
+    ++end;
   const std::string_view name = c.substr(5, end - 5);
   if (end < c.size() && !isSpaceByte(c[end]) && c[end] != '-') return false;
   for (const std::string_view d : {"include", "echo", "if", "elif", "else", "endif", "config", "set",

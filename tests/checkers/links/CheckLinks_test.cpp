@@ -227,7 +227,7 @@ TEST(CheckLinks, NamesBeyondAsciiAreLookedUpAsTheServerFindsThem) {
   }
 }
 
-// A browser reads a "\\" in a link's path as "/"; in its query and its
+// A browser reads a "\" in a link's path as "/"; in its query and its
 // anchor it stays what it is.
 TEST(CheckLinks, BackslashesOfAPathReadAsSlashes) {
   struct Case { const char* link; std::optional<std::string> want; };
