@@ -801,25 +801,5 @@ TEST(HostileSite, ServerSideIncludesStayWithEveryCommentStep) {
             (testing::PageReports{{"- ", "No problems were found."}}));
 }
 
-// A site written on Windows has links with backslashes, which a browser
-// reads as slashes: the ones to files that are there are fine, the others
-// broken, shown as the page writes them.
-TEST(HostileSite, LinksWithBackslashesLeadWhereBrowsersTakeThem) {
-  testing::Site site;
-  site.file("Sites/Shop/index.html",
-            "<HTML><BODY><A HREF=\"sub\\page.html\">a</A> <IMG SRC=\"img\\pic.gif\" ALT=x>\n"
-            "<A HREF=\"sub\\gone.html\">g</A> <A HREF=sub\\page.html#here>h</A>"
-            " <A HREF=\"sub\\page.html#there\">t</A></BODY></HTML>\n");
-  site.file("Sites/Shop/sub/page.html", "<html><body><a name=\"here\">here</a></body></html>\n");
-  site.file("Sites/Shop/img/pic.gif", "GIF89a");
-  Settings s = testing::runSettings();
-  const auto one = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
-  s.set("WorkerThreads", 8LL);
-  testing::expectSameRuns(one, testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks)));
-  EXPECT_EQ(testing::pageReports(one, "Shop"),
-            (testing::PageReports{{"index.html", " Found 1 broken link:   href=\"sub\\gone.html\""},
-                                  {"index.html", " Found 1 broken link:   href=\"sub\\page.html#there\""}}));
-}
-
 }  // namespace
 }  // namespace trimora

@@ -285,8 +285,7 @@ void CheckLinksModule::checkTargetAnchor(PageWork& work, int pass, const std::st
   if (!targetAnchorFine(page->anchors, page->spelt(name))) work.report(pass, link, false);
 }
 
-void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& link, bool request,
-                                  const std::string& shown) {
+void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& link, bool request) {
   // A request's path and anchor are what the server and the browser make
   // of its escapes; an escape that cannot be read leaves an anchor as it
   // is written, as browsers do.
@@ -301,7 +300,7 @@ void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& l
                                    "#" + spelt(anchorName(link.substr(1)), work.charset()),
                                    work.caseSensitive)
                 : inPageAnchorFine(work.pageAnchors(), link, work.caseSensitive);
-    if (!fine) work.report(pass, shown, false);
+    if (!fine) work.report(pass, link, false);
     return;
   }
   LinkParts parts = splitLink(link);
@@ -311,7 +310,7 @@ void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& l
     const std::string path = request ? percentDecoded(parts.path).value_or(parts.path) : parts.path;
     // A path into the local file system cannot work on the server.
     const std::string root = firstComponent(context_.webFolderPath);
-    if (!root.empty() && text::startsWithCI(path, "/" + root + "/")) work.report(pass, shown, true);
+    if (!root.empty() && text::startsWithCI(path, "/" + root + "/")) work.report(pass, link, true);
     std::string_view name = link;
     if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) {
       name = name.substr(slash + 1);
@@ -322,25 +321,25 @@ void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& l
     const std::string fileName =
         request ? percentDecoded(name).value_or(std::string(name)) : std::string(name);
     if (!allFiles_->containsWholeWord(fileName, work.caseSensitive) &&
-        !text::equalsCI(shown, work.lastReported))
-      work.report(pass, shown, false);
+        !text::equalsCI(link, work.lastReported))
+      work.report(pass, link, false);
     return;
   }
   // Climbing above the web folder, or a name no file can have.
   const auto resolved = request ? requestedFile(parts.path, pageFolder, work.relativePath)
                                 : resolveLinkPath(parts.path, pageFolder, work.relativePath);
   if (!resolved) {
-    work.report(pass, shown, true);
+    work.report(pass, link, true);
     return;
   }
   DiskLookup::Found inOwnFolder;
   if (work.ownFolder) inOwnFolder = work.ownFolder->find(*resolved, !work.caseSensitive);
   const DiskLookup::Found& found = work.ownFolder ? inOwnFolder : onDisk(*resolved, !work.caseSensitive);
   if (found.kind == DiskLookup::Kind::Missing) {
-    work.report(pass, shown, true);
+    work.report(pass, link, true);
     return;
   }
-  if (parts.hasAnchor) checkTargetAnchor(work, pass, shown, found, parts.anchor);
+  if (parts.hasAnchor) checkTargetAnchor(work, pass, link, found, parts.anchor);
 }
 
 PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string_view pageText,
@@ -401,19 +400,14 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
           if (settings.getBool("DecodeHexPairs")) link = DecodeHexPairs(link);
           link = URLencoding(link);
           if (isLocalLink(link, pageName_)) {
-            checkLocal(work, pass, link, false, link);
-          } else if (const auto slashed = backslashesAsSlashes(link);
-                     slashed && isLocalLink(*slashed, pageName_)) {
-            // A browser reads a "\" in a link's path as "/" (a site written
-            // on Windows has them): the link leads where it would with "/".
-            checkLocal(work, pass, *slashed, false, link);
+            checkLocal(work, pass, link, false);
           } else if (const auto request =
                          text::containsBytes(link, "%")
                              ? work.linkBeyondAscii(occ, static_cast<LinkPass>(pass), pageName_)
                              : std::nullopt) {
             // A name beyond ASCII, ordinary on Linux: looked up as the
             // server would find it, its "%" escapes no reason to pass it by.
-            checkLocal(work, pass, *request, true, *request);
+            checkLocal(work, pass, *request, true);
           } else if (external && (isHttpLink(link) || isHostRelativeLink(link))) {
             const std::string url = isHostRelativeLink(link) ? "http:" + link : link;
             work.external.push_back({pass, text::replaceAllBytes(url, " ", "%20"), link});

@@ -115,9 +115,7 @@ class CheckLinksModule {
   struct PageWork;
   // request: the link names characters beyond ASCII (see
   // PageWork::linkBeyondAscii) and is taken as a browser's request.
-  // shown: the link as the page writes it, for its row.
-  void checkLocal(PageWork& work, int pass, const std::string& link, bool request,
-                  const std::string& shown);
+  void checkLocal(PageWork& work, int pass, const std::string& link, bool request);
   void checkTargetAnchor(PageWork& work, int pass, const std::string& link,
                          const DiskLookup::Found& target, const std::string& name);
   struct TargetPage;

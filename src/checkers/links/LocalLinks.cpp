@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-
 #include "app/FileKinds.h"
 #include "checkers/links/ExternalLinks.h"
 #include "platform/Files.h"
@@ -43,16 +41,6 @@ bool namesBeyondAscii(std::string_view link) {
       return true;
   }
   return false;
-}
-
-std::optional<std::string> backslashesAsSlashes(std::string_view link) {
-  const std::size_t pathEnd = std::min(link.find('?'), link.find('#'));
-  const std::size_t first = link.substr(0, pathEnd).find('\\');
-  if (first == std::string_view::npos) return std::nullopt;
-  std::string out(link);
-  for (std::size_t i = first; i < out.size() && i < pathEnd; ++i)
-    if (out[i] == '\\') out[i] = '/';
-  return out;
 }
 
 std::optional<std::string> percentDecoded(std::string_view text) {

@@ -23,10 +23,6 @@ bool isLocalLink(std::string_view link, std::string_view pageName);
 bool namesBeyondAscii(std::string_view link);
 bool isLocalRequest(std::string_view link, std::string_view pageName);
 
-// The link with every "\" of its path (before any "?" or "#") read as
-// "/", as a browser reads it; nothing when its path holds none.
-std::optional<std::string> backslashesAsSlashes(std::string_view link);
-
 // Every "%" and two hexadecimal digits (either case) turned into that
 // byte, as a web server decodes a request; nothing when a "%" is not
 // followed by two digits (the server refuses such a request).

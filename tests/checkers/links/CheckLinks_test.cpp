@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "checkers/links/LinkTestSupport.h"
-#include "checkers/links/LocalLinks.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 
@@ -225,20 +224,6 @@ TEST(CheckLinks, NamesBeyondAsciiAreLookedUpAsTheServerFindsThem) {
     module.CheckLinks((root / "p.html").string(), page, "p.html", s, obs);
     EXPECT_EQ(obs.reportCells(), c.rows);
   }
-}
-
-// A browser reads a "\" in a link's path as "/"; in its query and its
-// anchor it stays what it is.
-TEST(CheckLinks, BackslashesOfAPathReadAsSlashes) {
-  struct Case { const char* link; std::optional<std::string> want; };
-  const Case cases[] = {
-      {R"(sub\page.html)", "sub/page.html"},
-      {R"(..\img\a.gif?x=\y#\z)", R"(../img/a.gif?x=\y#\z)"},
-      {R"(page.html?x=a\b)", std::nullopt},
-      {R"(#a\b)", std::nullopt},
-      {"sub/page.html", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(backslashesAsSlashes(c.link), c.want) << c.link;
 }
 
 TEST(CheckLinks, SiteWalkListsFileNamesAndNeverFollowsFolderLinks) {
