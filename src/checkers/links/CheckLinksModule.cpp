@@ -96,17 +96,25 @@ std::string spelt(const std::string& utf8, const std::string& charset) {
 }  // namespace
 
 struct CheckLinksModule::TargetPage {
-  explicit TargetPage(std::string raw) : text(NormaliseEquals(raw)), anchors(text) {}
+  // A page in UTF-16 or in a set that shifts by escapes is kept as the
+  // UTF-8 text it stands for, as the page that links to it is.
+  explicit TargetPage(std::string raw) : TargetPage(text::escapedOrWideAsUtf8(raw), raw) {}
   const std::string text;
   const AnchorIndex anchors;
   // The anchor name as this page writes it.
   std::string spelt(const std::string& utf8Name) const {
     if (!namesBeyondAscii(utf8Name)) return utf8Name;
-    std::call_once(charsetFound_, [this] { charset_ = text::decodePage(text).charset; });
+    std::call_once(charsetFound_, [this] {
+      charset_ = readAsUtf8_ ? std::string("UTF-8") : text::decodePage(text).charset;
+    });
     return links::spelt(utf8Name, charset_);
   }
 
  private:
+  TargetPage(std::optional<std::string> readable, const std::string& raw)
+      : text(NormaliseEquals(readable ? *readable : raw)), anchors(text),
+        readAsUtf8_(readable.has_value()) {}
+  const bool readAsUtf8_;
   mutable std::once_flag charsetFound_;
   mutable std::string charset_;
 };
@@ -340,6 +348,11 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
   PageResult result;
   try {
     pageName_ = text::replaceAllBytes(platform::baseName(pagePath), "\\", "");
+    // A page in UTF-16 or in a set that shifts by escapes is read as the
+    // UTF-8 text it stands for: its bytes hold "<" and quotes inside its
+    // characters, and its links are written in it.
+    const std::optional<std::string> readable = text::escapedOrWideAsUtf8(pageText);
+    if (readable) pageText = *readable;
     std::string working =
         RemoveComments(pageText, pageName_, settings.getBool("RemoveMacromediaComments"));
     if (!relativePath.empty()) {
@@ -366,6 +379,7 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
     observer.progressWheel(true);  // until the run ends
 
     PageWork work{settings, working, pageText, relativePath};
+    if (readable) work.pageCharset = "UTF-8";
     // A walk of the whole web folder meets its own pages only.
     const bool inside = (context_.scope == Scope::WebFolder && !relativePath.empty()) ||
                         platform::isSameOrInside(pagePath, context_.webFolderPath);
