@@ -126,7 +126,8 @@ struct CheckLinksModule::SharedDisk {
   explicit SharedDisk(const std::string& root) : caseless(root) {
     for (Shard& shard : shards) shard.answers.setRoot(root);
   }
-  DiskLookup::Found find(std::string_view relativePath, bool ignoreCase) {
+  // The answer stays where it is for the run: the modules keep no copies.
+  const DiskLookup::Found& find(std::string_view relativePath, bool ignoreCase) {
     Shard& shard = shards[shardIndex(relativePath)];
     {
       std::shared_lock lock(shard.mutex);
@@ -265,9 +266,7 @@ SiteFileList::WalkResult CheckLinksModule::collectAllFiles(const std::string& fo
 }
 
 const DiskLookup::Found& CheckLinksModule::onDisk(const std::string& relativePath, bool ignoreCase) {
-  auto& known = onDisk_[ignoreCase ? 1 : 0];
-  if (const auto it = known.find(relativePath); it != known.end()) return it->second;
-  return known.emplace(relativePath, disk_->find(relativePath, ignoreCase)).first->second;
+  return disk_->find(relativePath, ignoreCase);
 }
 
 std::shared_ptr<const CheckLinksModule::TargetPage> CheckLinksModule::targetPage(
