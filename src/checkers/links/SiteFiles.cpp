@@ -40,6 +40,7 @@ SiteFileList::WalkResult SiteFileList::collectAllFiles(const std::string& folder
   WalkResult result;
   platform::TreeWalk walk;
   walk.maxDepth = kMaxDepth;
+  walk.detail = platform::ListDetail::Kinds;  // names and kinds are all it keeps
   walk.unreadable = [&](const std::string& where, const std::string&, const std::string& why) {
     result.errors.push_back(where + ": " + why);
   };
