@@ -605,6 +605,26 @@ TEST(HostileSite, AnchorsNamedWithEscapedBracketsAreFound) {
             (testing::PageReports{{"tags.html", " Found 1 broken link:   href=\"#<pre>\""}}));
 }
 
+// A converter that writes its pages in capitals names its places ID="...":
+// with letter case counting, those places are found, and a name that is
+// really missing or differs in case is still reported.
+TEST(HostileSite, PlacesNamedByCapitalIdsAreFound) {
+  testing::Site site;
+  site.file("Sites/Shop/node13.html",
+            "<HTML><BODY><A HREF=\"#GGG_DESTDIR\">dest</A> <A HREF=\"#ggg_destdir\">small</A>\n"
+            "<A HREF=\"#GGGpostscript\">ps</A>\n"
+            "<DT><B>$DESTDIR<A ID=\"GGG_DESTDIR\"></A></B></BODY></HTML>\n");
+  Settings s = testing::runSettings();
+  s.set("LinkCheckingCase", true);
+  const auto one = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
+  s.set("WorkerThreads", 8LL);
+  const auto many = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
+  testing::expectSameRuns(one, many);
+  EXPECT_EQ(testing::pageReports(one, "Shop"),
+            (testing::PageReports{{"node13.html", " Found 1 broken link:   href=\"#ggg_destdir\""},
+                                  {"node13.html", " Found 1 broken link:   href=\"#GGGpostscript\""}}));
+}
+
 // A PHP application's view scripts and included parts, empty or holding
 // only a line end, print nothing from their copies either: a byte printed
 // before the headers of the page that includes them breaks it.
