@@ -118,9 +118,10 @@ void runPage(PageJob& job, const std::string& sourceFile, std::string content,
   // Every line end becomes a return (CR LF counts as one).
   if (job.doText) text::normalizeLineEndsInPlace(job.text, '\r');
   TestExclusion(job);
+  if (job.handled && job.doText) KeepHashPinnedCode(job);
 
   // Gate A (not handled) and gate B (page code not optimized).
-  if (job.handled && job.doText) {
+  if (job.handled && job.doText && job.keptNote.empty()) {
     for (const StepEntry& step : kSteps)
       if (guardHolds(step.when, job)) step.run(job);
   }
@@ -128,7 +129,8 @@ void runPage(PageJob& job, const std::string& sourceFile, std::string content,
   // End of the page: what is written.
   if (!job.handled) job.observer.status("Excluding file:  " + job.PageName);
   job.lengthAfter = static_cast<long long>(job.text.size());
-  if (job.isCorrupt() || job.noHandling || job.hasFileMarker || !job.doText) {
+  if (job.isCorrupt() || job.noHandling || job.hasFileMarker || !job.doText ||
+      !job.keptNote.empty()) {
     // Written as read, without the inserted code: it saves nothing.
     job.text = job.untouchedText;
     job.lengthAfter = job.lengthBefore = static_cast<long long>(job.text.size());

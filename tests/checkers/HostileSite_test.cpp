@@ -625,6 +625,47 @@ TEST(HostileSite, PlacesNamedByCapitalIdsAreFound) {
                                   {"node13.html", " Found 1 broken link:   href=\"#GGGpostscript\""}}));
 }
 
+// A web application's bundle and style sheet loaded with an integrity hash,
+// and a page whose security policy names the hash of its inline script:
+// a browser refuses any of them whose bytes changed, so each copy keeps
+// its bytes, and says why in its row. Code no hash names is optimized.
+TEST(HostileSite, CodeThatAHashNamesKeepsItsBytes) {
+  const std::string bundle = "/*! app */\n(function () {\n  // start\n  run( 1 );\n})();\n"
+                             "//# sourceMappingURL=bundle.js.map\n";
+  const std::string sheet = "/* app */\nbody {  margin: 0;  }\n";
+  const std::string hashed =
+      "<!DOCTYPE html>\n<html><head>\n"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'sha256-q1w2e3='\">\n"
+      "<script>\n  // hashed as written\n  var greeting = \"hi\";\n</script>\n</head>\n"
+      "<body>\n<p>Hello   there</p>\n</body></html>\n";
+  testing::Site site;
+  site.file("Sites/Shop/app/bundle.js", bundle);
+  site.file("Sites/Shop/app/bundle.js.map", "{}");
+  site.file("Sites/Shop/css/app.css", sheet);
+  site.file("Sites/Shop/app/plain.js", bundle);
+  site.file("Sites/Shop/app/index.html",
+            "<html><head>\n<link rel=\"stylesheet\" href=\"/css/app.css\" "
+            "integrity=\"sha384-oqVuAfXRKap7fdgcCY5uykM6\" crossorigin=\"anonymous\">\n"
+            "<script src=\"bundle.js?v=3\" integrity=\"sha384-oqVuAfXRKap7fdgcCY5uykM6\"></script>\n"
+            "<script src=\"plain.js\"></script>\n</head><body>\n<p>App</p>\n</body></html>\n");
+  site.file("Sites/Shop/hashed.html", hashed);
+  Settings s = testing::runSettings();
+  for (int workers : {1, 8}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    s.set("WorkerThreads", static_cast<long long>(workers));
+    const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
+    EXPECT_EQ(r.duplicate.at("Shop/app/bundle.js"), bundle);
+    EXPECT_EQ(r.duplicate.at("Shop/css/app.css"), sheet);
+    EXPECT_EQ(r.duplicate.at("Shop/hashed.html"), hashed);
+    EXPECT_LT(r.duplicate.at("Shop/app/plain.js").size(), bundle.size());
+    EXPECT_LT(r.duplicate.at("Shop/app/index.html").size(), testing::Site::read(site.web + "app/index.html").size());
+    const auto reports = testing::pageReports(r, "Shop");
+    for (const char* kept : {"app/bundle.js", "css/app.css"})
+      EXPECT_TRUE(reports.count({kept, "(kept: a page checks its integrity hash)"})) << kept;
+    EXPECT_TRUE(reports.count({"hashed.html", "(kept: its security policy pins its scripts by hash)"}));
+  }
+}
+
 // A PHP application's view scripts and included parts, empty or holding
 // only a line end, print nothing from their copies either: a byte printed
 // before the headers of the page that includes them breaks it.

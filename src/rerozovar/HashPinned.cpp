@@ -1,0 +1,123 @@
+#include "rerozovar/HashPinned.h"
+
+#include "platform/Files.h"
+#include "platform/TreeWalk.h"
+#include "rerozovar/attributes/TagAttributes.h"
+#include "text/Text.h"
+
+namespace trimora {
+
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The link's path below the web folder, "" when it names no file of it.
+std::string pathBelowWebFolder(std::string_view link, std::string_view pageRelPath) {
+  while (!link.empty() && attributes::isTagSpace(link.front())) link.remove_prefix(1);
+  while (!link.empty() && attributes::isTagSpace(link.back())) link.remove_suffix(1);
+  link = link.substr(0, link.find_first_of("?#"));
+  if (link.empty() || link.substr(0, 2) == "//") return {};
+  const std::size_t colon = link.find(':');
+  if (colon != std::string_view::npos && colon < link.find('/')) return {};  // a scheme
+  std::string decoded;
+  for (std::size_t i = 0; i < link.size(); ++i) {
+    if (link[i] == '%' && i + 2 < link.size() && hexValue(link[i + 1]) >= 0 &&
+        hexValue(link[i + 2]) >= 0) {
+      decoded.push_back(static_cast<char>(hexValue(link[i + 1]) * 16 + hexValue(link[i + 2])));
+      i += 2;
+    } else {
+      decoded.push_back(link[i] == '\\' ? '/' : link[i]);
+    }
+  }
+  std::vector<std::string_view> parts;
+  const std::string_view folder =
+      pageRelPath.substr(0, pageRelPath.rfind('/') == std::string_view::npos ? 0 : pageRelPath.rfind('/'));
+  const auto walk = [&](std::string_view path) {
+    std::size_t at = 0;
+    while (at <= path.size()) {
+      std::size_t slash = path.find('/', at);
+      if (slash == std::string_view::npos) slash = path.size();
+      const std::string_view part = path.substr(at, slash - at);
+      if (part == "..") {
+        if (parts.empty()) return false;
+        parts.pop_back();
+      } else if (!part.empty() && part != ".") {
+        parts.push_back(part);
+      }
+      at = slash + 1;
+    }
+    return true;
+  };
+  if (decoded.front() != '/' && !walk(folder)) return {};
+  if (!walk(decoded)) return {};
+  std::string out;
+  for (const std::string_view part : parts) {
+    if (!out.empty()) out.push_back('/');
+    out.append(part);
+  }
+  return out;
+}
+
+}  // namespace
+
+void addHashPinnedFiles(std::string_view page, std::string_view pageRelPath,
+                        std::vector<std::string>& out) {
+  if (text::find(page, "integrity") == text::npos) return;
+  attributes::forEachMarkupTag(page, [&](const attributes::MarkupTag& t) {
+    const bool script = text::equalsCI(t.name, "script");
+    if (!script && !text::equalsCI(t.name, "link")) return;
+    const attributes::TagAttribute* hash = t.tag.find("integrity");
+    if (!hash || text::trim(hash->value).empty()) return;
+    const attributes::TagAttribute* source = t.tag.find(script ? "src" : "href");
+    if (!source) return;
+    std::string path = pathBelowWebFolder(source->value, pageRelPath);
+    if (!path.empty()) out.push_back(std::move(path));
+  });
+}
+
+bool pinsInlineCodeByHash(std::string_view page) {
+  if (text::find(page, "content-security-policy") == text::npos) return false;
+  bool pins = false;
+  attributes::forEachMarkupTag(page, [&](const attributes::MarkupTag& t) {
+    if (pins || !text::equalsCI(t.name, "meta")) return;
+    const attributes::TagAttribute* equiv = t.tag.find("http-equiv");
+    const attributes::TagAttribute* policy = t.tag.find("content");
+    if (!equiv || !policy || !text::equalsCI(text::trim(equiv->value), "content-security-policy"))
+      return;
+    for (const std::string_view source : {"'sha256-", "'sha384-", "'sha512-"})
+      pins = pins || text::find(policy->value, source) != text::npos;
+  });
+  return pins;
+}
+
+bool HashPinnedFiles::pins(const std::string& webFolder, const std::string& relPath,
+                           const std::function<bool(std::string_view name)>& isPage) {
+  if (webFolder.empty() || relPath.empty()) return false;
+  std::call_once(found_, [&] {
+    std::vector<std::string> found;
+    std::string page;
+    platform::TreeWalk walk;
+    walk.detail = platform::ListDetail::Kinds;
+    walk.visit = [&](const platform::WalkItem& item, std::string& childAlong) {
+      if (item.canEnter) {
+        childAlong = item.along + item.entry.name + "/";
+        return platform::WalkStep::Enter;
+      }
+      if (!item.entry.isFile() || !isPage(item.entry.name)) return platform::WalkStep::Next;
+      page.clear();
+      if (platform::readFile(item.path(), page))
+        addHashPinnedFiles(page, item.along + item.entry.name, found);
+      return platform::WalkStep::Next;
+    };
+    platform::walkTree(webFolder, "", walk);
+    paths_.insert(found.begin(), found.end());
+  });
+  return paths_.count(relPath) > 0;
+}
+
+}  // namespace trimora
