@@ -666,6 +666,28 @@ TEST(HostileSite, CodeThatAHashNamesKeepsItsBytes) {
   }
 }
 
+// A frame whose document is written into its srcdoc attribute, script and
+// style included, with its quotes as character references: the value is
+// text of the page, and reaches the copy as written, also with every
+// shrinking step on.
+TEST(HostileSite, AFramesSourceDocumentReachesTheCopyAsWritten) {
+  const std::string frame =
+      "<iframe srcdoc=\"<script>var u = &quot;a /* b */ c&quot;; var v = &quot;x  // y&quot;;\n"
+      "alert(u + v);</script><style>p::before { content: &quot;/* not */&quot; }</style>"
+      "<p>x    y</p>\"></iframe>";
+  testing::Site site;
+  site.file("Sites/Shop/frame.html", "<html><head><script>\n  // own\n  go( 1 );\n</script></head>\n"
+                                     "<body>\n" + frame + "\n</body></html>\n");
+  Settings s = testing::runSettings();
+  for (const char* step : {"RemoveMacromediaComments", "AlsoNcode", "AlsoTcode", "RemoveCSScomments"})
+    s.set(step, true);
+  for (const auto& duplicate : optimizedOnOneAndEight(site, s)) {
+    const std::string& copy = duplicate.at("Shop/frame.html");
+    EXPECT_NE(copy.find(frame), std::string::npos) << copy;
+    EXPECT_EQ(copy.find("// own"), std::string::npos) << copy;
+  }
+}
+
 // A PHP application's view scripts and included parts, empty or holding
 // only a line end, print nothing from their copies either: a byte printed
 // before the headers of the page that includes them breaks it.
