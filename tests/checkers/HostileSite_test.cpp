@@ -688,6 +688,21 @@ TEST(HostileSite, AFramesSourceDocumentReachesTheCopyAsWritten) {
   }
 }
 
+// Style attributes as generators write them, strings quoted with character
+// references: the blanks between declarations go, those of the strings stay.
+TEST(HostileSite, StyleAttributeStringsKeepTheirBlanks) {
+  testing::Site site;
+  site.file("Sites/Shop/quotes.html",
+            "<html><body>\n<span style=\"quotes: &quot;\xC2\xAB &quot; &quot; \xC2\xBB&quot;; "
+            "font-family: &quot;A: B&quot;\"><q>q</q></span>\n</body></html>\n");
+  for (const auto& duplicate : optimizedOnOneAndEight(site, testing::runSettings()))
+    EXPECT_NE(duplicate.at("Shop/quotes.html")
+                  .find("<span style=\"quotes:&quot;\xC2\xAB &quot; &quot; \xC2\xBB&quot;;"
+                        "font-family:&quot;A: B&quot;\">"),
+              std::string::npos)
+        << duplicate.at("Shop/quotes.html");
+}
+
 // A PHP application's view scripts and included parts, empty or holding
 // only a line end, print nothing from their copies either: a byte printed
 // before the headers of the page that includes them breaks it.

@@ -142,6 +142,20 @@ TEST(StyleAndQuotes, CompactsStylesAndDropsQuotesThatAreNotNeeded) {
   EXPECT_EQ(compactStyleAttributes("<span style=\"a: b\" title=\"x: y\">"),
             "<span style=\"a:b\" title=\"x: y\">");
   EXPECT_EQ(compactStyleAttributes("<div class=a style=\"a: b\">"), "<div class=a style=\"a: b\">");
+  // Strings keep their blanks, quoted with ' or with a reference for a quote.
+  for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
+           {"<div style=\"content: 'a: b'; c: d\">", "<div style=\"content:'a: b';c:d\">"},
+           {"<div style=\"content: 'it\\'s: x'; c: d\">", "<div style=\"content:'it\\'s: x';c:d\">"},
+           {"<span style=\"content: &quot;Note: read&quot;; c: d\">",
+            "<span style=\"content:&quot;Note: read&quot;;c:d\">"},
+           {"<span style=\"quotes: &quot;\xC2\xAB &quot; &quot; \xC2\xBB&quot;\">",
+            "<span style=\"quotes:&quot;\xC2\xAB &quot; &quot; \xC2\xBB&quot;\">"},
+           {"<div style=\"font-family: &#39;A; B&#39;, &#34;C: D&#34;; c: d\">",
+            "<div style=\"font-family:&#39;A; B&#39;, &#34;C: D&#34;;c:d\">"},
+           {"<div style=\"content: &quot;a ' b: c&quot;; d: e\">",
+            "<div style=\"content:&quot;a ' b: c&quot;;d:e\">"},
+       })
+    EXPECT_EQ(compactStyleAttributes(in), out) << in;
 
   const std::vector<Case> cases = {
       {"<A HREF=\"index.html\">", "<a href=index.html>"},
