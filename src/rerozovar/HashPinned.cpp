@@ -21,9 +21,20 @@ std::string pathBelowWebFolder(std::string_view link, std::string_view pageRelPa
   while (!link.empty() && attributes::isTagSpace(link.front())) link.remove_prefix(1);
   while (!link.empty() && attributes::isTagSpace(link.back())) link.remove_suffix(1);
   link = link.substr(0, link.find_first_of("?#"));
-  if (link.empty() || link.substr(0, 2) == "//") return {};
+  // A link to a host names the file at its path: the site's own address,
+  // as generators write it, or a host whose files a file of the same path
+  // in the web folder may be a copy of; kept as read, either costs only
+  // the bytes it would have saved.
+  for (const std::string_view scheme : {"http:", "https:", ""}) {
+    if (!text::startsWithCI(link, std::string(scheme) + "//")) continue;
+    const std::size_t path = link.find('/', scheme.size() + 2);
+    if (path == std::string_view::npos) return {};
+    link = link.substr(path);
+    break;
+  }
+  if (link.empty()) return {};
   const std::size_t colon = link.find(':');
-  if (colon != std::string_view::npos && colon < link.find('/')) return {};  // a scheme
+  if (colon != std::string_view::npos && colon < link.find('/')) return {};  // another scheme
   std::string decoded;
   for (std::size_t i = 0; i < link.size(); ++i) {
     if (link[i] == '%' && i + 2 < link.size() && hexValue(link[i + 1]) >= 0 &&

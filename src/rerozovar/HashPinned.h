@@ -20,9 +20,11 @@ namespace trimora {
 // that the page at `pageRelPath` (below the web folder, "/"-separated)
 // loads through a script or link tag with a non-empty integrity attribute.
 // A path relative to the page is taken from the page's folder, one that
-// begins with "/" from the web folder; links with a scheme, links to
-// another host and links that climb above the web folder name no file of
-// it. Tags in comments do not count. Linear in the length of the page.
+// begins with "/" from the web folder, and so is the path of a link to a
+// host (http, https or "//"): a generator may write the site's own address.
+// Links of other schemes and links that climb above the web folder name no
+// file of it. Tags in comments do not count. Linear in the length of the
+// page.
 void addHashPinnedFiles(std::string_view page, std::string_view pageRelPath,
                         std::vector<std::string>& out);
 

@@ -625,10 +625,11 @@ TEST(HostileSite, PlacesNamedByCapitalIdsAreFound) {
                                   {"node13.html", " Found 1 broken link:   href=\"#GGGpostscript\""}}));
 }
 
-// A web application's bundle and style sheet loaded with an integrity hash,
-// and a page whose security policy names the hash of its inline script:
-// a browser refuses any of them whose bytes changed, so each copy keeps
-// its bytes, and says why in its row. Code no hash names is optimized.
+// A web application's bundle and style sheet (this one at the site's own
+// address) loaded with an integrity hash, and a page whose security policy
+// names the hash of its inline script: a browser refuses any of them whose
+// bytes changed, so each copy keeps its bytes, and says why in its row.
+// Code no hash names is optimized.
 TEST(HostileSite, CodeThatAHashNamesKeepsItsBytes) {
   const std::string bundle = "/*! app */\n(function () {\n  // start\n  run( 1 );\n})();\n"
                              "//# sourceMappingURL=bundle.js.map\n";
@@ -644,7 +645,7 @@ TEST(HostileSite, CodeThatAHashNamesKeepsItsBytes) {
   site.file("Sites/Shop/css/app.css", sheet);
   site.file("Sites/Shop/app/plain.js", bundle);
   site.file("Sites/Shop/app/index.html",
-            "<html><head>\n<link rel=\"stylesheet\" href=\"/css/app.css\" "
+            "<html><head>\n<link rel=\"stylesheet\" href=\"https://shop.example/css/app.css\" "
             "integrity=\"sha384-oqVuAfXRKap7fdgcCY5uykM6\" crossorigin=\"anonymous\">\n"
             "<script src=\"bundle.js?v=3\" integrity=\"sha384-oqVuAfXRKap7fdgcCY5uykM6\"></script>\n"
             "<script src=\"plain.js\"></script>\n</head><body>\n<p>App</p>\n</body></html>\n");

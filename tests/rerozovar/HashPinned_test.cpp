@@ -25,9 +25,12 @@ TEST(HashPinned, ScriptsAndSheetsLoadedWithAHashAreFoundBelowTheWebFolder) {
       {"<LINK REL=stylesheet HREF='../css/site.css?v=2#x' INTEGRITY=sha256-x>", "app/index.html", {"css/site.css"}},
       {"<link rel=\"preload\" as=\"script\" href=\"/js/a%20b.js\" integrity=\"sha512-x\">", "a/b/c.html", {"js/a b.js"}},
       {"<script src=\"./lib/./x.js\" integrity=\"sha384-x\"></script>", "index.html", {"lib/x.js"}},
-      // Files of other hosts, of no file, above the web folder, or with no hash.
-      {"<script src=\"https://cdn.example/x.js\" integrity=\"sha384-x\"></script>", "index.html", {}},
-      {"<script src=\"//cdn.example/x.js\" integrity=\"sha384-x\"></script>", "index.html", {}},
+      // A link to a host names the file at its path, as the site's own address does.
+      {"<link href=\"https://example.org/css/main.min.css\" rel=stylesheet integrity=\"sha256-x\">", "a/b.html", {"css/main.min.css"}},
+      {"<script src=\"//cdn.example/x.js\" integrity=\"sha384-x\"></script>", "a/index.html", {"x.js"}},
+      // Other schemes, no file, above the web folder, or with no hash.
+      {"<script src=\"https://example.org\" integrity=\"sha384-x\"></script>", "index.html", {}},
+      {"<script src=\"data:text/javascript,go()\" integrity=\"sha384-x\"></script>", "index.html", {}},
       {"<script src=\"../../x.js\" integrity=\"sha384-x\"></script>", "a/index.html", {}},
       {"<script src=\"x.js\" integrity=\"\"></script><script src=\"y.js\"></script>", "index.html", {}},
       {"<img src=\"x.png\" integrity=\"sha384-x\">", "index.html", {}},
