@@ -1,5 +1,7 @@
 #include "rerozovar/HashPinned.h"
 
+#include <algorithm>
+
 #include "platform/Files.h"
 #include "platform/TreeWalk.h"
 #include "rerozovar/attributes/TagAttributes.h"
@@ -74,6 +76,57 @@ std::string pathBelowWebFolder(std::string_view link, std::string_view pageRelPa
   return out;
 }
 
+// The JSON string that opens at v[i] ('"'), its escapes read; i is left
+// one past its closing quote. False when none opens there or it never closes.
+bool readJsonString(std::string_view v, std::size_t& i, std::string& out) {
+  if (i >= v.size() || v[i] != '"') return false;
+  out.clear();
+  for (++i; i < v.size(); ++i) {
+    if (v[i] == '"') {
+      ++i;
+      return true;
+    }
+    if (v[i] == '\\' && i + 1 < v.size()) ++i;  // \/ and \" stand for their byte
+    out.push_back(v[i]);
+  }
+  return false;
+}
+
+bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The addresses an import map gives a hash for: the names of its
+// "integrity" object ({"integrity": {"./app.js": "sha384-..."}}). Each
+// "integrity" in the map is tried; the search goes on behind what a try read.
+void addImportMapHashes(std::string_view map, std::string_view pageRelPath,
+                        std::vector<std::string>& out) {
+  constexpr std::string_view kKey = "\"integrity\"";
+  std::size_t i = 0;
+  const auto skip = [&] {
+    while (i < map.size() && (isJsonSpace(map[i]) || map[i] == ',')) ++i;
+  };
+  std::string name, hash;
+  for (std::size_t key = map.find(kKey); key != std::string_view::npos;
+       key = map.find(kKey, std::max(i, key + kKey.size()))) {
+    i = key + kKey.size();
+    skip();
+    if (i >= map.size() || map[i] != ':') continue;
+    ++i;
+    skip();
+    if (i >= map.size() || map[i] != '{') continue;
+    ++i;
+    for (skip(); i < map.size() && map[i] != '}'; skip()) {
+      if (!readJsonString(map, i, name)) break;
+      skip();
+      if (i >= map.size() || map[i] != ':') break;
+      ++i;
+      skip();
+      if (!readJsonString(map, i, hash)) break;
+      if (std::string path = pathBelowWebFolder(name, pageRelPath); !path.empty())
+        out.push_back(std::move(path));
+    }
+  }
+}
+
 }  // namespace
 
 void addHashPinnedFiles(std::string_view page, std::string_view pageRelPath,
@@ -82,6 +135,11 @@ void addHashPinnedFiles(std::string_view page, std::string_view pageRelPath,
   attributes::forEachMarkupTag(page, [&](const attributes::MarkupTag& t) {
     const bool script = text::equalsCI(t.name, "script");
     if (!script && !text::equalsCI(t.name, "link")) return;
+    if (script) {
+      const attributes::TagAttribute* type = t.tag.find("type");
+      if (type && text::equalsCI(text::trim(type->value), "importmap"))
+        addImportMapHashes(t.rawContent, pageRelPath, out);
+    }
     const attributes::TagAttribute* hash = t.tag.find("integrity");
     if (!hash || text::trim(hash->value).empty()) return;
     const attributes::TagAttribute* source = t.tag.find(script ? "src" : "href");

@@ -1,7 +1,8 @@
 #pragma once
 // Code a browser runs only when its bytes are those a hash names. A
-// <script> or <link> with an integrity attribute loads its file only when
-// the file hashes to the value given; a page whose own security policy
+// <script> or <link> with an integrity attribute, or a module an import
+// map's "integrity" names, loads only when the file hashes to the value
+// given; a page whose own security policy
 // (a <meta http-equiv="Content-Security-Policy">) lists hashes runs only
 // the inline scripts and styles that hash to one of them. Any byte the
 // optimizer changed in such code would stop it from loading, so it is
@@ -18,7 +19,8 @@ namespace trimora {
 
 // Adds to `out` the file paths, below the web folder and "/"-separated,
 // that the page at `pageRelPath` (below the web folder, "/"-separated)
-// loads through a script or link tag with a non-empty integrity attribute.
+// loads through a script or link tag with a non-empty integrity attribute,
+// or whose address an import map gives a hash for.
 // A path relative to the page is taken from the page's folder, one that
 // begins with "/" from the web folder, and so is the path of a link to a
 // host (http, https or "//"): a generator may write the site's own address.

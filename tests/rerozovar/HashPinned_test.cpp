@@ -34,6 +34,12 @@ TEST(HashPinned, ScriptsAndSheetsLoadedWithAHashAreFoundBelowTheWebFolder) {
       {"<script src=\"../../x.js\" integrity=\"sha384-x\"></script>", "a/index.html", {}},
       {"<script src=\"x.js\" integrity=\"\"></script><script src=\"y.js\"></script>", "index.html", {}},
       {"<img src=\"x.png\" integrity=\"sha384-x\">", "index.html", {}},
+      // Modules an import map gives a hash for, relative to the page.
+      {"<script type=\"importmap\">{\"imports\": {\"a\": \"./a.js\"},\n \"integrity\" : {\"./a.js\": "
+       "\"sha384-x\", \"\\/lib\\/b.js\": \"sha384-y\"}}</script>",
+       "app/index.html", {"app/a.js", "lib/b.js"}},
+      {"<script type=\"importmap\">{\"imports\": {\"integrity\": \"./x.js\"}, \"integrity\": "
+       "{\"/c.js\": \"sha384-z\"}}</script>", "index.html", {"c.js"}},
       // A tag that is only text or commented out loads nothing.
       {"<!-- <script src=\"x.js\" integrity=\"sha384-x\"></script> -->", "index.html", {}},
       {"<script>var t = '<script src=\"x.js\" integrity=\"sha384-x\">';</script>", "index.html", {}},
