@@ -4,19 +4,13 @@
 
 #include "platform/Files.h"
 #include "platform/TreeWalk.h"
+#include "rerozovar/attributes/AttributeCompletion.h"
 #include "rerozovar/attributes/TagAttributes.h"
 #include "text/Text.h"
 
 namespace trimora {
 
 namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The link's path below the web folder, "" when it names no file of it.
 std::string pathBelowWebFolder(std::string_view link, std::string_view pageRelPath) {
@@ -39,41 +33,21 @@ std::string pathBelowWebFolder(std::string_view link, std::string_view pageRelPa
   if (colon != std::string_view::npos && colon < link.find('/')) return {};  // another scheme
   std::string decoded;
   for (std::size_t i = 0; i < link.size(); ++i) {
-    if (link[i] == '%' && i + 2 < link.size() && hexValue(link[i + 1]) >= 0 &&
-        hexValue(link[i + 2]) >= 0) {
-      decoded.push_back(static_cast<char>(hexValue(link[i + 1]) * 16 + hexValue(link[i + 2])));
+    const int high = i + 2 < link.size() ? text::hexDigitValue(link[i + 1]) : -1;
+    const int low = high >= 0 ? text::hexDigitValue(link[i + 2]) : -1;
+    if (link[i] == '%' && low >= 0) {
+      decoded.push_back(static_cast<char>(high * 16 + low));
       i += 2;
     } else {
       decoded.push_back(link[i] == '\\' ? '/' : link[i]);
     }
   }
-  std::vector<std::string_view> parts;
-  const std::string_view folder =
-      pageRelPath.substr(0, pageRelPath.rfind('/') == std::string_view::npos ? 0 : pageRelPath.rfind('/'));
-  const auto walk = [&](std::string_view path) {
-    std::size_t at = 0;
-    while (at <= path.size()) {
-      std::size_t slash = path.find('/', at);
-      if (slash == std::string_view::npos) slash = path.size();
-      const std::string_view part = path.substr(at, slash - at);
-      if (part == "..") {
-        if (parts.empty()) return false;
-        parts.pop_back();
-      } else if (!part.empty() && part != ".") {
-        parts.push_back(part);
-      }
-      at = slash + 1;
-    }
-    return true;
-  };
-  if (decoded.front() != '/' && !walk(folder)) return {};
-  if (!walk(decoded)) return {};
-  std::string out;
-  for (const std::string_view part : parts) {
-    if (!out.empty()) out.push_back('/');
-    out.append(part);
+  // From the web folder's top, or from the page's folder.
+  if (decoded.front() != '/') {
+    const std::size_t slash = pageRelPath.rfind('/');
+    if (slash != std::string_view::npos) decoded.insert(0, pageRelPath.substr(0, slash + 1));
   }
-  return out;
+  return attributes::normalise(decoded).value_or(std::string());
 }
 
 // The JSON string that opens at v[i] ('"'), its escapes read; i is left
