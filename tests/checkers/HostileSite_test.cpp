@@ -704,6 +704,24 @@ TEST(HostileSite, StyleAttributeStringsKeepTheirBlanks) {
         << duplicate.at("Shop/quotes.html");
 }
 
+// A page of TeX math that a script renders in the browser, as converters
+// write it with the author's comments: a joined line would fall into the
+// comment before it, so the return that ends a comment stays; the page's
+// other returns go as ever.
+TEST(HostileSite, ReturnsThatEndTexCommentsInMathStay) {
+  const std::string math = "\\begin{aligned}\n  x &amp;= 1 % the first\\\\\n  y &amp;= 2\n\\end{aligned}";
+  testing::Site site;
+  site.file("Sites/Shop/math.html",
+            "<html><head><script src=\"https://cdn.example/mathjax/tex-chtml.js\"></script></head>\n"
+            "<body>\n<p>Sum:\n<span class=\"math display\">\\[" + math + "\\]</span>\n</p>\n"
+            "<p>50% of\n  the rest</p>\n</body></html>\n");
+  for (const auto& duplicate : optimizedOnOneAndEight(site, testing::runSettings())) {
+    const std::string& copy = duplicate.at("Shop/math.html");
+    EXPECT_NE(copy.find("% the first\\\\\n"), std::string::npos) << copy;
+    EXPECT_NE(copy.find("50% of the rest"), std::string::npos) << copy;
+  }
+}
+
 // A PHP application's view scripts and included parts, empty or holding
 // only a line end, print nothing from their copies either: a byte printed
 // before the headers of the page that includes them breaks it.

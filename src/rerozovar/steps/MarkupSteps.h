@@ -121,11 +121,14 @@ void removeEndTags(std::string& text, bool removeOptional, TextWork& work);
 // rows, text or a paragraph after "</dd>" moves into the definition.
 bool optionalEndTagMayGo(std::string_view text, const std::vector<Tag>& tags, std::size_t at);
 
-// Line breaks: runs always; in all-returns mode also those that render nothing.
+// Line breaks: runs always; in all-returns mode also those that render
+// nothing. pageAsRead (the whole page, its scripts included; the text when
+// empty) tells whether the page loads a renderer of TeX math, whose
+// comments end at a return that then stays.
 std::string removeLineBreaks(std::string_view text, std::string_view pageName, bool allReturns,
-                             bool removeSpace);
+                             bool removeSpace, std::string_view pageAsRead = {});
 void removeLineBreaks(std::string& text, std::string_view pageName, bool allReturns,
-                      bool removeSpace, TextWork& work);
+                      bool removeSpace, TextWork& work, std::string_view pageAsRead = {});
 
 // Final blank passes.
 std::string removeMarkupSpace(std::string_view text);

@@ -305,6 +305,26 @@ TEST(LineBreaks, AllReturnsKeepsBreaksThatRender) {
             "\rx\r\r");
 }
 
+TEST(LineBreaks, AReturnThatEndsATexCommentInMathStays) {
+  const std::string page = "<script src=\"mathjax/tex-chtml.js\"></script>";
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"<p>\\(a % first\r  + b\\)</p>", "<p>\\(a % first\r  + b\\)</p>"},
+      {"$$\r\\begin{aligned}\r  x &= 1 % one\\\\\r  y\r\\end{aligned}\r$$",
+       "$$\r\\begin{aligned}  x &= 1 % one\\\\\r  y\r\\end{aligned}\r$$"},
+      {"\\[a\\]% not math\r b", "\\[a\\]% not math b"},
+      {"\\(a \\% b\r c\\)", "\\(a \\% b c\\)"},
+      {"\\(a \\\\% b\r c\\)", "\\(a \\\\% b\r c\\)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(removeLineBreaks(c.in, "a.html", true, false, page), c.out) << c.in;
+  // Without a renderer of TeX the text is no math.
+  EXPECT_EQ(removeLineBreaks("<p>\\(a % first\r  + b\\)</p>", "a.html", true, false, "<p>"),
+            "<p>\\(a % first  + b\\)</p>");
+}
+
 TEST(LineBreaks, FinalSpacesAndEmptyElements) {
   EXPECT_EQ(removeMarkupSpace("a" + std::string(700, ' ') + "b  c </div> <div>"),
             "a b c </div><div>");
