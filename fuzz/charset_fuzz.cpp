@@ -15,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (page.charset == "UTF-8" || page.charset == "windows-1252")
     trimora::fuzz::require(back.bytes && *back.bytes == bytes, "the page did not come back");
   charsetForSaving(page.text, page.charset, page.declared);
+  // A page in UTF-16 or an escape-shifted set, read as the checks read it.
+  if (const auto text = escapedOrWideAsUtf8(bytes))
+    trimora::fuzz::require(isValidUtf8(*text), "a page read as its text is not UTF-8");
   isKnownCharset(bytes.substr(0, 40));
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "platform/ResourceFork.h"
 #include "app/FileKinds.h"
 #include "rerozovar/steps/Steps.h"
+#include "text/Charset.h"
 #include "text/Text.h"
 
 namespace trimora::OptimizeModule {
@@ -119,9 +120,14 @@ void runPage(PageJob& job, const std::string& sourceFile, std::string content,
   if (job.doText) text::normalizeLineEndsInPlace(job.text, '\r');
   TestExclusion(job);
   if (job.handled && job.doText) KeepHashPinnedCode(job);
+  // A page in UTF-16 or in a set that shifts into two-byte characters by
+  // escapes has bytes of "<", quotes, blanks and tabs inside its
+  // characters: no step can read it as markup, so it is written as read.
+  const bool notAsciiBytes =
+      !job.isImage && !text::escapedOrWideCharset(job.untouchedText).empty();
 
   // Gate A (not handled) and gate B (page code not optimized).
-  if (job.handled && job.doText && job.keptNote.empty()) {
+  if (job.handled && job.doText && !notAsciiBytes && job.keptNote.empty()) {
     for (const StepEntry& step : kSteps)
       if (guardHolds(step.when, job)) step.run(job);
   }
@@ -129,7 +135,7 @@ void runPage(PageJob& job, const std::string& sourceFile, std::string content,
   // End of the page: what is written.
   if (!job.handled) job.observer.status("Excluding file:  " + job.PageName);
   job.lengthAfter = static_cast<long long>(job.text.size());
-  if (job.isCorrupt() || job.noHandling || job.hasFileMarker || !job.doText ||
+  if (job.isCorrupt() || job.noHandling || job.hasFileMarker || !job.doText || notAsciiBytes ||
       !job.keptNote.empty()) {
     // Written as read, without the inserted code: it saves nothing.
     job.text = job.untouchedText;

@@ -75,12 +75,12 @@ std::size_t regionEnd(std::string_view text, std::size_t lt, bool comments,
 // True when the text changed.
 bool replaceEvery(std::string& t, std::string_view from, std::string_view to) {
   if (text::find(t, from) == text::npos) return false;
-  t = text::replaceAll(t, from, to);
+  text::replaceAllIn(t, from, to);
   return true;
 }
 bool replaceEveryByte(std::string& t, std::string_view from, std::string_view to) {
   if (text::findBytes(t, from) == text::npos) return false;
-  t = text::replaceAllBytes(t, from, to);
+  text::replaceAllBytesIn(t, from, to);
   return true;
 }
 

@@ -169,6 +169,30 @@ std::string declaredCharset(std::string_view page) {
   return {};
 }
 
+std::string escapedOrWideCharset(std::string_view bytes) {
+  if (bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4))) return "UTF-32LE";
+  if (bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4))) return "UTF-32BE";
+  if (bytes.starts_with("\xFF\xFE")) return "UTF-16LE";
+  if (bytes.starts_with("\xFE\xFF")) return "UTF-16BE";
+  // A shift into a two-byte set: ESC "$" (the sets are 7-bit throughout).
+  const std::size_t esc = bytes.find("\x1B$");
+  if (esc == npos) return {};
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return {};
+  const std::string declared = declaredCharset(bytes);
+  if (startsWithCI(declared, "ISO-2022-") && isKnownCharset(declared)) return declared;
+  const std::string_view shift = bytes.substr(esc, 4);
+  if (shift == "\x1B$)C") return "ISO-2022-KR";
+  if (shift == "\x1B$)A" || shift == "\x1B$)G" || shift == "\x1B$*H") return "ISO-2022-CN";
+  return "ISO-2022-JP-2";
+}
+
+std::optional<std::string> escapedOrWideAsUtf8(std::string_view bytes) {
+  const std::string set = escapedOrWideCharset(bytes);
+  if (set.empty()) return std::nullopt;
+  return decode(bytes, set);
+}
+
 DecodedPage decodePage(std::string_view bytes) {
   const std::string declared = declaredCharset(bytes);
   if (!declared.empty())

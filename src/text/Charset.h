@@ -37,6 +37,17 @@ std::optional<std::string> encode(std::string_view utf8, std::string_view charse
 // "" when there is none. The name is returned as written.
 std::string declaredCharset(std::string_view page);
 
+// The set of a page whose bytes cannot be read as ASCII text with other
+// bytes mixed in: UTF-16 and UTF-32 (by their byte-order marks) and the
+// 7-bit sets that switch into two-byte characters by escapes (ISO-2022-JP,
+// -KR, -CN), in which the bytes of "<", ">", quotes, blanks and tabs are
+// also halves of other characters. "" for every other page, also for UTF-8
+// with a byte-order mark. Linear in the page's length.
+std::string escapedOrWideCharset(std::string_view bytes);
+// The UTF-8 text of a page in one of those sets; nothing for every other
+// page and for one whose bytes do not fit its set.
+std::optional<std::string> escapedOrWideAsUtf8(std::string_view bytes);
+
 struct DecodedPage {
   std::string text;      // UTF-8
   std::string charset;   // the set it was read in, as an IANA name

@@ -227,6 +227,29 @@ std::string replaceWith(std::string_view s, std::string_view from, std::string_v
   return out;
 }
 
+// The text is written over as it is read: the write position never passes
+// the read position, so the searches only read text not yet written over.
+template <typename Finder>
+void replaceWithIn(std::string& s, std::string_view from, std::string_view to, Finder f) {
+  if (from.empty()) return;
+  std::size_t p = f(s, from, 0);
+  if (p == npos) return;
+  if (to.size() > from.size()) {
+    s = replaceWith(s, from, to, true, f);
+    return;
+  }
+  char* const d = s.data();
+  std::size_t w = p, pos = p;
+  for (; p != npos; p = f(s, from, pos)) {
+    std::memmove(d + w, d + pos, p - pos);
+    w += p - pos;
+    if (!to.empty()) std::memcpy(d + w, to.data(), to.size());
+    w += to.size();
+    pos = p + from.size();
+  }
+  s.erase(w, pos - w);
+}
+
 template <typename Finder>
 std::string_view nthFieldWith(std::string_view s, std::string_view sep, std::size_t n, Finder f) {
   if (n == 0) return {};
@@ -268,6 +291,12 @@ std::string replaceAll(std::string_view s, std::string_view from, std::string_vi
 }
 std::string replaceAllBytes(std::string_view s, std::string_view from, std::string_view to) {
   return replaceWith(s, from, to, true, findB);
+}
+void replaceAllIn(std::string& s, std::string_view from, std::string_view to) {
+  replaceWithIn(s, from, to, findCI);
+}
+void replaceAllBytesIn(std::string& s, std::string_view from, std::string_view to) {
+  replaceWithIn(s, from, to, findB);
 }
 
 std::size_t countFields(std::string_view s, std::string_view sep) {

@@ -826,5 +826,97 @@ TEST(HostileSite, ClientSideBindingsAndTemplatesComeThroughUnchanged) {
   }
 }
 
+// ------------------------------------------------------------------------
+// Old hand-written sites: pages in UTF-16 and in ISO-2022-JP, where the
+// bytes of "<", quotes, blanks and tabs also stand inside characters (the
+// "、" of a title is the bytes "!\"", a kanji the bytes "<%"), and a page of
+// server-side includes. The copies mean what the pages mean, and the
+// checks read the pages as their text.
+
+std::string utf16le(std::string_view ascii) {
+  std::string out = "\xFF\xFE";
+  for (const char c : ascii) out += std::string{c, '\0'};
+  return out;
+}
+
+TEST(HostileSite, PagesInUtf16AndIso2022JpAreReadAsTheirText) {
+  using namespace std::string_literals;
+  const std::string jis =
+      "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-2022-jp\">"
+      "<title>t</title></head>\n<body><p title=\"\x1B$B$\"!\"\x1B(B  \x1B$B>>\x1B(B\">"
+      "\x1B$B<%%<\x1B(B</p>\n<pre>\ta</pre>\n<a href=\"gone.html\">g</a> <a href=\"here.html\">h</a>"
+      "<img src=\"logo.png\" alt=\"\x1B$B!\"\x1B(B\"></body></html>\n";
+  const std::string wideText =
+      "<html><body>\r\n<pre>a\tb</pre>\r\n<a href=\"gone16.html\">g</a>  <a href=\"here.html\">h</a>"
+      "\r\n<img src=\"logo.png\" alt=\"l\"></body></html>\r\n";
+  const std::string wide = utf16le(wideText);
+  testing::Site site;
+  site.file("Sites/Shop/jis.html", jis);
+  site.file("Sites/Shop/wide.html", wide);
+  site.file("Sites/Shop/here.html", "<html><body>here</body></html>\n");
+  fs::copy_file(std::string(TRIMORA_FIXTURES) + "/pipeline/site/img/logo.png", site.web + "logo.png");
+  Settings s = testing::runSettings();
+  for (const bool everyStep : {false, true}) {
+    s.set("RemoveMacromediaComments", everyStep);
+    s.set("AlsoNcode", everyStep);
+    s.set("AlsoTcode", everyStep);
+    s.set("RemoveCSScomments", everyStep);
+    for (const auto& duplicate : optimizedOnOneAndEight(site, s)) {
+      EXPECT_EQ(duplicate.at("Shop/jis.html"), jis);
+      EXPECT_EQ(duplicate.at("Shop/wide.html"), wide);
+    }
+  }
+  s = testing::runSettings();
+  s.set("AddMissingWHAttributes", true);
+  const auto links = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
+  const auto tags = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckTags));
+  s.set("WorkerThreads", 8LL);
+  testing::expectSameRuns(links, testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks)));
+  testing::expectSameRuns(tags, testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckTags)));
+  EXPECT_EQ(testing::pageReports(links, "Shop"),
+            (testing::PageReports{{"jis.html", " Found 1 broken link:   href=\"gone.html\""},
+                                  {"wide.html", " Found 1 broken link:   href=\"gone16.html\""}}));
+  const std::string added = " Added    1 missing width and height attribute";
+  EXPECT_EQ(testing::pageReports(tags, "Shop"),
+            (testing::PageReports{{"jis.html", added}, {"wide.html", added}}));
+  // What the check adds is written in the page's own set, the rest as it was.
+  const std::string img = "<img src=\"logo.png\" alt=";
+  const std::string dims = "<img src=\"logo.png\" width=64 height=64 alt=";
+  std::string jisAdded = jis, wideAdded = wideText;
+  jisAdded.replace(jisAdded.find(img), img.size(), dims);
+  wideAdded.replace(wideAdded.find(img), img.size(), dims);
+  EXPECT_EQ(tags.duplicate.at("Shop/jis.html"), jisAdded);
+  EXPECT_EQ(tags.duplicate.at("Shop/wide.html"), utf16le(wideAdded));
+}
+
+// Directives of server-side includes are no comments to take away, even
+// with the "#" comments asked for: without them the page loses its header
+// and shows both branches of its "#if". The page ends in plaintext, as old
+// pages that show a file's text do.
+TEST(HostileSite, ServerSideIncludesStayWithEveryCommentStep) {
+  const std::string directives[] = {"<!--#include virtual=\"/header.html\" -->",
+                                    "<!--#if expr=\"$HTTP_USER_AGENT = /MSIE/\" -->",
+                                    "<!--#else -->", "<!--#endif -->",
+                                    "<!--#echo var=\"LAST_MODIFIED\" -->"};
+  testing::Site site;
+  site.file("Sites/Shop/index.shtml",
+            "<HTML><BODY BGCOLOR=#FFFFFF>\n" + directives[0] + "\n<!-- #BeginEditable \"body\" -->\n" +
+                directives[1] + "\n<P>That one.</P>\n" + directives[2] + "\n<P>Another.</P>\n" +
+                directives[3] + "\n<!-- #EndEditable -->\n" + directives[4] +
+                "\n<PLAINTEXT>\n<B>The rest is text.\n</BODY></HTML>\n");
+  Settings s = testing::runSettings();
+  s.set("FileExtensions", std::vector<std::string>{".html", ".shtml"});
+  s.set("RemoveMacromediaComments", true);
+  for (const auto& duplicate : optimizedOnOneAndEight(site, s)) {
+    const std::string& copy = duplicate.at("Shop/index.shtml");
+    for (const std::string& d : directives) EXPECT_NE(copy.find(d), std::string::npos) << d << "\n" << copy;
+    EXPECT_EQ(copy.find("Editable"), std::string::npos) << copy;
+  }
+  // Nothing ends a plaintext element, nor any tag after it: no tag is missing.
+  const auto tags = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckTags));
+  EXPECT_EQ(testing::pageReports(tags, "Shop"),
+            (testing::PageReports{{"- ", "No problems were found."}}));
+}
+
 }  // namespace
 }  // namespace trimora

@@ -74,5 +74,66 @@ TEST(LinkCheckStress, WorkersShareTheSiteFileListsLookups) {
   }
 }
 
+// Pages in several folders link to each other's anchors, to names written
+// in another letter case and to missing pages and anchors: eight workers
+// share the answers of the disk and the anchor targets, and give the rows
+// one worker gives, whether letter case counts or not.
+TEST(LinkCheckStress, WorkersShareDiskAnswersAndAnchorTargets) {
+  testing::Site site;
+  constexpr int kFolders = 4, kFolderPages = 12, kAnchorLinks = 30;
+  for (int f = 0; f < kFolders; ++f)
+    for (int p = 0; p < kFolderPages; ++p) {
+      std::string page = "<html><body>\r\n";
+      for (int a = 0; a < 8; ++a) page += "<h2 id=\"s" + std::to_string(a) + "\">x</h2>\r\n";
+      for (int k = 0; k < kAnchorLinks; ++k) {
+        const int n = (f * 37 + p * 11 + k * 7) % (kFolders * kFolderPages);
+        std::string target = "../d" + std::to_string(n / kFolderPages) + "/p" + std::to_string(n % kFolderPages);
+        if (k % 5 == 1) target = "../D" + target.substr(4);  // another letter case
+        if (k % 7 == 3) target += "x";                          // no such page
+        page += "<a href=\"" + target + ".html#s" + std::to_string(k % 10) + "\">" + std::to_string(k) + "</a>\r\n";
+      }
+      site.file("Sites/Shop/d" + std::to_string(f) + "/p" + std::to_string(p) + ".html", page + "</body></html>\r\n");
+    }
+  // A missing page, an anchor beyond the eight each page has, and where
+  // letter case counts a folder name in another case make a link broken.
+  auto brokenLinks = [&](bool caseSensitive) {
+    std::map<std::string, int> broken;
+    for (int f = 0; f < kFolders; ++f)
+      for (int p = 0; p < kFolderPages; ++p)
+        for (int k = 0; k < kAnchorLinks; ++k)
+          if (k % 7 == 3 || k % 10 >= 8 || (caseSensitive && k % 5 == 1)) ++broken["d" + std::to_string(f) + "/p" + std::to_string(p)];
+    return broken;
+  };
+  for (const bool caseSensitive : {true, false}) {
+    SCOPED_TRACE(caseSensitive);
+    std::vector<std::string> expected;
+    for (const int workers : {1, 8, 8, 8}) {
+      SCOPED_TRACE("workers: " + std::to_string(workers));
+      Settings settings = testing::runSettings();
+      settings.set("WorkerThreads", static_cast<long long>(workers));
+      settings.set("LinkCheckingCase", caseSensitive);
+      testing::Recorder observer;
+      ScriptedDialogs dialogs;
+      links::LinkCheckCall call;
+      trimora::Run run(settings, testing::webFolderRun(site, RunFunction::CheckLinks), observer, dialogs,
+                       {nullptr, nullptr, &call});
+      run.run({});
+      EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);
+      std::vector<std::string> rows;
+      for (const LogListRow& row : observer.rows)
+        if (row.cells.size() == 2) rows.push_back(row.cells[0] + row.cells[1]);
+      if (workers == 1) {
+        expected = rows;
+        std::map<std::string, int> broken;
+        for (const std::string& row : rows)
+          if (row.find("broken link") != std::string::npos) ++broken[row.substr(5, row.find(".html") - 5)];
+        EXPECT_EQ(broken, brokenLinks(caseSensitive));
+      } else {
+        EXPECT_EQ(rows, expected);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace trimora

@@ -71,6 +71,33 @@ TEST(Charset, DecisionPerFile) {
   }
 }
 
+// Sets whose bytes of "<", quotes and blanks also stand inside other
+// characters, found by their byte-order marks or their shifts.
+TEST(Charset, PagesThatAreNoAsciiWithOtherBytes) {
+  using namespace std::string_literals;
+  struct Case { std::string bytes; const char* set; };
+  const Case cases[] = {
+      {"\xFF\xFE<\0p\0>\0"s, "UTF-16LE"},
+      {"\xFE\xFF\0<\0p\0>"s, "UTF-16BE"},
+      {"\xFF\xFE\0\0<\0\0\0"s, "UTF-32LE"},
+      {"\0\0\xFE\xFF\0\0\0<"s, "UTF-32BE"},
+      {"<p>\x1B$B$3$s\x1B(B</p>", "ISO-2022-JP-2"},
+      {"<meta charset=iso-2022-jp><p>\x1B$B$3\x1B(B", "iso-2022-jp"},
+      {"<p>\x1B$)C\x0E!!\x0F</p>", "ISO-2022-KR"},
+      {"<p>\x1B$)A\x0E!!\x0F</p>", "ISO-2022-CN"},
+      // ASCII-compatible pages: UTF-8 with its mark, 8-bit and multi-byte sets.
+      {"\xEF\xBB\xBF<p>caf\xC3\xA9</p>", ""},
+      {"<p>\x95\x5C</p>", ""},
+      {"<p>\xE9 \x1B$B</p>", ""},  // an escape among 8-bit bytes shifts nothing
+      {"<p>\x1B(J\\</p>", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(t::escapedOrWideCharset(c.bytes), c.set) << c.bytes;
+  EXPECT_EQ(t::escapedOrWideAsUtf8("\xFF\xFE<\0p\0>\0\x68\x88"s), "\xEF\xBB\xBF<p>\xE8\xA1\xA8");
+  EXPECT_EQ(t::escapedOrWideAsUtf8("<p title=\"\x1B$B!\"\x1B(B\">"), "<p title=\"\xE3\x80\x81\">");
+  EXPECT_FALSE(t::escapedOrWideAsUtf8("<p>caf\xC3\xA9</p>"));
+}
+
 TEST(Charset, SavingUsesTheSameDecision) {
   const t::DecodedPage page = t::decodePage("<meta charset=iso-8859-1>\xE9");
   const std::string set = t::charsetForSaving(page.text, page.charset);

@@ -166,6 +166,15 @@ TEST(Text, SearchReplaceAndLineEndsAgreeWithPlainReference) {
     ASSERT_EQ(t::contains(hay, needle), naiveFind(hay, needle, 0, true) != t::npos);
     ASSERT_EQ(t::replaceAll(hay, needle, "#"), naiveReplaceAll(hay, needle, "#", true));
     ASSERT_EQ(t::replaceAllBytes(hay, needle, "##"), naiveReplaceAll(hay, needle, "##", false));
+    // In place, with a replacement shorter, as long and longer than the needle.
+    for (const std::string& to : {std::string(), std::string("#"), std::string(needle.size(), '#'), needle + "##"}) {
+      std::string inPlace = hay;
+      t::replaceAllIn(inPlace, needle, to);
+      ASSERT_EQ(inPlace, naiveReplaceAll(hay, needle, to, true)) << testing::PrintToString(hay);
+      inPlace = hay;
+      t::replaceAllBytesIn(inPlace, needle, to);
+      ASSERT_EQ(inPlace, naiveReplaceAll(hay, needle, to, false)) << testing::PrintToString(hay);
+    }
     ASSERT_EQ(t::normalizeLineEnds(hay, "\r\n"), naiveLineEnds(hay, "\r\n"));
     for (char eol : {'\r', '\n'}) {
       std::string inPlace = hay;

@@ -1,5 +1,6 @@
 #include "checkers/links/Anchors.h"
 
+#include <algorithm>
 #include <string>
 
 #include "text/CharacterReferences.h"
@@ -56,13 +57,18 @@ AnchorIndex::AnchorIndex(std::string_view text) : text_(text) {
         if (e >= text.size()) continue;
         value = text.substr(v, e - v);
       }
-      const std::string spelt(text.substr(p, attr.size()));
-      const auto add = [&](const std::string& name) {
-        exact_.insert(spelt + name);
-        anyCase_.insert(std::string(attr) + text::toLowerAscii(name));
+      const std::string_view spelt = text.substr(p, attr.size());
+      const auto add = [&](std::string_view name) {
+        const auto append = [&](std::vector<Key>& to, std::string_view head, std::string_view tail) {
+          to.push_back({keys_.size(), head.size() + tail.size()});
+          keys_ += head;
+          keys_ += tail;
+        };
+        append(exact_, spelt, name);
+        append(anyCase_, attr, text::toLowerAscii(name));
       };
       // A name with a quote, a blank or a ">" is looked for in the text.
-      if (!needsTextSearch(value)) add(std::string(value));
+      if (!needsTextSearch(value)) add(value);
       // A browser reads the value's character references before it
       // compares the name (id="c.&#64;f" is the place of #c.@f), as the
       // link's own value is read; what they stand for may be any of those
@@ -71,12 +77,20 @@ AnchorIndex::AnchorIndex(std::string_view text) : text_(text) {
       if (value.find('&') != std::string_view::npos) add(text::decodeCharacterReferences(value));
     }
   }
+  for (std::vector<Key>* keys : {&exact_, &anyCase_})
+    std::sort(keys->begin(), keys->end(), [&](Key a, Key b) { return key(a) < key(b); });
+}
+
+bool AnchorIndex::holds(const std::vector<Key>& keys, std::string_view wanted) const {
+  const auto it =
+      std::lower_bound(keys.begin(), keys.end(), wanted, [&](Key k, std::string_view w) { return key(k) < w; });
+  return it != keys.end() && key(*it) == wanted;
 }
 
 bool AnchorIndex::has(std::string_view attr, std::string_view value, bool exact) const {
   if (needsTextSearch(value) && hasForm(text_, attr, value, exact)) return true;
-  if (exact) return exact_.count(std::string(attr) + std::string(value)) > 0;
-  return anyCase_.count(text::toLowerAscii(attr) + text::toLowerAscii(value)) > 0;
+  if (exact) return holds(exact_, std::string(attr) + std::string(value));
+  return holds(anyCase_, text::toLowerAscii(attr) + text::toLowerAscii(value));
 }
 
 bool inPageAnchorFine(const AnchorIndex& page, std::string_view link, bool caseSensitive) {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 namespace trimora::links {
 
@@ -23,9 +23,19 @@ class AnchorIndex {
   bool has(std::string_view attr, std::string_view value, bool exact) const;
 
  private:
+  // The keys, one after another in keys_, each list sorted by the key: a
+  // page's names take a few blocks of memory, not one or two each, so a
+  // run that keeps many pages' names makes and frees them quickly.
+  struct Key {
+    std::size_t offset, size;
+  };
+  std::string_view key(Key k) const { return std::string_view(keys_).substr(k.offset, k.size); }
+  bool holds(const std::vector<Key>& keys, std::string_view wanted) const;
+
   std::string_view text_;
-  std::unordered_set<std::string> exact_;  // the attribute as spelt + value
-  std::unordered_set<std::string> anyCase_;  // "name=" or "id=" + lower-case value
+  std::string keys_;
+  std::vector<Key> exact_;    // the attribute as spelt + value
+  std::vector<Key> anyCase_;  // "name=" or "id=" + lower-case value
 };
 
 // In-page test for a link that begins with "#", on the page's prepared

@@ -31,11 +31,18 @@ namespace {
 // Anchor targets larger than this are not read (a link to a video or an
 // archive with a "#" is not worth reading whole).
 constexpr long long kMaxTargetBytes = 32LL * 1024 * 1024;
-// The anchor targets kept, in bytes of their text; when a new one would
-// pass it, all are let go of. A manual's pages link across the whole of it,
-// so the budget holds a large manual's pages together: with room for a
-// third of one of 184 MB, each page was read from disk eight times over.
+// The anchor targets kept, in bytes of their text. A manual's pages link
+// across the whole of it, so the budget holds a large manual's pages
+// together: with room for a third of one of 184 MB, each page was read from
+// disk eight times over. When the budget is full, the targets go a shard
+// at a time, so a site larger than the budget keeps most of what it read.
 constexpr std::size_t kTargetCacheBytes = 256 * 1024 * 1024;
+
+// What the workers share is kept in shards by path, each with a lock of its
+// own: on a large site most questions are new ones, and with one lock for
+// all the workers spent most of their time waiting for each other.
+constexpr std::size_t kShards = 64;
+std::size_t shardIndex(std::string_view path) { return std::hash<std::string_view>{}(path) % kShards; }
 
 constexpr std::string_view kUnexpected = "An unexpected error occurred while checking links.";
 
@@ -96,51 +103,93 @@ std::string spelt(const std::string& utf8, const std::string& charset) {
 }  // namespace
 
 struct CheckLinksModule::TargetPage {
-  explicit TargetPage(std::string raw) : text(NormaliseEquals(raw)), anchors(text) {}
+  // A page in UTF-16 or in a set that shifts by escapes is kept as the
+  // UTF-8 text it stands for, as the page that links to it is.
+  explicit TargetPage(std::string raw) : TargetPage(text::escapedOrWideAsUtf8(raw), raw) {}
   const std::string text;
   const AnchorIndex anchors;
   // The anchor name as this page writes it.
   std::string spelt(const std::string& utf8Name) const {
     if (!namesBeyondAscii(utf8Name)) return utf8Name;
-    std::call_once(charsetFound_, [this] { charset_ = text::decodePage(text).charset; });
+    std::call_once(charsetFound_, [this] {
+      charset_ = readAsUtf8_ ? std::string("UTF-8") : text::decodePage(text).charset;
+    });
     return links::spelt(utf8Name, charset_);
   }
 
  private:
+  TargetPage(std::optional<std::string> readable, const std::string& raw)
+      : text(NormaliseEquals(readable ? *readable : raw)), anchors(text),
+        readAsUtf8_(readable.has_value()) {}
+  const bool readAsUtf8_;
   mutable std::once_flag charsetFound_;
   mutable std::string charset_;
 };
 
 // The pages of a site link to the same files again and again: the answers
 // found before are read side by side, a new question is asked of the disk
-// without holding the others up, and only a name found in another letter
-// case (which reads folder listings kept for the run) waits for them.
+// without holding the others up, and only the lookups in another letter
+// case (which read folder listings kept for the run) wait for each other.
 struct CheckLinksModule::SharedDisk {
-  explicit SharedDisk(std::string root) : disk(std::move(root)) {}
-  DiskLookup::Found find(std::string_view relativePath, bool ignoreCase) {
-    {
-      std::shared_lock lock(mutex);
-      if (const DiskLookup::Found* known = disk.answered(relativePath, ignoreCase)) return *known;
-    }
-    DiskLookup::Found found = disk.exactly(relativePath);
-    std::lock_guard lock(mutex);
-    if (found.kind != DiskLookup::Kind::Missing || !ignoreCase)
-      return disk.remember(relativePath, ignoreCase, std::move(found));
-    return disk.find(relativePath, ignoreCase);
+  explicit SharedDisk(const std::string& root) : caseless(root) {
+    for (Shard& shard : shards) shard.answers.setRoot(root);
   }
-  std::shared_mutex mutex;
-  DiskLookup disk;
+  // The answer stays where it is for the run: the modules keep no copies.
+  const DiskLookup::Found& find(std::string_view relativePath, bool ignoreCase) {
+    Shard& shard = shards[shardIndex(relativePath)];
+    {
+      std::shared_lock lock(shard.mutex);
+      if (const DiskLookup::Found* known = shard.answers.answered(relativePath, ignoreCase)) return *known;
+    }
+    DiskLookup::Found found = shard.answers.exactly(relativePath);
+    if (found.kind == DiskLookup::Kind::Missing && ignoreCase) {
+      std::lock_guard lock(caselessMutex);
+      found = caseless.find(relativePath, true);
+    }
+    std::lock_guard lock(shard.mutex);
+    return shard.answers.remember(relativePath, ignoreCase, std::move(found));
+  }
+  struct Shard {
+    std::shared_mutex mutex;
+    DiskLookup answers;
+  };
+  std::array<Shard, kShards> shards;
+  // The lookups in other letter cases read folder listings, kept for all.
+  std::mutex caselessMutex;
+  DiskLookup caseless;
 };
 
 // Anchor targets read so far, kept within a byte budget; looked up side by
 // side.
 struct CheckLinksModule::SharedTargets {
-  std::shared_mutex mutex;
-  std::unordered_map<std::string, std::shared_ptr<const TargetPage>> pages;
-  std::size_t bytes = 0;
-  // Counts the times the pages were let go of for the budget: the
+  struct Shard {
+    std::shared_mutex mutex;
+    std::unordered_map<std::string, std::shared_ptr<const TargetPage>> pages;
+    std::size_t bytes = 0;
+  };
+  std::array<Shard, kShards> shards;
+  std::atomic<std::size_t> bytes{0};  // of all shards
+  // Counts the times a shard let go of its pages for the budget: the
   // modules' own copies go with them.
   std::atomic<std::size_t> round{0};
+
+  // Lets go of shards, one at a time from the given one on, until more
+  // bytes fit the budget. The pages are freed after the shard's lock,
+  // which others may wait for.
+  void makeRoom(std::size_t from, std::size_t more) {
+    for (std::size_t i = 0; i < kShards && bytes.load(std::memory_order_relaxed) + more > kTargetCacheBytes; ++i) {
+      Shard& shard = shards[(from + i) % kShards];
+      std::unordered_map<std::string, std::shared_ptr<const TargetPage>> gone;
+      {
+        std::lock_guard lock(shard.mutex);
+        if (shard.pages.empty()) continue;
+        gone.swap(shard.pages);
+        bytes -= shard.bytes;
+        shard.bytes = 0;
+      }
+      round.fetch_add(1, std::memory_order_release);
+    }
+  }
 };
 
 struct CheckLinksModule::PageWork {
@@ -225,9 +274,7 @@ SiteFileList::WalkResult CheckLinksModule::collectAllFiles(const std::string& fo
 }
 
 const DiskLookup::Found& CheckLinksModule::onDisk(const std::string& relativePath, bool ignoreCase) {
-  auto& known = onDisk_[ignoreCase ? 1 : 0];
-  if (const auto it = known.find(relativePath); it != known.end()) return it->second;
-  return known.emplace(relativePath, disk_->find(relativePath, ignoreCase)).first->second;
+  return disk_->find(relativePath, ignoreCase);
 }
 
 std::shared_ptr<const CheckLinksModule::TargetPage> CheckLinksModule::targetPage(
@@ -246,24 +293,23 @@ std::shared_ptr<const CheckLinksModule::TargetPage> CheckLinksModule::targetPage
 std::shared_ptr<const CheckLinksModule::TargetPage> CheckLinksModule::sharedTargetPage(
     const DiskLookup::Found& target) {
   SharedTargets& cache = *targets_;
+  const std::size_t own = shardIndex(target.path);
+  SharedTargets::Shard& shard = cache.shards[own];
   {
-    std::shared_lock lock(cache.mutex);
-    const auto it = cache.pages.find(target.path);
-    if (it != cache.pages.end()) return it->second;
+    std::shared_lock lock(shard.mutex);
+    const auto it = shard.pages.find(target.path);
+    if (it != shard.pages.end()) return it->second;
   }
   // Read without the lock; a page another sibling read meanwhile is kept once.
   std::string raw;
   if (!readWholeFile(target.path, raw)) return nullptr;
   auto page = std::make_shared<const TargetPage>(std::move(raw));
-  std::lock_guard lock(cache.mutex);
-  if (const auto it = cache.pages.find(target.path); it != cache.pages.end()) return it->second;
-  if (cache.bytes + page->text.size() > kTargetCacheBytes) {
-    cache.pages.clear();
-    cache.bytes = 0;
-    cache.round.fetch_add(1, std::memory_order_release);
-  }
+  cache.makeRoom(own, page->text.size());
+  std::lock_guard lock(shard.mutex);
+  if (const auto it = shard.pages.find(target.path); it != shard.pages.end()) return it->second;
+  shard.bytes += page->text.size();
   cache.bytes += page->text.size();
-  cache.pages.emplace(target.path, page);
+  shard.pages.emplace(target.path, page);
   return page;
 }
 
@@ -340,6 +386,11 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
   PageResult result;
   try {
     pageName_ = text::replaceAllBytes(platform::baseName(pagePath), "\\", "");
+    // A page in UTF-16 or in a set that shifts by escapes is read as the
+    // UTF-8 text it stands for: its bytes hold "<" and quotes inside its
+    // characters, and its links are written in it.
+    const std::optional<std::string> readable = text::escapedOrWideAsUtf8(pageText);
+    if (readable) pageText = *readable;
     std::string working =
         RemoveComments(pageText, pageName_, settings.getBool("RemoveMacromediaComments"));
     if (!relativePath.empty()) {
@@ -366,6 +417,7 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
     observer.progressWheel(true);  // until the run ends
 
     PageWork work{settings, working, pageText, relativePath};
+    if (readable) work.pageCharset = "UTF-8";
     // A walk of the whole web folder meets its own pages only.
     const bool inside = (context_.scope == Scope::WebFolder && !relativePath.empty()) ||
                         platform::isSameOrInside(pagePath, context_.webFolderPath);

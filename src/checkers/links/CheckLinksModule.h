@@ -121,9 +121,7 @@ class CheckLinksModule {
   struct TargetPage;
   std::shared_ptr<const TargetPage> targetPage(const DiskLookup::Found& target);
   std::shared_ptr<const TargetPage> sharedTargetPage(const DiskLookup::Found& target);
-  // The shared answer of the disk, kept here too: the pages of a site ask
-  // the same questions again and again, and asking the shared answers
-  // from eight threads at once makes them wait for each other.
+  // The shared answer of the disk.
   const DiskLookup::Found& onDisk(const std::string& relativePath, bool ignoreCase);
 
   LinkCheckRunContext context_;
@@ -139,9 +137,9 @@ class CheckLinksModule {
   std::optional<std::chrono::milliseconds> timeout_;
   int maxParallel_ = 8;
   Counters counters_;
-  // This module's own copies of the shared answers (onDisk) and anchor
-  // targets; the targets only while the shared ones keep them.
-  std::unordered_map<std::string, DiskLookup::Found> onDisk_[2];  // [ignoreCase]
+  // This module's own copies of the shared anchor targets, while the
+  // shared ones keep them: a page of the site is the target of the same
+  // pages' links again and again.
   std::unordered_map<std::string, std::shared_ptr<const TargetPage>> targetsSeen_;
   std::size_t targetsRound_ = 0;
 

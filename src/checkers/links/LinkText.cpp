@@ -97,8 +97,9 @@ void removeCommentsInPlace(std::string& t, bool tpl, bool spm, bool removeMacrom
 
 std::string RemoveComments(std::string_view input, std::string_view pageName,
                            bool removeMacromediaComments) {
-  using text::replaceAll;
   using text::replaceAllBytes;
+  using text::replaceAllBytesIn;
+  using text::replaceAllIn;
   using FileKinds::nameHas;
   const bool js = nameHas(pageName, ".js");
   const bool vbs = nameHas(pageName, ".vbs");
@@ -107,30 +108,31 @@ std::string RemoveComments(std::string_view input, std::string_view pageName,
   const bool spm = nameHas(pageName, ".spm");
 
   std::string t = replaceAllBytes(input, "\r\n", "\r");
-  t = replaceAllBytes(t, "\n", "\r");
-  t = replaceAll(t, "<?php\t", "<?php\r");
-  t = replaceAll(t, "<?php \r", "<?php\r");
-  t = replaceAllBytes(t, "?> \r", "?>\r");
-  t = replaceAllBytes(t, "//\t", "// ");
-  t = replaceAllBytes(t, "#\t", "# ");
-  t = replaceAllBytes(t, "%> \r", "%>\r");
-  t = replaceAllBytes(t, "\t<script", "\r<script");
-  t = replaceAllBytes(t, "\t<SCRIPT", "\r<SCRIPT");
+  replaceAllBytesIn(t, "\n", "\r");
+  replaceAllIn(t, "<?php\t", "<?php\r");
+  replaceAllIn(t, "<?php \r", "<?php\r");
+  replaceAllBytesIn(t, "?> \r", "?>\r");
+  replaceAllBytesIn(t, "//\t", "// ");
+  replaceAllBytesIn(t, "#\t", "# ");
+  replaceAllBytesIn(t, "%> \r", "%>\r");
+  replaceAllBytesIn(t, "\t<script", "\r<script");
+  replaceAllBytesIn(t, "\t<SCRIPT", "\r<SCRIPT");
   if (!js) {
-    t = replaceAllBytes(t, " <script", "\r<script");
-    t = replaceAllBytes(t, " <SCRIPT", "\r<SCRIPT");
+    replaceAllBytesIn(t, " <script", "\r<script");
+    replaceAllBytesIn(t, " <SCRIPT", "\r<SCRIPT");
   }
-  t = replaceAllBytes(t, "><script", ">\r<script");
-  t = replaceAllBytes(t, "><SCRIPT", ">\r<SCRIPT");
+  replaceAllBytesIn(t, "><script", ">\r<script");
+  replaceAllBytesIn(t, "><SCRIPT", ">\r<SCRIPT");
   if (text::startsWithCI(t, "<script")) t = insertBeforeFirst(std::move(t), "<script", '\r');
   if (text::startsWithCI(t, "<SCRIPT")) t = insertBeforeFirst(std::move(t), "<SCRIPT", '\r');
-  if (js) t = replaceAllBytes(t, "var\t", "var ");
+  if (js) replaceAllBytesIn(t, "var\t", "var ");
   t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == '\v' || c == '\f'; }),
           t.end());
   if (js || vbs || css) return t;
 
   removeCommentsInPlace(t, tpl, spm, removeMacromediaComments);
-  return replaceAllBytes(t, "\r\r", "\r");
+  replaceAllBytesIn(t, "\r\r", "\r");
+  return t;
 }
 
 std::string DecodeHexPairs(std::string_view link) {
@@ -139,7 +141,7 @@ std::string DecodeHexPairs(std::string_view link) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   auto pass = [&](int code) {
     const char esc[4] = {'%', kHex[code >> 4], kHex[code & 15], 0};
-    out = text::replaceAllBytes(out, esc, std::string(1, static_cast<char>(code)));
+    text::replaceAllBytesIn(out, esc, std::string(1, static_cast<char>(code)));
   };
   pass(0x09);
   for (int c = 0x20; c <= 0x2F; ++c) pass(c);
@@ -269,7 +271,10 @@ std::vector<LinkOccurrence> ExtractLinks(std::string_view t, LinkPass pass, bool
 }
 
 std::string NormaliseEquals(std::string_view text) {
-  return text::replaceAllBytes(text::replaceAllBytes(text, " =", "="), "= ", "=");
+  std::string t(text);
+  text::replaceAllBytesIn(t, " =", "=");
+  text::replaceAllBytesIn(t, "= ", "=");
+  return t;
 }
 
 }  // namespace trimora::links

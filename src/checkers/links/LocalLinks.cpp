@@ -157,11 +157,11 @@ const std::vector<std::string>& DiskLookup::listing(const std::string& folder) {
 
 const DiskLookup::Found* DiskLookup::answered(std::string_view relativePath, bool ignoreCase) const {
   const auto& answers = answers_[ignoreCase ? 1 : 0];
-  const auto it = answers.find(std::string(relativePath));
+  const auto it = answers.find(relativePath);
   return it == answers.end() ? nullptr : &it->second;
 }
 
-DiskLookup::Found DiskLookup::remember(std::string_view relativePath, bool ignoreCase, Found found) {
+const DiskLookup::Found& DiskLookup::remember(std::string_view relativePath, bool ignoreCase, Found found) {
   return answers_[ignoreCase ? 1 : 0].emplace(std::string(relativePath), std::move(found)).first->second;
 }
 

@@ -80,15 +80,20 @@ class DiskLookup {
   // nothing of the lookup, so threads may ask it side by side.
   Found exactly(std::string_view relativePath) const;
   // Keeps found as the answer to the question (unless one is kept already)
-  // and returns the answer kept.
-  Found remember(std::string_view relativePath, bool ignoreCase, Found found);
+  // and returns the answer kept, which stays where it is for the run.
+  const Found& remember(std::string_view relativePath, bool ignoreCase, Found found);
 
  private:
   const std::vector<std::string>& listing(const std::string& folder);
   std::string root_;
   Found lookup(std::string_view relativePath, bool ignoreCase);
   std::unordered_map<std::string, std::vector<std::string>> listings_;
-  std::unordered_map<std::string, Found> answers_[2];  // [ignoreCase]
+  // Looked up by the path as the link gives it, without a copy.
+  struct PathHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+  };
+  std::unordered_map<std::string, Found, PathHash, std::equal_to<>> answers_[2];  // [ignoreCase]
 };
 
 }  // namespace trimora::links

@@ -15,6 +15,7 @@
 #include "rerozovar/BlockProtection.h"
 #include "rerozovar/attributes/AttributeCompletion.h"
 #include "settings/ExclusionList.h"
+#include "text/Charset.h"
 #include "text/Text.h"
 
 namespace trimora::tags {
@@ -163,6 +164,15 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
     if (stop.stop_requested()) return result;
 
     if (unchangedBySize(filePath, content, relPath, settings)) return result;
+
+    // A page in UTF-16 or in a set that shifts by escapes holds the bytes of
+    // "<", ">" and quotes inside its characters: it is checked as the UTF-8
+    // text it stands for, and written back in its own set.
+    pageSet_ = text::escapedOrWideCharset(content);
+    const std::optional<std::string> readable =
+        pageSet_.empty() ? std::nullopt : text::decode(content, pageSet_);
+    if (readable) content = *readable;
+    else pageSet_.clear();
 
     const LineEnds ends = lineEndsOf(content);
     observer.fileLabel(settings.getBool("ShowFilePaths")
@@ -315,6 +325,11 @@ std::string CheckTagsModule::writeBack(std::string pageText, LineEnds ends,
                                        TagCheckResult& result) {
   if (ends == LineEnds::CRLF) pageText = text::normalizeLineEnds(pageText, "\r\n");
   else if (ends == LineEnds::LF) pageText = text::normalizeLineEnds(pageText, "\n");
+  if (!pageSet_.empty()) {
+    std::optional<std::string> bytes = text::encode(pageText, pageSet_);
+    if (!bytes) return " Not written: the checked page does not fit its character set";
+    pageText = std::move(*bytes);
+  }
 
   const RunPlaces& at = where();
   std::string out;

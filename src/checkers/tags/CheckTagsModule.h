@@ -120,6 +120,7 @@ class CheckTagsModule {
   std::string pageName_;
   bool noHandling_ = false;
   bool useMacCode_ = false;
+  std::string pageSet_;  // the set a page read as UTF-8 is written back in; "" for bytes as read
   bool isX_ = false;
   bool isCorrupt_ = false;
   bool addedSomething_ = false;

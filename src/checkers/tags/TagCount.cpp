@@ -291,11 +291,15 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
   static constexpr std::string_view kRawText[] = {"textarea", "title", "xmp"};
   std::size_t noEndFrom[std::size(kRawText)];
   std::fill(std::begin(noEndFrom), std::end(noEndFrom), std::string_view::npos);
+  // Whether the tag at `at` names more than `name`.
+  auto longerName = [&](std::size_t at, std::string_view name) {
+    const std::size_t after = at + 1 + name.size();
+    return after < store.size() && (std::isalnum(static_cast<unsigned char>(store[after])) ||
+                                    store[after] == '-' || store[after] == ':');
+  };
   auto rawTextEnd = [&](std::size_t at, std::string_view name) {
     const std::size_t after = at + 1 + name.size();
-    if (after < store.size() && (std::isalnum(static_cast<unsigned char>(store[after])) ||
-                                 store[after] == '-' || store[after] == ':'))
-      return at;  // a longer name
+    if (longerName(at, name)) return at;
     for (std::size_t k = 0; k < std::size(kRawText); ++k) {
       if (kRawText[k] != name) continue;
       if (at >= noEndFrom[k]) return at;
@@ -351,6 +355,12 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
     }
     if (selfClosing.at(p)) continue;
     ++counts[i].open;
+    // A plaintext element takes the rest of the page as its text: nothing
+    // ends it, not even "</plaintext>", and no tag stands after it.
+    if (markup && text::equalsCI(names[i], "plaintext") && !longerName(p, names[i])) {
+      ++counts[i].close;
+      break;
+    }
     if (element[i].inside) ++element[i].openings;
     element[i].inside = true;
     if (markup) p = rawTextEnd(p, names[i]);

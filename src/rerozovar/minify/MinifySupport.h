@@ -49,8 +49,8 @@ inline constexpr std::string_view kSlashTokenHtmlEnd = "&*3@#$^";
 // A "//" other than those of "://", "// " and "//-->".
 inline bool otherDoubleSlash(std::string_view text) {
   std::string t = text::replaceAllBytes(text, "://", kSlashTokenUrl);
-  t = text::replaceAllBytes(t, "// ", kSlashTokenComment);
-  t = text::replaceAllBytes(t, "//-->", kSlashTokenHtmlEnd);
+  text::replaceAllBytesIn(t, "// ", kSlashTokenComment);
+  text::replaceAllBytesIn(t, "//-->", kSlashTokenHtmlEnd);
   return text::containsBytes(t, "//");
 }
 

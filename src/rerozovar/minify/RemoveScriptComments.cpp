@@ -102,7 +102,7 @@ class Remover {
       if (containsCaseFree(c, "Apple Inc") && !hasBytes(c, kMarkerLead)) return;
       if (afterWhite && !keeps(c)) return;
     }
-    while (hasBytes(c, "////")) c = text::replaceAllBytes(c, "////", "//");
+    while (hasBytes(c, "////")) text::replaceAllBytesIn(c, "////", "//");
     keep(c);
   }
 
@@ -111,7 +111,7 @@ class Remover {
     std::string c(body);
     if (c.compare(0, 2, "#\t") == 0) c[1] = ' ';  // the blank of "# "
     for (int k = 0; k < 10; ++k)
-      if (hasBytes(c, "####")) c = text::replaceAllBytes(c, "###", "##");
+      if (hasBytes(c, "####")) text::replaceAllBytesIn(c, "###", "##");
     if (c.compare(0, 2, "# ") == 0 && endsAtCr && afterWhite && c.find('{') == std::string::npos &&
         c.find('}') == std::string::npos && !hasBytes(c, "?>") &&
         !hasBytes(c, "%>") && !hasBytes(c, kMarkerLead) &&

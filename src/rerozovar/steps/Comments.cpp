@@ -60,6 +60,24 @@ bool isBindingComment(std::string_view c) {
   return true;
 }
 
+// A directive of server-side includes, "<!--#include virtual="x" -->" and
+// its kin: the server replaces it with what it names or chooses markup by
+// it, so without it a page loses its header or shows every branch of an
+// "#if". The directive's name follows "<!--#" at once, as the server reads
+// it; editor marks such as "<!-- #BeginEditable" have a blank before "#".
+bool isServerDirective(std::string_view c) {
+  if (!c.starts_with("<!--#")) return false;
+  std::size_t end = 5;
+  while (end < c.size() && text::lowerAscii(c[end]) >= 'a' && text::lowerAscii(c[end]) <= 'z')
+    ++end;
+  const std::string_view name = c.substr(5, end - 5);
+  if (end < c.size() && !isSpaceByte(c[end]) && c[end] != '-') return false;
+  for (const std::string_view d : {"include", "echo", "if", "elif", "else", "endif", "config", "set",
+                                   "exec", "fsize", "flastmod", "printenv"})
+    if (text::equalsCI(name, d)) return true;
+  return false;
+}
+
 // The comment goes.
 bool removable(std::string_view t, const Tag& tag, bool templatePage, bool hashMayGo) {
   const std::string_view c = t.substr(tag.begin, tag.end - tag.begin);
@@ -69,6 +87,7 @@ bool removable(std::string_view t, const Tag& tag, bool templatePage, bool hashM
   const bool hasBracket = c.find('[') != npos;
   const bool hasHash = c.find('#') != npos;
   if ((hasBracket || hasHash) && !(hasHash && hashMayGo)) return false;
+  if (isServerDirective(c)) return false;
   if (holdsProtectingText(c) || isBindingComment(c)) return false;
   // A comment that begins the text counts as standing at a line start.
   const char before = tag.begin == 0 ? '\r' : t[tag.begin - 1];

@@ -232,6 +232,15 @@ TEST(Anchors, InPageTestFollowsCaseAndItsExemptions) {
   for (const auto& c : cases)
     EXPECT_EQ(inPageAnchorFine(AnchorIndex(c.page), c.link, c.caseSensitive), c.fine)
         << c.page << " " << c.link << " case " << c.caseSensitive;
+  // Among many names, each is found, and none that is only a prefix or an
+  // extension of one.
+  const AnchorIndex many("<h2 id=\"sec-b\"><h2 id=\"sec\"><a name=\"sec-ab\"><h2 id=\"Sec-A\"><h2 id=\"sec\">"
+                         "<a NAME=\"Z\">");
+  for (const char* link : {"#sec-b", "#sec", "#sec-ab", "#Sec-A", "#Z"})
+    EXPECT_TRUE(inPageAnchorFine(many, link, true)) << link;
+  for (const char* link : {"#se", "#sec-", "#sec-a", "#sec-abc", "#z", "#sec-c"})
+    EXPECT_FALSE(inPageAnchorFine(many, link, true)) << link;
+  for (const char* name : {"SEC-A", "sec-AB", "z"}) EXPECT_TRUE(targetAnchorFine(many, name)) << name;
   EXPECT_TRUE(targetAnchorFine(AnchorIndex("<a NAME=\"INTRO\">"), "intro"));
   EXPECT_FALSE(targetAnchorFine(AnchorIndex("<p>"), "top"));
   EXPECT_FALSE(targetAnchorFine(AnchorIndex("<p>"), ""));

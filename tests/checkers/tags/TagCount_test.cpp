@@ -117,6 +117,11 @@ TEST(UnbalancedTags, VoidEndTagsAndTagsInsideValuesCountNeitherWay) {
       {"<textarea name=t><b>bold</TEXTAREA><title>a <i> b</title><xmp><u></xmp><p>x</p>", {}},
       {"<textarea><b>", {" Found    1 incomplete <textarea>  </textarea> tag pair", b}},
       {"<textareas><b></textareas>", {b}},
+      // Nothing ends a plaintext element: the rest of the page is its text.
+      {"<p>x</p><PLAINTEXT>\r<b>not bold\r</BODY></HTML>", {}},
+      {"<plaintext><i>a</plaintext><u>", {}},
+      {"<b><plaintext>", {b}},
+      {"<plaintexts><b></plaintexts>", {b}},
       // Void elements of media markup have no end tag to balance.
       {"<video><source src=a.mp4><SOURCE src=b.webm></video><bgsound src=c.mid>", {}},
       // Nor in a comment, one of the empty forms "<!-->" and "<!--->" included;

@@ -117,6 +117,18 @@ TEST(HtmlComments, RemovesPlainCommentsKeepsTheOthers) {
     EXPECT_EQ(removeHTMLComments(c.in, "a.html", false, kMarkup), c.out) << c.in;
   EXPECT_EQ(removeHTMLComments("\r<!--#x-->", "a.html", true, kMarkup), "\r");
   EXPECT_EQ(removeHTMLComments("\r<!--#x-->", "a.spml", true, kMarkup), "\r<!--#x-->");
+  // With the "#" comments asked for as well, an editor's marks go but the
+  // directives of server-side includes stay: the server reads them.
+  const std::string directives =
+      "\r<!--#include virtual=\"/head.html\" -->\r<!--#if expr=\"$X\" -->a\r<!--#else -->b"
+      "\r<!--#endif -->\r<!--#ECHO var=\"DATE_LOCAL\"-->\r<!--#config timefmt=\"%Y\" -->"
+      "\r<!--#set var=\"v\" value=\"1\" -->\r<!--#exec cgi=\"/c\" -->\r<!--#fsize file=\"a\" -->"
+      "\r<!--#flastmod file=\"a\" -->\r<!--#printenv -->\r<!--#elif expr=\"$Y\" -->";
+  EXPECT_EQ(removeHTMLComments(directives, "a.shtml", true, kMarkup), directives);
+  EXPECT_EQ(removeHTMLComments("\r<!-- #BeginEditable \"t\" -->x\r<!-- #EndEditable -->"
+                               "\r<!--#BeginLibraryItem \"/n.lbi\" -->\r<!--#included-->",
+                               "a.html", true, kMarkup),
+            "\rx\r\r");
   EXPECT_EQ(removeHTMLComments("x<!--[if IE]>a<![endif]-->", "a.tpl", false, kMarkup), "x");
   // Server code of a page that was not separated is not markup.
   EXPECT_EQ(removeHTMLComments("<?php $a = ' <!-- '; $b = ' --> '; ?>", "a.php", false,
