@@ -56,10 +56,12 @@ FileOutcome OptimizeCall::handle(const FileItem& file, std::string text, std::st
       optimizeRun_.tools =
           OptimizeModule::builtInTools(run.settings(), run.places.webFolderPath, &pngCount_);
       optimizeRun_.sheetClasses = std::make_shared<markup::SheetClasses>();
+      optimizeRun_.hashPinned = std::make_shared<HashPinnedFiles>();
       toolsFor_ = run.places.canonicalWebFolder;
     }
     page.tools = optimizeRun_.tools;
     page.sheetClasses = optimizeRun_.sheetClasses;
+    page.hashPinned = optimizeRun_.hashPinned;
   }
   page.places = &run.places;
   page.dialogs = &c.dialogs;

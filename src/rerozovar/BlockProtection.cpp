@@ -8,6 +8,7 @@
 
 #include "app/FileKinds.h"
 #include "app/RunObserver.h"
+#include "rerozovar/attributes/TagAttributes.h"
 #include "text/Text.h"
 
 namespace trimora {
@@ -312,6 +313,29 @@ class CutPlan {
   std::size_t nextRespell_ = 0;
 };
 
+// The values of the page's srcdoc attributes, in page order: each is the
+// document of its frame, its quotes written as character references. A
+// script or style tag in one is text of the value, not a block of the page:
+// code cut out of it would be read with "&quot;" for a quote, and a "//"
+// inside a string taken for a comment.
+std::vector<std::pair<std::size_t, std::size_t>> srcdocValues(std::string_view page) {
+  std::vector<std::pair<std::size_t, std::size_t>> values;
+  if (text::find(page, "srcdoc") == npos) return values;
+  attributes::forEachMarkupTag(page, [&](const attributes::MarkupTag& t) {
+    for (const attributes::TagAttribute& a : t.tag.attributes)
+      if (a.hasValue && a.valueEnd > a.valueBegin && text::equalsCI(a.name, "srcdoc"))
+        values.emplace_back(a.valueBegin, a.valueEnd);
+  });
+  return values;
+}
+
+bool insideAny(const std::vector<std::pair<std::size_t, std::size_t>>& spans, std::size_t p) {
+  const auto after = std::upper_bound(
+      spans.begin(), spans.end(), p,
+      [](std::size_t at, const std::pair<std::size_t, std::size_t>& s) { return at < s.first; });
+  return after != spans.begin() && p < std::prev(after)->second;
+}
+
 std::string unpairedMessage(std::string_view opening, std::string_view closing) {
   return "Blocks not protected: the " + std::string(opening) + " and " + std::string(closing) +
          " tags do not pair up.";
@@ -390,6 +414,8 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
   // step finds the markers by their codes and positions, never by a search
   // for a mark byte, so the page's own bytes cannot be taken for marks.
   CutPlan plan(input);
+  const auto frames = srcdocValues(input);
+  const auto ofThePage = [&frames](std::size_t p) { return frames.empty() || !insideAny(frames, p); };
   std::array<CutShape, kBlockKindCount> shapes{};
   std::vector<std::size_t> open;
   std::vector<std::size_t> close;
@@ -403,8 +429,8 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
       const std::string openText = "<" + std::string(w);
       const std::string closeText = "</" + std::string(w);
       if (info.kind == BlockKind::Noop && !FileKinds::nameHas(fileName, ".htm")) continue;
-      plan.outside(hits.open[kind], openText.size(), open, [](std::size_t) { return true; });
-      plan.outside(hits.close[kind], closeText.size(), close, [](std::size_t) { return true; });
+      plan.outside(hits.open[kind], openText.size(), open, ofThePage);
+      plan.outside(hits.close[kind], closeText.size(), close, ofThePage);
       // The kind is taken when the page holds an opening or a whole end tag
       // outside the blocks cut so far. An opening that is never closed
       // cannot be protected: its block runs to the end of the page.

@@ -119,6 +119,7 @@ void runPage(PageJob& job, const std::string& sourceFile, std::string content,
   // Every line end becomes a return (CR LF counts as one).
   if (job.doText) text::normalizeLineEndsInPlace(job.text, '\r');
   TestExclusion(job);
+  if (job.handled && job.doText) KeepHashPinnedCode(job);
   // A page in UTF-16 or in a set that shifts into two-byte characters by
   // escapes has bytes of "<", quotes, blanks and tabs inside its
   // characters: no step can read it as markup, so it is written as read.
@@ -126,7 +127,7 @@ void runPage(PageJob& job, const std::string& sourceFile, std::string content,
       !job.isImage && !text::escapedOrWideCharset(job.untouchedText).empty();
 
   // Gate A (not handled) and gate B (page code not optimized).
-  if (job.handled && job.doText && !notAsciiBytes) {
+  if (job.handled && job.doText && !notAsciiBytes && job.keptNote.empty()) {
     for (const StepEntry& step : kSteps)
       if (guardHolds(step.when, job)) step.run(job);
   }
@@ -134,7 +135,8 @@ void runPage(PageJob& job, const std::string& sourceFile, std::string content,
   // End of the page: what is written.
   if (!job.handled) job.observer.status("Excluding file:  " + job.PageName);
   job.lengthAfter = static_cast<long long>(job.text.size());
-  if (job.isCorrupt() || job.noHandling || job.hasFileMarker || !job.doText || notAsciiBytes) {
+  if (job.isCorrupt() || job.noHandling || job.hasFileMarker || !job.doText || notAsciiBytes ||
+      !job.keptNote.empty()) {
     // Written as read, without the inserted code: it saves nothing.
     job.text = job.untouchedText;
     job.lengthAfter = job.lengthBefore = static_cast<long long>(job.text.size());

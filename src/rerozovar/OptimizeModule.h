@@ -71,6 +71,10 @@ bool CheckReferenceCopy(PageJob& job);
 void RefreshReferenceCopy(PageJob& job);
 
 void TestExclusion(PageJob& job);
+// Code whose bytes a hash names is written as it was read: a script or
+// style sheet that a page of the web folder loads with an integrity
+// attribute, and a page whose security policy pins its inline code by hash.
+void KeepHashPinnedCode(PageJob& job);
 void PrepareCode(PageJob& job);
 std::string PrepareCode(std::string_view text, std::string_view pageName);
 

@@ -388,6 +388,7 @@ void AddLogRow(PageJob& job) {
   std::string bytes = kept ? "(cancelled)" : FormatBytesSaved(saved);
   if (!job.doText && !job.isImage) bytes = "(cancelled)";
   if (!job.imageNote.empty()) bytes = job.imageNote;
+  if (!job.keptNote.empty()) bytes = job.keptNote;
   row.cells = {job.logLabel, std::move(bytes), FormatPercent(percent)};
   job.observer.logRow(row);
 }

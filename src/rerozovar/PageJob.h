@@ -29,6 +29,7 @@
 #include "app/RunPlaces.h"
 #include "platform/TaskSpreader.h"
 #include "rerozovar/BlockProtection.h"
+#include "rerozovar/HashPinned.h"
 #include "rerozovar/steps/KeepSpaceClasses.h"
 #include "rerozovar/steps/TextWork.h"
 #include "settings/Settings.h"
@@ -145,6 +146,9 @@ struct OptimizeRun {
 
   // The style sheets that pages link, each read once for the run.
   std::shared_ptr<markup::SheetClasses> sheetClasses = std::make_shared<markup::SheetClasses>();
+  // The scripts and style sheets that pages of the web folder load with an
+  // integrity hash, found once for the run.
+  std::shared_ptr<HashPinnedFiles> hashPinned = std::make_shared<HashPinnedFiles>();
 };
 
 struct PageJob;
@@ -192,6 +196,9 @@ struct PageJob {
   bool wheelVisible = false;
   std::string logLabel;
   std::string imageNote;  // why the image was copied as it is, for its row
+  // Why a file of text is written as it was read although it is handled:
+  // code that must keep the bytes a hash names. Shown in its row.
+  std::string keptNote;
   bool keepJPEG = false;
   bool keepPNG = false;
 

@@ -153,6 +153,25 @@ void TestExclusion(PageJob& job) {
   job.handled = !job.noHandling && !job.isImage && !job.hasFileMarker;
 }
 
+void KeepHashPinnedCode(PageJob& job) {
+  using FileKinds::nameHas;
+  const bool code = nameHas(job.PageName, ".js") || nameHas(job.PageName, ".css");
+  if (!code) {
+    if (pinsInlineCodeByHash(job.untouchedText))
+      job.keptNote = "(kept: its security policy pins its scripts by hash)";
+    return;
+  }
+  if (!job.run.hashPinned || !job.ofWebFolder()) return;
+  const std::vector<std::string> extensions = job.settings.getList("FileExtensions");
+  const auto isPage = [&extensions](std::string_view name) {
+    return GlobalThings::ThisFileNameOK(name, extensions) && !nameHas(name, ".js") &&
+           !nameHas(name, ".vbs") && !nameHas(name, ".css") && !FileKinds::isJPEGName(name) &&
+           !FileKinds::isPNGName(name);
+  };
+  if (job.run.hashPinned->pins(job.run.where().canonicalWebFolder, job.relPath, isPage))
+    job.keptNote = "(kept: a page checks its integrity hash)";
+}
+
 // ---------------------------------------------------------------- pre-pass
 
 namespace {

@@ -103,5 +103,7 @@ int findWholeWord(std::string_view text, std::string_view word, bool caseSensiti
 // Every byte but the unreserved ones of a URL (ASCII letters, digits, "-._~")
 // and those of alsoKept becomes %XX, with capital hex digits.
 std::string percentEncoded(std::string_view s, std::string_view alsoKept = {});
+// The value of a hexadecimal digit (either letter case), or -1.
+int hexDigitValue(char c);
 
 }  // namespace trimora::text

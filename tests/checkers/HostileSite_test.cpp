@@ -605,6 +605,123 @@ TEST(HostileSite, AnchorsNamedWithEscapedBracketsAreFound) {
             (testing::PageReports{{"tags.html", " Found 1 broken link:   href=\"#<pre>\""}}));
 }
 
+// A converter that writes its pages in capitals names its places ID="...":
+// with letter case counting, those places are found, and a name that is
+// really missing or differs in case is still reported.
+TEST(HostileSite, PlacesNamedByCapitalIdsAreFound) {
+  testing::Site site;
+  site.file("Sites/Shop/node13.html",
+            "<HTML><BODY><A HREF=\"#GGG_DESTDIR\">dest</A> <A HREF=\"#ggg_destdir\">small</A>\n"
+            "<A HREF=\"#GGGpostscript\">ps</A>\n"
+            "<DT><B>$DESTDIR<A ID=\"GGG_DESTDIR\"></A></B></BODY></HTML>\n");
+  Settings s = testing::runSettings();
+  s.set("LinkCheckingCase", true);
+  const auto one = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
+  s.set("WorkerThreads", 8LL);
+  const auto many = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
+  testing::expectSameRuns(one, many);
+  EXPECT_EQ(testing::pageReports(one, "Shop"),
+            (testing::PageReports{{"node13.html", " Found 1 broken link:   href=\"#ggg_destdir\""},
+                                  {"node13.html", " Found 1 broken link:   href=\"#GGGpostscript\""}}));
+}
+
+// A web application's bundle and style sheet (this one at the site's own
+// address) loaded with an integrity hash, and a page whose security policy
+// names the hash of its inline script: a browser refuses any of them whose
+// bytes changed, so each copy keeps its bytes, and says why in its row.
+// Code no hash names is optimized.
+TEST(HostileSite, CodeThatAHashNamesKeepsItsBytes) {
+  const std::string bundle = "/*! app */\n(function () {\n  // start\n  run( 1 );\n})();\n"
+                             "//# sourceMappingURL=bundle.js.map\n";
+  const std::string sheet = "/* app */\nbody {  margin: 0;  }\n";
+  const std::string hashed =
+      "<!DOCTYPE html>\n<html><head>\n"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'sha256-q1w2e3='\">\n"
+      "<script>\n  // hashed as written\n  var greeting = \"hi\";\n</script>\n</head>\n"
+      "<body>\n<p>Hello   there</p>\n</body></html>\n";
+  testing::Site site;
+  site.file("Sites/Shop/app/bundle.js", bundle);
+  site.file("Sites/Shop/app/bundle.js.map", "{}");
+  site.file("Sites/Shop/css/app.css", sheet);
+  site.file("Sites/Shop/app/plain.js", bundle);
+  site.file("Sites/Shop/app/index.html",
+            "<html><head>\n<link rel=\"stylesheet\" href=\"https://shop.example/css/app.css\" "
+            "integrity=\"sha384-oqVuAfXRKap7fdgcCY5uykM6\" crossorigin=\"anonymous\">\n"
+            "<script src=\"bundle.js?v=3\" integrity=\"sha384-oqVuAfXRKap7fdgcCY5uykM6\"></script>\n"
+            "<script src=\"plain.js\"></script>\n</head><body>\n<p>App</p>\n</body></html>\n");
+  site.file("Sites/Shop/hashed.html", hashed);
+  Settings s = testing::runSettings();
+  for (int workers : {1, 8}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    s.set("WorkerThreads", static_cast<long long>(workers));
+    const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize));
+    EXPECT_EQ(r.duplicate.at("Shop/app/bundle.js"), bundle);
+    EXPECT_EQ(r.duplicate.at("Shop/css/app.css"), sheet);
+    EXPECT_EQ(r.duplicate.at("Shop/hashed.html"), hashed);
+    EXPECT_LT(r.duplicate.at("Shop/app/plain.js").size(), bundle.size());
+    EXPECT_LT(r.duplicate.at("Shop/app/index.html").size(), testing::Site::read(site.web + "app/index.html").size());
+    const auto reports = testing::pageReports(r, "Shop");
+    for (const char* kept : {"app/bundle.js", "css/app.css"})
+      EXPECT_TRUE(reports.count({kept, "(kept: a page checks its integrity hash)"})) << kept;
+    EXPECT_TRUE(reports.count({"hashed.html", "(kept: its security policy pins its scripts by hash)"}));
+  }
+}
+
+// A frame whose document is written into its srcdoc attribute, script and
+// style included, with its quotes as character references: the value is
+// text of the page, and reaches the copy as written, also with every
+// shrinking step on.
+TEST(HostileSite, AFramesSourceDocumentReachesTheCopyAsWritten) {
+  const std::string frame =
+      "<iframe srcdoc=\"<script>var u = &quot;a /* b */ c&quot;; var v = &quot;x  // y&quot;;\n"
+      "alert(u + v);</script><style>p::before { content: &quot;/* not */&quot; }</style>"
+      "<p>x    y</p>\"></iframe>";
+  testing::Site site;
+  site.file("Sites/Shop/frame.html", "<html><head><script>\n  // own\n  go( 1 );\n</script></head>\n"
+                                     "<body>\n" + frame + "\n</body></html>\n");
+  Settings s = testing::runSettings();
+  for (const char* step : {"RemoveMacromediaComments", "AlsoNcode", "AlsoTcode", "RemoveCSScomments"})
+    s.set(step, true);
+  for (const auto& duplicate : optimizedOnOneAndEight(site, s)) {
+    const std::string& copy = duplicate.at("Shop/frame.html");
+    EXPECT_NE(copy.find(frame), std::string::npos) << copy;
+    EXPECT_EQ(copy.find("// own"), std::string::npos) << copy;
+  }
+}
+
+// Style attributes as generators write them, strings quoted with character
+// references: the blanks between declarations go, those of the strings stay.
+TEST(HostileSite, StyleAttributeStringsKeepTheirBlanks) {
+  testing::Site site;
+  site.file("Sites/Shop/quotes.html",
+            "<html><body>\n<span style=\"quotes: &quot;\xC2\xAB &quot; &quot; \xC2\xBB&quot;; "
+            "font-family: &quot;A: B&quot;\"><q>q</q></span>\n</body></html>\n");
+  for (const auto& duplicate : optimizedOnOneAndEight(site, testing::runSettings()))
+    EXPECT_NE(duplicate.at("Shop/quotes.html")
+                  .find("<span style=\"quotes:&quot;\xC2\xAB &quot; &quot; \xC2\xBB&quot;;"
+                        "font-family:&quot;A: B&quot;\">"),
+              std::string::npos)
+        << duplicate.at("Shop/quotes.html");
+}
+
+// A page of TeX math that a script renders in the browser, as converters
+// write it with the author's comments: a joined line would fall into the
+// comment before it, so the return that ends a comment stays; the page's
+// other returns go as ever.
+TEST(HostileSite, ReturnsThatEndTexCommentsInMathStay) {
+  const std::string math = "\\begin{aligned}\n  x &amp;= 1 % the first\\\\\n  y &amp;= 2\n\\end{aligned}";
+  testing::Site site;
+  site.file("Sites/Shop/math.html",
+            "<html><head><script src=\"https://cdn.example/mathjax/tex-chtml.js\"></script></head>\n"
+            "<body>\n<p>Sum:\n<span class=\"math display\">\\[" + math + "\\]</span>\n</p>\n"
+            "<p>50% of\n  the rest</p>\n</body></html>\n");
+  for (const auto& duplicate : optimizedOnOneAndEight(site, testing::runSettings())) {
+    const std::string& copy = duplicate.at("Shop/math.html");
+    EXPECT_NE(copy.find("% the first\\\\\n"), std::string::npos) << copy;
+    EXPECT_NE(copy.find("50% of the rest"), std::string::npos) << copy;
+  }
+}
+
 // A PHP application's view scripts and included parts, empty or holding
 // only a line end, print nothing from their copies either: a byte printed
 // before the headers of the page that includes them breaks it.

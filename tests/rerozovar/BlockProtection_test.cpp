@@ -104,6 +104,31 @@ TEST(BlockProtection, ScriptTextInsideAScriptStringIsNotPairedByPosition) {
   EXPECT_EQ(marked, page);
 }
 
+TEST(BlockProtection, CodeInAFramesSourceDocumentIsNoBlockOfThePage) {
+  // The frame's script and style are text of the srcdoc value, their quotes
+  // written as &quot;: cut out and minified, "//" in a string would be a comment.
+  const std::string frame =
+      "<iframe srcdoc=\"<script>var v = &quot;x // y&quot;;</script><style>p{}</style>"
+      "<pre> a </pre>\"></iframe>";
+  const std::string single = "<iframe SRCDOC='<script>a()</script>'></iframe>";
+  PrepareHandling ph;
+  EXPECT_EQ(separate(ph, frame + single), frame + single);
+  EXPECT_FALSE(ph.isCorrupt);
+  EXPECT_FALSE(ph.anyBalanced());
+  // The page's own blocks beside the frame are cut as ever.
+  const std::string page = "<script>go()</script>" + frame + "<pre> b </pre>";
+  const std::string marked = separate(ph, page);
+  EXPECT_FALSE(ph.isCorrupt);
+  EXPECT_EQ(ph.scrStr(), "script\x06>go()");
+  EXPECT_EQ(ph.preStr(), "pre\x06> b ");
+  EXPECT_NE(marked.find(frame), std::string::npos) << marked;
+  EXPECT_EQ(ph.Recombination(marked), page);
+  // Only an attribute's value counts: the word in text or in a script is no frame.
+  const std::string text = "<p>srcdoc=\"</p><script>x = 'srcdoc=\"';</script><p>\"</p>";
+  separate(ph, text);
+  EXPECT_EQ(ph.scrStr(), "script\x06>x = 'srcdoc=\"';");
+}
+
 TEST(BlockProtection, TagWordsMatchOnlyWholeTagNames) {
   PrepareHandling ph;
   const std::string page = "<preview>a</preview><pre>b</pre><prev/></prev><script-x>";

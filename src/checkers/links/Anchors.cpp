@@ -102,7 +102,10 @@ bool inPageAnchorFine(const AnchorIndex& page, std::string_view link, bool caseS
     return true;
   }
   if (text::equalsCI(link, "#top")) return true;
-  if (page.has("id=", a, caseSensitive)) return true;
+  // The value's case counts, the attribute's never does: pages written in
+  // capitals give their places as ID="..." as they give NAME="...".
+  if (page.has("id=", a, caseSensitive) || (caseSensitive && page.has("ID=", a, true)))
+    return true;
   return text::containsBytes(link, ".");
 }
 

@@ -19,7 +19,7 @@ namespace trimora::links {
 class AnchorIndex {
  public:
   explicit AnchorIndex(std::string_view text);
-  // attr is "name=", "NAME=" or "id=" spelt exactly (exact) or in any case.
+  // attr is "name=", "NAME=", "id=" or "ID=" spelt exactly (exact) or in any case.
   bool has(std::string_view attr, std::string_view value, bool exact) const;
 
  private:
@@ -41,7 +41,7 @@ class AnchorIndex {
 // In-page test for a link that begins with "#", on the page's prepared
 // text. True when the link is fine. "#", "#grid" and "#top" are never
 // broken, nor is a missing name that holds a ".". With caseSensitive the
-// forms must match letter for letter (the NAME= spelling counts too).
+// forms must match letter for letter (the NAME= and ID= spellings count too).
 bool inPageAnchorFine(const AnchorIndex& page, std::string_view link, bool caseSensitive);
 
 // Test in a target page whose text has had its spacing around "="

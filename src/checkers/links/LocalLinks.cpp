@@ -11,13 +11,6 @@ namespace trimora::links {
 
 namespace {
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // A ":" before the link's first "/", "?" or "#" makes it a scheme
 // ("http:", "mailto:", "javascript:") or template code ("{sitemap:loc}");
 // a relative link never holds one there. A ":" further on is part of a
@@ -36,8 +29,8 @@ bool isLocalLink(std::string_view link, std::string_view pageName) {
 bool namesBeyondAscii(std::string_view link) {
   for (std::size_t i = 0; i < link.size(); ++i) {
     if (static_cast<unsigned char>(link[i]) > 127) return true;
-    if (link[i] == '%' && i + 2 < link.size() && hexValue(link[i + 1]) >= 8 &&
-        hexValue(link[i + 2]) >= 0)
+    if (link[i] == '%' && i + 2 < link.size() && text::hexDigitValue(link[i + 1]) >= 8 &&
+        text::hexDigitValue(link[i + 2]) >= 0)
       return true;
   }
   return false;
@@ -51,8 +44,8 @@ std::optional<std::string> percentDecoded(std::string_view text) {
       out += text[i];
       continue;
     }
-    const int hi = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
-    const int lo = hi >= 0 ? hexValue(text[i + 2]) : -1;
+    const int hi = i + 2 < text.size() ? text::hexDigitValue(text[i + 1]) : -1;
+    const int lo = hi >= 0 ? text::hexDigitValue(text[i + 2]) : -1;
     if (lo < 0) return std::nullopt;
     out += static_cast<char>(hi * 16 + lo);
     i += 2;

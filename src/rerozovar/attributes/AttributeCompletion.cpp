@@ -63,30 +63,6 @@ std::array<std::string, 6> folderChain(std::string_view path) {
   return chain;
 }
 
-// rel without "." and empty steps and with ".." applied; nothing when a
-// ".." would leave the web folder.
-std::optional<std::string> normalise(std::string_view rel) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (start <= rel.size()) {
-    std::size_t slash = rel.find('/', start);
-    if (slash == std::string_view::npos) slash = rel.size();
-    const std::string_view part = rel.substr(start, slash - start);
-    if (part == "..") {
-      if (parts.empty()) return std::nullopt;
-      parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = slash + 1;
-  }
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += '/';
-    out += parts[i];
-  }
-  return out;
-}
 
 // The source with its leading ".." steps folded away the way the original
 // lookup did: with k steps of "../" in a row (1 to 5), the source's own
@@ -114,6 +90,29 @@ std::string dropLevels(const std::string& source) {
 }
 
 }  // namespace
+
+std::optional<std::string> normalise(std::string_view rel) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (start <= rel.size()) {
+    std::size_t slash = rel.find('/', start);
+    if (slash == std::string_view::npos) slash = rel.size();
+    const std::string_view part = rel.substr(start, slash - start);
+    if (part == "..") {
+      if (parts.empty()) return std::nullopt;
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = slash + 1;
+  }
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += '/';
+    out += parts[i];
+  }
+  return out;
+}
 
 // ---------------------------------------------------------------- alt
 

@@ -35,6 +35,10 @@
 
 namespace trimora::attributes {
 
+// A path below the web folder ("/"-separated) without "." and empty steps
+// and with ".." applied; nothing when a ".." would leave the web folder.
+std::optional<std::string> normalise(std::string_view rel);
+
 // ---- alt ----
 
 struct AltCompletion {

@@ -406,8 +406,58 @@ std::vector<RunPass> runPasses(bool allMode, bool templatePage, bool collapseBla
   return l;
 }
 
-// Runs the white-space passes over the text of `w`, run by run.
-void whiteSpacePasses(Work& w, const std::vector<RunPass>& passes) {
+// The returns of the text s that end a TeX comment in the math of a page
+// that loads a renderer of TeX (its name in the page as read): the renderer
+// reads a "%" up to the end of its line as a comment, so a line joined to
+// the next would comment that one out too. Math stands between \( and \),
+// \[ and \], $$ and $$, or \begin{...} and its \end{...}; "\%" is a
+// percent sign. Positions in ascending order. One pass.
+std::vector<std::size_t> texCommentEnds(std::string_view s, std::string_view page) {
+  std::vector<std::size_t> ends;
+  if (s.find('%') == npos) return ends;
+  if (s.find("\\(") == npos && s.find("\\[") == npos && s.find("$$") == npos &&
+      s.find("\\begin{") == npos)
+    return ends;
+  if (text::find(page, "mathjax") == npos && text::find(page, "katex") == npos) return ends;
+  enum class Math { None, Paren, Bracket, Dollars, Environment } math = Math::None;
+  std::size_t depth = 0;
+  bool comment = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '\r') {
+      if (comment) ends.push_back(i);
+      comment = false;
+    } else if (comment) {
+      continue;
+    } else if (c == '\\' && i + 1 < s.size()) {
+      const char n = s[i + 1];
+      const bool begin = s.compare(i, 7, "\\begin{") == 0;
+      if (math == Math::None) {
+        math = n == '(' ? Math::Paren : n == '[' ? Math::Bracket : begin ? Math::Environment : math;
+        depth = begin ? 1 : 0;
+      } else if ((math == Math::Paren && n == ')') || (math == Math::Bracket && n == ']')) {
+        math = Math::None;
+      } else if (math == Math::Environment) {
+        if (begin) ++depth;
+        if (s.compare(i, 5, "\\end{") == 0 && --depth == 0) math = Math::None;
+      }
+      ++i;  // the escaped byte
+    } else if (c == '$' && i + 1 < s.size() && s[i + 1] == '$') {
+      if (math == Math::None || math == Math::Dollars)
+        math = math == Math::None ? Math::Dollars : Math::None;
+      ++i;
+    } else if (c == '%' && math != Math::None) {
+      comment = true;
+    }
+  }
+  return ends;
+}
+
+// Runs the white-space passes over the text of `w`, run by run; a run that
+// holds one of the `kept` returns (ascending) stays as it is.
+void whiteSpacePasses(Work& w, const std::vector<RunPass>& passes,
+                      const std::vector<std::size_t>& kept) {
+  std::size_t nextKept = 0;
   const std::string& s = w.text();
   const std::size_t n = s.size();
   const char* d = s.data();
@@ -429,6 +479,10 @@ void whiteSpacePasses(Work& w, const std::vector<RunPass>& passes) {
       maybe = (i > 0 && d[i - 1] == '>') || (e < n && d[e] == '<');
     else if (s.find_first_not_of('\t', i) >= e)
       maybe = false;
+    if (maybe && nextKept < kept.size()) {
+      while (nextKept < kept.size() && kept[nextKept] < i) ++nextKept;
+      maybe = nextKept == kept.size() || kept[nextKept] >= e;
+    }
     if (maybe) {
       if (!work) work.emplace(s, w.scan());
       work->load(i, e);
@@ -456,7 +510,7 @@ void whiteSpacePasses(Work& w, const std::vector<RunPass>& passes) {
 }  // namespace
 
 void removeLineBreaks(std::string& text, std::string_view pageName, bool allReturns,
-                      bool removeSpace, TextWork& work) {
+                      bool removeSpace, TextWork& work, std::string_view pageAsRead) {
   // Every pass here takes white space out of editable text (never so that
   // a "<" of text comes to start a tag) or puts a return before a tag: each
   // new text lexes as the one before with its tags and raw spans moved, so
@@ -466,8 +520,10 @@ void removeLineBreaks(std::string& text, std::string_view pageName, bool allRetu
   const bool templatePage = FileKinds::nameHas(pageName, ".tpl");
   const bool allMode = allReturns && !FileKinds::nameHas(pageName, ".xml") &&
                        !FileKinds::nameHas(pageName, ".plist");
-  whiteSpacePasses(s, runPasses(allMode, templatePage,
-                                removeSpace && !text::contains(s.text(), "<csp:")));
+  whiteSpacePasses(s,
+                   runPasses(allMode, templatePage,
+                             removeSpace && !text::contains(s.text(), "<csp:")),
+                   texCommentEnds(s.text(), pageAsRead.empty() ? s.text() : pageAsRead));
   auto tagStart = [](std::size_t off) {
     return [=](const MarkupScan& scan, std::size_t hit) {
       return scan.tagStartingAt(hit + off) != nullptr;
@@ -483,10 +539,10 @@ void removeLineBreaks(std::string& text, std::string_view pageName, bool allRetu
 }
 
 std::string removeLineBreaks(std::string_view t, std::string_view pageName, bool allReturns,
-                             bool removeSpace) {
+                             bool removeSpace, std::string_view pageAsRead) {
   std::string text(t);
   TextWork work;
-  removeLineBreaks(text, pageName, allReturns, removeSpace, work);
+  removeLineBreaks(text, pageName, allReturns, removeSpace, work, pageAsRead);
   return text;
 }
 

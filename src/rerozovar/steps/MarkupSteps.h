@@ -45,9 +45,27 @@ std::string removeHTMLComments(std::string_view text, std::string_view pageName,
 void removeHTMLComments(std::string& text, std::string_view pageName, bool removeHashComments,
                         const ScanOptions& options, TextWork& work);
 
-// Blanks after ":" and ";" in the style value that opens a div or span tag.
+// Blanks after ":" and ";" in the style value that opens a div or span tag,
+// outside the value's strings.
 std::string compactStyleAttributes(std::string_view text);
 void compactStyleAttributes(std::string& text, TextWork& work);
+
+// The strings of a style value written in a double-quoted attribute, read
+// left to right: quoted with ' or with a character reference for either
+// quote (&quot;, &#34;, &#39;, &apos;, ...), since the attribute cannot hold
+// a bare ". A backslash in a string escapes the next byte. Whatever is
+// inside a string is text the style shows or a name it looks up, blanks
+// included.
+class DeclarationStrings {
+ public:
+  // The bytes from v[i] on that open, close or escape within a string
+  // (then taken in), or 0 when v[i] is an ordinary byte.
+  std::size_t step(std::string_view v, std::size_t i);
+  bool inside() const { return quote_ != 0; }
+
+ private:
+  char quote_ = 0;  // '\'' or '"' while inside a string
+};
 
 // The page counts as XHTML (its quotes and end tags stay).
 bool pageIsXHTML(std::string_view text, std::string_view pageName, bool allCodeXHTML);
@@ -103,11 +121,14 @@ void removeEndTags(std::string& text, bool removeOptional, TextWork& work);
 // rows, text or a paragraph after "</dd>" moves into the definition.
 bool optionalEndTagMayGo(std::string_view text, const std::vector<Tag>& tags, std::size_t at);
 
-// Line breaks: runs always; in all-returns mode also those that render nothing.
+// Line breaks: runs always; in all-returns mode also those that render
+// nothing. pageAsRead (the whole page, its scripts included; the text when
+// empty) tells whether the page loads a renderer of TeX math, whose
+// comments end at a return that then stays.
 std::string removeLineBreaks(std::string_view text, std::string_view pageName, bool allReturns,
-                             bool removeSpace);
+                             bool removeSpace, std::string_view pageAsRead = {});
 void removeLineBreaks(std::string& text, std::string_view pageName, bool allReturns,
-                      bool removeSpace, TextWork& work);
+                      bool removeSpace, TextWork& work, std::string_view pageAsRead = {});
 
 // Final blank passes.
 std::string removeMarkupSpace(std::string_view text);

@@ -13,15 +13,21 @@ namespace {
 
 using text::npos;
 
-// ": " -> ":" and then "; " -> ";" (one pass each) outside '...' strings,
-// of the value [b, e) of t. The two passes take out the same blanks as one:
-// a blank the first takes out follows a ":", never a ";".
+// ": " -> ":" and then "; " -> ";" (one pass each) outside strings, of the
+// value [b, e) of t. The two passes take out the same blanks as one: a
+// blank the first takes out follows a ":", never a ";".
 void compactDeclarations(Rewrite& w, std::string_view t, std::size_t b, std::size_t e) {
-  bool inString = false;
-  for (std::size_t i = b; i < e; ++i) {
-    const char c = t[i];
-    if (c == '\'') inString = !inString;
-    if (!inString && (c == ':' || c == ';') && i + 1 < e && t[i + 1] == ' ') w.erase(++i, 1);
+  const std::string_view v = t.substr(b, e - b);
+  DeclarationStrings strings;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const std::size_t skip = strings.step(v, i);
+    if (skip > 0) {
+      i += skip - 1;
+      continue;
+    }
+    const char c = v[i];
+    if (!strings.inside() && (c == ':' || c == ';') && i + 1 < v.size() && v[i + 1] == ' ')
+      w.erase(b + ++i, 1);
   }
 }
 
@@ -147,6 +153,31 @@ bool editLinkTag(Rewrite& w, TextWork& work, const MarkupScan& scan, std::size_t
 }
 
 }  // namespace
+
+std::size_t DeclarationStrings::step(std::string_view v, std::size_t i) {
+  char quote = 0;
+  std::size_t length = 0;
+  if (v[i] == '\'') {
+    quote = '\'', length = 1;
+  } else if (v[i] == '\\' && quote_ != 0) {
+    return std::min<std::size_t>(2, v.size() - i);
+  } else if (v[i] == '&') {
+    static constexpr std::pair<std::string_view, char> kQuotes[] = {
+        {"&quot;", '"'}, {"&#34;", '"'}, {"&#x22;", '"'}, {"&#39;", '\''}, {"&apos;", '\''},
+        {"&#x27;", '\''}};
+    for (const auto& [reference, q] : kQuotes)
+      if (text::startsWithCI(v.substr(i), reference)) {
+        quote = q, length = reference.size();
+        break;
+      }
+  }
+  if (quote == 0) return 0;
+  if (quote_ == 0)
+    quote_ = quote;
+  else if (quote_ == quote)
+    quote_ = 0;
+  return length;
+}
 
 bool valueSafeUnquoted(std::string_view v) {
   if (v.empty()) return false;

@@ -169,7 +169,7 @@ void RemoveLineBreaks(PageJob& job) {
   if (!job.isSeparated || !job.settings.getBool("RemoveReturns")) return;
   job.status("Removing returns", "Removing returns - please wait");
   markup::removeLineBreaks(job.text, job.PageName, job.settings.getBool("AllReturns"),
-                           job.settings.getBool("RemoveSpace"), job.textWork);
+                           job.settings.getBool("RemoveSpace"), job.textWork, job.untouchedText);
 }
 
 void RemoveMarkupSpace(PageJob& job) {

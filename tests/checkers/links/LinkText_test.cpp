@@ -210,6 +210,11 @@ TEST(Anchors, InPageTestFollowsCaseAndItsExemptions) {
       {"", "#GRID", true, true},
       {"", "#part2.html", true, true},
       {"<h2 id=intro>", "#intro", true, true},
+      // An id in capitals is a place as NAME= is; its value's case still counts.
+      {"<A ID=\"GGG_DESTDIR\"></A>", "#GGG_DESTDIR", true, true},
+      {"<A ID=GGG_DESTDIR>", "#GGG_DESTDIR", true, true},
+      {"<A ID=\"GGG_DESTDIR\"></A>", "#ggg_destdir", true, false},
+      {"<A ID=\"a b\"></A>", "#a b", true, true},
       {"<h2 id=intro class=x>", "#intro", true, true},
       {"<a name='intro'>", "#intro", true, true},
       {"<a uid=\"intro\">", "#intro", true, true},

@@ -154,6 +154,20 @@ TEST(StyleAndQuotes, CompactsStylesAndDropsQuotesThatAreNotNeeded) {
   EXPECT_EQ(compactStyleAttributes("<span style=\"a: b\" title=\"x: y\">"),
             "<span style=\"a:b\" title=\"x: y\">");
   EXPECT_EQ(compactStyleAttributes("<div class=a style=\"a: b\">"), "<div class=a style=\"a: b\">");
+  // Strings keep their blanks, quoted with ' or with a reference for a quote.
+  for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
+           {"<div style=\"content: 'a: b'; c: d\">", "<div style=\"content:'a: b';c:d\">"},
+           {"<div style=\"content: 'it\\'s: x'; c: d\">", "<div style=\"content:'it\\'s: x';c:d\">"},
+           {"<span style=\"content: &quot;Note: read&quot;; c: d\">",
+            "<span style=\"content:&quot;Note: read&quot;;c:d\">"},
+           {"<span style=\"quotes: &quot;\xC2\xAB &quot; &quot; \xC2\xBB&quot;\">",
+            "<span style=\"quotes:&quot;\xC2\xAB &quot; &quot; \xC2\xBB&quot;\">"},
+           {"<div style=\"font-family: &#39;A; B&#39;, &#34;C: D&#34;; c: d\">",
+            "<div style=\"font-family:&#39;A; B&#39;, &#34;C: D&#34;;c:d\">"},
+           {"<div style=\"content: &quot;a ' b: c&quot;; d: e\">",
+            "<div style=\"content:&quot;a ' b: c&quot;;d:e\">"},
+       })
+    EXPECT_EQ(compactStyleAttributes(in), out) << in;
 
   const std::vector<Case> cases = {
       {"<A HREF=\"index.html\">", "<a href=index.html>"},
@@ -301,6 +315,26 @@ TEST(LineBreaks, AllReturnsKeepsBreaksThatRender) {
   EXPECT_EQ(removeLineBreaks(std::string(512, '\r') + "x" + std::string(513, '\r'), "a.html",
                              false, true),
             "\rx\r\r");
+}
+
+TEST(LineBreaks, AReturnThatEndsATexCommentInMathStays) {
+  const std::string page = "<script src=\"mathjax/tex-chtml.js\"></script>";
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"<p>\\(a % first\r  + b\\)</p>", "<p>\\(a % first\r  + b\\)</p>"},
+      {"$$\r\\begin{aligned}\r  x &= 1 % one\\\\\r  y\r\\end{aligned}\r$$",
+       "$$\r\\begin{aligned}  x &= 1 % one\\\\\r  y\r\\end{aligned}\r$$"},
+      {"\\[a\\]% not math\r b", "\\[a\\]% not math b"},
+      {"\\(a \\% b\r c\\)", "\\(a \\% b c\\)"},
+      {"\\(a \\\\% b\r c\\)", "\\(a \\\\% b\r c\\)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(removeLineBreaks(c.in, "a.html", true, false, page), c.out) << c.in;
+  // Without a renderer of TeX the text is no math.
+  EXPECT_EQ(removeLineBreaks("<p>\\(a % first\r  + b\\)</p>", "a.html", true, false, "<p>"),
+            "<p>\\(a % first  + b\\)</p>");
 }
 
 TEST(LineBreaks, FinalSpacesAndEmptyElements) {

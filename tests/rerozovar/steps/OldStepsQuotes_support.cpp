@@ -13,17 +13,21 @@ namespace {
 
 using text::npos;
 
-// ": " -> ":" and then "; " -> ";" (one pass each) outside '...' strings.
+// ": " -> ":" and then "; " -> ";" (one pass each) outside strings.
 std::string compactDeclarations(std::string_view v) {
   auto pass = [](std::string_view s, char mark) {
     std::string out;
     out.reserve(s.size());
-    bool inString = false;
+    DeclarationStrings strings;
     for (std::size_t i = 0; i < s.size(); ++i) {
+      if (const std::size_t skip = strings.step(s, i); skip > 0) {
+        out.append(s.substr(i, skip));
+        i += skip - 1;
+        continue;
+      }
       const char c = s[i];
-      if (c == '\'') inString = !inString;
       out += c;
-      if (!inString && c == mark && i + 1 < s.size() && s[i + 1] == ' ') ++i;
+      if (!strings.inside() && c == mark && i + 1 < s.size() && s[i + 1] == ' ') ++i;
     }
     return out;
   };
