@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <mutex>
 
 #include "text/Text.h"
 
@@ -26,11 +27,20 @@ std::string iconvName(std::string_view name) {
   return std::string(name);
 }
 
+// Opening and closing a converter loads and unloads the module of its set,
+// through the system's dynamic loader; pages are read on several threads at
+// once, and the loader's own locking is out of the thread checker's sight,
+// so the converters are opened and closed one at a time.
+std::mutex converterModules;
+
 class Converter {
  public:
-  Converter(const std::string& to, const std::string& from)
-      : cd_(iconv_open(to.c_str(), from.c_str())) {}
+  Converter(const std::string& to, const std::string& from) {
+    std::lock_guard lock(converterModules);
+    cd_ = iconv_open(to.c_str(), from.c_str());
+  }
   ~Converter() {
+    std::lock_guard lock(converterModules);
     if (ok()) iconv_close(cd_);
   }
   Converter(const Converter&) = delete;
