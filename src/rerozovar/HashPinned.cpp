@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Files.h"
+#include "platform/TaskSpreader.h"
 #include "platform/TreeWalk.h"
 #include "rerozovar/attributes/AttributeCompletion.h"
 #include "rerozovar/attributes/TagAttributes.h"
@@ -142,8 +143,9 @@ bool HashPinnedFiles::pins(const std::string& webFolder, const std::string& relP
                            const std::function<bool(std::string_view name)>& isPage) {
   if (webFolder.empty() || relPath.empty()) return false;
   std::call_once(found_, [&] {
-    std::vector<std::string> found;
-    std::string page;
+    // The pages are listed first, then read side by side: the scripts and
+    // style sheets of the run wait for what they find.
+    std::vector<std::pair<std::string, std::string>> pages;  // path, below the web folder
     platform::TreeWalk walk;
     walk.detail = platform::ListDetail::Kinds;
     walk.visit = [&](const platform::WalkItem& item, std::string& childAlong) {
@@ -151,14 +153,18 @@ bool HashPinnedFiles::pins(const std::string& webFolder, const std::string& relP
         childAlong = item.along + item.entry.name + "/";
         return platform::WalkStep::Enter;
       }
-      if (!item.entry.isFile() || !isPage(item.entry.name)) return platform::WalkStep::Next;
-      page.clear();
-      if (platform::readFile(item.path(), page))
-        addHashPinnedFiles(page, item.along + item.entry.name, found);
+      if (item.entry.isFile() && isPage(item.entry.name))
+        pages.emplace_back(item.path(), item.along + item.entry.name);
       return platform::WalkStep::Next;
     };
     platform::walkTree(webFolder, "", walk);
-    paths_.insert(found.begin(), found.end());
+    platform::OwnThreads threads;
+    std::vector<std::vector<std::string>> found(threads.threads());
+    threads.spread(pages.size(), threads.threads(), [&](std::size_t i, unsigned slot) {
+      std::string page;
+      if (platform::readFile(pages[i].first, page)) addHashPinnedFiles(page, pages[i].second, found[slot]);
+    });
+    for (const std::vector<std::string>& paths : found) paths_.insert(paths.begin(), paths.end());
   });
   return paths_.count(relPath) > 0;
 }
