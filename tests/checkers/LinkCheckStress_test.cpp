@@ -44,6 +44,28 @@ std::map<std::string, int> makeSite(testing::Site& site) {
   return expected;
 }
 
+// A link check of the site's web folder on the given workers; the rows of
+// two cells (a page and what was found in it) as one text each.
+struct Checked {
+  std::vector<std::string> rows;
+  links::CheckLinksModule::Counters counted;
+  std::size_t siteFiles = 0;
+};
+Checked checkLinks(testing::Site& site, int workers, Settings settings) {
+  settings.set("WorkerThreads", static_cast<long long>(workers));
+  testing::Recorder observer;
+  ScriptedDialogs dialogs;
+  links::LinkCheckCall call;
+  trimora::Run run(settings, testing::webFolderRun(site, RunFunction::CheckLinks), observer, dialogs,
+                   {nullptr, nullptr, &call});
+  run.run({});
+  EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);
+  Checked checked{{}, call.counters(), call.siteFileCount()};
+  for (const LogListRow& row : observer.rows)
+    if (row.cells.size() == 2) checked.rows.push_back(row.cells[0] + row.cells[1]);
+  return checked;
+}
+
 TEST(LinkCheckStress, WorkersShareTheSiteFileListsLookups) {
   testing::Site site;
   const std::map<std::string, int> expected = makeSite(site);
@@ -52,25 +74,15 @@ TEST(LinkCheckStress, WorkersShareTheSiteFileListsLookups) {
   for (const int workers : {4, 8, 4, 8}) {
     SCOPED_TRACE("workers: " + std::to_string(workers));
     Settings settings = testing::runSettings();
-    settings.set("WorkerThreads", static_cast<long long>(workers));
     settings.set("ShowFilePaths", false);
-    testing::Recorder observer;
-    ScriptedDialogs dialogs;
-    links::LinkCheckCall call;
-    trimora::Run run(settings, testing::webFolderRun(site, RunFunction::CheckLinks), observer,
-                     dialogs, {nullptr, nullptr, &call});
-    run.run({});
-
-    EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);
+    const Checked checked = checkLinks(site, workers, settings);
     std::map<std::string, int> reported;
-    for (const LogListRow& row : observer.rows)
-      if (row.cells.size() == 2 && row.cells[1].find("broken link") != std::string::npos)
-        ++reported[row.cells[0] + row.cells[1]];
+    for (const std::string& row : checked.rows)
+      if (row.find("broken link") != std::string::npos) ++reported[row];
     EXPECT_EQ(reported, expected);
-    const auto counted = call.counters();
-    EXPECT_EQ(counted.pagesChecked, static_cast<std::size_t>(kPages));
-    EXPECT_EQ(counted.linksChecked, static_cast<std::size_t>(kPages * kLinksPerPage));
-    EXPECT_EQ(call.siteFileCount(), static_cast<std::size_t>(kFiles + kPages));
+    EXPECT_EQ(checked.counted.pagesChecked, static_cast<std::size_t>(kPages));
+    EXPECT_EQ(checked.counted.linksChecked, static_cast<std::size_t>(kPages * kLinksPerPage));
+    EXPECT_EQ(checked.siteFiles, static_cast<std::size_t>(kFiles + kPages));
   }
 }
 
@@ -110,18 +122,8 @@ TEST(LinkCheckStress, WorkersShareDiskAnswersAndAnchorTargets) {
     for (const int workers : {1, 8, 8, 8}) {
       SCOPED_TRACE("workers: " + std::to_string(workers));
       Settings settings = testing::runSettings();
-      settings.set("WorkerThreads", static_cast<long long>(workers));
       settings.set("LinkCheckingCase", caseSensitive);
-      testing::Recorder observer;
-      ScriptedDialogs dialogs;
-      links::LinkCheckCall call;
-      trimora::Run run(settings, testing::webFolderRun(site, RunFunction::CheckLinks), observer, dialogs,
-                       {nullptr, nullptr, &call});
-      run.run({});
-      EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);
-      std::vector<std::string> rows;
-      for (const LogListRow& row : observer.rows)
-        if (row.cells.size() == 2) rows.push_back(row.cells[0] + row.cells[1]);
+      const std::vector<std::string> rows = checkLinks(site, workers, settings).rows;
       if (workers == 1) {
         expected = rows;
         std::map<std::string, int> broken;
