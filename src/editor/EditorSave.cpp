@@ -132,7 +132,14 @@ platform::FileResult loadPage(const std::string& path, LoadedPage& out) {
 EncodedText encodeForSaving(std::string_view textLf, const PageForm& form) {
   EncodedText out;
   out.charset = text::charsetForSaving(textLf, form.charset, form.declared);
-  const std::string stored = withLineEnds(textLf, form);
+  std::string stored = withLineEnds(textLf, form);
+  // A page in UTF-16 or UTF-32 of either byte order was read by its
+  // byte-order mark, which an edit field does not keep: it goes back first.
+  static constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  const bool ordered = text::equalsCI(out.charset, "UTF-16LE") || text::equalsCI(out.charset, "UTF-16BE") ||
+                       text::equalsCI(out.charset, "UTF-32LE") || text::equalsCI(out.charset, "UTF-32BE");
+  const std::size_t marked = ordered && !stored.starts_with(kMark) ? kMark.size() : 0;
+  if (marked) stored.insert(0, kMark);
   text::EncodedPage page = text::encodePage(stored, out.charset);
   if (page.bytes) {
     out.bytes = std::move(page.bytes);
@@ -140,7 +147,9 @@ EncodedText encodeForSaving(std::string_view textLf, const PageForm& form) {
   }
   // Where the editor's own text fails (its line ends are one byte): the
   // same offset while every line end stayed one byte.
-  out.unfitAt = stored.size() == textLf.size() ? page.unfitAt : text::encodePage(textLf, out.charset).unfitAt;
+  out.unfitAt = stored.size() == textLf.size() + marked && page.unfitAt != std::string_view::npos
+                    ? page.unfitAt - marked
+                    : text::encodePage(textLf, out.charset).unfitAt;
   return out;
 }
 

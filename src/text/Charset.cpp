@@ -204,6 +204,15 @@ std::optional<std::string> escapedOrWideAsUtf8(std::string_view bytes) {
 }
 
 DecodedPage decodePage(std::string_view bytes) {
+  // A byte-order mark of UTF-16 or UTF-32 says what the page is, as it
+  // does to a browser: none of its bytes can be read as text of another
+  // set. Its mark stays at the start of the text, so the page is written
+  // back with it.
+  if (const std::string wide = escapedOrWideCharset(bytes); startsWithCI(wide, "UTF-"))
+    if (auto text = decode(bytes, wide)) {
+      std::string declared = declaredCharset(*text);
+      return {std::move(*text), wide, std::move(declared)};
+    }
   const std::string declared = declaredCharset(bytes);
   if (!declared.empty())
     if (auto text = decode(bytes, declared)) return {std::move(*text), declared, declared};

@@ -73,6 +73,31 @@ TEST(EditorSave, LineEndsAndCharacterSetAsRead) {
   EXPECT_EQ(bad.unfitAt, loaded.text.size() + 4);
 }
 
+// A page in UTF-16 with its byte-order mark is edited as its text, and a
+// save writes it in the same form, the mark first.
+TEST(EditorSave, APageInUtf16IsEditedAsItsText) {
+  auto wide = [](std::string_view ascii, bool littleEndian) {
+    std::string out = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char c : ascii) out += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    return out;
+  };
+  for (const bool littleEndian : {true, false}) {
+    SCOPED_TRACE(littleEndian);
+    Site site;
+    const std::string page = wide("<meta charset=\"utf-16\">\r\n<p>one</p>\r\n", littleEndian);
+    LoadedPage loaded;
+    ASSERT_TRUE(loadPage(site.file("p.html", page), loaded));
+    EXPECT_EQ(loaded.form.charset, littleEndian ? "UTF-16LE" : "UTF-16BE");
+    EXPECT_EQ(loaded.form.lineEnd, "\r\n");
+    EXPECT_NE(loaded.text.find("<p>one</p>\n"), std::string::npos);
+    EXPECT_EQ(encodeForSaving(loaded.text, loaded.form).bytes, page);
+    std::string edited = loaded.text;
+    edited.replace(edited.find("one"), 3, "two");
+    EXPECT_EQ(encodeForSaving(edited, loaded.form).bytes,
+              wide("<meta charset=\"utf-16\">\r\n<p>two</p>\r\n", littleEndian));
+  }
+}
+
 // A page of mixed line ends: the lines the edit left keep their own.
 TEST(EditorSave, MixedLineEndsStayOnTheLinesNotEdited) {
   Site site;

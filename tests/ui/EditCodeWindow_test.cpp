@@ -234,6 +234,23 @@ TEST_F(EditorTest, APageIsWrittenInItsCharacterSetAndLineEnds) {
   EXPECT_EQ(read(output + "p.html"), "\xE9" + page);
   t.dialogs.answer(DialogButton::Third);
   ed->close();
+  settle();
+
+  // A page in UTF-16 with its byte-order mark shows its text, and goes back
+  // in UTF-16, the mark first.
+  auto utf16 = [](std::string_view ascii) {
+    std::string out = "\xFF\xFE";
+    for (const char c : ascii) out += std::string{c, '\0'};
+    return out;
+  };
+  ed = edit(output + "w.html", EditedFileKind::Optimized, utf16("<p>one</p>\r\n"));
+  EXPECT_NE(ed->field()->pageText().indexOf("<p>one</p>"), -1);
+  ed->field()->moveCursor(QTextCursor::End);
+  ed->field()->insertPlainText("<p>two</p>\n");
+  QTest::mouseClick(button(ed, "SaveEdit"), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(editorOpen());
+  EXPECT_EQ(read(output + "w.html"), utf16("<p>one</p>\r\n<p>two</p>\r\n"));
 }
 
 TEST_F(EditorTest, AChangedEditorAsksBeforeItCloses) {
