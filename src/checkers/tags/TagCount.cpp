@@ -312,6 +312,9 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
     }
     return at;
   };
+  // No "-->" stands at or after this: a page of openings that never end
+  // looks for the end of each only once.
+  std::size_t noCommentEndFrom = std::string_view::npos;
   for (std::size_t p = nextStart(0); p != std::string_view::npos; p = nextStart(p + 1)) {
     if (p + 1 >= store.size()) break;
     if (selfClosing.within(p)) continue;
@@ -324,8 +327,11 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
       const std::size_t from = store.substr(p + 4, 1) == ">" ? p + 2
                                : store.substr(p + 4, 2) == "->" ? p + 3
                                                                 : p + 4;
-      const std::size_t end = store.find("-->", from);
-      if (end != std::string_view::npos) p = end + 2;
+      const std::size_t end = from >= noCommentEndFrom ? std::string_view::npos : store.find("-->", from);
+      if (end != std::string_view::npos)
+        p = end + 2;
+      else
+        noCommentEndFrom = from;
       continue;
     }
     if (store[p + 1] == '/') {

@@ -221,6 +221,8 @@ TEST_F(CheckTagsTest, PathologicalPagesTakeLinearTime) {
       // Template tags inside values that never end, or swallow the next tag's quotes.
       "<html>" + repeated("<b c=\"x <p:q a=\"", 50000),
       "<html>" + repeated("<b c=\"<p:q a=\"y\" />", 50000) + "\">",
+      // Comments that never end.
+      "<html>" + repeated("<!--", 100000),
   };
   for (const std::string& page : pages) {
     const auto start = std::chrono::steady_clock::now();
