@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -83,9 +84,22 @@ class SelfClosing {
     nextValue_ = 0;
     std::size_t i = lt + 1;
     while (i < s_.size() && !blank(s_[i]) && s_[i] != '/' && s_[i] != '>') ++i;  // the name
+    steps_.clear();
     for (;;) {
       while (i < s_.size() && blank(s_[i])) ++i;
       if (i >= s_.size()) return end(s_.size(), false);
+      // From here on this tag is read as one read before that ran into a
+      // quote that never closes: it ends the same way. Only past this
+      // tag's first ">" are the values it would still read of no account.
+      if (const auto known = unclosedFrom_.find(i); known != unclosedFrom_.end()) {
+        slashBeforeFirstGt(lt);
+        if (nextGt_ != std::string_view::npos && i > nextGt_) {
+          const std::size_t quote = known->second;
+          for (std::size_t step : steps_) unclosedFrom_.emplace(step, quote);
+          return unclosed(lt, quote);
+        }
+      }
+      steps_.push_back(i);
       if (s_[i] == '>') return end(i + 1, false);
       if (s_[i] == '/') {
         if (i + 1 < s_.size() && s_[i + 1] == '>') return end(i + 2, true);
@@ -100,11 +114,8 @@ class SelfClosing {
       if (i < s_.size() && (s_[i] == '"' || s_[i] == '\'')) {
         const std::size_t q = valueEnd(s_[i], i + 1);
         if (q == std::string_view::npos) {
-          // A quote that never closes: the tag ends at its first ">".
-          const bool slash = slashBeforeFirstGt(lt);
-          const std::size_t after = nextGt_ == std::string_view::npos ? s_.size() : nextGt_ + 1;
-          values_.emplace_back(i + 1, after);
-          return end(after, slash);
+          for (std::size_t step : steps_) unclosedFrom_.emplace(step, i);
+          return unclosed(lt, i);
         }
         values_.emplace_back(i + 1, q);
         i = q + 1;
@@ -167,6 +178,14 @@ class SelfClosing {
     }
     return std::string_view::npos;
   }
+  // The tag at lt holds a quote at `quote` that never closes: it ends at
+  // its first ">".
+  bool unclosed(std::size_t lt, std::size_t quote) {
+    const bool slash = slashBeforeFirstGt(lt);
+    const std::size_t after = nextGt_ == std::string_view::npos ? s_.size() : nextGt_ + 1;
+    values_.emplace_back(quote + 1, after);
+    return end(after, slash);
+  }
   bool end(std::size_t after, bool selfClosing) {
     readTo_ = after;
     return selfClosing;
@@ -193,6 +212,13 @@ class SelfClosing {
   std::size_t nextValue_ = 0;  // the first of them that may hold a later position
   std::size_t nextGt_ = 0;
   bool gtKnown_ = false;
+  // Where the reading of the tag read last stood between its attributes,
+  // and of each such place on the way of a tag that ran into a quote that
+  // never closes, where that quote stands: the tag ends at its own first
+  // ">", and the next tag read from just after it would read on over the
+  // same attributes to the same quote, again and again.
+  std::vector<std::size_t> steps_;
+  std::unordered_map<std::size_t, std::size_t> unclosedFrom_;
   // No such quote stands at or after these.
   std::size_t noDoubleFrom_ = std::string_view::npos, noSingleFrom_ = std::string_view::npos;
 };
@@ -312,6 +338,9 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
     }
     return at;
   };
+  // No "-->" stands at or after this: a page of openings that never end
+  // looks for the end of each only once.
+  std::size_t noCommentEndFrom = std::string_view::npos;
   for (std::size_t p = nextStart(0); p != std::string_view::npos; p = nextStart(p + 1)) {
     if (p + 1 >= store.size()) break;
     if (selfClosing.within(p)) continue;
@@ -324,8 +353,11 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
       const std::size_t from = store.substr(p + 4, 1) == ">" ? p + 2
                                : store.substr(p + 4, 2) == "->" ? p + 3
                                                                 : p + 4;
-      const std::size_t end = store.find("-->", from);
-      if (end != std::string_view::npos) p = end + 2;
+      const std::size_t end = from >= noCommentEndFrom ? std::string_view::npos : store.find("-->", from);
+      if (end != std::string_view::npos)
+        p = end + 2;
+      else
+        noCommentEndFrom = from;
       continue;
     }
     if (store[p + 1] == '/') {

@@ -221,6 +221,11 @@ TEST_F(CheckTagsTest, PathologicalPagesTakeLinearTime) {
       // Template tags inside values that never end, or swallow the next tag's quotes.
       "<html>" + repeated("<b c=\"x <p:q a=\"", 50000),
       "<html>" + repeated("<b c=\"<p:q a=\"y\" />", 50000) + "\">",
+      // Comments that never end.
+      "<html>" + repeated("<!--", 100000),
+      // One quote that never closes at the end of a long run of attributes
+      // whose values hold the ">" where each tag of the run then ends.
+      "<html>" + repeated("<a title=\">\" ", 50000) + "<a title=\"",
   };
   for (const std::string& page : pages) {
     const auto start = std::chrono::steady_clock::now();
