@@ -52,10 +52,13 @@ bool isJPEGName(std::string_view name) {
 
 bool isPNGName(std::string_view name) { return text::equalsCI(lastExtension(name), "png"); }
 
+bool isScriptOrStyleName(std::string_view name) {
+  return nameHas(name, ".js") || nameHas(name, ".vbs") || nameHas(name, ".css");
+}
+
 bool isCodeName(std::string_view name) {
-  for (std::string_view kind : {".js", ".vbs", ".css", ".php", ".asp", ".las"})
-    if (nameHas(name, kind)) return true;
-  return false;
+  return isScriptOrStyleName(name) || nameHas(name, ".php") || nameHas(name, ".asp") ||
+         nameHas(name, ".las");
 }
 
 bool isServerPageName(std::string_view name) {

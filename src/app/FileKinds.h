@@ -29,6 +29,9 @@ bool isJPEGName(std::string_view name);
 bool isPNGName(std::string_view name);
 inline bool isImageName(std::string_view name) { return isJPEGName(name) || isPNGName(name); }
 
+// A script or style sheet by its name (.js .vbs .css).
+bool isScriptOrStyleName(std::string_view name);
+
 // A script, style sheet or server-code file by its name (.js .vbs .css
 // .php .asp .las): such a file is code unless its text shows markup.
 bool isCodeName(std::string_view name);

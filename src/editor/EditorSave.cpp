@@ -136,9 +136,8 @@ EncodedText encodeForSaving(std::string_view textLf, const PageForm& form) {
   // A page in UTF-16 or UTF-32 of either byte order was read by its
   // byte-order mark, which an edit field does not keep: it goes back first.
   static constexpr std::string_view kMark = "\xEF\xBB\xBF";
-  const bool ordered = text::equalsCI(out.charset, "UTF-16LE") || text::equalsCI(out.charset, "UTF-16BE") ||
-                       text::equalsCI(out.charset, "UTF-32LE") || text::equalsCI(out.charset, "UTF-32BE");
-  const std::size_t marked = ordered && !stored.starts_with(kMark) ? kMark.size() : 0;
+  const std::size_t marked =
+      text::readByByteOrderMark(out.charset) && !stored.starts_with(kMark) ? kMark.size() : 0;
   if (marked) stored.insert(0, kMark);
   text::EncodedPage page = text::encodePage(stored, out.charset);
   if (page.bytes) {

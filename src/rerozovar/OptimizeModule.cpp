@@ -54,8 +54,7 @@ bool guardHolds(StepGuard g, const PageJob& job) {
     case StepGuard::SeparatedNotXHTML: return job.isSeparated && !job.isXHTML;
     case StepGuard::SeparatedNoCsp: return job.isSeparated && !text::contains(job.text, "<csp:");
     case StepGuard::NotScriptOrStyle:
-      return !nameHas(job.PageName, ".js") && !nameHas(job.PageName, ".vbs") &&
-             !nameHas(job.PageName, ".css");
+      return !FileKinds::isScriptOrStyleName(job.PageName);
     case StepGuard::Template: return nameHas(job.PageName, ".tpl");
   }
   return false;

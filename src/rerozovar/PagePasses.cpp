@@ -70,18 +70,11 @@ std::size_t regionEnd(std::string_view text, std::size_t lt, bool comments,
   return text::npos;
 }
 
-// Replace-all passes that leave the text alone (no copy) when the needle
-// does not occur, which is what most of the fixed passes meet on most pages.
-// True when the text changed.
 bool replaceEvery(std::string& t, std::string_view from, std::string_view to) {
-  if (text::find(t, from) == text::npos) return false;
-  text::replaceAllIn(t, from, to);
-  return true;
+  return text::replaceAllIn(t, from, to);
 }
 bool replaceEveryByte(std::string& t, std::string_view from, std::string_view to) {
-  if (text::findBytes(t, from) == text::npos) return false;
-  text::replaceAllBytesIn(t, from, to);
-  return true;
+  return text::replaceAllBytesIn(t, from, to);
 }
 
 }  // namespace
@@ -132,9 +125,7 @@ std::string InsertAnalyticsCode(std::string_view text, std::string_view code, bo
 void InsertAnalyticsCode(PageJob& job) {
   // Only pages of markup take the code; scripts, style sheets and images
   // would be damaged by it.
-  if (job.isImage || FileKinds::nameHas(job.PageName, ".js") ||
-      FileKinds::nameHas(job.PageName, ".vbs") || FileKinds::nameHas(job.PageName, ".css"))
-    return;
+  if (job.isImage || FileKinds::isScriptOrStyleName(job.PageName)) return;
   const std::string& code = job.settings.getText("AnalyticsCode");
   if (code.empty()) return;
   const bool bodyTag = job.settings.getBool("BodyTag");
@@ -164,9 +155,8 @@ void KeepHashPinnedCode(PageJob& job) {
   if (!job.run.hashPinned || !job.ofWebFolder()) return;
   const std::vector<std::string> extensions = job.settings.getList("FileExtensions");
   const auto isPage = [&extensions](std::string_view name) {
-    return GlobalThings::ThisFileNameOK(name, extensions) && !nameHas(name, ".js") &&
-           !nameHas(name, ".vbs") && !nameHas(name, ".css") && !FileKinds::isJPEGName(name) &&
-           !FileKinds::isPNGName(name);
+    return GlobalThings::ThisFileNameOK(name, extensions) &&
+           !FileKinds::isScriptOrStyleName(name) && !FileKinds::isImageName(name);
   };
   if (job.run.hashPinned->pins(job.run.where().canonicalWebFolder, job.relPath, isPage))
     job.keptNote = "(kept: a page checks its integrity hash)";
@@ -288,11 +278,8 @@ namespace {
 
 // The text with the "/" put in, or empty when no value takes one.
 std::string qualified(std::string_view text, std::string_view pageName) {
-  using FileKinds::nameHas;
   // A script or style sheet holds no markup, only code.
-  if ((nameHas(pageName, ".js") || nameHas(pageName, ".vbs") || nameHas(pageName, ".css")) &&
-      !NeedsSeparation(pageName, text))
-    return {};
+  if (FileKinds::isScriptOrStyleName(pageName) && !NeedsSeparation(pageName, text)) return {};
   std::string out;
   std::size_t copied = 0;
   attributes::forEachMarkupTag(text, [&](const attributes::MarkupTag& m) {
@@ -330,7 +317,7 @@ bool NeedsSeparation(std::string_view pageName, std::string_view text) {
   // A script or style sheet is cut only when it is a markup document under a
   // code name: the signs below also turn up inside the strings and template
   // literals of real scripts, whose code the markup steps would then break.
-  if (nameHas(pageName, ".js") || nameHas(pageName, ".vbs") || nameHas(pageName, ".css")) {
+  if (FileKinds::isScriptOrStyleName(pageName)) {
     std::string_view start = text;
     if (start.substr(0, 3) == "\xEF\xBB\xBF") start.remove_prefix(3);
     start = text::ltrim(start);

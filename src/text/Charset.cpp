@@ -203,12 +203,18 @@ std::optional<std::string> escapedOrWideAsUtf8(std::string_view bytes) {
   return decode(bytes, set);
 }
 
+bool readByByteOrderMark(std::string_view charset) {
+  for (std::string_view set : {"UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE"})
+    if (equalsCI(charset, set)) return true;
+  return false;
+}
+
 DecodedPage decodePage(std::string_view bytes) {
   // A byte-order mark of UTF-16 or UTF-32 says what the page is, as it
   // does to a browser: none of its bytes can be read as text of another
   // set. Its mark stays at the start of the text, so the page is written
   // back with it.
-  if (const std::string wide = escapedOrWideCharset(bytes); startsWithCI(wide, "UTF-"))
+  if (const std::string wide = escapedOrWideCharset(bytes); readByByteOrderMark(wide))
     if (auto text = decode(bytes, wide)) {
       std::string declared = declaredCharset(*text);
       return {std::move(*text), wide, std::move(declared)};

@@ -47,6 +47,9 @@ std::string escapedOrWideCharset(std::string_view bytes);
 // The UTF-8 text of a page in one of those sets; nothing for every other
 // page and for one whose bytes do not fit its set.
 std::optional<std::string> escapedOrWideAsUtf8(std::string_view bytes);
+// UTF-16 or UTF-32 of either byte order: a set a page in it is read by its
+// byte-order mark.
+bool readByByteOrderMark(std::string_view charset);
 
 struct DecodedPage {
   std::string text;      // UTF-8

@@ -230,13 +230,13 @@ std::string replaceWith(std::string_view s, std::string_view from, std::string_v
 // The text is written over as it is read: the write position never passes
 // the read position, so the searches only read text not yet written over.
 template <typename Finder>
-void replaceWithIn(std::string& s, std::string_view from, std::string_view to, Finder f) {
-  if (from.empty()) return;
+bool replaceWithIn(std::string& s, std::string_view from, std::string_view to, Finder f) {
+  if (from.empty()) return false;
   std::size_t p = f(s, from, 0);
-  if (p == npos) return;
+  if (p == npos) return false;
   if (to.size() > from.size()) {
     s = replaceWith(s, from, to, true, f);
-    return;
+    return true;
   }
   char* const d = s.data();
   std::size_t w = p, pos = p;
@@ -248,6 +248,7 @@ void replaceWithIn(std::string& s, std::string_view from, std::string_view to, F
     pos = p + from.size();
   }
   s.erase(w, pos - w);
+  return true;
 }
 
 template <typename Finder>
@@ -292,11 +293,11 @@ std::string replaceAll(std::string_view s, std::string_view from, std::string_vi
 std::string replaceAllBytes(std::string_view s, std::string_view from, std::string_view to) {
   return replaceWith(s, from, to, true, findB);
 }
-void replaceAllIn(std::string& s, std::string_view from, std::string_view to) {
-  replaceWithIn(s, from, to, findCI);
+bool replaceAllIn(std::string& s, std::string_view from, std::string_view to) {
+  return replaceWithIn(s, from, to, findCI);
 }
-void replaceAllBytesIn(std::string& s, std::string_view from, std::string_view to) {
-  replaceWithIn(s, from, to, findB);
+bool replaceAllBytesIn(std::string& s, std::string_view from, std::string_view to) {
+  return replaceWithIn(s, from, to, findB);
 }
 
 std::size_t countFields(std::string_view s, std::string_view sep) {

@@ -68,9 +68,10 @@ std::string replaceFirstBytes(std::string_view s, std::string_view from, std::st
 std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
 std::string replaceAllBytes(std::string_view s, std::string_view from, std::string_view to);
 // The same on s itself: no copy when nothing matches, and none at all when
-// to is no longer than from. from and to must not lie inside s.
-void replaceAllIn(std::string& s, std::string_view from, std::string_view to);
-void replaceAllBytesIn(std::string& s, std::string_view from, std::string_view to);
+// to is no longer than from. from and to must not lie inside s. True when
+// anything matched.
+bool replaceAllIn(std::string& s, std::string_view from, std::string_view to);
+bool replaceAllBytesIn(std::string& s, std::string_view from, std::string_view to);
 
 // Fields separated by sep (plain: sep compared without letter case).
 std::size_t countFields(std::string_view s, std::string_view sep);

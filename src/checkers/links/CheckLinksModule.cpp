@@ -424,9 +424,7 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
     if (!inside) work.ownFolder = std::make_unique<DiskLookup>(platform::parentPath(pagePath) + "/");
     work.caseSensitive = settings.getBool("LinkCheckingCase");
     const bool external = settings.getBool("ExternalLinkChecking");
-    const bool codePage = FileKinds::nameHas(pageName_, ".js") ||
-                          FileKinds::nameHas(pageName_, ".vbs") ||
-                          FileKinds::nameHas(pageName_, ".css");
+    const bool codePage = FileKinds::isScriptOrStyleName(pageName_);
 
     for (int pass = 0; pass < 3; ++pass) {
       observer.status(kPassStatus[pass]);

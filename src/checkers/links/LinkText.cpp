@@ -97,7 +97,6 @@ void removeCommentsInPlace(std::string& t, bool tpl, bool spm, bool removeMacrom
 
 std::string RemoveComments(std::string_view input, std::string_view pageName,
                            bool removeMacromediaComments) {
-  using text::replaceAllBytes;
   using text::replaceAllBytesIn;
   using text::replaceAllIn;
   using FileKinds::nameHas;
@@ -107,8 +106,8 @@ std::string RemoveComments(std::string_view input, std::string_view pageName,
   const bool tpl = nameHas(pageName, ".tpl");
   const bool spm = nameHas(pageName, ".spm");
 
-  std::string t = replaceAllBytes(input, "\r\n", "\r");
-  replaceAllBytesIn(t, "\n", "\r");
+  std::string t(input);
+  text::normalizeLineEndsInPlace(t, '\r');
   replaceAllIn(t, "<?php\t", "<?php\r");
   replaceAllIn(t, "<?php \r", "<?php\r");
   replaceAllBytesIn(t, "?> \r", "?>\r");
