@@ -347,6 +347,44 @@ std::string unclosedMessage(std::string_view opening) {
 
 }  // namespace
 
+namespace {
+
+// Whether the start tag whose "<" stands at lt ends with "/>", its quoted
+// values read whole (src="a/>b.js" ends nothing). An XHTML page's
+// <script src="a.js"/> is a whole element with no text; read as HTML, the
+// text up to the next script end tag belongs to a script that has a source
+// of its own and never runs. Either way it opens no block, and the page's
+// other scripts are protected as they pair up. A start tag longer than
+// kLongest is taken as not self-closed, so each opening is read a bounded
+// way and the test stays linear over the page.
+bool selfClosedStartTag(std::string_view page, std::size_t lt) {
+  constexpr std::size_t kLongest = 4096;
+  const std::size_t limit = std::min(page.size(), lt + kLongest);
+  for (std::size_t i = lt + 1; i < limit; ++i) {
+    const char c = page[i];
+    if (c == '>') return page[i - 1] == '/';
+    if (c == '"' || c == '\'') {
+      const std::size_t q = page.substr(0, limit).find(c, i + 1);
+      if (q == std::string_view::npos) return false;
+      i = q;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool dropSelfClosedScripts(std::string_view page, std::vector<std::size_t>& open,
+                           const std::vector<std::size_t>& close, bool closed) {
+  std::vector<std::size_t> kept;
+  for (std::size_t p : open)
+    if (!selfClosedStartTag(page, p)) kept.push_back(p);
+  if (kept.size() == open.size()) return false;
+  if (!(kept.empty() && !closed) && !(closed && pairsUp(kept, close))) return false;
+  open.swap(kept);
+  return true;
+}
+
 const std::array<BlockKindInfo, kBlockKindCount>& blockKinds() { return kKinds; }
 const BlockKindInfo& blockKind(BlockKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
 
@@ -437,6 +475,8 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
       const bool closed = std::any_of(close.begin(), close.end(), [&](std::size_t p) {
         return endTagClosesAt(input, p + closeText.size());
       });
+      if (info.kind == BlockKind::Script && !(closed && pairsUp(open, close)))
+        dropSelfClosedScripts(input, open, close, closed);
       if (open.empty() && !closed) continue;
       if (closed && pairsUp(open, close)) {
         shapes[kind] = {w, openText.size(), closeText.size(), "/" + std::string(w) + kMark7,

@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trimora {
 
@@ -73,6 +74,13 @@ struct BlockStore {
   bool balanced = false;  // the kind was cut out; Recombination puts it back
   std::size_t blocks() const { return balanced ? (count - 1) / 2 : 0; }
 };
+
+// The script openings (positions of "<script") without the self-closed
+// start tags among them, when those are what keep the page's scripts from
+// pairing up (closed: the page holds a script end tag): they open no block.
+// Returns whether it dropped any; otherwise open stays as it was.
+bool dropSelfClosedScripts(std::string_view page, std::vector<std::size_t>& open,
+                           const std::vector<std::size_t>& close, bool closed);
 
 class PrepareHandling {
  public:

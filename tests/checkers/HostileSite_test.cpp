@@ -273,6 +273,10 @@ TEST(HostileSite, SoundPagesGiveNoTagRows) {
   // A page's own elements, whose names begin with those of void ones.
   page("own.html", "<brand-logo><b>Shop</b></brand-logo><metadata>m</metadata>");
   page("broken.html", "<div><b>x</div><script>a();");
+  // A script with a source, written as an empty XML element, before one
+  // whose string holds a tag.
+  page("empty.html", "<script type=\"text/javascript\" src=\"a.js\"/>\r\n"
+                     "<script type=\"text/javascript\">//<![CDATA[\r\nvar s = \"<div>\";\r\n//]]></script>");
   // An application's bindings compare with "<" in their values.
   site.file("Sites/Shop/app.html",
             "<!DOCTYPE html>\n<html><body><div id=\"app\"><p v-if=\"count<b\">{{ count }}</p>\n"
@@ -686,6 +690,27 @@ TEST(HostileSite, AFramesSourceDocumentReachesTheCopyAsWritten) {
     const std::string& copy = duplicate.at("Shop/frame.html");
     EXPECT_NE(copy.find(frame), std::string::npos) << copy;
     EXPECT_EQ(copy.find("// own"), std::string::npos) << copy;
+  }
+}
+
+// An XHTML page's script with a source, written as an empty element, is no
+// script block left open: the page's other scripts are protected and keep
+// their code, and its markup is optimized.
+TEST(HostileSite, AScriptWrittenAsAnEmptyElementLeavesThePageOptimized) {
+  testing::Site site;
+  site.file("Sites/Shop/page.xhtml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
+            "<head>\n  <script type=\"text/javascript\" src=\"a.js\"/>\n"
+            "  <script type=\"text/javascript\">\n  //<![CDATA[\n  var s = \"<p>  a  </p>\";\n  //]]>\n"
+            "  </script>\n</head>\n<body>\n  <p>one    two</p>\n</body>\n</html>\n");
+  Settings s = testing::runSettings();
+  s.set("FileExtensions", std::vector<std::string>{".xhtml"});
+  for (const auto& duplicate : optimizedOnOneAndEight(site, s)) {
+    const std::string& copy = duplicate.at("Shop/page.xhtml");
+    EXPECT_NE(copy.find("<script type=\"text/javascript\" src=\"a.js\"/>"), std::string::npos) << copy;
+    EXPECT_NE(copy.find("\"<p>  a  </p>\""), std::string::npos) << copy;
+    EXPECT_NE(copy.find("<![CDATA["), std::string::npos) << copy;
+    EXPECT_NE(copy.find("<p>one two</p>"), std::string::npos) << copy;
   }
 }
 
