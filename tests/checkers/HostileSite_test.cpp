@@ -629,6 +629,29 @@ TEST(HostileSite, PlacesNamedByCapitalIdsAreFound) {
                                   {"node13.html", " Found 1 broken link:   href=\"#GGGpostscript\""}}));
 }
 
+// A manual whose places are named by the commands they describe: "#",
+// "cino-#", "/[]". A link's anchor is all of its text after the first "#",
+// and a "/" in it names no folder; a place that is really missing is still
+// reported.
+TEST(HostileSite, PlacesNamedWithHashesAndSlashesAreFound) {
+  testing::Site site;
+  site.file("Sites/Shop/pattern.html",
+            "<HTML><BODY><PRE>*<A NAME=\"#\"></A><B>#</B>*\t*<A NAME=\"/[]\"></A>*\n"
+            "*<A NAME=\"cino-#\"></A>*</PRE></BODY></HTML>\n");
+  site.file("Sites/Shop/index.html",
+            "<HTML><BODY><A HREF=\"pattern.html##\">#</A> <A HREF=\"pattern.html#cino-#\">c</A>\n"
+            "<A HREF=\"pattern.html#/[]\">[]</A> <A HREF=\"pattern.html#cino-##\">gone</A>\n"
+            "</BODY></HTML>\n");
+  const auto one =
+      testing::runWhole(site, testing::runSettings(), testing::webFolderRun(site, RunFunction::CheckLinks));
+  Settings s = testing::runSettings();
+  s.set("WorkerThreads", 8LL);
+  const auto many = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
+  testing::expectSameRuns(one, many);
+  EXPECT_EQ(testing::pageReports(one, "Shop"),
+            (testing::PageReports{{"index.html", " Found 1 broken link:   href=\"pattern.html#cino-##\""}}));
+}
+
 // A web application's bundle and style sheet (this one at the site's own
 // address) loaded with an integrity hash, and a page whose security policy
 // names the hash of its inline script: a browser refuses any of them whose

@@ -349,8 +349,10 @@ void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& l
     // A path into the local file system cannot work on the server.
     const std::string root = firstComponent(context_.webFolderPath);
     if (!root.empty() && text::startsWithCI(path, "/" + root + "/")) work.report(pass, link, true);
+    // The file's name is the last step of the path: a "/" in the anchor
+    // ("pattern.html#/[]") names no folder.
     std::string_view name = link;
-    if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) {
+    if (const std::size_t slash = name.rfind('/', name.find('#')); slash != std::string_view::npos) {
       name = name.substr(slash + 1);
       name = name.substr(0, name.find('\''));
     }

@@ -144,7 +144,7 @@ TEST(LocalLinks, ResolvesLikeABrowserWithinTheWebFolder) {
       EXPECT_FALSE(r) << c.link << " from " << c.folder;
   }
   EXPECT_EQ(splitLink("p.php?id=2#a#b").path, "p.php");
-  EXPECT_EQ(splitLink("p.php?id=2#a#b").anchor, "a");
+  EXPECT_EQ(splitLink("p.php?id=2#a#b").anchor, "a#b");  // a fragment runs to the link's end
 }
 
 // Links to names beyond ASCII are what a server finds for a browser's
