@@ -277,6 +277,8 @@ TEST(HostileSite, SoundPagesGiveNoTagRows) {
   // whose string holds a tag.
   page("empty.html", "<script type=\"text/javascript\" src=\"a.js\"/>\r\n"
                      "<script type=\"text/javascript\">//<![CDATA[\r\nvar s = \"<div>\";\r\n//]]></script>");
+  // A frame's fallback text, which no browser reads as markup.
+  page("frames.html", "<iframe src=\"labels.html\">Shown without <b>frames</iframe>");
   // An application's bindings compare with "<" in their values.
   site.file("Sites/Shop/app.html",
             "<!DOCTYPE html>\n<html><body><div id=\"app\"><p v-if=\"count<b\">{{ count }}</p>\n"
