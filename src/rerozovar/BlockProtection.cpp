@@ -9,6 +9,7 @@
 #include "app/FileKinds.h"
 #include "app/RunObserver.h"
 #include "rerozovar/attributes/TagAttributes.h"
+#include "rerozovar/steps/MarkupSteps.h"
 #include "text/Text.h"
 
 namespace trimora {
@@ -389,6 +390,12 @@ bool dropSelfClosedScripts(std::string_view page, std::vector<std::size_t>& open
   return true;
 }
 
+bool capitalsMayStand(std::string_view page, std::string_view fileName) {
+  if (!markup::pageIsXHTML(page, fileName, false)) return true;
+  const std::size_t root = text::find(page, "<html");
+  return root != npos && page.compare(root + 1, 4, "HTML") == 0;
+}
+
 const std::array<BlockKindInfo, kBlockKindCount>& blockKinds() { return kKinds; }
 const BlockKindInfo& blockKind(BlockKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
 
@@ -441,7 +448,7 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
   for (BlockStore& s : stores) s = BlockStore{};
   original_.assign(input);
   pending_ = true;
-  upperCaseTags = votesForCapitals(input, hits.firstTable);
+  upperCaseTags = votesForCapitals(input, hits.firstTable) && capitalsMayStand(input, fileName);
 
   observer.status("Analyzing the code");
 

@@ -82,6 +82,14 @@ struct BlockStore {
 bool dropSelfClosedScripts(std::string_view page, std::vector<std::size_t>& open,
                            const std::vector<std::size_t>& close, bool closed);
 
+// Whether the tag words of a page may be written in capitals when its text
+// votes for them: an XHTML page's element names are lower case, and a
+// <SCRIPT>, <STYLE> or <PRE> there is no script, style sheet or
+// preformatted text. A page that counts as XHTML only by what its text
+// says (a manual about it) and writes its own <HTML> in capitals keeps
+// the vote.
+bool capitalsMayStand(std::string_view page, std::string_view fileName);
+
 class PrepareHandling {
  public:
   // One store per kind, indexed by static_cast<size_t>(BlockKind).

@@ -739,6 +739,28 @@ TEST(HostileSite, AScriptWrittenAsAnEmptyElementLeavesThePageOptimized) {
   }
 }
 
+// An XHTML page about markup that writes the name of an element in
+// capitals in its text: its own script, style sheet and preformatted text
+// keep their lower-case names, the only ones XHTML knows.
+TEST(HostileSite, AnXhtmlPageKeepsItsElementNamesLowerCase) {
+  testing::Site site;
+  const std::string page =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
+      "<head><title>t</title>\n<script type=\"text/javascript\">var a = 1;</script>\n"
+      "<style type=\"text/css\">p { color: red }</style></head>\n"
+      "<body><p>Old pages begin with &lt;HTML>.</p>\n<pre>  code</pre></body></html>\n";
+  site.file("Sites/Shop/page.xhtml", page);
+  site.file("Sites/Shop/page.html", page);
+  Settings s = testing::runSettings();
+  s.set("FileExtensions", std::vector<std::string>{".xhtml", ".html"});
+  for (const auto& duplicate : optimizedOnOneAndEight(site, s))
+    for (const char* name : {"Shop/page.xhtml", "Shop/page.html"}) {
+      const std::string& copy = duplicate.at(name);
+      for (const char* tag : {"<script ", "</script>", "<style ", "</style>", "<pre>", "</pre>"})
+        EXPECT_NE(copy.find(tag), std::string::npos) << name << " lost " << tag << ":\n" << copy;
+    }
+}
+
 // Style attributes as generators write them, strings quoted with character
 // references: the blanks between declarations go, those of the strings stay.
 TEST(HostileSite, StyleAttributeStringsKeepTheirBlanks) {

@@ -150,12 +150,18 @@ TEST(BlockProtection, CaseVote) {
       {"<html><TABLE><pre>x</pre>", true},  // either vote is enough
       {"<p><TABlE>", false},                // only the L of the word counts
       {"<p><pre>x</pre>", false},
+      // An XHTML page's names stay lower case, whatever its text says; a
+      // page written in capitals that only mentions XHTML keeps its vote.
+      {"<html xmlns=\"http://www.w3.org/1999/xhtml\"><p>&lt;HTML></p><pre>x</pre>", false},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"><p>&lt;TABLE></p>", false},
+      {"<HTML><PRE>Write &lt;!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0\"></PRE>", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
     PrepareHandling ph;
-    separate(ph, c.page);
+    const std::string marked = separate(ph, c.page);
     EXPECT_EQ(ph.upperCaseTags, c.upper);
+    if (!c.upper) EXPECT_EQ(ph.Recombination(marked), c.page);
   }
 }
 

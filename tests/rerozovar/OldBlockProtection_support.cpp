@@ -191,7 +191,7 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
   for (BlockStore& s : stores) s = BlockStore{};
   original_.assign(input);
   pending_ = true;
-  upperCaseTags = votesForCapitals(input);
+  upperCaseTags = votesForCapitals(input) && trimora::capitalsMayStand(input, fileName);
 
   observer.status("Analyzing the code");
 
