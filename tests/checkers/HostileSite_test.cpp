@@ -739,6 +739,27 @@ TEST(HostileSite, AScriptWrittenAsAnEmptyElementLeavesThePageOptimized) {
   }
 }
 
+// On an XHTML page a script with a source, written as an empty element,
+// hides none of the links after it from the link check.
+TEST(HostileSite, LinksAfterAnXhtmlPagesEmptyScriptAreChecked) {
+  testing::Site site;
+  site.file("Sites/Shop/a.js", "var a = 1;\n");
+  site.file("Sites/Shop/page.xhtml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
+            "<head><title>t</title><script type=\"text/javascript\" src=\"a.js\"/></head>\n"
+            "<body><p><a href=\"gone.xhtml\">gone</a> <a href=\"page.xhtml\">here</a>"
+            "<img src=\"gone.png\" alt=\"\"/></p></body></html>\n");
+  Settings s = testing::runSettings();
+  s.set("FileExtensions", std::vector<std::string>{".xhtml", ".js"});
+  const auto one = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
+  s.set("WorkerThreads", 8LL);
+  const auto many = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
+  testing::expectSameRuns(one, many);
+  EXPECT_EQ(testing::pageReports(one, "Shop"),
+            (testing::PageReports{{"page.xhtml", " Found 1 broken link:   href=\"gone.xhtml\""},
+                                  {"page.xhtml", " Found 1 broken link:   src=\"gone.png\""}}));
+}
+
 // An XHTML page about markup that writes the name of an element in
 // capitals in its text: its own script, style sheet and preformatted text
 // keep their lower-case names, the only ones XHTML knows.

@@ -19,6 +19,7 @@
 #include "checkers/links/BrokenLinkReport.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "rerozovar/steps/MarkupSteps.h"
 #include "settings/ExclusionList.h"
 #include "app/FileKinds.h"
 #include "text/Charset.h"
@@ -427,10 +428,11 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
     work.caseSensitive = settings.getBool("LinkCheckingCase");
     const bool external = settings.getBool("ExternalLinkChecking");
     const bool codePage = FileKinds::isScriptOrStyleName(pageName_);
+    const bool xhtml = markup::pageIsXHTML(working, pageName_, settings.getBool("AllCodeXHTML"));
 
     for (int pass = 0; pass < 3; ++pass) {
       observer.status(kPassStatus[pass]);
-      for (const LinkOccurrence& occ : ExtractLinks(working, static_cast<LinkPass>(pass), codePage)) {
+      for (const LinkOccurrence& occ : ExtractLinks(working, static_cast<LinkPass>(pass), codePage, xhtml)) {
         ++counters_.linksChecked;
         // One link that cannot be checked never ends the page.
         try {
