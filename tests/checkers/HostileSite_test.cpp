@@ -760,6 +760,23 @@ TEST(HostileSite, LinksAfterAnXhtmlPagesEmptyScriptAreChecked) {
                                   {"page.xhtml", " Found 1 broken link:   src=\"gone.png\""}}));
 }
 
+// Nor does it hide a script loaded with an integrity hash from the
+// optimizer: that file keeps its bytes.
+TEST(HostileSite, AScriptPinnedByHashAfterAnXhtmlPagesEmptyScriptKeepsItsBytes) {
+  const std::string pinned = "/* pinned */\nrun( 1 );\n";
+  testing::Site site;
+  site.file("Sites/Shop/a.js", "var a = 1;\n");
+  site.file("Sites/Shop/b.js", pinned);
+  site.file("Sites/Shop/page.xhtml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
+            "<head><title>t</title><script type=\"text/javascript\" src=\"a.js\"/>\n"
+            "<script src=\"b.js\" integrity=\"sha384-oqVuAfXRKap7fdgcCY5uykM6\"></script></head>\n"
+            "<body><p>x</p></body></html>\n");
+  Settings s = testing::runSettings();
+  s.set("FileExtensions", std::vector<std::string>{".xhtml", ".js"});
+  for (const auto& duplicate : optimizedOnOneAndEight(site, s)) EXPECT_EQ(duplicate.at("Shop/b.js"), pinned);
+}
+
 // An XHTML page about markup that writes the name of an element in
 // capitals in its text: its own script, style sheet and preformatted text
 // keep their lower-case names, the only ones XHTML knows.
