@@ -125,7 +125,10 @@ std::size_t Lexer::js(std::size_t i, std::size_t end, bool templateExpr, std::st
       std::size_t j = i;
       while (j < end && isIdentByte(s_[j])) ++j;
       const std::string_view w = s_.substr(i, j - i);
-      prev = keywordBeforeRegex(w) ? RegexOk : Value;
+      // "export default" takes an expression, which may be a regular
+      // expression; "o.default" is a property.
+      const bool defaultExport = w == "default" && lastByte != '.';
+      prev = (keywordBeforeRegex(w) || defaultExport) ? RegexOk : Value;
       headWord = lastByte != '.' && headKeyword(w);
       lastByte = s_[j - 1];
       i = j;
