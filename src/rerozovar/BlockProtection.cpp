@@ -9,6 +9,7 @@
 #include "app/FileKinds.h"
 #include "app/RunObserver.h"
 #include "rerozovar/attributes/TagAttributes.h"
+#include "rerozovar/steps/MarkupSteps.h"
 #include "text/Text.h"
 
 namespace trimora {
@@ -345,7 +346,55 @@ std::string unclosedMessage(std::string_view opening) {
   return "Blocks not protected: a " + std::string(opening) + " block is never closed.";
 }
 
+// Whether the start tag whose "<" stands at lt ends with "/>", a value
+// quoted after its "=" read whole (src="a/>b.js" ends nothing); `scanned`
+// becomes the end of what was read. An XHTML page's <script src="a.js"/> is
+// a whole element with no text; read as HTML, the text up to the next
+// script end tag belongs to a script that has a source of its own and never
+// runs. Either way it opens no block.
+bool selfClosedStartTag(std::string_view page, std::size_t lt, std::size_t& scanned) {
+  bool afterEquals = false;
+  for (std::size_t i = lt + 1; i < page.size(); ++i) {
+    const char c = page[i];
+    if (c == '>') {
+      scanned = i + 1;
+      return page[i - 1] == '/';
+    }
+    if (afterEquals && (c == '"' || c == '\'')) {
+      const std::size_t q = page.find(c, i + 1);
+      if (q == std::string_view::npos) break;
+      i = q;
+      afterEquals = false;
+      continue;
+    }
+    if (c == '=') afterEquals = true;
+    else if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f') afterEquals = false;
+  }
+  scanned = page.size();
+  return false;
+}
+
 }  // namespace
+
+bool dropSelfClosedScripts(std::string_view page, std::vector<std::size_t>& open,
+                           const std::vector<std::size_t>& close, bool closed) {
+  // An opening inside the start tag read before it (in one of its values)
+  // is read no further: each byte of the page is read at most once.
+  std::vector<std::size_t> kept;
+  std::size_t scanned = 0;
+  for (std::size_t p : open)
+    if (p < scanned || !selfClosedStartTag(page, p, scanned)) kept.push_back(p);
+  if (kept.size() == open.size()) return false;
+  if (!(kept.empty() && !closed) && !(closed && pairsUp(kept, close))) return false;
+  open.swap(kept);
+  return true;
+}
+
+bool capitalsMayStand(std::string_view page, std::string_view fileName) {
+  if (!markup::pageIsXHTML(page, fileName, false)) return true;
+  const std::size_t root = text::find(page, "<html");
+  return root != npos && page.compare(root + 1, 4, "HTML") == 0;
+}
 
 const std::array<BlockKindInfo, kBlockKindCount>& blockKinds() { return kKinds; }
 const BlockKindInfo& blockKind(BlockKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
@@ -399,7 +448,7 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
   for (BlockStore& s : stores) s = BlockStore{};
   original_.assign(input);
   pending_ = true;
-  upperCaseTags = votesForCapitals(input, hits.firstTable);
+  upperCaseTags = votesForCapitals(input, hits.firstTable) && capitalsMayStand(input, fileName);
 
   observer.status("Analyzing the code");
 
@@ -437,6 +486,8 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
       const bool closed = std::any_of(close.begin(), close.end(), [&](std::size_t p) {
         return endTagClosesAt(input, p + closeText.size());
       });
+      if (info.kind == BlockKind::Script && !(closed && pairsUp(open, close)))
+        dropSelfClosedScripts(input, open, close, closed);
       if (open.empty() && !closed) continue;
       if (closed && pairsUp(open, close)) {
         shapes[kind] = {w, openText.size(), closeText.size(), "/" + std::string(w) + kMark7,

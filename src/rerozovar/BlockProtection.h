@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trimora {
 
@@ -73,6 +74,21 @@ struct BlockStore {
   bool balanced = false;  // the kind was cut out; Recombination puts it back
   std::size_t blocks() const { return balanced ? (count - 1) / 2 : 0; }
 };
+
+// The script openings (positions of "<script") without the self-closed
+// start tags among them, when those are what keep the page's scripts from
+// pairing up (closed: the page holds a script end tag): they open no block.
+// Returns whether it dropped any; otherwise open stays as it was.
+bool dropSelfClosedScripts(std::string_view page, std::vector<std::size_t>& open,
+                           const std::vector<std::size_t>& close, bool closed);
+
+// Whether the tag words of a page may be written in capitals when its text
+// votes for them: an XHTML page's element names are lower case, and a
+// <SCRIPT>, <STYLE> or <PRE> there is no script, style sheet or
+// preformatted text. A page that counts as XHTML only by what its text
+// says (a manual about it) and writes its own <HTML> in capitals keeps
+// the vote.
+bool capitalsMayStand(std::string_view page, std::string_view fileName);
 
 class PrepareHandling {
  public:

@@ -107,6 +107,8 @@ void addImportMapHashes(std::string_view map, std::string_view pageRelPath,
 void addHashPinnedFiles(std::string_view page, std::string_view pageRelPath,
                         std::vector<std::string>& out) {
   if (text::find(page, "integrity") == text::npos) return;
+  // Read as XHTML too: a <script src="a.js"/> hides no tag after it, and a
+  // file pinned in that reading keeps its bytes in the other.
   attributes::forEachMarkupTag(page, [&](const attributes::MarkupTag& t) {
     const bool script = text::equalsCI(t.name, "script");
     if (!script && !text::equalsCI(t.name, "link")) return;
@@ -121,7 +123,7 @@ void addHashPinnedFiles(std::string_view page, std::string_view pageRelPath,
     if (!source) return;
     std::string path = pathBelowWebFolder(source->value, pageRelPath);
     if (!path.empty()) out.push_back(std::move(path));
-  });
+  }, true);
 }
 
 bool pinsInlineCodeByHash(std::string_view page) {
@@ -135,7 +137,7 @@ bool pinsInlineCodeByHash(std::string_view page) {
       return;
     for (const std::string_view source : {"'sha256-", "'sha384-", "'sha512-"})
       pins = pins || text::find(policy->value, source) != text::npos;
-  });
+  }, true);  // as XHTML too: no empty script hides the policy
   return pins;
 }
 

@@ -273,6 +273,12 @@ TEST(HostileSite, SoundPagesGiveNoTagRows) {
   // A page's own elements, whose names begin with those of void ones.
   page("own.html", "<brand-logo><b>Shop</b></brand-logo><metadata>m</metadata>");
   page("broken.html", "<div><b>x</div><script>a();");
+  // A script with a source, written as an empty XML element, before one
+  // whose string holds a tag.
+  page("empty.html", "<script type=\"text/javascript\" src=\"a.js\"/>\r\n"
+                     "<script type=\"text/javascript\">//<![CDATA[\r\nvar s = \"<div>\";\r\n//]]></script>");
+  // A frame's fallback text, which no browser reads as markup.
+  page("frames.html", "<iframe src=\"labels.html\">Shown without <b>frames</iframe>");
   // An application's bindings compare with "<" in their values.
   site.file("Sites/Shop/app.html",
             "<!DOCTYPE html>\n<html><body><div id=\"app\"><p v-if=\"count<b\">{{ count }}</p>\n"
@@ -625,6 +631,29 @@ TEST(HostileSite, PlacesNamedByCapitalIdsAreFound) {
                                   {"node13.html", " Found 1 broken link:   href=\"#GGGpostscript\""}}));
 }
 
+// A manual whose places are named by the commands they describe: "#",
+// "cino-#", "/[]". A link's anchor is all of its text after the first "#",
+// and a "/" in it names no folder; a place that is really missing is still
+// reported.
+TEST(HostileSite, PlacesNamedWithHashesAndSlashesAreFound) {
+  testing::Site site;
+  site.file("Sites/Shop/pattern.html",
+            "<HTML><BODY><PRE>*<A NAME=\"#\"></A><B>#</B>*\t*<A NAME=\"/[]\"></A>*\n"
+            "*<A NAME=\"cino-#\"></A>*</PRE></BODY></HTML>\n");
+  site.file("Sites/Shop/index.html",
+            "<HTML><BODY><A HREF=\"pattern.html##\">#</A> <A HREF=\"pattern.html#cino-#\">c</A>\n"
+            "<A HREF=\"pattern.html#/[]\">[]</A> <A HREF=\"pattern.html#cino-##\">gone</A>\n"
+            "</BODY></HTML>\n");
+  const auto one =
+      testing::runWhole(site, testing::runSettings(), testing::webFolderRun(site, RunFunction::CheckLinks));
+  Settings s = testing::runSettings();
+  s.set("WorkerThreads", 8LL);
+  const auto many = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
+  testing::expectSameRuns(one, many);
+  EXPECT_EQ(testing::pageReports(one, "Shop"),
+            (testing::PageReports{{"index.html", " Found 1 broken link:   href=\"pattern.html#cino-##\""}}));
+}
+
 // A web application's bundle and style sheet (this one at the site's own
 // address) loaded with an integrity hash, and a page whose security policy
 // names the hash of its inline script: a browser refuses any of them whose
@@ -687,6 +716,87 @@ TEST(HostileSite, AFramesSourceDocumentReachesTheCopyAsWritten) {
     EXPECT_NE(copy.find(frame), std::string::npos) << copy;
     EXPECT_EQ(copy.find("// own"), std::string::npos) << copy;
   }
+}
+
+// An XHTML page's script with a source, written as an empty element, is no
+// script block left open: the page's other scripts are protected and keep
+// their code, and its markup is optimized.
+TEST(HostileSite, AScriptWrittenAsAnEmptyElementLeavesThePageOptimized) {
+  testing::Site site;
+  site.file("Sites/Shop/page.xhtml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
+            "<head>\n  <script type=\"text/javascript\" src=\"a.js\"/>\n"
+            "  <script type=\"text/javascript\">\n  //<![CDATA[\n  var s = \"<p>  a  </p>\";\n  //]]>\n"
+            "  </script>\n</head>\n<body>\n  <p>one    two</p>\n</body>\n</html>\n");
+  Settings s = testing::runSettings();
+  s.set("FileExtensions", std::vector<std::string>{".xhtml"});
+  for (const auto& duplicate : optimizedOnOneAndEight(site, s)) {
+    const std::string& copy = duplicate.at("Shop/page.xhtml");
+    EXPECT_NE(copy.find("<script type=\"text/javascript\" src=\"a.js\"/>"), std::string::npos) << copy;
+    EXPECT_NE(copy.find("\"<p>  a  </p>\""), std::string::npos) << copy;
+    EXPECT_NE(copy.find("<![CDATA["), std::string::npos) << copy;
+    EXPECT_NE(copy.find("<p>one two</p>"), std::string::npos) << copy;
+  }
+}
+
+// On an XHTML page a script with a source, written as an empty element,
+// hides none of the links after it from the link check.
+TEST(HostileSite, LinksAfterAnXhtmlPagesEmptyScriptAreChecked) {
+  testing::Site site;
+  site.file("Sites/Shop/a.js", "var a = 1;\n");
+  site.file("Sites/Shop/page.xhtml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
+            "<head><title>t</title><script type=\"text/javascript\" src=\"a.js\"/></head>\n"
+            "<body><p><a href=\"gone.xhtml\">gone</a> <a href=\"page.xhtml\">here</a>"
+            "<img src=\"gone.png\" alt=\"\"/></p></body></html>\n");
+  Settings s = testing::runSettings();
+  s.set("FileExtensions", std::vector<std::string>{".xhtml", ".js"});
+  const auto one = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
+  s.set("WorkerThreads", 8LL);
+  const auto many = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
+  testing::expectSameRuns(one, many);
+  EXPECT_EQ(testing::pageReports(one, "Shop"),
+            (testing::PageReports{{"page.xhtml", " Found 1 broken link:   href=\"gone.xhtml\""},
+                                  {"page.xhtml", " Found 1 broken link:   src=\"gone.png\""}}));
+}
+
+// Nor does it hide a script loaded with an integrity hash from the
+// optimizer: that file keeps its bytes.
+TEST(HostileSite, AScriptPinnedByHashAfterAnXhtmlPagesEmptyScriptKeepsItsBytes) {
+  const std::string pinned = "/* pinned */\nrun( 1 );\n";
+  testing::Site site;
+  site.file("Sites/Shop/a.js", "var a = 1;\n");
+  site.file("Sites/Shop/b.js", pinned);
+  site.file("Sites/Shop/page.xhtml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
+            "<head><title>t</title><script type=\"text/javascript\" src=\"a.js\"/>\n"
+            "<script src=\"b.js\" integrity=\"sha384-oqVuAfXRKap7fdgcCY5uykM6\"></script></head>\n"
+            "<body><p>x</p></body></html>\n");
+  Settings s = testing::runSettings();
+  s.set("FileExtensions", std::vector<std::string>{".xhtml", ".js"});
+  for (const auto& duplicate : optimizedOnOneAndEight(site, s)) EXPECT_EQ(duplicate.at("Shop/b.js"), pinned);
+}
+
+// An XHTML page about markup that writes the name of an element in
+// capitals in its text: its own script, style sheet and preformatted text
+// keep their lower-case names, the only ones XHTML knows.
+TEST(HostileSite, AnXhtmlPageKeepsItsElementNamesLowerCase) {
+  testing::Site site;
+  const std::string page =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
+      "<head><title>t</title>\n<script type=\"text/javascript\">var a = 1;</script>\n"
+      "<style type=\"text/css\">p { color: red }</style></head>\n"
+      "<body><p>Old pages begin with &lt;HTML>.</p>\n<pre>  code</pre></body></html>\n";
+  site.file("Sites/Shop/page.xhtml", page);
+  site.file("Sites/Shop/page.html", page);
+  Settings s = testing::runSettings();
+  s.set("FileExtensions", std::vector<std::string>{".xhtml", ".html"});
+  for (const auto& duplicate : optimizedOnOneAndEight(site, s))
+    for (const char* name : {"Shop/page.xhtml", "Shop/page.html"}) {
+      const std::string& copy = duplicate.at(name);
+      for (const char* tag : {"<script ", "</script>", "<style ", "</style>", "<pre>", "</pre>"})
+        EXPECT_NE(copy.find(tag), std::string::npos) << name << " lost " << tag << ":\n" << copy;
+    }
 }
 
 // Modules as today's libraries ship them: a regular expression right after

@@ -150,12 +150,18 @@ TEST(BlockProtection, CaseVote) {
       {"<html><TABLE><pre>x</pre>", true},  // either vote is enough
       {"<p><TABlE>", false},                // only the L of the word counts
       {"<p><pre>x</pre>", false},
+      // An XHTML page's names stay lower case, whatever its text says; a
+      // page written in capitals that only mentions XHTML keeps its vote.
+      {"<html xmlns=\"http://www.w3.org/1999/xhtml\"><p>&lt;HTML></p><pre>x</pre>", false},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"><p>&lt;TABLE></p>", false},
+      {"<HTML><PRE>Write &lt;!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0\"></PRE>", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
     PrepareHandling ph;
-    separate(ph, c.page);
+    const std::string marked = separate(ph, c.page);
     EXPECT_EQ(ph.upperCaseTags, c.upper);
+    if (!c.upper) EXPECT_EQ(ph.Recombination(marked), c.page);
   }
 }
 
@@ -198,6 +204,39 @@ TEST(BlockProtection, AnEndTagWrittenAsBrowsersReadItClosesItsBlock) {
     EXPECT_TRUE(ph.anyBalanced()) << page;
     EXPECT_EQ(marked.find("MM"), std::string::npos) << marked;
     EXPECT_TRUE(sameButCase(ph.Recombination(marked), page));
+  }
+}
+
+TEST(BlockProtection, ASelfClosedScriptOpensNoBlock) {
+  // An XHTML page's <script src="a.js"/> is a whole element: the scripts
+  // around it are still protected, and it stays in the page as written.
+  const struct {
+    const char* page;
+    std::size_t blocks;
+  } cases[] = {
+      {"<script src=\"a.js\"/><script>MM if (a < b) x();</script><p>t</p>", 1},
+      {"<script>MM</script><SCRIPT SRC='b.js' /><p>t</p><script>MM</script>", 2},
+      {"<head><script type=\"text/javascript\" src=\"a.js\"/></head><p>t</p>", 0},
+  };
+  for (const auto& c : cases) {
+    PrepareHandling ph;
+    const std::string marked = separate(ph, c.page);
+    EXPECT_FALSE(ph.isCorrupt) << c.page << ": " << ph.problem;
+    EXPECT_EQ(marked.find("MM"), std::string::npos) << marked;
+    EXPECT_EQ(ph.store(BlockKind::Script).balanced, c.blocks > 0) << c.page;
+    if (c.blocks > 0) EXPECT_EQ(ph.store(BlockKind::Script).count, 2 * c.blocks + 1) << c.page;
+    EXPECT_NE(text::find(marked, "src="), text::npos) << marked;
+    EXPECT_TRUE(sameButCase(ph.Recombination(marked), c.page));
+  }
+  // A "/>" inside a quoted value ends nothing, and a self-closed script
+  // that is not what keeps the scripts from pairing leaves the page as it
+  // was: still unprotected.
+  for (const char* page : {"<script src=\"a/>b.js\"><p>t</p>",
+                           "<script src=\"a.js\"/><script>a<script>b</script>"}) {
+    PrepareHandling ph;
+    const std::string marked = separate(ph, page);
+    EXPECT_TRUE(ph.isCorrupt) << page;
+    EXPECT_TRUE(sameButCase(marked, page));
   }
 }
 

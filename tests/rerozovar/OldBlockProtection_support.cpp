@@ -191,7 +191,7 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
   for (BlockStore& s : stores) s = BlockStore{};
   original_.assign(input);
   pending_ = true;
-  upperCaseTags = votesForCapitals(input);
+  upperCaseTags = votesForCapitals(input) && trimora::capitalsMayStand(input, fileName);
 
   observer.status("Analyzing the code");
 
@@ -228,6 +228,8 @@ std::string PrepareHandling::Separation(std::string_view input, std::string_view
         if (endsTagName(page, p + closeText.size())) close.push_back(p);
       bool closed = false;
       for (std::size_t p : close) closed = closed || endTagClosesAt(page, p + closeText.size());
+      if (info.kind == BlockKind::Script && !(closed && pairsUp(open, close)))
+        trimora::dropSelfClosedScripts(page, open, close, closed);
       if (open.empty() && !closed) continue;
       if (closed && pairsUp(open, close)) {
         const CutShape shape{w, openText.size(), closeText.size(),

@@ -19,6 +19,7 @@
 #include "checkers/links/BrokenLinkReport.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "rerozovar/steps/MarkupSteps.h"
 #include "settings/ExclusionList.h"
 #include "app/FileKinds.h"
 #include "text/Charset.h"
@@ -349,8 +350,10 @@ void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& l
     // A path into the local file system cannot work on the server.
     const std::string root = firstComponent(context_.webFolderPath);
     if (!root.empty() && text::startsWithCI(path, "/" + root + "/")) work.report(pass, link, true);
+    // The file's name is the last step of the path: a "/" in the anchor
+    // ("pattern.html#/[]") names no folder.
     std::string_view name = link;
-    if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) {
+    if (const std::size_t slash = name.rfind('/', name.find('#')); slash != std::string_view::npos) {
       name = name.substr(slash + 1);
       name = name.substr(0, name.find('\''));
     }
@@ -425,10 +428,11 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
     work.caseSensitive = settings.getBool("LinkCheckingCase");
     const bool external = settings.getBool("ExternalLinkChecking");
     const bool codePage = FileKinds::isScriptOrStyleName(pageName_);
+    const bool xhtml = markup::pageIsXHTML(working, pageName_, settings.getBool("AllCodeXHTML"));
 
     for (int pass = 0; pass < 3; ++pass) {
       observer.status(kPassStatus[pass]);
-      for (const LinkOccurrence& occ : ExtractLinks(working, static_cast<LinkPass>(pass), codePage)) {
+      for (const LinkOccurrence& occ : ExtractLinks(working, static_cast<LinkPass>(pass), codePage, xhtml)) {
         ++counters_.linksChecked;
         // One link that cannot be checked never ends the page.
         try {

@@ -245,7 +245,8 @@ void dotSrcLinks(std::string_view code, std::size_t at, bool inText,
 
 }  // namespace
 
-std::vector<LinkOccurrence> ExtractLinks(std::string_view t, LinkPass pass, bool codePage) {
+std::vector<LinkOccurrence> ExtractLinks(std::string_view t, LinkPass pass, bool codePage,
+                                         bool xhtml) {
   std::vector<LinkOccurrence> out;
   if (codePage) {
     if (pass == LinkPass::DotSrc) dotSrcLinks(t, 0, true, out);
@@ -265,7 +266,7 @@ std::vector<LinkOccurrence> ExtractLinks(std::string_view t, LinkPass pass, bool
     if (!a || !a->hasValue) return;
     if (a->value.substr(0, a->quote ? 1 : 2).find(';') != std::string_view::npos) return;
     out.push_back({linkFromAttribute(a->value), a->nameBegin, a->value});
-  });
+  }, xhtml);
   return out;
 }
 

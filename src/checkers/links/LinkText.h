@@ -67,9 +67,10 @@ std::string linkFromAttribute(std::string_view value);
 // the tabs and line breaks inside it are removed; a value with ";" in its
 // first two characters (the first of a quoted one) is passed over.
 // codePage: the whole text is script or style code (a script or style-sheet
-// file), which holds .src links only. Linear in the text.
+// file), which holds .src links only. xhtml: the page is read as XHTML
+// (a <script src="a.js"/> hides no markup after it). Linear in the text.
 std::vector<LinkOccurrence> ExtractLinks(std::string_view text, LinkPass pass,
-                                         bool codePage = false);
+                                         bool codePage = false, bool xhtml = false);
 
 // The text that anchor searches see: every " =" and then every "= "
 // replaced by "=" (one left-to-right pass each).

@@ -76,8 +76,9 @@ LinkParts splitLink(std::string_view link) {
   std::string_view path = link.substr(0, hash);
   if (hash != std::string_view::npos) {
     parts.hasAnchor = true;
-    std::string_view rest = link.substr(hash + 1);
-    parts.anchor = std::string(rest.substr(0, rest.find('#')));
+    // The fragment is all of the rest, as a browser reads it: a manual's
+    // places are named "#", "cino-#" or "g:ada#WordRegex".
+    parts.anchor = std::string(link.substr(hash + 1));
   }
   parts.path = std::string(path.substr(0, path.find('?')));
   return parts;

@@ -35,7 +35,7 @@ std::optional<std::string> percentDecoded(std::string_view text);
 bool isNameOnlyLink(std::string_view link, std::string_view pageFolder);
 
 // The parts of a local link: the path before any "?" or "#", and the
-// anchor between the first and the second "#".
+// anchor after the first "#".
 struct LinkParts {
   std::string path;
   bool hasAnchor = false;

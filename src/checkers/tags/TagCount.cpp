@@ -309,12 +309,13 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
   auto readStartTag = [&](std::size_t at) {
     if (markup && std::isalpha(static_cast<unsigned char>(store[at + 1]))) selfClosing.read(at);
   };
-  // The text of a textarea, title or xmp element is no markup: a browser
-  // reads no tag in it up to the element's end tag ("<textarea><b></textarea>"
-  // holds the letters of a tag). Returns the position just before that end
-  // tag, or `at` itself when the element never ends. Each name is searched
-  // for no further once it was not found.
-  static constexpr std::string_view kRawText[] = {"textarea", "title", "xmp"};
+  // The text of a textarea, title, xmp, iframe or noframes element is no
+  // markup: a browser reads no tag in it up to the element's end tag
+  // ("<textarea><b></textarea>" holds the letters of a tag; a frame's
+  // fallback text is shown by no browser that shows frames). Returns the
+  // position just before that end tag, or `at` itself when the element
+  // never ends. Each name is searched for no further once it was not found.
+  static constexpr std::string_view kRawText[] = {"textarea", "title", "xmp", "iframe", "noframes"};
   std::size_t noEndFrom[std::size(kRawText)];
   std::fill(std::begin(noEndFrom), std::end(noEndFrom), std::string_view::npos);
   // Whether the tag at `at` names more than `name`.

@@ -76,8 +76,11 @@ struct MarkupTag {
 // conditional comment ("<!--[if IE]>" up to "<![endif]-->") is markup to the
 // browsers it names, and is walked. Tags that cannot be read are passed
 // over as forEachStartTag does. Linear in the length of the text.
+// asXhtml: the text is read as XHTML, where a raw-text element written as
+// an empty one (<script src="a.js"/>) has no content and the markup goes
+// on right after it.
 template <typename Visit>
-void forEachMarkupTag(std::string_view text, Visit&& visit);
+void forEachMarkupTag(std::string_view text, Visit&& visit, bool asXhtml = false);
 
 // True for the elements whose content a browser reads as text, not markup.
 bool isRawTextElement(std::string_view name);
@@ -100,7 +103,7 @@ std::size_t rawTextEnd(std::string_view text, std::size_t from, std::string_view
 }  // namespace trimora::attributes::detail
 
 template <typename Visit>
-void trimora::attributes::forEachMarkupTag(std::string_view text, Visit&& visit) {
+void trimora::attributes::forEachMarkupTag(std::string_view text, Visit&& visit, bool asXhtml) {
   minify::ServerCodeEnds server(text);
   std::size_t p = 0;
   while ((p = text.find('<', p)) != std::string_view::npos) {
@@ -122,7 +125,7 @@ void trimora::attributes::forEachMarkupTag(std::string_view text, Visit&& visit)
     }
     std::size_t next = tag->close + 1;
     std::string_view raw;
-    if (isRawTextElement(name)) {
+    if (isRawTextElement(name) && !(asXhtml && tag->selfClosing)) {
       const std::size_t end = detail::rawTextEnd(text, next, name);
       raw = text.substr(next, end - next);
       next = end;

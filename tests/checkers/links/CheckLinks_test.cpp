@@ -135,11 +135,14 @@ TEST(CheckLinks, LinksInRemovedCommentsAreNotChecked) {
 TEST(CheckLinks, NameOnlyLinksUseTheSiteFileList) {
   SiteRun run;
   RecordingObserver obs;
-  // Template and editor links are looked for by name only.
+  // Template and editor links are looked for by name only; the name is the
+  // last step of the path, whatever the anchor holds ("/[]" names a place).
   run.module.CheckLinks(kSite + "/t.html",
-                        "<a href=\"_notes/q2.html\"> <a href=\"_notes/none.html\"> <a href=\"{x}/q.html\">",
+                        "<a href=\"_notes/q2.html\"> <a href=\"_notes/none.html\"> <a href=\"{x}/q.html\">"
+                        "<a href=\"q.html#/[]\"> <a href=\"{x}/none.html#/[]\">",
                         "t.html", linkSettings(), obs);
-  EXPECT_EQ(obs.reportCells(), (Rows{R"( Found 1 broken link:   href="_notes/none.html")"}));
+  EXPECT_EQ(obs.reportCells(), (Rows{R"( Found 1 broken link:   href="_notes/none.html")",
+                                     R"( Found 1 broken link:   href="{x}/none.html#/[]")"}));
 }
 
 TEST(CheckLinks, VolumeNameCountsOnlyInAbsolutePaths) {

@@ -108,6 +108,24 @@ TEST(LinkExtraction, TakesTheAttributesOfRealTagsAsABrowserReadsThem) {
   EXPECT_EQ(ExtractLinks("x.src=\"z\"; y.src == 'no'; w.src=v;", LinkPass::DotSrc, true).at(0).link, "z");
 }
 
+TEST(LinkExtraction, AnXhtmlPagesEmptyScriptHidesNoMarkup) {
+  // Read as HTML, the text after <script src="a.js"/> is script text up to
+  // the next end tag; read as XHTML, the element is empty and the markup
+  // goes on. A script with content stays script text either way.
+  const std::string t = "<script src=\"a.js\"/><a href=\"x\"><img src=\"y\"/>"
+                        "<script>s = '<a href=\"w\">';</script><textarea/><a href=\"z\">";
+  auto links = [&](LinkPass p, bool xhtml) {
+    std::vector<std::string> v;
+    for (const auto& o : ExtractLinks(t, p, false, xhtml)) v.push_back(o.link);
+    return v;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(links(LinkPass::Href, true), (V{"x", "z"}));
+  EXPECT_EQ(links(LinkPass::Src, true), (V{"a.js", "y"}));
+  EXPECT_EQ(links(LinkPass::Href, false), (V{}));  // the textarea's text runs to the end
+  EXPECT_EQ(links(LinkPass::Src, false), (V{"a.js"}));
+}
+
 TEST(LocalLinks, TellsLocalLinksFromOthers) {
   for (const char* l : {"http://x", "mailto:a", "javascript:x()", "a+b", "$x", "a\\b", "%20", " .x",
                         "a';", "/CGI-bin/f", "", "'x'", "<?php", "//cdn.example.com/lib.js",
@@ -144,7 +162,7 @@ TEST(LocalLinks, ResolvesLikeABrowserWithinTheWebFolder) {
       EXPECT_FALSE(r) << c.link << " from " << c.folder;
   }
   EXPECT_EQ(splitLink("p.php?id=2#a#b").path, "p.php");
-  EXPECT_EQ(splitLink("p.php?id=2#a#b").anchor, "a");
+  EXPECT_EQ(splitLink("p.php?id=2#a#b").anchor, "a#b");  // a fragment runs to the link's end
 }
 
 // Links to names beyond ASCII are what a server finds for a browser's

@@ -112,9 +112,11 @@ TEST(UnbalancedTags, VoidEndTagsAndTagsInsideValuesCountNeitherWay) {
       {"<p v-if=\"n<b\">x</p><td :class=\"a<i\">y</td><img alt=\"<b>\" src=x><br title='<u>'>",
        {}},
       {"<p v-if=\"n\"><b>x</p>", {b}},
-      // A textarea's, title's or xmp's text holds no tags; one that never
-      // ends hides none.
+      // A textarea's, title's, xmp's, iframe's or noframes' text holds no
+      // tags; one that never ends hides none.
       {"<textarea name=t><b>bold</TEXTAREA><title>a <i> b</title><xmp><u></xmp><p>x</p>", {}},
+      {"<IFRAME SRC=\"f.html\">Your browser shows no <B>frames</IFRAME>"
+       "<noframes><body><i>No frames</noframes>", {}},
       {"<textarea><b>", {" Found    1 incomplete <textarea>  </textarea> tag pair", b}},
       {"<textareas><b></textareas>", {b}},
       // Nothing ends a plaintext element: the rest of the page is its text.

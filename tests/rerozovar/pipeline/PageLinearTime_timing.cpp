@@ -26,6 +26,8 @@ TEST(PageLinearTime, OneShapePagesTakeLinearTime) {
       {"style sheets and elements that keep white space",
        "<style>.k, p .q { white-space: pre }</style><b class=\"q k\">  x  </b>\n"},
       {"links to style sheets", "<link rel=\"stylesheet\" href=\"a.css\">\n"},
+      {"scripts written as empty elements", "<script src=\"a.js\"/>\n<p>a  b</p>"},
+      {"script starts with a value that never ends", "<script src=\"a.js /><p>a  b</p>"},
   };
   for (const auto& c : cases) {
     testing::Site site;
