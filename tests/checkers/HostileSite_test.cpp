@@ -689,6 +689,38 @@ TEST(HostileSite, AFramesSourceDocumentReachesTheCopyAsWritten) {
   }
 }
 
+// Modules as today's libraries ship them: a regular expression right after
+// "export default", after "extends" and as the statement of a "for await"
+// head is a literal, and its blanks and semicolons reach the copy as
+// written, in a module file and in a page's module script alike, also with
+// every shrinking step on; the code around it is optimized.
+TEST(HostileSite, RegularExpressionsOfModulesKeepTheirText) {
+  const std::string route = "export default /^\\/items\\/(?<id>\\d+) ; x = 1$/u;\n";
+  const std::string check = "class Rule extends /a = b;  c/.constructor {}\n"
+                            "export async function each(xs) {\n"
+                            "  for await (const x of xs) /x = 1;  y/.test(x);\n}\n";
+  testing::Site site;
+  site.file("Sites/Shop/js/route.js", route);
+  site.file("Sites/Shop/js/check.js", check);
+  site.file("Sites/Shop/index.html",
+            "<html><head>\n<script type=\"module\">\n  import r from './js/route.js';\n"
+            "  export default /a = b;  c/g;\n</script>\n</head><body>\n<p>Shop</p>\n</body></html>\n");
+  Settings s = testing::runSettings();
+  for (const char* step : {"RemoveMacromediaComments", "AlsoNcode", "AlsoTcode", "RemoveCSScomments"})
+    s.set(step, true);
+  for (const auto& duplicate : optimizedOnOneAndEight(site, s)) {
+    EXPECT_NE(duplicate.at("Shop/js/route.js").find("/^\\/items\\/(?<id>\\d+) ; x = 1$/u"),
+              std::string::npos) << duplicate.at("Shop/js/route.js");
+    const std::string& code = duplicate.at("Shop/js/check.js");
+    EXPECT_NE(code.find("extends /a = b;  c/.constructor"), std::string::npos) << code;
+    EXPECT_NE(code.find("/x = 1;  y/.test(x)"), std::string::npos) << code;
+    EXPECT_LT(code.size(), check.size());
+    const std::string& page = duplicate.at("Shop/index.html");
+    EXPECT_NE(page.find("export default /a = b;  c/g;"), std::string::npos) << page;
+    EXPECT_NE(page.find("import r from './js/route.js';"), std::string::npos) << page;
+  }
+}
+
 // Style attributes as generators write them, strings quoted with character
 // references: the blanks between declarations go, those of the strings stay.
 TEST(HostileSite, StyleAttributeStringsKeepTheirBlanks) {

@@ -125,8 +125,12 @@ std::size_t Lexer::js(std::size_t i, std::size_t end, bool templateExpr, std::st
       std::size_t j = i;
       while (j < end && isIdentByte(s_[j])) ++j;
       const std::string_view w = s_.substr(i, j - i);
-      prev = keywordBeforeRegex(w) ? RegexOk : Value;
-      headWord = lastByte != '.' && headKeyword(w);
+      // "export default" and "class A extends" take an expression, which
+      // may be a regular expression; "o.default" is a property.
+      const bool expressionAfter = lastByte != '.' && (w == "default" || w == "extends");
+      prev = (keywordBeforeRegex(w) || expressionAfter) ? RegexOk : Value;
+      // "for await (...)" is a statement head too.
+      headWord = lastByte != '.' && (headKeyword(w) || (headWord && w == "await"));
       lastByte = s_[j - 1];
       i = j;
       continue;
