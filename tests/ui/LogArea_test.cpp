@@ -320,5 +320,50 @@ TEST_F(LogAreaTest, TheListFollowsARunsRowsOnlyWithLiveScroll) {
   }
 }
 
+// A function that logs a row for each file, then hands the row count to
+// `after` (on the run's thread).
+class AfterEachRow : public PerFileCall {
+ public:
+  explicit AfterEachRow(std::function<void(std::size_t rows)> after) : after_(std::move(after)) {}
+  FileOutcome handle(const FileItem& file, std::string, std::string relPath, RunContext& context) override {
+    context.addRow({{"MySite/" + relPath, "  1", " 1"}, file.path});
+    after_(context.rowCount());
+    return FileOutcome::Done;
+  }
+
+ private:
+  std::function<void(std::size_t)> after_;
+};
+
+// Code viewed while a run goes on gives way to the run's log at its end,
+// stopped or not, and the Hide button names that log.
+TEST_F(LogAreaTest, CodeViewedDuringARunGivesWayToTheLogAtItsEnd) {
+  for (int i = 0; i < 3; ++i) site.file("Sites/MySite/p" + std::to_string(i) + ".html", "<p>x</p>\n");
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "stopped" : "finished");
+    window->part<LogListPart>()->clearRows();
+    std::stop_source stop;
+    // The user, between the run's first and second file, views the first row's code.
+    AfterEachRow user([&](std::size_t rows) {
+      if (rows != 1) return;
+      window->part<LogListPart>()->flushRows();
+      clickRow(0);
+      click(c().ViewCodeButton);
+      EXPECT_TRUE(c().CodeField->isVisible());
+      if (stopped) stop.request_stop();
+    });
+    RunInput in = testing::webFolderRun(site, RunFunction::Optimize);
+    in.webFolders = {{t.state.WebFolderName, site.web}};
+    trimora::Run run(testing::runSettings(), in, window->observer(), t.dialogs, {&user, nullptr, nullptr});
+    run.run(stop.get_token());
+    settle();
+    EXPECT_FALSE(c().CodeField->isVisible());
+    EXPECT_EQ(c().HideButton->text(), "Hi&de Current Log");
+    EXPECT_TRUE(c().HideButton->isEnabled());
+    EXPECT_TRUE(c().LogList->isVisible());
+    EXPECT_EQ(c().ViewCodeButton->isEnabled(), selectedRows() == 1);
+  }
+}
+
 }  // namespace
 }  // namespace trimora::ui

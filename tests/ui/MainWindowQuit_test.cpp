@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
@@ -231,6 +232,24 @@ TEST_F(QuitTest, CloseHidesWhileAWindowThatLeadsBackIsOpenElseQuits) {
   window->close();
   EXPECT_TRUE(exitCode);
   EXPECT_NE(fileText().find("WindowHeight="), std::string::npos);
+}
+
+// The program's main window goes at the end of main while it is still the
+// active window: QWidget's destructor hides it, the focus leaves it and the
+// menus are refreshed, after the window's own members have gone. That
+// refresh must reach the window no more.
+TEST_F(QuitTest, AWindowTakenApartWhileActiveIsNotReachedByTheMenus) {
+  window->show();
+  QApplication::setActiveWindow(window.get());
+  window->findChild<QPushButton*>("SelectButton")->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; }, 2000));
+  int refreshed = 0;
+  int reached = 0;
+  QObject::connect(&actions, &Actions::applied, &actions, [&] { ++refreshed; });
+  QObject::connect(&actions, &Actions::applied, window.get(), [&] { ++reached; });
+  window.reset();
+  EXPECT_GT(refreshed, 0);
+  EXPECT_EQ(reached, 0);
 }
 
 TEST_F(QuitTest, AFailedSaveIsReported) {

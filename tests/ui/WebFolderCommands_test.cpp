@@ -275,6 +275,26 @@ TEST_F(WebFolderCommandsTest, AStoppedCollectionHandsOverWhatItHasCollected) {
   EXPECT_TRUE(t.state.FilesDropped);
 }
 
+// Items given on the command line or to a second start: files are run as
+// they are; a folder among them has its files gathered, as a drop on the
+// window does, whatever the drop spot shows.
+TEST_F(WebFolderCommandsTest, OpenedItemsWithAFolderHaveItsFilesGathered) {
+  DropPart& drops = part<DropPart>();
+  drops.IconDroppedFiles({web("A") + "index.html"});
+  EXPECT_EQ(t.jobs.started, std::vector<std::string>{"processing run"});
+  EXPECT_EQ(t.state.droppedItems, std::vector<std::string>{web("A") + "index.html"});
+  t.jobs.finishNext();
+
+  c().Hints->setEnabled(false);  // a row of the log is selected
+  drops.IconDroppedFiles({web("A") + "part", web("A") + "index.html"});
+  ASSERT_EQ(t.jobs.started, (std::vector<std::string>{"processing run", "collect dropped items"}));
+  t.jobs.runNext();
+  EXPECT_EQ(t.jobs.started.back(), "processing run");
+  EXPECT_EQ(t.state.droppedItems,
+            (std::vector<std::string>{web("A") + "part/p.html", web("A") + "index.html"}));
+  EXPECT_TRUE(t.state.FilesDropped);
+}
+
 TEST_F(WebFolderCommandsTest, TheWindowTakesLocalFilesDroppedOnItInTheirOrder) {
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString(web("A") + "index.html")),

@@ -330,6 +330,10 @@ void Actions::forget(QObject* owner) {
     std::erase_if(list, [&](const Handler& h) { return !h.application && (!h.window || h.window == owner); });
   if (lastFront_ == owner) lastFront_ = nullptr;
   if (auto* w = qobject_cast<QWidget*>(owner)) w->removeEventFilter(this);
+  // A window taken apart while it is the active one still loses the focus
+  // in its QWidget destructor, which refreshes the menus: by then the
+  // window's own slots must no longer be reached.
+  disconnect(this, nullptr, owner, nullptr);
 }
 
 QWidget* Actions::front() const {

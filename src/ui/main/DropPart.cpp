@@ -11,8 +11,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
+#include "platform/Files.h"
 #include "ui/main/LogAreaPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OpenDocumentsPart.h"
@@ -97,7 +99,13 @@ void DropPart::handle(Pending pending) {
   window.part<LogAreaPart>()->CheckTextLogCodeField();
   ws.SameAgainButtonPressed = false;
 
-  if (pending.fromIcon) {
+  // Files given on the command line or to a second start are handled as
+  // they are; with a folder among them they are handled as a drop on the
+  // window is, the folder's files gathered (a run on the items as they are
+  // would refuse the folder without a word).
+  const bool anyFolder = std::any_of(pending.paths.begin(), pending.paths.end(),
+                                     [](const std::string& p) { return platform::isDirectory(p); });
+  if (pending.fromIcon && !anyFolder) {
     if (!c.SelectAFile->isChecked()) c.SelectAFile->setChecked(true);
     window.observer().clearLog();
     startRun(std::move(pending.paths));
@@ -105,7 +113,7 @@ void DropPart::handle(Pending pending) {
   }
 
   // The drop spot takes drops only while it is enabled.
-  if (!c.Hints->isEnabled()) return;
+  if (!pending.fromIcon && !c.Hints->isEnabled()) return;
   window.raise();
   window.activateWindow();
 

@@ -364,6 +364,21 @@ void LogAreaPart::runEnded(const RunEndReport& report) {
   list.model().setHeading0("File");
   if (!report.hideButtonCaption.empty()) setHideButton(report.hideButtonCaption, report.hideButtonEnabled);
   if (!report.viewCodeCaption.empty()) window.controls().ViewCodeButton->setText(qs(report.viewCodeCaption));
+  // Code viewed during the run: a run that went through its finishing
+  // (stopped in its walk too) shows its log again; one that ended before
+  // keeps the code, and the button says how to leave it.
+  const MainWindowControls& c = window.controls();
+  if (c.CodeField->isVisibleTo(&window)) {
+    if (report.ending == RunEndReport::Ending::Finished) {
+      showCodeField(false);
+      c.Triangle->hide();
+      c.LogList->show();
+      c.LogList->setFocus();
+      viewButtonsBySelection();
+    } else {
+      setHideButton(logs::kHideCode, true);
+    }
+  }
   window.stateChanged();
 }
 
