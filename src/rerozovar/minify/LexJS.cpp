@@ -2,6 +2,7 @@
 // literals and comments.
 
 #include "rerozovar/minify/LexerCore.h"
+#include "text/Charset.h"
 
 namespace trimora::minify::lex {
 
@@ -29,7 +30,28 @@ bool headKeyword(std::string_view w) {
   return w == "if" || w == "for" || w == "while" || w == "with";
 }
 
+// U+2028 LINE SEPARATOR or U+2029 PARAGRAPH SEPARATOR in UTF-8 at i, wholly before end.
+bool lineSeparatorAt(std::string_view s, std::size_t i, std::size_t end) {
+  return i + 2 < end && s[i] == '\xE2' && s[i + 1] == '\x80' && (s[i + 2] == '\xA8' || s[i + 2] == '\xA9');
+}
+
 }  // namespace
+
+// A script reads the line and paragraph separators as line ends too: a
+// line comment stops before them, and the code after one on the same line
+// is code. Their bytes only mean them in a UTF-8 text; in a two-byte set
+// the same bytes may be halves of other characters inside the comment.
+std::size_t Lexer::jsLineEndOrStop(std::size_t i, std::size_t end, std::string_view stop) {
+  std::size_t j = i;
+  while (j < end && !isLineEnd(s_[j]) && !(!stop.empty() && at(j, stop))) {
+    if (s_[j] == '\xE2' && lineSeparatorAt(s_, j, end)) {
+      if (utf8_ == Utf8::Unknown) utf8_ = text::isValidUtf8(s_) ? Utf8::Yes : Utf8::No;
+      if (utf8_ == Utf8::Yes) return j;
+    }
+    ++j;
+  }
+  return j;
+}
 
 // Lexes from i up to end, or up to `stop` in code, or, inside a template
 // expression, up to its closing brace (whose position is returned).
@@ -63,7 +85,7 @@ std::size_t Lexer::js(std::size_t i, std::size_t end, bool templateExpr, std::st
     lineStart = false;
     char n = i + 1 < end ? s_[i + 1] : '\0';
     if (c == '/' && n == '/') {
-      std::size_t e = lineEndOrStop(i, end, stop);
+      std::size_t e = jsLineEndOrStop(i, end, stop);
       addComment(i, e, Comment::Slash);
       i = e;
       continue;
@@ -74,7 +96,7 @@ std::size_t Lexer::js(std::size_t i, std::size_t end, bool templateExpr, std::st
       continue;
     }
     if ((c == '<' && at(i, "<!--")) || (c == '-' && wasLineStart && at(i, "-->"))) {
-      std::size_t e = lineEndOrStop(i, end, stop);
+      std::size_t e = jsLineEndOrStop(i, end, stop);
       addComment(i, e, Comment::Html);
       i = e;
       continue;
