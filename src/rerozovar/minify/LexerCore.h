@@ -129,6 +129,7 @@ class Lexer {
   bool hereDocument(std::size_t& i, std::size_t end);
   std::size_t templateLiteral(std::size_t i, std::size_t end, std::string_view stop);
   std::size_t jsLineEndOrStop(std::size_t i, std::size_t end, std::string_view stop);
+  std::size_t jsWideBlankAt(std::size_t i, std::size_t end, bool& lineEnd);
   static bool isCssSpace(char c);
   std::size_t declarationEnd(std::size_t from, std::size_t end) const;
   static bool spacingFreeFunction(std::string_view w);
