@@ -831,6 +831,32 @@ TEST(HostileSite, RegularExpressionsOfModulesKeepTheirText) {
   }
 }
 
+// Scripts of a localized site written with characters beyond ASCII that
+// scripts read as blanks and line ends: the code after a line or paragraph
+// separator (U+2028, U+2029) in a line comment's line is code, and a
+// regular expression after "return" and a no-break space keeps its blanks,
+// in a page and in a script file alike, also with every shrinking step on.
+TEST(HostileSite, ScriptsWithWideBlanksAndLineSeparatorsKeepTheirMeaning) {
+  const std::string ls = "\xE2\x80\xA8", ps = "\xE2\x80\xA9", nbsp = "\xC2\xA0";
+  testing::Site site;
+  site.file("Sites/Shop/js/menu.js", "var a = 1;\n// menu" + ls + "var shown = true;\n"
+                                     "function isCode(s) { return" + nbsp + "/^[A-Z]{2} ; \\d+$/.test(s); }\n");
+  site.file("Sites/Shop/index.html",
+            "<html><head><meta charset=\"utf-8\">\n<script>\nvar total = 1 // \xC3\xA0 voir" + ps +
+                "+ 2;\nvar n = 3;\n</script>\n</head><body>\n<p>Caf\xC3\xA9</p>\n</body></html>\n");
+  Settings s = testing::runSettings();
+  for (const char* step : {"RemoveMacromediaComments", "AlsoNcode", "AlsoTcode", "RemoveCSScomments"})
+    s.set(step, true);
+  for (const auto& duplicate : optimizedOnOneAndEight(site, s)) {
+    const std::string& code = duplicate.at("Shop/js/menu.js");
+    EXPECT_NE(code.find(ls + "var shown=true;"), std::string::npos) << code;
+    EXPECT_NE(code.find("return" + nbsp + "/^[A-Z]{2} ; \\d+$/.test(s);"), std::string::npos) << code;
+    const std::string& page = duplicate.at("Shop/index.html");
+    EXPECT_NE(page.find(ps + "+2;"), std::string::npos) << page;
+    EXPECT_NE(page.find("var n=3;"), std::string::npos) << page;
+  }
+}
+
 // Style attributes as generators write them, strings quoted with character
 // references: the blanks between declarations go, those of the strings stay.
 TEST(HostileSite, StyleAttributeStringsKeepTheirBlanks) {

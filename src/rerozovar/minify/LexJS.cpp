@@ -2,6 +2,7 @@
 // literals and comments.
 
 #include "rerozovar/minify/LexerCore.h"
+#include "text/Charset.h"
 
 namespace trimora::minify::lex {
 
@@ -29,7 +30,53 @@ bool headKeyword(std::string_view w) {
   return w == "if" || w == "for" || w == "while" || w == "with";
 }
 
+// The blanks and line ends of scripts beyond ASCII, in UTF-8: the
+// no-break space, U+1680, U+2000 to U+200A, U+202F, U+205F, the ideographic
+// space and U+FEFF are blanks; the line and paragraph separators (U+2028,
+// U+2029) are line ends. The length of the one at i, wholly before end, or 0.
+std::size_t wideBlankLength(std::string_view s, std::size_t i, std::size_t end, bool& lineEnd) {
+  const auto u = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  lineEnd = false;
+  if (i + 1 < end && u(0) == 0xC2 && u(1) == 0xA0) return 2;
+  if (i + 2 >= end) return 0;
+  const unsigned a = u(0), b = u(1), c = u(2);
+  if (a == 0xE2 && b == 0x80 && (c == 0xA8 || c == 0xA9)) {
+    lineEnd = true;
+    return 3;
+  }
+  const bool blank = (a == 0xE2 && b == 0x80 && (c <= 0x8A || c == 0xAF)) ||
+                     (a == 0xE2 && b == 0x81 && c == 0x9F) || (a == 0xE1 && b == 0x9A && c == 0x80) ||
+                     (a == 0xE3 && b == 0x80 && c == 0x80) || (a == 0xEF && b == 0xBB && c == 0xBF);
+  return blank ? 3 : 0;
+}
+
 }  // namespace
+
+// Those bytes only mean blanks and line ends in a UTF-8 text; in a
+// two-byte set the same bytes may be halves of other characters, and the
+// script is read as before: beyond ASCII, every byte is a word's.
+std::size_t Lexer::jsWideBlankAt(std::size_t i, std::size_t end, bool& lineEnd) {
+  lineEnd = false;
+  if (static_cast<unsigned char>(s_[i]) < 0xC2) return 0;
+  const std::size_t n = wideBlankLength(s_, i, end, lineEnd);
+  if (n == 0) return 0;
+  if (utf8_ == Utf8::Unknown) utf8_ = text::isValidUtf8(s_) ? Utf8::Yes : Utf8::No;
+  if (utf8_ == Utf8::Yes) return n;
+  lineEnd = false;
+  return 0;
+}
+
+// A line comment stops before a line or paragraph separator: the code
+// after one on the same line is code.
+std::size_t Lexer::jsLineEndOrStop(std::size_t i, std::size_t end, std::string_view stop) {
+  std::size_t j = i;
+  bool lineEnd = false;
+  while (j < end && !isLineEnd(s_[j]) && !(!stop.empty() && at(j, stop))) {
+    if (s_[j] == '\xE2' && jsWideBlankAt(j, end, lineEnd) && lineEnd) return j;
+    ++j;
+  }
+  return j;
+}
 
 // Lexes from i up to end, or up to `stop` in code, or, inside a template
 // expression, up to its closing brace (whose position is returned).
@@ -59,11 +106,17 @@ std::size_t Lexer::js(std::size_t i, std::size_t end, bool templateExpr, std::st
       ++i;
       continue;
     }
+    bool wideLineEnd = false;
+    if (const std::size_t n = c >= 0xC2 ? jsWideBlankAt(i, end, wideLineEnd) : 0) {
+      if (wideLineEnd) lineStart = true;
+      i += n;
+      continue;
+    }
     bool wasLineStart = lineStart;
     lineStart = false;
     char n = i + 1 < end ? s_[i + 1] : '\0';
     if (c == '/' && n == '/') {
-      std::size_t e = lineEndOrStop(i, end, stop);
+      std::size_t e = jsLineEndOrStop(i, end, stop);
       addComment(i, e, Comment::Slash);
       i = e;
       continue;
@@ -74,7 +127,7 @@ std::size_t Lexer::js(std::size_t i, std::size_t end, bool templateExpr, std::st
       continue;
     }
     if ((c == '<' && at(i, "<!--")) || (c == '-' && wasLineStart && at(i, "-->"))) {
-      std::size_t e = lineEndOrStop(i, end, stop);
+      std::size_t e = jsLineEndOrStop(i, end, stop);
       addComment(i, e, Comment::Html);
       i = e;
       continue;
@@ -116,14 +169,16 @@ std::size_t Lexer::js(std::size_t i, std::size_t end, bool templateExpr, std::st
       if (found) {
         fill(i + 1, j, kString);
         i = j + 1;
-        while (i < end && isIdentByte(s_[i])) ++i;
+        bool lineEnd = false;
+        while (i < end && isIdentByte(s_[i]) && !(s_[i] & 0x80 && jsWideBlankAt(i, end, lineEnd))) ++i;
         prev = Value;
         continue;
       }
     }
     if (isIdentByte(c)) {
       std::size_t j = i;
-      while (j < end && isIdentByte(s_[j])) ++j;
+      bool lineEnd = false;
+      while (j < end && isIdentByte(s_[j]) && !(s_[j] & 0x80 && jsWideBlankAt(j, end, lineEnd))) ++j;
       const std::string_view w = s_.substr(i, j - i);
       // "export default" and "class A extends" take an expression, which
       // may be a regular expression; "o.default" is a property.

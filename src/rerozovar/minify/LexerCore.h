@@ -128,6 +128,8 @@ class Lexer {
  private:
   bool hereDocument(std::size_t& i, std::size_t end);
   std::size_t templateLiteral(std::size_t i, std::size_t end, std::string_view stop);
+  std::size_t jsLineEndOrStop(std::size_t i, std::size_t end, std::string_view stop);
+  std::size_t jsWideBlankAt(std::size_t i, std::size_t end, bool& lineEnd);
   static bool isCssSpace(char c);
   std::size_t declarationEnd(std::size_t from, std::size_t end) const;
   static bool spacingFreeFunction(std::string_view w);
@@ -143,6 +145,7 @@ class Lexer {
   bool marks_ = true;
   bool ok_ = true;
   bool keepBlankAfterBrace_ = false;
+  enum class Utf8 { Unknown, Yes, No } utf8_ = Utf8::Unknown;  // whether s_ is valid UTF-8
 };
 
 }  // namespace trimora::minify::lex

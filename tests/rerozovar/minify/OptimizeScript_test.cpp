@@ -89,6 +89,17 @@ TEST(OptimizeScript, KeepsMeaning) {
       {"template page braces", all, "list.tpl",
        "function f() {\r  return 1;\r}\rvar o = { a : 1 };\r{if $x}go();{/if}\r",
        "function f(){\r  return 1;}\rvar o={ a : 1};{if $x}go();{/if}\r"},
+      // Scripts read the no-break, ideographic and other wide spaces and
+      // U+FEFF as blanks: after "return", "=" or "(" written with one, a "/"
+      // opens a regular expression. In a text that is not UTF-8 the same bytes are no
+      // blank, and nothing after them is taken for a literal.
+      {"regex after a wide blank", all, "a.js",
+       "function f(x) { return\xC2\xA0/a  b ; c/.test(x); }\rr =\xE3\x80\x80/x  y ; z/g;\r"
+       "q = (\xEF\xBB\xBF/p , q/);\r",
+       "function f(x){return\xC2\xA0/a  b ; c/.test(x);}\rr=\xE3\x80\x80/x  y ; z/g;"
+       "q=(\xEF\xBB\xBF/p , q/);"},
+      {"wide blank bytes in a two-byte set", all, "a.js", "s = '\x82\xA0';\rr = a\xC2\xA0/ b ;\r",
+       "s='\x82\xA0';r=a\xC2\xA0/ b;"},
       {"vbscript quote comment", all, "a.vbs", "x = 1 ' it's = done\rMsgBox \"a  ,  b\"\r",
        "x=1 ' it's = done\rMsgBox \"a  ,  b\"\r"},
   };

@@ -90,6 +90,17 @@ TEST(RemoveScriptComments, Cases) {
       {"tab after hash", lines, "x.php", "?\x06php\r#\tnote\r$a = \"#\tx\";\r",
        "?\x06php\r$a = \"#\tx\";\r"},
       {"tidying", lines, "a.js", "\r\ra\r\r\r\rb\r \rc", "\ra\rb\rc\r"},
+      // A script's line ends also include the line and paragraph separators
+      // (U+2028, U+2029): the code after one is no part of the comment. In
+      // a text that is not UTF-8 their bytes may be halves of other
+      // characters, and the comment runs to its line end.
+      {"line separator ends a comment", lines, "a.js", "x = 1; // a\xE2\x80\xA8y = 2;\r",
+       "x = 1; //  a\xE2\x80\xA8y = 2;\r"},
+      {"paragraph separator ends a comment", lines, "a.js",
+       "x = 1 //\xE2\x80\xA9+ 2\r<!-- c\xE2\x80\xA8y = 3\r",
+       "x = 1 // \xE2\x80\xA9+ 2\r<!-- c\xE2\x80\xA8y = 3\r"},
+      {"separator bytes in a two-byte set", lines, "a.js", "x = 1; // \x82\xA0\xE2\x80\xA8\ry = 2;\r",
+       "x = 1; \ry = 2;\r"},
   };
   test::expectCases(OptimizeModule::RemoveScriptComments, cases);
 }
