@@ -13,6 +13,9 @@ namespace trimora::editor {
 
 namespace {
 
+// The byte-order mark as UTF-8, as a decoded page holds it.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 constexpr const char* kNotSaved = "Could not overwrite existing file. Changes have not been saved.";
 
 void notSaved(Dialogs& dialogs, std::string_view why) {
@@ -123,6 +126,7 @@ platform::FileResult loadPage(const std::string& path, LoadedPage& out) {
   text::DecodedPage page = text::decodePage(bytes);
   out.form.charset = std::move(page.charset);
   out.form.declared = std::move(page.declared);
+  out.form.marked = page.text.starts_with(kByteOrderMark);
   out.form.lineEnd = lineEndOf(page.text);
   out.text = text::normalizeLineEnds(page.text, "\n");
   out.form.mixed = endsOtherwise(page.text, out.form.lineEnd) ? std::move(page.text) : std::string();
@@ -134,11 +138,13 @@ EncodedText encodeForSaving(std::string_view textLf, const PageForm& form) {
   out.charset = text::charsetForSaving(textLf, form.charset, form.declared);
   std::string stored = withLineEnds(textLf, form);
   // A page in UTF-16 or UTF-32 of either byte order was read by its
-  // byte-order mark, which an edit field does not keep: it goes back first.
-  static constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  // byte-order mark, and a page in UTF-8 may begin with one; an edit field
+  // does not keep it: it goes back first.
+  const bool wantsMark = text::readByByteOrderMark(out.charset) ||
+                         (form.marked && text::isUtf8Name(out.charset));
   const std::size_t marked =
-      text::readByByteOrderMark(out.charset) && !stored.starts_with(kMark) ? kMark.size() : 0;
-  if (marked) stored.insert(0, kMark);
+      wantsMark && !stored.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  if (marked) stored.insert(0, kByteOrderMark);
   text::EncodedPage page = text::encodePage(stored, out.charset);
   if (page.bytes) {
     out.bytes = std::move(page.bytes);

@@ -34,6 +34,8 @@ struct PageForm {
   // A page whose lines end in more than one way: its decoded text as read,
   // with its own line ends; "" for a page of one line end.
   std::string mixed;
+  // The page began with a byte-order mark, which the edit field drops.
+  bool marked = false;
 };
 
 struct LoadedPage {

@@ -5,10 +5,13 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <stop_token>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,15 +31,27 @@ constexpr std::uint64_t kLongImageBytes = 16 << 10;
 
 // What the workers say while they work: the status and file labels and the
 // busy wheel, one call at a time. Rows reach the run through each file's context.
+// The two labels always speak of one file: a worker's step shown after
+// another worker named its file brings its own file's name back with it
+// (else a picture's name stood beside a page's step).
 class SerialObserver : public RunObserver {
  public:
   explicit SerialObserver(RunObserver& to) : to_(to) {}
   void status(std::string_view text) override {
     std::lock_guard lock(mutex_);
+    const std::thread::id me = std::this_thread::get_id();
+    if (shownBy_ != me) {
+      if (auto named = labels_.find(me); named != labels_.end()) {
+        to_.fileLabel(named->second);
+        shownBy_ = me;
+      }
+    }
     to_.status(text);
   }
   void fileLabel(std::string_view text) override {
     std::lock_guard lock(mutex_);
+    labels_[std::this_thread::get_id()] = std::string(text);
+    shownBy_ = std::this_thread::get_id();
     to_.fileLabel(text);
   }
   // Shown while any file at work wants it.
@@ -50,6 +65,9 @@ class SerialObserver : public RunObserver {
  private:
   std::mutex mutex_;
   long wheelWanted_ = 0;
+  // The file label each worker gave last, and the worker whose label shows.
+  std::map<std::thread::id, std::string> labels_;
+  std::thread::id shownBy_;
   RunObserver& to_;
 };
 

@@ -128,12 +128,20 @@ struct Recorder : RunObserver {
 
   void reset() {
     std::lock_guard l(m);
-    statuses.clear(); hints.clear(); dialogsSeen.clear(); rows.clear(); bold.clear();
+    statuses.clear(); labelledStatuses.clear(); label.clear(); hints.clear(); dialogsSeen.clear(); rows.clear(); bold.clear();
     counterTexts.clear(); switches.clear(); currentLogs.clear(); wheel.clear();
     report = RunEndReport{};
     ended = finishedCount = cleared = advice = 0;
   }
-  void status(std::string_view t) override { std::lock_guard l(m); statuses.emplace_back(t); }
+  // The file label showing, and each status with the label beside it.
+  std::string label;
+  std::vector<std::pair<std::string, std::string>> labelledStatuses;
+  void status(std::string_view t) override {
+    std::lock_guard l(m);
+    statuses.emplace_back(t);
+    labelledStatuses.emplace_back(label, t);
+  }
+  void fileLabel(std::string_view t) override { std::lock_guard l(m); label = t; }
   void hint(std::string_view t) override { std::lock_guard l(m); hints.emplace_back(t); }
   void logRow(const LogListRow& r) override { std::lock_guard l(m); rows.push_back(r); }
   void clearLog() override { std::lock_guard l(m); rows.clear(); ++cleared; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -61,6 +62,7 @@ struct Ended {
   std::string historyLog;
   RunEndReport report;
   std::vector<bool> wheel;
+  std::vector<std::pair<std::string, std::string>> labelledStatuses;
 };
 
 class RunWorkers : public ::testing::Test {
@@ -87,6 +89,7 @@ class RunWorkers : public ::testing::Test {
     e.historyLog = testing::Site::read(site.logs + "TagCheckerLog");
     e.report = observer.report;
     e.wheel = observer.wheel;
+    e.labelledStatuses = observer.labelledStatuses;
     return e;
   }
   static std::vector<std::string> labels(const Ended& e) {
@@ -124,6 +127,45 @@ TEST_F(RunWorkers, RowsJoinInTheWalksOrderOnSeveralThreads) {
   EXPECT_EQ(one.rows.front().cells[0], "f00.html");
   EXPECT_EQ(one.bold, (std::vector<std::pair<std::size_t, int>>{{3, 1}}));
   expectSame(one, many);
+}
+
+TEST_F(RunWorkers, AStepShowsBesideItsOwnFilesName) {
+  // f00 names itself, f01 names itself after it, then f00 shows its step:
+  // the file label must say f00 again beside it.
+  std::mutex m;
+  std::condition_variable moved;
+  int stage = 0;
+  auto until = [&](int s) {
+    std::unique_lock l(m);
+    moved.wait_for(l, std::chrono::seconds(10), [&] { return stage >= s; });
+  };
+  auto to = [&](int s) {
+    std::lock_guard l(m);
+    stage = s;
+    moved.notify_all();
+  };
+  call.onFile = [&](const std::string& relPath, RunContext& ctx) {
+    if (relPath == "f00.html") {
+      ctx.observer.fileLabel(relPath);
+      to(1);
+      until(2);
+      ctx.observer.status("step of f00.html");
+    } else if (relPath == "f01.html") {
+      until(1);
+      ctx.observer.fileLabel(relPath);
+      ctx.observer.status("step of f01.html");
+      to(2);
+    }
+    return FileOutcome::Done;
+  };
+  const Ended e = run(2);
+  int steps = 0;
+  for (const auto& [label, status] : e.labelledStatuses)
+    if (status.starts_with("step of ")) {
+      ++steps;
+      EXPECT_EQ(status, "step of " + label);
+    }
+  EXPECT_EQ(steps, 2);
 }
 
 TEST_F(RunWorkers, ItemsNotHandledKeepTheirPlaceAndTheEndSaysHowMany) {

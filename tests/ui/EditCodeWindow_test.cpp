@@ -251,6 +251,15 @@ TEST_F(EditorTest, APageIsWrittenInItsCharacterSetAndLineEnds) {
   settle();
   EXPECT_FALSE(editorOpen());
   EXPECT_EQ(read(output + "w.html"), utf16("<p>one</p>\r\n<p>two</p>\r\n"));
+
+  // A page in UTF-8 that begins with a byte-order mark keeps it.
+  ed = edit(output + "m.php", EditedFileKind::Optimized, "\xEF\xBB\xBF<?php echo 1; ?>\n");
+  ed->field()->moveCursor(QTextCursor::End);
+  ed->field()->insertPlainText("<p>two</p>\n");
+  QTest::mouseClick(button(ed, "SaveEdit"), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(editorOpen());
+  EXPECT_EQ(read(output + "m.php"), "\xEF\xBB\xBF<?php echo 1; ?>\n<p>two</p>\n");
 }
 
 TEST_F(EditorTest, AChangedEditorAsksBeforeItCloses) {
