@@ -580,10 +580,7 @@ TEST(HostileSite, TemplateCodeInLinksIsNoBrokenLink) {
             "<a href=\"{#url_list_domain#}\">d</a> <a href=\"missing.php\">m</a>\n");
   Settings s = testing::runSettings();
   s.set("FileExtensions", std::vector<std::string>{".html", ".tpl"});
-  const auto one = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
-  s.set("WorkerThreads", 8LL);
-  const auto many = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
-  testing::expectSameRuns(one, many);
+  const auto one = testing::runOnOneAndEight(site, s, RunFunction::CheckLinks);
   EXPECT_EQ(testing::pageReports(one, "Shop"),
             (testing::PageReports{
                 {"admin/app_list.html", " Found 1 broken link:   href=\"gone.html\""},
@@ -603,10 +600,7 @@ TEST(HostileSite, AnchorsNamedWithEscapedBracketsAreFound) {
   site.file("Sites/Shop/index.html",
             "<html><body><a href=\"tags.html#&lt;code&gt;---code-example\">code</a></body></html>\n");
   Settings s = testing::runSettings();
-  const auto one = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
-  s.set("WorkerThreads", 8LL);
-  const auto many = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
-  testing::expectSameRuns(one, many);
+  const auto one = testing::runOnOneAndEight(site, s, RunFunction::CheckLinks);
   EXPECT_EQ(testing::pageReports(one, "Shop"),
             (testing::PageReports{{"tags.html", " Found 1 broken link:   href=\"#<pre>\""}}));
 }
@@ -622,10 +616,7 @@ TEST(HostileSite, PlacesNamedByCapitalIdsAreFound) {
             "<DT><B>$DESTDIR<A ID=\"GGG_DESTDIR\"></A></B></BODY></HTML>\n");
   Settings s = testing::runSettings();
   s.set("LinkCheckingCase", true);
-  const auto one = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
-  s.set("WorkerThreads", 8LL);
-  const auto many = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
-  testing::expectSameRuns(one, many);
+  const auto one = testing::runOnOneAndEight(site, s, RunFunction::CheckLinks);
   EXPECT_EQ(testing::pageReports(one, "Shop"),
             (testing::PageReports{{"node13.html", " Found 1 broken link:   href=\"#ggg_destdir\""},
                                   {"node13.html", " Found 1 broken link:   href=\"#GGGpostscript\""}}));
@@ -644,12 +635,7 @@ TEST(HostileSite, PlacesNamedWithHashesAndSlashesAreFound) {
             "<HTML><BODY><A HREF=\"pattern.html##\">#</A> <A HREF=\"pattern.html#cino-#\">c</A>\n"
             "<A HREF=\"pattern.html#/[]\">[]</A> <A HREF=\"pattern.html#cino-##\">gone</A>\n"
             "</BODY></HTML>\n");
-  const auto one =
-      testing::runWhole(site, testing::runSettings(), testing::webFolderRun(site, RunFunction::CheckLinks));
-  Settings s = testing::runSettings();
-  s.set("WorkerThreads", 8LL);
-  const auto many = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
-  testing::expectSameRuns(one, many);
+  const auto one = testing::runOnOneAndEight(site, testing::runSettings(), RunFunction::CheckLinks);
   EXPECT_EQ(testing::pageReports(one, "Shop"),
             (testing::PageReports{{"index.html", " Found 1 broken link:   href=\"pattern.html#cino-##\""}}));
 }
@@ -751,10 +737,7 @@ TEST(HostileSite, LinksAfterAnXhtmlPagesEmptyScriptAreChecked) {
             "<img src=\"gone.png\" alt=\"\"/></p></body></html>\n");
   Settings s = testing::runSettings();
   s.set("FileExtensions", std::vector<std::string>{".xhtml", ".js"});
-  const auto one = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
-  s.set("WorkerThreads", 8LL);
-  const auto many = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
-  testing::expectSameRuns(one, many);
+  const auto one = testing::runOnOneAndEight(site, s, RunFunction::CheckLinks);
   EXPECT_EQ(testing::pageReports(one, "Shop"),
             (testing::PageReports{{"page.xhtml", " Found 1 broken link:   href=\"gone.xhtml\""},
                                   {"page.xhtml", " Found 1 broken link:   src=\"gone.png\""}}));

@@ -126,4 +126,13 @@ inline void expectSameRuns(const WholeRunResult& one, const WholeRunResult& many
   }
 }
 
+// The run of the function over the whole web folder on one worker, checked to
+// write what the same run on eight writes.
+inline WholeRunResult runOnOneAndEight(Site& site, Settings settings, RunFunction function) {
+  const auto one = runWhole(site, settings, webFolderRun(site, function));
+  settings.set("WorkerThreads", 8LL);
+  expectSameRuns(one, runWhole(site, settings, webFolderRun(site, function)));
+  return one;
+}
+
 }  // namespace trimora::testing
