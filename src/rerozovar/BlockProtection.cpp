@@ -346,44 +346,26 @@ std::string unclosedMessage(std::string_view opening) {
   return "Blocks not protected: a " + std::string(opening) + " block is never closed.";
 }
 
-// Whether the start tag whose "<" stands at lt ends with "/>", a value
-// quoted after its "=" read whole (src="a/>b.js" ends nothing); `scanned`
-// becomes the end of what was read. An XHTML page's <script src="a.js"/> is
-// a whole element with no text; read as HTML, the text up to the next
-// script end tag belongs to a script that has a source of its own and never
-// runs. Either way it opens no block.
-bool selfClosedStartTag(std::string_view page, std::size_t lt, std::size_t& scanned) {
-  bool afterEquals = false;
-  for (std::size_t i = lt + 1; i < page.size(); ++i) {
-    const char c = page[i];
-    if (c == '>') {
-      scanned = i + 1;
-      return page[i - 1] == '/';
-    }
-    if (afterEquals && (c == '"' || c == '\'')) {
-      const std::size_t q = page.find(c, i + 1);
-      if (q == std::string_view::npos) break;
-      i = q;
-      afterEquals = false;
-      continue;
-    }
-    if (c == '=') afterEquals = true;
-    else if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f') afterEquals = false;
-  }
-  scanned = page.size();
-  return false;
-}
-
 }  // namespace
 
 bool dropSelfClosedScripts(std::string_view page, std::vector<std::size_t>& open,
                            const std::vector<std::size_t>& close, bool closed) {
-  // An opening inside the start tag read before it (in one of its values)
-  // is read no further: each byte of the page is read at most once.
+  // An XHTML page's <script src="a.js"/> is a whole element with no text;
+  // read as HTML, the text up to the next script end tag belongs to a script
+  // that has a source of its own and never runs. Either way it opens no
+  // block. An opening inside the start tag read before it (in one of its
+  // values) is read no further, nor is any after a tag that cannot be read:
+  // each byte of the page is read at most once.
   std::vector<std::size_t> kept;
   std::size_t scanned = 0;
-  for (std::size_t p : open)
-    if (p < scanned || !selfClosedStartTag(page, p, scanned)) kept.push_back(p);
+  for (std::size_t p : open) {
+    if (p >= scanned) {
+      const auto tag = attributes::parseStartTag(page, p, 6);
+      scanned = tag ? tag->close + 1 : page.size();
+      if (tag && tag->selfClosing) continue;
+    }
+    kept.push_back(p);
+  }
   if (kept.size() == open.size()) return false;
   if (!(kept.empty() && !closed) && !(closed && pairsUp(kept, close))) return false;
   open.swap(kept);
