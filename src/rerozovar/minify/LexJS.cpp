@@ -78,6 +78,13 @@ std::size_t Lexer::jsLineEndOrStop(std::size_t i, std::size_t end, std::string_v
   return j;
 }
 
+// The end of the word at i: its bytes up to a blank beyond ASCII.
+std::size_t Lexer::jsWordEnd(std::size_t i, std::size_t end) {
+  bool lineEnd = false;
+  while (i < end && isIdentByte(s_[i]) && !(s_[i] & 0x80 && jsWideBlankAt(i, end, lineEnd))) ++i;
+  return i;
+}
+
 // Lexes from i up to end, or up to `stop` in code, or, inside a template
 // expression, up to its closing brace (whose position is returned).
 std::size_t Lexer::js(std::size_t i, std::size_t end, bool templateExpr, std::string_view stop) {
@@ -168,17 +175,13 @@ std::size_t Lexer::js(std::size_t i, std::size_t end, bool templateExpr, std::st
       if (!found) noRegexBefore = j;
       if (found) {
         fill(i + 1, j, kString);
-        i = j + 1;
-        bool lineEnd = false;
-        while (i < end && isIdentByte(s_[i]) && !(s_[i] & 0x80 && jsWideBlankAt(i, end, lineEnd))) ++i;
+        i = jsWordEnd(j + 1, end);
         prev = Value;
         continue;
       }
     }
     if (isIdentByte(c)) {
-      std::size_t j = i;
-      bool lineEnd = false;
-      while (j < end && isIdentByte(s_[j]) && !(s_[j] & 0x80 && jsWideBlankAt(j, end, lineEnd))) ++j;
+      const std::size_t j = jsWordEnd(i, end);
       const std::string_view w = s_.substr(i, j - i);
       // "export default" and "class A extends" take an expression, which
       // may be a regular expression; "o.default" is a property.

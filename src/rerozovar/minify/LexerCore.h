@@ -130,6 +130,7 @@ class Lexer {
   std::size_t templateLiteral(std::size_t i, std::size_t end, std::string_view stop);
   std::size_t jsLineEndOrStop(std::size_t i, std::size_t end, std::string_view stop);
   std::size_t jsWideBlankAt(std::size_t i, std::size_t end, bool& lineEnd);
+  std::size_t jsWordEnd(std::size_t i, std::size_t end);
   static bool isCssSpace(char c);
   std::size_t declarationEnd(std::size_t from, std::size_t end) const;
   static bool spacingFreeFunction(std::string_view w);
