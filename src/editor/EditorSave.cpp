@@ -13,9 +13,6 @@ namespace trimora::editor {
 
 namespace {
 
-// The byte-order mark as UTF-8, as a decoded page holds it.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 constexpr const char* kNotSaved = "Could not overwrite existing file. Changes have not been saved.";
 
 void notSaved(Dialogs& dialogs, std::string_view why) {
@@ -126,7 +123,7 @@ platform::FileResult loadPage(const std::string& path, LoadedPage& out) {
   text::DecodedPage page = text::decodePage(bytes);
   out.form.charset = std::move(page.charset);
   out.form.declared = std::move(page.declared);
-  out.form.marked = page.text.starts_with(kByteOrderMark);
+  out.form.marked = page.text.starts_with(text::kUtf8ByteOrderMark);
   out.form.lineEnd = lineEndOf(page.text);
   out.text = text::normalizeLineEnds(page.text, "\n");
   out.form.mixed = endsOtherwise(page.text, out.form.lineEnd) ? std::move(page.text) : std::string();
@@ -143,8 +140,8 @@ EncodedText encodeForSaving(std::string_view textLf, const PageForm& form) {
   const bool wantsMark = text::readByByteOrderMark(out.charset) ||
                          (form.marked && text::isUtf8Name(out.charset));
   const std::size_t marked =
-      wantsMark && !stored.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-  if (marked) stored.insert(0, kByteOrderMark);
+      wantsMark && !stored.starts_with(text::kUtf8ByteOrderMark) ? text::kUtf8ByteOrderMark.size() : 0;
+  if (marked) stored.insert(0, text::kUtf8ByteOrderMark);
   text::EncodedPage page = text::encodePage(stored, out.charset);
   if (page.bytes) {
     out.bytes = std::move(page.bytes);

@@ -319,7 +319,7 @@ bool NeedsSeparation(std::string_view pageName, std::string_view text) {
   // literals of real scripts, whose code the markup steps would then break.
   if (FileKinds::isScriptOrStyleName(pageName)) {
     std::string_view start = text;
-    if (start.substr(0, 3) == "\xEF\xBB\xBF") start.remove_prefix(3);
+    if (start.starts_with(text::kUtf8ByteOrderMark)) start.remove_prefix(text::kUtf8ByteOrderMark.size());
     start = text::ltrim(start);
     if (start.empty() || start.front() != '<') return false;
   }

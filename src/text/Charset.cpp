@@ -152,7 +152,7 @@ std::optional<std::string> encode(std::string_view utf8, std::string_view charse
 std::string declaredCharset(std::string_view page) {
   // An XML declaration stands at the very start (after a byte-order mark).
   std::string_view head = page.substr(0, 512);
-  if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
+  if (head.starts_with(kUtf8ByteOrderMark)) head.remove_prefix(kUtf8ByteOrderMark.size());
   head = ltrim(head);
   if (startsWithCI(head, "<?xml")) {
     const std::size_t end = head.find("?>");

@@ -80,6 +80,9 @@ std::size_t countFieldsBytes(std::string_view s, std::string_view sep);
 std::string_view nthField(std::string_view s, std::string_view sep, std::size_t n);
 std::string_view nthFieldBytes(std::string_view s, std::string_view sep, std::size_t n);
 
+// The byte-order mark in UTF-8, with which a page may begin.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // Leading and trailing blanks, tabs and line ends removed.
 std::string_view trim(std::string_view s);
 std::string_view ltrim(std::string_view s);
