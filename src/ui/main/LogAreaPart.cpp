@@ -100,6 +100,14 @@ void LogAreaPart::showCodeField(bool shown) {
   window.stateChanged();
 }
 
+void LogAreaPart::backToTheLogList() {
+  const MainWindowControls& c = window.controls();
+  showCodeField(false);
+  c.Triangle->hide();
+  c.LogList->show();
+  c.LogList->setFocus();
+}
+
 void LogAreaPart::HideButton_Action() {
   const MainWindowControls& c = window.controls();
   MainWindowState& st = window.state();
@@ -194,10 +202,7 @@ void LogAreaPart::closePress(bool leavingCode) {
     setHideButton(kHideShowCaption, false);
     window.setCodeFieldText(qs(st.tempCode),
                             st.tempCode.empty() ? CodeFieldKind::PageCode : CodeFieldKind::UpdateLog);
-    showCodeField(false);
-    c.LogList->show();
-    c.LogList->setFocus();
-    c.Triangle->hide();
+    backToTheLogList();
     if (st.HistoryLogVisible) setHideButton(logs::kHideHistoryLog, true);
     // A row was selected when its code was asked for, unless the rows
     // have gone since (a cleared history log).
@@ -370,10 +375,7 @@ void LogAreaPart::runEnded(const RunEndReport& report) {
   const MainWindowControls& c = window.controls();
   if (c.CodeField->isVisibleTo(&window)) {
     if (report.ending == RunEndReport::Ending::Finished) {
-      showCodeField(false);
-      c.Triangle->hide();
-      c.LogList->show();
-      c.LogList->setFocus();
+      backToTheLogList();
       viewButtonsBySelection();
     } else {
       setHideButton(logs::kHideCode, true);

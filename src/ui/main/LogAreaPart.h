@@ -56,6 +56,8 @@ class LogAreaPart : public MainWindowPart {
   void closePress(bool leavingCode);
   void viewButtonsBySelection();
   void showCodeField(bool shown);
+  // The code field and its triangle hidden, the log list shown and focused.
+  void backToTheLogList();
 
   // The job now running writes an event log; its caption when it ends.
   bool writingEventLog_ = false;
