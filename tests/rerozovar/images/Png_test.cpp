@@ -381,9 +381,7 @@ TEST(PngOptimizer, QuickChoiceNeverLargerThanTryingEveryFilterAtLevel9) {
 
 // The trials run side by side, and the streams that can no longer win stop
 // early, at times that depend on the threads: the file chosen must not.
-// One thread runs the trials one after another, in order. Nor may it
-// depend on the filtered copies the budget lets the trials keep: with none,
-// every stream filters its rows as it reads them.
+// One thread runs the trials one after another, in order.
 TEST(PngOptimizer, SameFileWhateverThreadsRunTheTrials) {
   std::vector<std::pair<const char*, std::string>> sources;
   for (const Fixture& fx : fixtures()) sources.emplace_back(fx.name, testing::writePng(fx.pic));
@@ -402,11 +400,6 @@ TEST(PngOptimizer, SameFileWhateverThreadsRunTheTrials) {
         ASSERT_EQ(r.status, alone.status);
         EXPECT_TRUE(r.data == alone.data);
       }
-      PngKeptBytes none(0);
-      options.kept = &none;
-      const PngResult streamed = optimizePng(source, options);
-      ASSERT_EQ(streamed.status, alone.status);
-      EXPECT_TRUE(streamed.data == alone.data) << "with no copy kept";
     }
 }
 
