@@ -207,7 +207,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       for (std::size_t p = 0; p < n; ++p) tasks.emplace_back(j, p);
     }
     threads.spread(tasks.size(), most, [&](std::size_t k, unsigned) {
-      const auto [j, p] = tasks[k];
+      const std::size_t j = tasks[k].first, p = tasks[k].second;
       Progress& g = progress[j];
       const Trial& t = trials[picked[j]];
       auto finish = [&] {
@@ -314,11 +314,11 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // A filtering that deflates to a small part of itself has long matches:
   // there libdeflate's thorough levels take long, zlib is quick, and zlib's
   // long search over smaller blocks now and then makes the smaller stream.
-  // The finalist goes to zlib as well, and to a level of libdeflate's one
-  // step less thorough.
+  // The finalist goes to zlib's strategies as well, and to a level of
+  // libdeflate's one step less thorough, which takes half the time.
   const bool redundant = level == 1 && finalists.size() == 1 && quickBytes != kNone &&
                          filteredBytes(targets[trials[finalists[0]].target]) >= kRedundant * quickBytes;
-  const int finalLevel = plan.final;
+  const int finalLevel = redundant ? plan.final - 1 : plan.final;
 
   // The finalists in earnest. A finalist whose stream already makes a
   // larger file than the ones that must stay (the best, or at level 2 the
@@ -382,7 +382,8 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // streams stop once they make a larger one.
   constexpr DeflateSetting kSmallSettings[] = {
       {9, 9, Z_DEFAULT_STRATEGY, 0}, {9, 9, Z_FILTERED, 0}, {9, 9, Z_RLE, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
-  constexpr DeflateSetting kRedundantSettings[] = {{9, 9, Z_DEFAULT_STRATEGY, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
+  constexpr DeflateSetting kRedundantSettings[] = {
+      {9, 9, Z_DEFAULT_STRATEGY, 0}, {9, 9, Z_FILTERED, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
   const bool small = zlibToo(best.target);
   if (small || redundant) {
     const std::span<const DeflateSetting> settings =

@@ -11,14 +11,10 @@
 
 namespace trimora::images::png {
 
-RowPieces::RowPieces(std::size_t rowBytes, std::uint32_t height) : stride_(rowBytes + 1), height_(height) {
-  const std::size_t whole = stride_ * height;
-  // Pieces of a large filtering grow with it, so that the look-back each
-  // piece lacks at its start costs little; they stay small enough that a
-  // stop is seen soon and that a picture's pieces keep the threads busy.
-  const std::size_t bytes = std::clamp<std::size_t>(whole / 8, kPieceBytes, 4 * kPieceBytes);
-  rows_ = static_cast<std::uint32_t>(std::clamp<std::size_t>(bytes / stride_, 1, std::max<std::uint32_t>(1, height)));
-}
+RowPieces::RowPieces(std::size_t rowBytes, std::uint32_t height)
+    : stride_(rowBytes + 1),
+      height_(height),
+      rows_(static_cast<std::uint32_t>(std::clamp<std::size_t>(kPieceBytes / stride_, 1, std::max<std::uint32_t>(1, height)))) {}
 
 std::size_t RowPieces::count() const { return height_ ? (height_ + rows_ - 1) / rows_ : 1; }
 

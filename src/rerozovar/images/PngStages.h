@@ -211,7 +211,8 @@ bool zopfliWithinBudget(const std::vector<std::uint8_t>& in, std::string& out, s
 // libdeflate, which deflates a whole buffer at a time): the pieces of one
 // picture go side by side on the threads, a stop is seen between pieces,
 // and the pieces' streams join into one. How a picture is cut depends on
-// its size only.
+// its size only. A piece starts with no data to look back into: on the
+// pictures measured that cost about a hundred bytes a piece.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 class RowPieces {
  public:
