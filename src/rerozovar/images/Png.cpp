@@ -52,6 +52,8 @@ constexpr std::size_t kZlibUpTo = 64 << 10;
 // A filtering at least this many times its quick stream's bytes is
 // redundant (see below).
 constexpr std::size_t kRedundant = 12;
+// How far back zlib looks.
+constexpr std::size_t kWindow = 32 << 10;
 // The zlib stream's two header bytes and its Adler-32.
 constexpr std::size_t kZlibWrapper = 6;
 
@@ -152,8 +154,11 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     const Target& t = targets[target];
     return filterImage(raws[target], rowBytesOf(t, img.width), img.height, bppOf(t), filter, out, stop);
   };
-  std::vector<RowPieces> pieces;
-  for (const Target& t : targets) pieces.emplace_back(rowBytesOf(t, img.width), img.height);
+  std::vector<RowPieces> pieces, zlibPieces;
+  for (const Target& t : targets) {
+    pieces.emplace_back(rowBytesOf(t, img.width), img.height);
+    zlibPieces.emplace_back(rowBytesOf(t, img.width), img.height, kZlibPieceBytes);
+  }
 
   // The trials: each colour type with each filter strategy (at level 0 the
   // one most likely best).
@@ -197,10 +202,11 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // more than limit(trial) is cut off. done(trial) runs once every piece
   // of a trial not cut off is done. keep: the streams are kept for the file.
   auto round = [&](const std::vector<std::size_t>& picked, int deflateLevel, bool keep, std::vector<Progress>& progress,
-                   auto limit, auto done) {
+                   auto limit, auto done, const std::vector<const DeflateSetting*>& zlibFor) {
+    const std::vector<RowPieces>& cutInto = zlibFor.empty() ? pieces : zlibPieces;
     std::vector<std::pair<std::size_t, std::size_t>> tasks;  // (picked index, piece)
     for (std::size_t j = 0; j < picked.size(); ++j) {
-      const std::size_t n = pieces[trials[picked[j]].target].count();
+      const std::size_t n = cutInto[trials[picked[j]].target].count();
       progress[j].left = n;
       progress[j].digests.assign(n, 0);
       if (keep) progress[j].parts.resize(n);
@@ -218,12 +224,29 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
         return finish();
       }
       const Target& target = targets[t.target];
-      const RowPieces& rows = pieces[t.target];
+      const RowPieces& rows = cutInto[t.target];
       std::vector<std::uint8_t> data;
       filterRows(raws[t.target], rowBytesOf(target, img.width), rows.first(p), rows.end(p), bppOf(target), t.filter,
                  data);
       std::size_t pieceBits = 0;
-      if (keep) {
+      if (!zlibFor.empty()) {
+        // zlib looks back into the rows before the piece, as it would in
+        // one stream of them all.
+        std::vector<std::uint8_t> before;
+        const std::size_t stride = rowBytesOf(target, img.width) + 1;
+        const std::uint32_t back =
+            static_cast<std::uint32_t>(std::min<std::size_t>(rows.first(p), (kWindow + stride - 1) / stride));
+        filterRows(raws[t.target], rowBytesOf(target, img.width), rows.first(p) - back, rows.first(p), bppOf(target),
+                   t.filter, before);
+        const std::span<const std::uint8_t> dictionary(before.data() + before.size() - std::min(before.size(), kWindow),
+                                                       std::min(before.size(), kWindow));
+        if (!zlibPiece(data, dictionary, *zlibFor[j], g.parts[p], stop)) {
+          if (!stop.stop_requested()) g.failed = true;
+          g.cut = true;
+          return finish();
+        }
+        pieceBits = g.parts[p].shape.end;
+      } else if (keep) {
         if (!deflatePiece(data, deflateLevel, g.parts[p])) g.failed = true;
         pieceBits = g.parts[p].shape.end;
       } else {
@@ -263,7 +286,8 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
             t.estimate = kZlibWrapper + (progress[j].bits + 7) / 8 + t.besides;
             t.digest = digestOfTrial(progress[j]);
             lowerTo(marginLimit, withMargin(t.estimate));
-          });
+          },
+          {});
     if (stop.stop_requested()) return stopped();
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < trials.size(); ++i)
@@ -300,7 +324,8 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
           [&](std::size_t j) {
             costs[j] = kZlibWrapper + (progress[j].bits + 7) / 8 + trials[finalists[j]].besides;
             lowerTo(rankLimit, costs[j]);
-          });
+          },
+          {});
     if (stop.stop_requested()) return stopped();
     std::vector<std::size_t> order(finalists.size());
     for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
@@ -343,7 +368,8 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
           std::lock_guard lock(finishedMutex);
           finished.insert(std::upper_bound(finished.begin(), finished.end(), cost), cost);
           if (finished.size() >= places) lowerTo(finalLimit, finished[places - 1]);
-        });
+        },
+        {});
   if (stop.stop_requested()) return stopped();
   // The finalists done, best first.
   std::vector<std::size_t> ranked;
@@ -388,30 +414,32 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   if (small || redundant) {
     const std::span<const DeflateSetting> settings =
         small ? std::span<const DeflateSetting>(kSmallSettings) : std::span<const DeflateSetting>(kRedundantSettings);
-    const std::size_t kSettings = settings.size();
     const std::vector<std::size_t> tried = small ? zlibTrials : std::vector<std::size_t>{finalists[ranked[0]]};
-    std::vector<std::vector<std::uint8_t>> data(tried.size());
-    for (std::size_t j = 0; j < tried.size(); ++j)
-      if (!filtered(trials[tried[j]].target, trials[tried[j]].filter, data[j])) return stopped();
+    // Each trial with each setting, in pieces as libdeflate's streams are.
+    std::vector<std::size_t> picked;
+    std::vector<const DeflateSetting*> zlibFor;
+    for (std::size_t i : tried)
+      for (const DeflateSetting& setting : settings) {
+        picked.push_back(i);
+        zlibFor.push_back(&setting);
+      }
+    std::vector<Progress> streams(picked.size());
+    std::vector<std::size_t> costs(picked.size(), kNone);
     std::atomic<std::size_t> limit{best.cost()};
-    std::vector<std::string> streams(tried.size() * kSettings);
-    threads.spread(streams.size(), most, [&](std::size_t k, unsigned) {
-      const Trial& t = trials[tried[k / kSettings]];
-      Deflater deflater;
-      if (deflater.compress(data[k / kSettings], settings[k % kSettings], &limit, t.besides, streams[k], stop) ==
-          Deflater::Outcome::Done)
-        lowerTo(limit, streams[k].size() + t.besides);
-      else
-        streams[k].clear();
-    });
+    round(picked, 0, true, streams, [&](std::size_t) { return limit.load(); },
+          [&](std::size_t k) {
+            costs[k] = joinedSize(streams[k].parts) + trials[picked[k]].besides;
+            lowerTo(limit, costs[k]);
+          },
+          zlibFor);
     if (stop.stop_requested()) return stopped();
-    for (std::size_t k = 0; k < streams.size(); ++k) {
-      const Trial& t = trials[tried[k / kSettings]];
-      if (streams[k].empty() || streams[k].size() + t.besides >= best.cost()) continue;
+    for (std::size_t k = 0; k < picked.size(); ++k) {
+      const Trial& t = trials[picked[k]];
+      if (costs[k] >= best.cost()) continue;
       best.target = t.target;
       best.filter = t.filter;
       best.besides = t.besides;
-      best.idat = std::move(streams[k]);
+      best.idat = joinPieces(streams[k].parts);
     }
   }
 

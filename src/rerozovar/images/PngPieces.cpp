@@ -11,10 +11,10 @@
 
 namespace trimora::images::png {
 
-RowPieces::RowPieces(std::size_t rowBytes, std::uint32_t height)
+RowPieces::RowPieces(std::size_t rowBytes, std::uint32_t height, std::size_t pieceBytes)
     : stride_(rowBytes + 1),
       height_(height),
-      rows_(static_cast<std::uint32_t>(std::clamp<std::size_t>(kPieceBytes / stride_, 1, std::max<std::uint32_t>(1, height)))) {}
+      rows_(static_cast<std::uint32_t>(std::clamp<std::size_t>(pieceBytes / stride_, 1, std::max<std::uint32_t>(1, height)))) {}
 
 std::size_t RowPieces::count() const { return height_ ? (height_ + rows_ - 1) / rows_ : 1; }
 
@@ -195,6 +195,43 @@ bool deflatePiece(std::span<const std::uint8_t> data, int level, DeflatedPiece& 
   const std::size_t n = libdeflate_deflate_compress(c, data.data(), data.size(), out.stream.data(), out.stream.size());
   if (!n) return false;
   out.stream.resize(n);
+  out.adler = static_cast<std::uint32_t>(adler32_z(1, data.data(), data.size()));
+  out.bytes = data.size();
+  return readDeflateShape(out.stream, out.shape);
+}
+
+bool zlibPiece(std::span<const std::uint8_t> data, std::span<const std::uint8_t> dictionary,
+               const DeflateSetting& setting, DeflatedPiece& out, std::stop_token stop) {
+  z_stream z{};
+  if (deflateInit2(&z, setting.level, Z_DEFLATED, -15, setting.memLevel, setting.strategy) != Z_OK) return false;
+  struct End {
+    z_stream& z;
+    ~End() { deflateEnd(&z); }
+  } end{z};
+  // The chain is the only value of level 9's table a setting changes.
+  if (setting.chain && deflateTune(&z, 32, 258, 258, setting.chain) != Z_OK) return false;
+  if (!dictionary.empty() &&
+      deflateSetDictionary(&z, dictionary.data(), static_cast<uInt>(dictionary.size())) != Z_OK)
+    return false;
+  out.stream.resize(deflateBound(&z, data.size()));
+  z.next_out = reinterpret_cast<Bytef*>(out.stream.data());
+  z.avail_out = static_cast<uInt>(out.stream.size());
+  // The input a part at a time, so that a stop is seen soon.
+  constexpr std::size_t kPart = 64 << 10;
+  for (std::size_t at = 0;; at += kPart) {
+    if (stop.stop_requested()) return false;
+    const std::size_t n = std::min(kPart, data.size() - at);
+    z.next_in = const_cast<Bytef*>(data.data() + at);
+    z.avail_in = static_cast<uInt>(n);
+    const bool last = at + n == data.size();
+    const int rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+    if (last) {
+      if (rc != Z_STREAM_END) return false;
+      break;
+    }
+    if (rc != Z_OK || z.avail_in) return false;
+  }
+  out.stream.resize(z.total_out);
   out.adler = static_cast<std::uint32_t>(adler32_z(1, data.data(), data.size()));
   out.bytes = data.size();
   return readDeflateShape(out.stream, out.shape);

@@ -216,7 +216,7 @@ bool zopfliWithinBudget(const std::vector<std::uint8_t>& in, std::string& out, s
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 class RowPieces {
  public:
-  RowPieces(std::size_t rowBytes, std::uint32_t height);
+  RowPieces(std::size_t rowBytes, std::uint32_t height, std::size_t pieceBytes = kPieceBytes);
   std::size_t count() const;
   std::uint32_t first(std::size_t piece) const { return static_cast<std::uint32_t>(piece * rows_); }
   std::uint32_t end(std::size_t piece) const {
@@ -256,6 +256,15 @@ struct DeflatedPiece {
 // The piece's data by libdeflate at level (1 to 12). The compressors are
 // the thread's own, made once. False when it fails.
 bool deflatePiece(std::span<const std::uint8_t> data, int level, DeflatedPiece& out);
+// The piece's data by zlib with the setting, looking back into the
+// dictionary (the data before it, at most the last 32 KB count) as one
+// stream of all the data would: the pieces of one stream joined are that
+// stream's size but for the blocks they end, some tens of bytes a piece.
+// zlib's pieces are larger (kZlibPieceBytes): it reads its input a part
+// at a time and sees a stop between parts. False when it fails or stops.
+constexpr std::size_t kZlibPieceBytes = std::size_t{4} << 20;
+bool zlibPiece(std::span<const std::uint8_t> data, std::span<const std::uint8_t> dictionary,
+               const DeflateSetting& setting, DeflatedPiece& out, std::stop_token stop);
 // The bytes of the piece's raw deflate stream at level, 0 when it fails.
 std::size_t deflatedBytes(std::span<const std::uint8_t> data, int level);
 // The bytes of the zlib stream joinPieces makes of the pieces.

@@ -520,7 +520,8 @@ TEST(PngFilter, RowsFilteredAsTheStreamReadsThemAreTheWholeFiltering) {
 
 // Pieces deflated on their own join into one stream of their data: after
 // pieces that end anywhere in a byte, after stored blocks (noise) and
-// before them, at any level, with the size joinedSize promised.
+// before them, at any level, with the size joinedSize promised; zlib's,
+// which look back into the data before them, into that data's stream.
 TEST(PngPieces, JoinedPiecesInflateToTheirData) {
   struct Kind {
     const char* name;
@@ -558,6 +559,33 @@ TEST(PngPieces, JoinedPiecesInflateToTheirData) {
       uLongf length = static_cast<uLongf>(back.size());
       ASSERT_EQ(uncompress(back.data(), &length, reinterpret_cast<const Bytef*>(joined.data()),
                            static_cast<uLong>(joined.size())),
+                Z_OK);
+      back.resize(length);
+      EXPECT_TRUE(back == data);
+
+      // zlib's pieces look back into the data before them: joined, they
+      // are the one stream of all the data, but for the blocks they end.
+      std::vector<png::DeflatedPiece> zlibPieces;
+      const png::DeflateSetting setting{9, level == 12 ? 6 : 9, level == 6 ? Z_FILTERED : Z_DEFAULT_STRATEGY,
+                                        level == 12 ? 8192 : 0};
+      for (std::size_t k = 0, at = 0; k < cut.size(); at += cut[k++]) {
+        const std::span<const std::uint8_t> all(data);
+        const std::size_t window = std::min<std::size_t>(at, 32768);
+        zlibPieces.emplace_back();
+        ASSERT_TRUE(png::zlibPiece(all.subspan(at, cut[k]), all.subspan(at - window, window), setting, zlibPieces.back(), {}));
+      }
+      png::Deflater deflater;
+      std::string whole;
+      ASSERT_EQ(deflater.compress(data, setting, nullptr, 0, whole, {}), png::Deflater::Outcome::Done);
+      const std::string joinedZlib = png::joinPieces(zlibPieces);
+      EXPECT_LE(joinedZlib.size(), whole.size() + 8 * cut.size());
+      if (cut.size() == 1) {
+        EXPECT_TRUE(joinedZlib == whole);
+      }
+      length = static_cast<uLongf>(back.size() + 1);
+      back.resize(length);
+      ASSERT_EQ(uncompress(back.data(), &length, reinterpret_cast<const Bytef*>(joinedZlib.data()),
+                           static_cast<uLong>(joinedZlib.size())),
                 Z_OK);
       back.resize(length);
       EXPECT_TRUE(back == data);
