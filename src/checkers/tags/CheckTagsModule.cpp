@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "rerozovar/BlockProtection.h"
 #include "rerozovar/attributes/AttributeCompletion.h"
+#include "rerozovar/minify/CodeLexer.h"
 #include "settings/ExclusionList.h"
 #include "text/Charset.h"
 #include "text/Text.h"
@@ -116,6 +117,25 @@ std::string CheckTagsModule::scriptPrePass(std::string_view in, std::string_view
 
 bool CheckTagsModule::isHtmlLike(std::string_view t, std::string_view name) {
   if (!FileKinds::isCodeName(name)) return true;
+  // A script or style sheet holds no tags for a browser: markup written in
+  // its comments and strings ("/* write the <div>s ... </div> */") does not
+  // make it a page; only markup of its code itself does.
+  // (A regular expression literal is code of its own: "</TABLE>" after a
+  // "<" in a script lexes as one.)
+  std::string code;
+  if (FileKinds::isScriptOrStyleName(name)) {
+    const std::string mask = minify::lexCode(t, minify::Role::Any, name).mask;
+    code.assign(t);
+    bool blanked = false;  // the literal at hand is a comment or a string
+    for (std::size_t i = 0; i < code.size(); ++i) {
+      const char m = mask[i];
+      if (m == minify::kComment || m == minify::kString) {
+        if (i == 0 || mask[i - 1] != m) blanked = m == minify::kComment || i == 0 || t[i - 1] != '/';
+        if (blanked) code[i] = ' ';
+      }
+    }
+    t = code;
+  }
   if (text::contains(t.substr(0, 3000), "<HTML")) return true;
   return (text::contains(t, "</TABLE>\r") || text::contains(t, "</DIV>\r") ||
           text::contains(t, "</SPAN>\r")) &&
@@ -249,8 +269,16 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
       std::unique_ptr<attributes::ImageLookup> beside;
       if (!where().insideWebFolder(filePath))
         beside = std::make_unique<attributes::DiskImageLookup>(platform::parentPath(filePath) + "/");
-      auto wh = attributes::CompleteWidthHeight(work, relPath, settings.getBool("AllCodeXHTML"),
-                                                beside ? *beside : *images_);
+      attributes::WidthHeightCompletion wh;
+      try {
+        wh = attributes::CompleteWidthHeight(work, relPath, settings.getBool("AllCodeXHTML"),
+                                             beside ? *beside : *images_);
+      } catch (const std::exception& e) {
+        // The completion ends; the page goes on as it was, with its other checks.
+        wh = {};
+        wh.text = work;
+        result.widthHeightError = e.what();
+      }
       work = std::move(wh.text);
       if (wh.completed > 0) {
         addedSomething_ = true;
