@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 
@@ -126,13 +127,13 @@ bool CheckTagsModule::isHtmlLike(std::string_view t, std::string_view name) {
   if (FileKinds::isScriptOrStyleName(name)) {
     const std::string mask = minify::lexCode(t, minify::Role::Any, name).mask;
     code.assign(t);
-    bool blanked = false;  // the literal at hand is a comment or a string
-    for (std::size_t i = 0; i < code.size(); ++i) {
+    for (std::size_t i = 0, end = 0; i < code.size(); i = end) {
       const char m = mask[i];
-      if (m == minify::kComment || m == minify::kString) {
-        if (i == 0 || mask[i - 1] != m) blanked = m == minify::kComment || i == 0 || t[i - 1] != '/';
-        if (blanked) code[i] = ' ';
-      }
+      end = i;
+      while (end < code.size() && mask[end] == m) ++end;
+      const bool literal = m == minify::kComment || (m == minify::kString && (i == 0 || t[i - 1] != '/'));
+      if (literal) std::fill(code.begin() + static_cast<std::ptrdiff_t>(i),
+                             code.begin() + static_cast<std::ptrdiff_t>(end), ' ');
     }
     t = code;
   }
