@@ -436,19 +436,20 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
     return dup::EventLog::webFolderShortForm(path, prefix_);
   };
 
-  const std::string topName = dupTopName();
+  // The setting for capitals touches the duplicate's own top folder only,
+  // never a folder below it that is named like the web folder.
+  const bool top = dstParent == outputPath_;
   std::string dName = existingName;
   if (dName.empty()) {
     dName = wantedName;
-    if (settings_.getBool("CapDupWebFolderName") && text::equalsCI(wantedName, topName))
-      dName = text::toUpperAscii(wantedName);
+    if (top && settings_.getBool("CapDupWebFolderName")) dName = text::toUpperAscii(wantedName);
     const std::string d = joinPath(dstParent, dName);
     if (int err = dup::createFolder(d)) {
       entry("Could not create folder " + d + "/: " + dup::errorText(err));
       return;
     }
     entry("Created folder " + d + "/");
-  } else if (considerCase && dName != wantedName && !text::equalsCI(wantedName, topName)) {
+  } else if (considerCase && !top && dName != wantedName) {
     const std::string old = dName;
     if (int err = dup::renameEntry(dstParent, old, wantedName)) {
       entry("Could not rename folder '" + old + "' in " + dstParent + " to '" + wantedName +

@@ -106,4 +106,34 @@ TEST(UploadCopy, AnUnreadableItemNeitherHidesAnEditNorComesBackAtEveryStart) {
   EXPECT_NE(uploaded.find("Our shop has moved."), std::string::npos) << uploaded;
 }
 
+// With the duplicate's name in capitals, a folder of the web folder named
+// like the web folder itself is a folder like any other: Synchronize makes
+// it under its own name and the runs after it write into it as it is.
+TEST(UploadCopy, CapitalsNameTheDuplicateOnlyNotAFolderInside) {
+  Site site;
+  site.file("Sites/Shop/index.html", kPage);
+  Settings settings = runSettings();
+  settings.set("CapDupWebFolderName", true);
+  Jobs jobs(site, settings);
+  jobs.run(DuplicateMode::Duplicate);
+  site.file("Sites/Shop/Shop/p.html", kPage);
+  jobs.run(DuplicateMode::Synchronize);
+  EXPECT_NE(jobs.log.find("Created folder Rerozovar Output/SHOP/Shop/\n"), std::string::npos) << jobs.log;
+  auto namesIn = [](const std::string& folder) {
+    std::vector<std::string> names;
+    EXPECT_TRUE(platform::listDirectory(folder, names));
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_EQ(namesIn(site.output), std::vector<std::string>{"SHOP"});
+    EXPECT_EQ(namesIn(site.output + "SHOP/"), (std::vector<std::string>{"Shop", "index.html"}));
+    runWhole(site, settings, webFolderRun(site, RunFunction::Optimize), nullptr, false);
+  }
+  EXPECT_LT(Site::read(site.output + "SHOP/Shop/p.html").size(), kPage.size());
+  jobs.run(DuplicateMode::Synchronize);
+  EXPECT_EQ(jobs.log.find("Renamed"), std::string::npos) << jobs.log;
+}
+
 }  // namespace trimora::testing
