@@ -600,7 +600,7 @@ TEST(HostileSite, ShownCodeAndCommentedMarkupGiveNoTagRows) {
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"
             "<body><pre>&lt;?xml version=\"1.0\"?>\r\n&lt;web-app/></pre></body></html>\r\n");
   site.file("Sites/Shop/css/notes.css",
-            "/* Write the <div>s on their own line:\r\n   <div class=\"warning\">\r\n   </div> */\r\n"
+            "/* Write the <div>s on their own line:\r\n   <div class=\"warning\">\r\n   </div>\r\n*/\r\n"
             ".warning { color: red }\r\n");
   site.file("Sites/Shop/open.html", "<html><body><p>x</p><% if (a) { y</body></html>\r\n");
   Settings s = testing::runSettings();

@@ -182,7 +182,7 @@ TEST(CheckTags, MarkupInCommentsAndStringsMakesNoScriptOrStyleSheetAPage) {
     const char* text;
     bool htmlLike;
   } cases[] = {
-      {"notes.css", "/* Write the <div>s on their own line:\r<div class=\"warning\">\r</div> */\r"
+      {"notes.css", "/* Write the <div>s on their own line:\r<div class=\"warning\">\r</div>\r*/\r"
                     "p { color: red }\r", false},
       {"shown.css", "p:before { content: \"<HTML>\" }\r", false},
       {"menu.js", "document.write(\"<HTML><body>\");\r// </DIV>\rvar t = `</SPAN>\r`;\r", false},
