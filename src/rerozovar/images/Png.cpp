@@ -403,19 +403,15 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   best.besides = first.besides;
   best.idat = joinPieces(final[ranked[0]].parts);
 
-  // zlib's strategies on the finalists of a small picture, or on the one
-  // of a redundant one, each kept when it makes a smaller file; their
-  // streams stop once they make a larger one.
-  constexpr DeflateSetting kSmallSettings[] = {
-      {9, 9, Z_DEFAULT_STRATEGY, 0}, {9, 9, Z_FILTERED, 0}, {9, 9, Z_RLE, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
-  constexpr DeflateSetting kRedundantSettings[] = {
-      {9, 9, Z_DEFAULT_STRATEGY, 0}, {9, 9, Z_FILTERED, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
-  const bool small = zlibToo(best.target);
-  if (small || redundant) {
-    const std::span<const DeflateSetting> settings =
-        small ? std::span<const DeflateSetting>(kSmallSettings) : std::span<const DeflateSetting>(kRedundantSettings);
-    const std::vector<std::size_t> tried = small ? zlibTrials : std::vector<std::size_t>{finalists[ranked[0]]};
-    // Each trial with each setting, in pieces as libdeflate's streams are.
+  // zlib on a small picture: level 9 on the finalists, and its other
+  // strategies on the one it makes the smallest stream of; on a redundant
+  // picture its strategies on the finalist. A stream is kept when it
+  // makes a smaller file.
+  // zlibRound(tried, settings, limit): each trial with each setting, in
+  // pieces as libdeflate's streams are; what each costs (kNone: cut off at
+  // the limit), the best kept in best.
+  auto zlibRound = [&](const std::vector<std::size_t>& tried, std::span<const DeflateSetting> settings,
+                       std::size_t limitAt) {
     std::vector<std::size_t> picked;
     std::vector<const DeflateSetting*> zlibFor;
     for (std::size_t i : tried)
@@ -425,15 +421,14 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       }
     std::vector<Progress> streams(picked.size());
     std::vector<std::size_t> costs(picked.size(), kNone);
-    std::atomic<std::size_t> limit{best.cost()};
+    std::atomic<std::size_t> limit{limitAt};
     round(picked, 0, true, streams, [&](std::size_t) { return limit.load(); },
           [&](std::size_t k) {
             costs[k] = joinedSize(streams[k].parts) + trials[picked[k]].besides;
             lowerTo(limit, costs[k]);
           },
           zlibFor);
-    if (stop.stop_requested()) return stopped();
-    for (std::size_t k = 0; k < picked.size(); ++k) {
+    for (std::size_t k = 0; k < picked.size() && !stop.stop_requested(); ++k) {
       const Trial& t = trials[picked[k]];
       if (costs[k] >= best.cost()) continue;
       best.target = t.target;
@@ -441,7 +436,23 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       best.besides = t.besides;
       best.idat = joinPieces(streams[k].parts);
     }
+    return costs;
+  };
+  constexpr DeflateSetting kLevel9[] = {{9, 9, Z_DEFAULT_STRATEGY, 0}};
+  constexpr DeflateSetting kStrategies[] = {{9, 9, Z_FILTERED, 0}, {9, 9, Z_RLE, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
+  constexpr DeflateSetting kRedundantSettings[] = {
+      {9, 9, Z_DEFAULT_STRATEGY, 0}, {9, 9, Z_FILTERED, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
+  if (zlibToo(best.target)) {
+    // Level 9 runs to its end on every finalist: the one it does best on
+    // is the one its strategies try.
+    const std::vector<std::size_t> costs = zlibRound(zlibTrials, kLevel9, kNone);
+    if (stop.stop_requested()) return stopped();
+    const std::size_t k = static_cast<std::size_t>(std::min_element(costs.begin(), costs.end()) - costs.begin());
+    if (costs[k] != kNone) zlibRound({zlibTrials[k]}, kStrategies, best.cost());
+  } else if (redundant) {
+    zlibRound({finalists[ranked[0]]}, kRedundantSettings, best.cost());
   }
+  if (stop.stop_requested()) return stopped();
 
   if (level >= 2) {
     // Zopfli on the two best filterings (different ones when they differ).
