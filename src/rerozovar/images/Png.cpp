@@ -28,26 +28,31 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 // is deflated quickly to rank them; the finalists, those within
 // 1/kMarginDivisor of the best estimate, are ranked again more closely,
 // and the best of them is deflated in earnest (at level 2 every finalist
-// is, and zopfli then tries the two best). libdeflate does the trials: its
+// is, at libdeflate's most thorough level, and zopfli then tries the two
+// best). Level 1 deflates with libdeflate's level 11: its level 12 makes
+// streams a few tenths of a per cent smaller at twice the time. libdeflate does the trials: its
 // quick levels take a small part of zlib's time and rank the trials much
 // as its thorough ones do, and its thorough ones make smaller streams
-// than zlib's best. On small pictures zlib's strategies are tried on the
-// best filtering as well, and the smallest stream of either is kept.
+// than zlib's best. On small pictures, and on redundant ones (see below),
+// zlib's strategies try as well, and the smallest stream of either is
+// kept. On icons, wallpapers and the pictures of documentation sites this
+// makes files about 4 % smaller than zlib's level 3 estimate and level 9
+// finalists did.
 struct Plan {
   int estimate;           // libdeflate's level for the ranking (0: no ranking)
   int rank;               // its level for ranking the finalists (0: the final one)
   int final;              // its level for the stream of the file
   std::size_t finalists;  // at most
 };
-constexpr Plan kPlans[] = {{0, 0, 10, 1}, {6, 9, 12, 3}, {6, 0, 12, 3}};
+constexpr Plan kPlans[] = {{0, 0, 10, 1}, {6, 9, 11, 3}, {6, 0, 12, 3}};
 constexpr std::size_t kMarginDivisor = 40;
 // Below this many bytes of scanlines every trial is a finalist: deflating
 // in earnest costs little more than the estimate, which misjudges a few
 // bytes more often on small pictures.
 constexpr std::size_t kEstimatedFrom = 4096;
-// Up to this many bytes of filtered data zlib's strategies are tried on
-// the best filtering too: there they win by a few bytes now and then, and
-// cost little.
+// Up to this many bytes of filtered data zlib's strategies try the
+// finalists too: there they win by a few bytes now and then, and cost
+// little.
 constexpr std::size_t kZlibUpTo = 64 << 10;
 // A filtering at least this many times its quick stream's bytes is
 // redundant (see below).
@@ -339,11 +344,9 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // A filtering that deflates to a small part of itself has long matches:
   // there libdeflate's thorough levels take long, zlib is quick, and zlib's
   // long search over smaller blocks now and then makes the smaller stream.
-  // The finalist goes to zlib's strategies as well, and to a level of
-  // libdeflate's one step less thorough, which takes half the time.
+  // The finalist goes to zlib's strategies as well.
   const bool redundant = level == 1 && finalists.size() == 1 && quickBytes != kNone &&
                          filteredBytes(targets[trials[finalists[0]].target]) >= kRedundant * quickBytes;
-  const int finalLevel = redundant ? plan.final - 1 : plan.final;
 
   // The finalists in earnest. A finalist whose stream already makes a
   // larger file than the ones that must stay (the best, or at level 2 the
@@ -356,7 +359,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   std::atomic<std::size_t> finalLimit{kNone};
   std::mutex finishedMutex;
   std::vector<std::size_t> finished;
-  round(finalists, finalLevel, true, final,
+  round(finalists, plan.final, true, final,
         [&](std::size_t j) {
           const std::size_t limit = finalLimit.load();
           const Trial& t = trials[finalists[j]];

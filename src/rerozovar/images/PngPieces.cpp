@@ -24,15 +24,25 @@ struct FreeCompressor {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-// A thread's compressors, one for each level it used, kept while the
-// thread lives: one at the higher levels is some megabytes, and making it
-// anew for every small picture would cost more than its work.
+// A thread's compressors, kept while the thread lives: one of the
+// thorough levels (10 to 12) takes some megabytes, and making it anew for
+// every small picture would cost more than its work. A thread keeps one
+// of the quick levels and one of the thorough ones, for the level it used
+// last.
 libdeflate_compressor* compressorFor(int level) {
-  thread_local std::array<std::unique_ptr<libdeflate_compressor, FreeCompressor>, 13> compressors;
+  struct Kept {
+    std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor;
+    int level = 0;
+  };
+  thread_local Kept kept[2];
   level = std::clamp(level, 1, 12);
-  auto& c = compressors[static_cast<std::size_t>(level)];
-  if (!c) c.reset(libdeflate_alloc_compressor(level));
-  return c.get();
+  Kept& k = kept[level >= 10 ? 1 : 0];
+  if (k.level != level) {
+    k.compressor.reset();
+    k.compressor.reset(libdeflate_alloc_compressor(level));
+    k.level = k.compressor ? level : 0;
+  }
+  return k.compressor.get();
 }
 
 // A deflate stream read bit by bit, least significant bit first.
@@ -195,6 +205,7 @@ bool deflatePiece(std::span<const std::uint8_t> data, int level, DeflatedPiece& 
   const std::size_t n = libdeflate_deflate_compress(c, data.data(), data.size(), out.stream.data(), out.stream.size());
   if (!n) return false;
   out.stream.resize(n);
+  out.stream.shrink_to_fit();  // kept until the pieces are joined
   out.adler = static_cast<std::uint32_t>(adler32_z(1, data.data(), data.size()));
   out.bytes = data.size();
   return readDeflateShape(out.stream, out.shape);
@@ -232,6 +243,7 @@ bool zlibPiece(std::span<const std::uint8_t> data, std::span<const std::uint8_t>
     if (rc != Z_OK || z.avail_in) return false;
   }
   out.stream.resize(z.total_out);
+  out.stream.shrink_to_fit();  // kept until the pieces are joined
   out.adler = static_cast<std::uint32_t>(adler32_z(1, data.data(), data.size()));
   out.bytes = data.size();
   return readDeflateShape(out.stream, out.shape);
