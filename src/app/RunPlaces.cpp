@@ -9,4 +9,10 @@ bool RunPlaces::insideWebFolder(std::string_view path) const {
          platform::isSameOrInsideAsWritten(platform::canonicalPath(path), canonicalWebFolder);
 }
 
+std::string RunPlaces::rowLabel(bool ofWebFolder, std::string_view relPath,
+                                std::string_view name) const {
+  if (!ofWebFolder) return std::string(relPath) + std::string(name) + "*";
+  return webFolderName + "/" + std::string(relPath.empty() ? name : relPath);
+}
+
 }  // namespace trimora

@@ -52,6 +52,13 @@ struct RunPlaces {
   // Whether path (a file or folder, named any way) is the web folder or
   // lies inside it, links resolved; never while the web folder is missing.
   bool insideWebFolder(std::string_view path) const;
+
+  // How every row of the run names its item: one of the web folder by the
+  // web folder's name and its path below it ("Site/sub/a.html", a folder
+  // "Site/sub/"; with no path, the name: "Site/a.html"); one of no web
+  // folder by the path it was handed on with, its name and "*" (its output
+  // lies directly in the output folder).
+  std::string rowLabel(bool ofWebFolder, std::string_view relPath, std::string_view name) const;
 };
 
 }  // namespace trimora

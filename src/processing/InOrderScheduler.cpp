@@ -98,7 +98,7 @@ void perFileCall(RunState& run, const std::string& path, const std::string& name
   if (platform::FileResult r = item.isImage ? platform::plainFileAt(path)
                                             : platform::readFile(path, textOfFile);
       !r) {
-    run.unreadFileRow(relPath, r);
+    run.unreadFileRow(run.rowLabel(relPath, name), r);
     return;
   }
   // The run's figures count the files that were handed on.
@@ -383,7 +383,7 @@ void InOrderScheduler::Impl::joinOldest() {
   if (task->stopAfter) discarding = true;
   if (task->ignored) return;
   if (!task->read) {
-    state.unreadFileRow(task->item.relPath, task->read);
+    state.unreadFileRow(state.rowLabel(task->item.relPath, task->item.name), task->read);
     return;
   }
   joinResults(*task);

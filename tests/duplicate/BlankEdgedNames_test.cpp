@@ -135,7 +135,7 @@ TEST_P(BlankEdgedNames, TheJobsKeepWhatTheRunWrote) {
   }
   for (const auto& [label, name] : {std::pair{"b.html ", "b.html"}, std::pair{"c.html ", "c.html"},
                                     std::pair{" img", "img"}})
-    EXPECT_EQ(rows.resultOf(label),
+    EXPECT_EQ(rows.resultOf(std::string(GetParam()) + "/" + label),
               "Not handled: another item has this name in the duplicate web folder (" +
                   std::string(name) + ")");
 
