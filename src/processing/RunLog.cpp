@@ -110,7 +110,7 @@ std::string header(std::time_t when) {
   char date[64], time[64];
   std::strftime(date, sizeof date, "%x", &tm);
   std::strftime(time, sizeof time, "%X", &tm);
-  return std::string("- LOG  ") + date + " - " + time + " -";
+  return std::string(kHeaderStart) + date + " - " + time + " -";
 }
 
 Block historyBlock(const std::vector<const LogListRow*>& rows, int columns,

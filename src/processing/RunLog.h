@@ -57,7 +57,8 @@ std::size_t charCount(std::string_view text);
 // three columns, TAB and cell 2.
 std::string logLine(const LogListRow& row, std::size_t width, int columns);
 
-// "- LOG  " date " - " time " -".
+// "- LOG  " date " - " time " -": the line each run's block begins with.
+inline constexpr std::string_view kHeaderStart = "- LOG  ";
 std::string header(std::time_t when);
 
 struct Block {

@@ -101,6 +101,22 @@ TEST_F(LogViewsTest, HistoryLogLoadsItsRowsAndLeavesAgain) {
   EXPECT_TRUE(c().HistoryLogButton->isEnabled());
 }
 
+TEST_F(LogViewsTest, AHistoryLogBeganByAnOlderVersionShowsEveryRunsNamesAsWritten) {
+  // The older version wrote its block in Mac Roman; a run now adds its own
+  // in UTF-8.
+  site.file("config/Trimora/Trimora Logs/RerozovarLog",
+            "- LOG  01/02/2009 - 10:11:12 -\r\rMySite/caf\x8E.html  \t    10\t 1\r \r");
+  site.file("Sites/MySite/caf\xC3\xA9.html", "<p>a    b</p>\n");
+  runWholeWebFolder(RunFunction::Optimize);
+  pressHistoryLog();
+  int cafe = 0;
+  for (const std::string& label : column(0)) {
+    EXPECT_EQ(label.find("\xE2\x88\x9A"), std::string::npos) << label;  // "√", UTF-8 read as Mac Roman
+    if (label == "MySite/caf\xC3\xA9.html") ++cafe;
+  }
+  EXPECT_EQ(cafe, 2) << "one row of each run";
+}
+
 TEST_F(LogViewsTest, AMissingOrEmptyHistoryLogGivesTheNotice) {
   function(1);
   for (bool empty : {false, true}) {
