@@ -92,6 +92,7 @@ void startPage(PageJob& job, const std::string& sourceFile, std::string content,
   // Handed no text for a file that holds some: the text was never read.
   job.sourceUnread = !job.isImage && content.empty() && job.sourceSize > 0;
   job.untouchedText = content;
+  job.lengthAsRead = static_cast<long long>(content.size());
   job.text = std::move(content);
   if (!job.isImage) InsertAnalyticsCode(job);
 
@@ -136,9 +137,12 @@ void runPage(PageJob& job, const std::string& sourceFile, std::string content,
   job.lengthAfter = static_cast<long long>(job.text.size());
   if (job.isCorrupt() || job.noHandling || job.hasFileMarker || !job.doText || notAsciiBytes ||
       !job.keptNote.empty()) {
-    // Written as read, without the inserted code: it saves nothing.
+    // Written as read, without the inserted code, which therefore counts
+    // for nothing: the row gives what the copy lost against the page as
+    // read (the waste white space of a page that cannot be protected).
     job.text = job.untouchedText;
-    job.lengthAfter = job.lengthBefore = static_cast<long long>(job.text.size());
+    job.lengthBefore = job.lengthAsRead;
+    job.lengthAfter = static_cast<long long>(job.text.size());
   }
   // A page that is or came out empty is written as one return, which is
   // not counted; a server page stays empty, since a byte it printed before

@@ -158,8 +158,16 @@ TEST(Pipeline, APageThatCannotBeProtectedLosesWasteSpaceInItsMarkupOnly) {
   for (bool removeSpace : {false, true}) {
     Site site;
     site.settings.set("RemoveSpace", removeSpace);
-    EXPECT_EQ(site.optimize("c.html", page), removeSpace ? "<p>a</p>\r" + page.substr(11) : page);
-    EXPECT_EQ(site.lastCells()[0], "site/c.html");
+    // Inserted code is not written into such a page, so it counts for nothing.
+    site.settings.set("AnalyticsCode", std::string("<script>track()</script>"));
+    site.settings.set("BodyTag", true);
+    const std::string out = site.optimize("c.html", page + "</body>");
+    EXPECT_EQ(out, (removeSpace ? "<p>a</p>\r" + page.substr(11) : page) + "</body>");
+    // The row and the run's total give what the copy lost.
+    const long long saved = removeSpace ? 2 : 0;
+    EXPECT_EQ(site.lastCells(), (Cells{"site/c.html", OptimizeModule::FormatBytesSaved(saved),
+                                       removeSpace ? " 2" : " 0"}));
+    EXPECT_EQ(site.run.totalSaved, saved);
     EXPECT_EQ(site.observer.sawStatus("Removing waste white space"), removeSpace);
   }
 }
