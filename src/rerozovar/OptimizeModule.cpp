@@ -119,7 +119,14 @@ void runPage(PageJob& job, const std::string& sourceFile, std::string content,
   // Every line end becomes a return (CR LF counts as one).
   if (job.doText) text::normalizeLineEndsInPlace(job.text, '\r');
   TestExclusion(job);
-  if (job.handled && job.doText) KeepHashPinnedCode(job);
+  if (job.handled && job.doText) {
+    // A file whose bytes are no text (an image or a download saved under
+    // a page's name) is no page: it is copied as it is.
+    if (const std::string why = text::notTextBecause(job.untouchedText); !why.empty())
+      job.keptNote = "(kept: not text, " + why + ")";
+    else
+      KeepHashPinnedCode(job);
+  }
   // A page in UTF-16 or in a set that shifts into two-byte characters by
   // escapes has bytes of "<", quotes, blanks and tabs inside its
   // characters: no step can read it as markup, so it is written as read.

@@ -258,6 +258,36 @@ TEST(HostileSite, EachPagesRowAndTheRunsTotalGiveWhatItsCopyLost) {
   EXPECT_EQ(summary->cells.at(1), std::to_string(lost));
 }
 
+TEST(HostileSite, FilesWhoseBytesAreNoTextReachTheCopyAsTheyAre) {
+  // A picture saved under a page's name and a download named like a page,
+  // whose bytes hold what a tag check would take for an image tag.
+  testing::Site site;
+  const std::string png = testing::Site::read(std::string(TRIMORA_FIXTURES) + "/pipeline/site/img/logo.png");
+  site.file("Sites/Shop/pic.htm", png);
+  const std::string download = std::string("MZ\x90\0\x03\0 <img src=\"pic.htm\"> <b>\r\n\r\n  x", 32);
+  site.file("Sites/Shop/setup.html", download);
+  site.file("Sites/Shop/index.html", "<p>a    b</p>\r\n");
+  Settings s = testing::runSettings();
+  s.set("RemoveSpace", true);
+  for (const testing::NamedFunction& c : testing::kAllFunctions) {
+    SCOPED_TRACE(c.name);
+    const auto r = testing::runOnOneAndEight(site, s, c.function);
+    std::map<std::string, std::string> results;
+    for (const auto& row : r.rows) results[row.cells.at(0)] = row.cells.at(1);
+    if (c.function == RunFunction::Optimize) {
+      EXPECT_TRUE(r.duplicate.at("Shop/pic.htm") == png);
+      EXPECT_TRUE(r.duplicate.at("Shop/setup.html") == download);
+      EXPECT_EQ(results["Shop/pic.htm"], "(kept: not text, a PNG image)");
+      EXPECT_EQ(results["Shop/setup.html"], "(kept: not text, it holds NUL bytes)");
+      EXPECT_NE(r.duplicate.at("Shop/index.html"), "<p>a    b</p>\r\n") << "pages are optimized";
+    } else {
+      // No page to a check: nothing reported of them, nothing written into them.
+      EXPECT_EQ(results.count("Shop/pic.htm") + results.count("Shop/setup.html"), 0u);
+      EXPECT_EQ(r.duplicate.count("Shop/pic.htm") + r.duplicate.count("Shop/setup.html"), 0u);
+    }
+  }
+}
+
 TEST(HostileSite, ACheckThatReadsNothingFindsNoProblemsInNothing) {
   testing::Site site;
   site.file("Sites/Shop/private/a.html", "<b>");

@@ -138,6 +138,30 @@ TEST(Pipeline, PagesWrittenAsReadSaveNothingEvenWithInsertedCode) {
   EXPECT_EQ(site.run.totalSaved, 0);
 }
 
+TEST(Pipeline, AFileWhoseBytesAreNoTextIsCopiedAsItIsWithItsReason) {
+  using namespace std::string_literals;
+  Site site;
+  for (const char* name : {"RemoveSpace", "RemoveReturns", "AllReturns", "RemoveCommentsHTML",
+                           "RemoveQuotes", "BodyTag"})
+    site.settings.set(name, true);
+  site.settings.set("AnalyticsCode", std::string("<script>track()</script>"));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* row;
+  } cases[] = {
+      {"photo.htm", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR  <p>  </p>\r\n\r\n</body>"s,
+       "(kept: not text, a PNG image)"},
+      {"setup.html", "MZ\x90\0\x03\0  <b>  </b>\r\n\r\n</body>"s,
+       "(kept: not text, it holds NUL bytes)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(site.optimize(c.name, c.bytes) == c.bytes) << c.name;
+    EXPECT_EQ(site.lastCells(), (Cells{"site/" + std::string(c.name), c.row, " 0"}));
+  }
+  EXPECT_EQ(site.run.totalSaved, 0);
+}
+
 TEST(Pipeline, ExcludedPagesAreCopiedAsReadWithTheirRow) {
   Site site;
   site.settings.set("ExcludedFolders", std::string("old\r"));
