@@ -22,6 +22,7 @@
 #include "support/ScopedEnv.h"
 #include "support/TestHttpServer.h"
 #include "ui/TestServices.h"
+#include "ui/ThreadlessJobRunner.h"
 #include "ui/app/ElidedLabel.h"
 #include "ui/app/EventHook.h"
 #include "ui/app/ProgressWheel.h"
@@ -39,9 +40,11 @@ const char* const kPage = "<html>\n<head>\n<title>t</title>\n</head>\n<body>\n\n
 
 using EnvVar = testing::ScopedEnv;
 
-class WebFolderRuns : public ::testing::Test {
+// The window with the recording job runner, or another (Jobs).
+template <class Jobs>
+class WebFolderRunsWith : public ::testing::Test {
  protected:
-  WebFolderRuns()
+  WebFolderRunsWith()
       : root(tmp.path()), home("HOME", root), config("XDG_CONFIG_HOME", root + ".config") {}
 
   void SetUp() override {
@@ -92,9 +95,11 @@ class WebFolderRuns : public ::testing::Test {
   std::string root;
   EnvVar home, config;
   std::string output;
-  TestServices t;
+  TestServicesWith<ScriptedDialogs, Jobs> t;
   std::unique_ptr<MainWindow> window;
 };
+
+class WebFolderRuns : public WebFolderRunsWith<RecordingJobRunner> {};
 
 }  // namespace
 
@@ -206,6 +211,38 @@ TEST_F(WebFolderRuns, StopOnlyAsksAndASecondRunNeverStartsBesideTheFirst) {
   t.jobs.runNext();
   EXPECT_TRUE(c().SelectButton->isEnabled());
   EXPECT_FALSE(c().StopProcessButton->isEnabled());
+}
+
+class WebFolderRunsWithoutThreads : public WebFolderRunsWith<ThreadlessJobRunner> {};
+
+TEST_F(WebFolderRunsWithoutThreads, ARunWithoutAThreadSaysSoAndLeavesTheWindowAsItWas) {
+  open();
+  auto enabled = [&] {
+    std::vector<bool> out;
+    for (QWidget* w : std::initializer_list<QWidget*>{c().SelectButton, c().SameAgainButton,
+                                                      c().StopProcessButton, c().CurrentWebFolderMenu,
+                                                      c().FunctionButton, c().HistoryLogButton})
+      out.push_back(w->isEnabled());
+    return out;
+  };
+  const std::vector<bool> before = enabled();
+  QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+  EXPECT_EQ(t.dialogs.lastMessage(), "Error:  Not enough memory to start the process thread.");
+  EXPECT_FALSE(t.jobs.busy());
+  EXPECT_FALSE(t.state.IsProcessing);
+  EXPECT_EQ(enabled(), before);
+  EXPECT_TRUE(c().SelectButton->isEnabled());
+  EXPECT_FALSE(platform::exists(output + "Kestrel/index.html"));
+
+  // With a thread to be had, the same press runs.
+  t.jobs.failThreads = false;
+  const std::size_t told = t.dialogs.count();
+  QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !t.jobs.busy(); }, 20000));
+  EXPECT_TRUE(platform::isRegularFile(output + "Kestrel/index.html"));
+  EXPECT_TRUE(holds(loggedFiles(), "index.html"));
+  EXPECT_EQ(t.dialogs.count(), told);
+  EXPECT_TRUE(c().SelectButton->isEnabled());
 }
 
 TEST_F(WebFolderRuns, OnlyTheRunAfterADuplicateJobJudgesByDate) {

@@ -155,8 +155,6 @@ bool RunControlPart::StartProcess(std::function<void(Settings&)> adjustSnapshot)
 
   if (st.codeFieldKind == CodeFieldKind::UpdateLog && !c.CodeField->toPlainText().isEmpty())
     st.tempCode = utf8(c.CodeField->toPlainText());
-  st.currentLogs.clear(app.thisWebFolderPath, app.FunctionIndex);
-  st.eventLogCurrent.clear();
   app.savePath = app.savedSavePath = app.RerozovarOutputPath;
 
   RunInput in = makeRunInput(app, scope, window.part<WebFolderMenuPart>()->runEntries());
@@ -176,9 +174,7 @@ bool RunControlPart::StartProcess(std::function<void(Settings&)> adjustSnapshot)
   };
   Dialogs* dialogs = &s.dialogs;
   const bool dontShowAdvice = st.DontShowBrokenLinksMsg;
-  lastScope_ = scope;
-  lastRunFinished_ = false;
-  return s.jobs.start(
+  const bool started = s.jobs.start(
       {.name = "processing run",
        .work =
            [in = std::move(in), dialogs, dontShowAdvice](JobRunner::JobContext& ctx) {
@@ -191,7 +187,18 @@ bool RunControlPart::StartProcess(std::function<void(Settings&)> adjustSnapshot)
            },
        .observer = &window.observer(),
        .adjustSnapshot = std::move(adjustSnapshot),
-       .finished = [this] { runFinished(); }});
+       .finished = [this] { runFinished(); },
+       // Nothing has changed: the last run's log and Same Again stay.
+       .couldNotStart = [dialogs] {
+         MessageModule::Message(*dialogs, kNoProcessThread, "", "", 0);
+       }});
+  if (!started) return false;
+  // The run's reports reach this thread through its queue, after these.
+  st.currentLogs.clear(app.thisWebFolderPath, app.FunctionIndex);
+  st.eventLogCurrent.clear();
+  lastScope_ = scope;
+  lastRunFinished_ = false;
+  return true;
 }
 
 void RunControlPart::SameAgainButton_Action() {
