@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "app/MainPrefs.h"
@@ -325,7 +327,7 @@ TEST_F(WebFolderRuns, ChoosersAskWithTheirPromptsAndACancelStartsNothing) {
   ASSERT_EQ(t.files.requests.size(), 1u);
   EXPECT_EQ(t.files.requests[0].prompt, "Choose a web page or a JPEG or PNG image:");
   ASSERT_EQ(t.files.requests[0].nameFilters.size(), 1u);
-  EXPECT_NE(t.files.requests[0].nameFilters[0].find("*.png"), std::string::npos);
+  EXPECT_TRUE(t.files.requests[0].nameFilters[0].starts_with("Web pages and images ("));
   c().SelectAFolder->click();
   t.files.answer({});
   QTest::mouseClick(c().SelectButton, Qt::LeftButton);
@@ -336,6 +338,54 @@ TEST_F(WebFolderRuns, ChoosersAskWithTheirPromptsAndACancelStartsNothing) {
   EXPECT_TRUE(t.jobs.started.empty());
   EXPECT_EQ(t.state.RerozovarOutputPath, output);
   EXPECT_EQ(menuRows().size(), 2);
+}
+
+TEST_F(WebFolderRuns, TheOneFileChooserOffersEveryFileARunTakesAndNoOther) {
+  for (const char* f : {"page.php5", "default.aspx", "Index.Html", "photo.JPG", "README", "notes.txt",
+                        "page.htm.bak", "data.json"})
+    platform::writeFileAtomic(root + "Kestrel/" + f, kPage);
+  open();
+  c().SelectAFile->click();
+  for (const int function : {0, 1}) {
+    SCOPED_TRACE(function);
+    c().FunctionButton->setCurrentIndex(function);
+    t.files.answer({});
+    QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+    ASSERT_FALSE(t.files.requests.empty());
+    const PickRequest request = t.files.requests.back();
+    // What a dialog that takes patterns and the chooser's own test lists.
+    ASSERT_EQ(request.nameFilters.size(), 1u);
+    const QString filter = QString::fromStdString(request.nameFilters[0]);
+    const QStringList patterns =
+        filter.mid(filter.lastIndexOf('(') + 1).chopped(1).split(' ', Qt::SkipEmptyParts);
+    auto offered = [&](const std::string& name) {
+      for (const QString& p : patterns)
+        if (QRegularExpression::fromWildcard(p, Qt::CaseSensitive).match(QString::fromStdString(name)).hasMatch())
+          return !request.acceptsFile || request.acceptsFile(name);
+      return false;
+    };
+    int taken = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(root + "Kestrel")) {
+      if (!entry.is_regular_file()) continue;
+      const std::string name = entry.path().filename().string();
+      SCOPED_TRACE(name);
+      // What a run does with the file when it is chosen: it refuses it
+      // with a message, or hands it to the function, which (a check) reads
+      // no image.
+      const std::size_t messages = t.dialogs.count();
+      window->part<LogListPart>()->clearRows();
+      t.files.answer({root + "Kestrel/" + name});
+      QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+      if (t.jobs.busy()) t.jobs.runNext();
+      const bool refused = t.dialogs.count() > messages;
+      EXPECT_EQ(refused, loggedFiles().empty());
+      const bool took = !refused && (function == 0 || name != "photo.JPG");
+      EXPECT_EQ(offered(name), took);
+      taken += took;
+    }
+    // index.html, about.html, page.php5, default.aspx, Index.Html; photo.JPG to optimize.
+    EXPECT_EQ(taken, function == 0 ? 6 : 5);
+  }
 }
 
 TEST_F(WebFolderRuns, ScopeChoiceSetsTheCaptionsAndWhatRecursiveAndSmartHandlingAllow) {

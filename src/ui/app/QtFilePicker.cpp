@@ -44,13 +44,16 @@ bool DotFileFilter::filterAcceptsRow(int row, const QModelIndex& parent) const {
   auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
   if (!files) return true;
   const QModelIndex index = files->index(row, 0, parent);
-  return files->isDir(index) || !files->fileName(index).startsWith(QLatin1Char('.'));
+  if (files->isDir(index)) return true;
+  const QString name = files->fileName(index);
+  if (name.startsWith(QLatin1Char('.'))) return false;
+  return !accepts_ || accepts_(QFile::encodeName(name).toStdString());
 }
 
 std::vector<std::string> QtFilePicker::pick(const PickRequest& request) {
   QFileDialog dialog(parent_);
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog.setProxyModel(new DotFileFilter(&dialog));
+  dialog.setProxyModel(new DotFileFilter(&dialog, request.acceptsFile));
   dialog.setFilter(dialog.filter() | QDir::Hidden);
   dialog.setWindowModality(Qt::ApplicationModal);
   if (!request.title.empty()) dialog.setWindowTitle(qs(request.title));

@@ -6,20 +6,28 @@
 
 #include <QSortFilterProxyModel>
 
+#include <functional>
+#include <string>
+
 #include "ui/app/FilePicker.h"
 
 class QWidget;
 
 namespace trimora::ui {
 
-// The list filter of the open dialogs: hides files named ".something",
-// keeps every folder.
+// The list filter of the open dialogs: hides files named ".something" and
+// those a request's test refuses, keeps every folder.
 class DotFileFilter : public QSortFilterProxyModel {
  public:
-  using QSortFilterProxyModel::QSortFilterProxyModel;
+  explicit DotFileFilter(QObject* parent = nullptr,
+                         std::function<bool(const std::string& name)> accepts = {})
+      : QSortFilterProxyModel(parent), accepts_(std::move(accepts)) {}
 
  protected:
   bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
+
+ private:
+  std::function<bool(const std::string& name)> accepts_;
 };
 
 class QtFilePicker : public FilePicker {

@@ -13,6 +13,7 @@
 #include "checkers/links/LinkCheckCall.h"
 #include "checkers/tags/TagCheckCall.h"
 #include "platform/Files.h"
+#include "processing/FileOK.h"
 #include "processing/OptimizeCall.h"
 #include "settings/SmartHandling.h"
 #include "settings/WebFolderRecords.h"
@@ -129,8 +130,14 @@ bool RunControlPart::StartProcess(std::function<void(Settings&)> adjustSnapshot)
         p.title = "Trimora";
         const bool optimize = app.FunctionIndex == 0;
         p.prompt = optimize ? "Choose a web page or a JPEG or PNG image:" : "Choose a web page:";
-        p.nameFilters = {utf8(nameFilter(optimize ? "text/html;image/jpeg;image/png" : "text/html",
-                                         optimize ? "Web pages and images" : "Web pages"))};
+        // Every file the run takes, and only those: the run's own test.
+        const auto function = static_cast<RunFunction>(app.FunctionIndex);
+        const std::vector<std::string> extensions = s.settings.getList("FileExtensions");
+        p.nameFilters = {utf8(nameFilterForRun(extensions, function,
+                                               optimize ? "Web pages and images" : "Web pages"))};
+        p.acceptsFile = [extensions, function](const std::string& name) {
+          return takesKindOf(name, extensions, function);
+        };
         p.startFolder = app.thisWebFolderPath;
         const auto chosen = s.files.pick(p);
         app.ChosenFile = chosen.empty() ? std::string() : chosen.front();
