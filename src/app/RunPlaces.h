@@ -53,12 +53,16 @@ struct RunPlaces {
   // lies inside it, links resolved; never while the web folder is missing.
   bool insideWebFolder(std::string_view path) const;
 
-  // How every row of the run names its item: one of the web folder by the
-  // web folder's name and its path below it ("Site/sub/a.html", a folder
-  // "Site/sub/"; with no path, the name: "Site/a.html"); one of no web
-  // folder by the path it was handed on with, its name and "*" (its output
-  // lies directly in the output folder).
+  // How every row of the run names its item (trimora::rowLabel).
   std::string rowLabel(bool ofWebFolder, std::string_view relPath, std::string_view name) const;
 };
+
+// How a row of a run names its item: one of the web folder by the web
+// folder's name and its path below it ("Site/sub/a.html", a folder
+// "Site/sub/"; with no path, the name: "Site/a.html"); one of no web folder
+// by the path it was handed on with, its name and "*" (its output lies
+// directly in the output folder).
+std::string rowLabel(std::string_view webFolderName, bool ofWebFolder, std::string_view relPath,
+                     std::string_view name);
 
 }  // namespace trimora
