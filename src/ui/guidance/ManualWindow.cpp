@@ -76,7 +76,7 @@ ManualWindow::ManualWindow(AppState& state, Dialogs& dialogs, QWidget* parent)
   link.setUnderline(true);
   for (const ContentsRow& row : kContents) {
     auto* item = new QListWidgetItem(QString::fromUtf8(row.caption), contents_);
-    item->setForeground(QColor(0x00, 0x00, 0xFF));
+    item->setForeground(readableText(QColor(0x00, 0x00, 0xFF), flat.color(QPalette::Base)));
     item->setFont(link);
   }
   contents_->setFixedHeight(contents_->sizeHintForRow(0) * static_cast<int>(kContents.size()) + 4);

@@ -9,6 +9,7 @@
 
 #include "app/Dialogs.h"
 #include "platform/Desktop.h"
+#include "ui/app/Fonts.h"
 
 namespace trimora::ui {
 
@@ -43,9 +44,7 @@ VersionWindow::VersionWindow(Dialogs& dialogs, platform::Desktop& desktop,
                       QStringLiteral("There is a newer version of Trimora.\n\n"
                                      "It is highly recommended that you keep updated."));
   intro->setWordWrap(true);
-  QPalette blue = intro->palette();
-  blue.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x7F));
-  intro->setPalette(blue);
+  setTextColour(intro, QColor(0x00, 0x00, 0x7F));
 
   auto* versionCaption = label(this, "StaticText2", QStringLiteral("Version:"));
   versionText_ = label(this, "VersionText", QString());
