@@ -28,6 +28,7 @@
 #include "logs/LogArea.h"
 #include "logs/Selection.h"
 #include "settings/SmartHandling.h"
+#include "ui/Mnemonics.h"
 #include "ui/TestServices.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
@@ -61,41 +62,6 @@ QStringList walkOf(QWidget* window) {
     if (QApplication::focusWidget() == start) break;
   }
   return walk;
-}
-
-// The letters after a single "&" of the captions a window shows now, with
-// the captions that use each.
-std::map<QChar, QStringList> mnemonics(QWidget* window) {
-  std::map<QChar, QStringList> letters;
-  auto add = [&](const QString& caption) {
-    for (qsizetype i = caption.indexOf('&'); i >= 0 && i + 1 < caption.size(); i = caption.indexOf('&', i + 2)) {
-      if (caption[i + 1] == '&') continue;
-      letters[caption[i + 1].toLower()] << caption;
-      break;
-    }
-  };
-  // Only this window's own controls, not those of the windows it owns.
-  auto own = [window](const QWidget* w) { return w->window() == window; };
-  for (QMenuBar* bar : window->findChildren<QMenuBar*>())
-    if (own(bar))
-      for (QAction* menu : bar->actions()) add(menu->text());
-  for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
-    if (own(b) && b->isVisibleTo(window)) add(b->text());
-  for (QLabel* l : window->findChildren<QLabel*>())
-    if (own(l) && l->buddy() && l->isVisibleTo(window)) add(l->text());
-  for (QGroupBox* g : window->findChildren<QGroupBox*>())
-    if (own(g)) add(g->title());
-  for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
-    if (own(tabs))
-      for (int i = 0; i < tabs->count(); ++i) add(tabs->tabText(i));
-  return letters;
-}
-
-QStringList clashes(QWidget* window) {
-  QStringList out;
-  for (const auto& [letter, captions] : mnemonics(window))
-    if (captions.size() > 1) out << captions.join(" / ");
-  return out;
 }
 
 class KeyboardTest : public ::testing::Test {
@@ -163,12 +129,17 @@ TEST_F(KeyboardTest, TheSmartModeTextChangesItsModeByTheKeyboard) {
 
 TEST_F(KeyboardTest, TabWalksThePreferencesWindowOntoTheModeThatIsOn) {
   PrefsWindow& p = prefs();
+  // The window sets its buttons from the settings with their signals
+  // blocked.
+  t.settings.set("DateTime", false);
+  t.settings.set("DateToday", true);
   p.showPrefs(2);  // Smart Handling
   const QStringList walk = walkOf(&p);
   // Of the four modes only the one that is on.
-  int modes = 0;
-  for (const char* mode : {"DateTime", "DateToday", "DateDefined", "FileSize"}) modes += walk.count(mode);
-  EXPECT_EQ(modes, 1) << walk.join(", ").toStdString();
+  QStringList modes;
+  for (const char* mode : {"DateTime", "DateToday", "DateDefined", "FileSize"})
+    if (walk.contains(mode)) modes << mode;
+  EXPECT_EQ(modes, QStringList({"DateToday"})) << walk.join(", ").toStdString();
   for (const char* name : {"qt_tabwidget_tabbar", "HelpInfo", "DefaultPrefButton", "CancelPrefButton", "SavePrefButton"})
     EXPECT_TRUE(walk.contains(name)) << name << " in " << walk.join(", ").toStdString();
 }

@@ -227,7 +227,14 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
   layout->setMenuBar(services_.actions.buildMenuBar(MenuBarKind::Main, this));
   layout->addWidget(header);
   layout->addSpacing(14);
-  layout->addWidget(Attention_);
+  {
+    // The heading keeps a margin at each side in any font: the window is
+    // as wide as it needs.
+    auto* heading = new QHBoxLayout;
+    heading->setContentsMargins(20, 0, 20, 0);
+    heading->addWidget(Attention_);
+    layout->addLayout(heading);
+  }
   layout->addSpacing(12);
   layout->addLayout(body, 1);
 
