@@ -88,7 +88,7 @@ ManualWindow::ManualWindow(AppState& state, Dialogs& dialogs, QWidget* parent)
   findString_->setMaxLength(100);
   changeFontSize(findString_, -1);
 
-  findInManual_ = new QPushButton(QStringLiteral("&Find"), this);
+  findInManual_ = new QPushButton(QStringLiteral("F&ind"), this);
   findInManual_->setObjectName(QStringLiteral("FindInManual"));
   findInManual_->setEnabled(false);
   findInManual_->setAutoDefault(false);

@@ -74,7 +74,7 @@ VersionWindow::VersionWindow(Dialogs& dialogs, platform::Desktop& desktop,
   small.setPointSizeF(small.pointSizeF() * 10.0 / 13.0);
   errorText_->setFont(small);
 
-  auto* cancelVers = new QPushButton(QStringLiteral("&Close"), this);
+  auto* cancelVers = new QPushButton(QStringLiteral("C&lose"), this);
   cancelVers->setObjectName(QStringLiteral("CancelVers"));
   cancelVers->setAutoDefault(false);
   downloadVers_ = new QPushButton(QStringLiteral("&Go to Download Page"), this);
