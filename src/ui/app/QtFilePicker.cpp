@@ -97,7 +97,7 @@ std::vector<std::string> QtFilePicker::pick(const PickRequest& request) {
     if (!request.prompt.empty()) addPrompt(dialog, qs(request.prompt));
     dialog.setFilter(dialog.filter() | QDir::Hidden);
   }
-  if (dialog.isVisible() || dialog.testAttribute(Qt::WA_DontShowOnScreen)) answered.exec();
+  answered.exec();
 
   std::vector<std::string> chosen;
   if (dialog.result() != QDialog::Accepted) return chosen;

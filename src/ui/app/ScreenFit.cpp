@@ -19,6 +19,13 @@ int distance(const QRect& r, const QPoint& p) {
   return dx + dy;
 }
 
+// The frame around a shown window's content.
+QMargins measured(const QWidget* w) {
+  const QRect frame = w->frameGeometry(), content = w->geometry();
+  return {content.left() - frame.left(), content.top() - frame.top(), frame.right() - content.right(),
+          frame.bottom() - content.bottom()};
+}
+
 // The frame last measured on a shown window of this program.
 QMargins& measuredFrame() {
   static QMargins frame;
@@ -50,13 +57,10 @@ class Fitter : public QObject {
     if (!watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);
     if (event->type() == QEvent::Show && isFitted(w)) fitOnScreen(w);
-    if (event->type() == QEvent::Move && isFitted(w) && w->isVisible()) {
-      const QRect frame = w->frameGeometry(), content = w->geometry();
-      if (frame != content) {
-        measuredFrame() = QMargins(content.left() - frame.left(), content.top() - frame.top(),
-                                   frame.right() - content.right(), frame.bottom() - content.bottom());
-        frameMeasured() = true;
-      }
+    if (event->type() == QEvent::Move && isFitted(w) && w->isVisible() &&
+        w->frameGeometry() != w->geometry()) {
+      measuredFrame() = measured(w);
+      frameMeasured() = true;
     }
     return false;
   }
@@ -93,11 +97,7 @@ QRect fitToScreens(const QRect& wanted, const QList<QRect>& available) {
 }
 
 QMargins frameAround(const QWidget* window) {
-  if (window->isVisible() && window->frameGeometry() != window->geometry()) {
-    const QRect frame = window->frameGeometry(), content = window->geometry();
-    return {content.left() - frame.left(), content.top() - frame.top(), frame.right() - content.right(),
-            frame.bottom() - content.bottom()};
-  }
+  if (window->isVisible() && window->frameGeometry() != window->geometry()) return measured(window);
   if (frameMeasured()) return measuredFrame();
   const QString platform = QGuiApplication::platformName();
   if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return {};
