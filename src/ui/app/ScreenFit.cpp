@@ -114,6 +114,8 @@ QList<QRect> availableScreens() {
 }
 
 void fitOnScreen(QWidget* window) {
+  // A maximized window is the desktop's to place.
+  if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
   const QMargins frame = frameAround(window);
   const QRect wanted = window->geometry().marginsAdded(frame);
   QList<QRect> screens;
