@@ -350,7 +350,8 @@ TEST_F(WebFolderRuns, AddWebFolderAppendsItMakesItCurrentAndDuplicatesIt) {
   EXPECT_EQ(c().CurrentWebFolderMenu->currentIndex(), 2);
   EXPECT_EQ(t.state.thisWebFolderPath, root + "Sites/Heron/");
   EXPECT_EQ(c().FunctionButton->currentIndex(), 0);
-  EXPECT_TRUE(t.state.newWF);
+  // The new web folder took its defaults at the change of row its adding made.
+  EXPECT_FALSE(t.state.newWF);
   ASSERT_EQ(t.jobs.started, (std::vector<std::string>{"duplicate"}));
   c().StopProcessButton->setEnabled(true);  // as the job switches it on
   t.jobs.runNext();

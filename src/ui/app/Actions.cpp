@@ -10,9 +10,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "ui/app/JobRunner.h"
 
@@ -127,16 +130,29 @@ const std::vector<Menu>& menusOf(MenuBarKind bar) {
         {"EditFindNext", "Find Next", "Ctrl+G", QKeySequence::FindNext},
         {"EditReplace", "Replace..."}}},
   };
+  // The main bar as another window shows it: Ctrl+W closes that window
+  // (the window's own shortcut), so Close Main Window has no key there.
+  static const std::vector<Menu> kOther = [] {
+    std::vector<Menu> menus = kMain;
+    for (Menu& menu : menus)
+      for (Item& item : menu.items)
+        if (std::string_view(item.name) == "FileCloseMainWindow") {
+          item.shortcut = "";
+          item.standard = QKeySequence::UnknownKey;
+        }
+    return menus;
+  }();
   switch (bar) {
     case MenuBarKind::Preferences: return kPreferences;
     case MenuBarKind::CodeEditor: return kCodeEditor;
+    case MenuBarKind::OtherWindow: return kOther;
     case MenuBarKind::Main: break;
   }
   return kMain;
 }
 
 constexpr MenuBarKind kBars[] = {MenuBarKind::Main, MenuBarKind::Preferences,
-                                 MenuBarKind::CodeEditor};
+                                 MenuBarKind::CodeEditor, MenuBarKind::OtherWindow};
 
 bool isSeparator(const Item& item) { return std::string_view(item.caption) == "-"; }
 
@@ -190,6 +206,19 @@ void editText(Field* field, const QString& item) {
   }
 }
 
+// A window the user sees as one: not a menu, tooltip or other popup.
+bool onScreenWindow(const QWidget* w) {
+  switch (w->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Tool:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void editFocusedField(const QString& item) {
   QWidget* w = QApplication::focusWidget();
   if (auto* line = qobject_cast<QLineEdit*>(w)) editText(line, item);
@@ -208,7 +237,8 @@ Actions::Actions(JobRunner& jobs, QObject* parent) : QObject(parent), jobs_(jobs
         QAction* shared = nullptr;
         for (MenuBarKind other : kBars) {
           QAction* a = action(item.name, other);
-          if (a && a->text() == QString::fromUtf8(item.caption)) shared = a;
+          if (a && a->text() == QString::fromUtf8(item.caption) && a->shortcuts() == shortcutsOf(item))
+            shared = a;
         }
         if (!shared) {
           auto owned = std::make_unique<QAction>(QString::fromUtf8(item.caption));
@@ -253,6 +283,17 @@ std::vector<QAction*> Actions::all() const {
 
 QMenuBar* Actions::buildMenuBar(MenuBarKind kind, QWidget* window) {
   auto* bar = new QMenuBar(window);
+  // Ctrl+W closes the window it is pressed in; in the main window that is
+  // Close Main Window's own key.
+  if (kind != MenuBarKind::Main) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
+    const QKeySequence ctrlW(Qt::CTRL | Qt::Key_W);
+    if (!keys.contains(ctrlW)) keys.append(ctrlW);
+    auto* close = new QShortcut(window);
+    close->setObjectName("CloseWindowShortcut");
+    close->setKeys(keys);
+    connect(close, &QShortcut::activated, window, [window] { window->close(); });
+  }
   for (const Menu& design : menusOf(kind)) {
     QMenu* menu = bar->addMenu(QString::fromUtf8(design.title));
     menu->setObjectName(QString::fromLatin1(design.name));
@@ -278,7 +319,7 @@ QMenuBar* Actions::buildMenuBar(MenuBarKind kind, QWidget* window) {
 }
 
 void Actions::addMainMenuBar(QWidget* window) {
-  QMenuBar* bar = buildMenuBar(MenuBarKind::Main, window);
+  QMenuBar* bar = buildMenuBar(MenuBarKind::OtherWindow, window);
   if (auto* main = qobject_cast<QMainWindow*>(window)) main->setMenuBar(bar);
   else if (QLayout* layout = window->layout()) layout->setMenuBar(bar);
   const int grow = bar->sizeHint().height();
@@ -361,6 +402,18 @@ MenuState Actions::collectState() const {
     if (r.kind == FrontWindow::Preferences) s.prefsWindowVisible = true;
     if (r.kind == FrontWindow::Welcome) s.welcomeVisible = true;
   }
+  s.questionShown = QApplication::activeModalWidget() != nullptr;
+  // Every window on screen besides the main window, whatever it is: the
+  // last one to go with the main window closed ends the program.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || !onScreenWindow(w)) continue;
+    if (std::any_of(windows_.begin(), windows_.end(), [w](const Registered& r) {
+          return r.window == w && r.kind == FrontWindow::Main;
+        }))
+      continue;
+    ++s.otherWindowsVisible;
+    if (leadsToMainWindow(w)) s.otherWindowLeadsBack = true;
+  }
   for (const Source& source : sources_)
     if (source.owner) source.fill(s);
   s.focus = textFocus();
@@ -379,7 +432,27 @@ const Actions::Handler* Actions::handlerFor(const QString& item) const {
   return application;
 }
 
+const MenuEnabling& Actions::now() {
+  refresh();
+  return current_;
+}
+
 void Actions::refresh() {
+  // Applying the result may move the focus, which asks again: that turn
+  // runs once this one is done.
+  if (refreshing_) {
+    again_ = true;
+    return;
+  }
+  refreshing_ = true;
+  do {
+    again_ = false;
+    applyOnce();
+  } while (again_);
+  refreshing_ = false;
+}
+
+void Actions::applyOnce() {
   current_ = menuEnabling(collectState());
   for (const auto& [key, a] : byBar_) {
     const QString name = a->objectName();

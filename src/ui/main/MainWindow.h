@@ -56,6 +56,8 @@ class MainWindow : public QMainWindow {
   // and end call them.
   void DisableControls();
   void EnableControls();
+  // Whether they are off now (a job at work, the preferences window open).
+  bool controlsLocked() const;
 
   // The lower part: HideControls hides every control below the log area,
   // so the code field reaches the bottom of the window; ShowControls
@@ -118,6 +120,7 @@ class MainWindow : public QMainWindow {
   MainWindowState state_;
   std::vector<std::unique_ptr<MainWindowPart>> parts_;
   std::unique_ptr<PartsObserver> observer_;
+  bool controlsLocked_ = false;  // as last applied, to act on a change only
 };
 
 }  // namespace trimora::ui
