@@ -27,6 +27,14 @@ void textFieldItems(const MenuState& s, MenuEnabling& out,
                     std::initializer_list<std::string_view> items) {
   const TextFocus& f = s.focus;
   if (!f.present) return;
+  if (f.viewer) {
+    for (std::string_view item : items)
+      if (item == "EditCut" || item == "EditCopy" || item == "EditSelectAll") {
+        out.enabled.emplace(item);
+        out.byTextField.emplace(item);
+      }
+    return;
+  }
   const bool editable = !f.readOnly;
   for (std::string_view item : items) {
     bool on = false;

@@ -36,6 +36,9 @@ struct TextFocus {
   bool readOnly = false;
   bool hasSelection = false;
   bool canUndo = false;
+  // Not a text field: a viewer's page or picture, which carries out Cut,
+  // Copy and Select All itself.
+  bool viewer = false;
 };
 
 struct MenuState {

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "ui/app/JobRunner.h"
+#include "ui/app/ViewerEditing.h"
 
 namespace trimora::ui {
 
@@ -180,7 +181,10 @@ TextFocus documentFocus(const Field* field) {
 TextFocus textFocus() {
   TextFocus f;
   QWidget* w = QApplication::focusWidget();
-  if (auto* line = qobject_cast<QLineEdit*>(w)) {
+  if (auto* v = w ? dynamic_cast<ViewerEditing*>(w->window()) : nullptr; v && v->viewerHasFocus()) {
+    f.present = true;
+    f.viewer = true;
+  } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
     f.present = true;
     f.readOnly = line->isReadOnly();
     f.hasSelection = line->hasSelectedText();
@@ -221,7 +225,9 @@ bool onScreenWindow(const QWidget* w) {
 
 void editFocusedField(const QString& item) {
   QWidget* w = QApplication::focusWidget();
-  if (auto* line = qobject_cast<QLineEdit*>(w)) editText(line, item);
+  if (auto* v = w ? dynamic_cast<ViewerEditing*>(w->window()) : nullptr; v && v->viewerHasFocus())
+    v->viewerEdit(item);
+  else if (auto* line = qobject_cast<QLineEdit*>(w)) editText(line, item);
   else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) editText(plain, item);
   else if (auto* rich = qobject_cast<QTextEdit*>(w)) editText(rich, item);
 }

@@ -167,14 +167,26 @@ void FindReplaceWindow::tabChanged(int tab) {
   if (tab == 0) {
     if (!SearchText->text().isEmpty()) FindText->setText(SearchText->text());
     FindButton->setDefault(true);
-    FindText->setFocus();
+    focusSearchField(FindText);
   } else {
     if (!FindText->text().isEmpty()) SearchText->setText(FindText->text());
     // The same text again is no change of the field, but its buttons follow it.
     ReplaceButton->setEnabled(!SearchText->text().isEmpty());
     ReplaceAllButton->setEnabled(!SearchText->text().isEmpty());
     ReplaceButton->setDefault(true);
-    SearchText->setFocus();
+    focusSearchField(SearchText);
+  }
+}
+
+void FindReplaceWindow::focusSearchField(QLineEdit* field) {
+  // The field may hold the focus already (it moved there when the other
+  // page went): then no focus event selects its text, so that typing
+  // would add to the guess instead of replacing it.
+  const bool had = field->hasFocus();
+  field->setFocus(Qt::OtherFocusReason);
+  if (had) {
+    field->setText(editor_.currentString);
+    field->selectAll();
   }
 }
 

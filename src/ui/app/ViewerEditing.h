@@ -1,0 +1,20 @@
+#pragma once
+// A viewer window whose page or picture takes the Edit menu's Cut, Copy
+// and Select All while it has the keyboard focus, through the viewer's
+// own handling (the shared menu items reach it, app/MenuEnabling enables
+// them).
+
+#include <QString>
+
+namespace trimora::ui {
+
+class ViewerEditing {
+ public:
+  virtual ~ViewerEditing() = default;
+  // The page or picture has the focus now.
+  virtual bool viewerHasFocus() const = 0;
+  // "EditCut", "EditCopy" or "EditSelectAll" on it.
+  virtual void viewerEdit(const QString& item) = 0;
+};
+
+}  // namespace trimora::ui
