@@ -387,7 +387,11 @@ QWidget* Actions::front() const {
   if (menuWindow_) return menuWindow_;
   QWidget* active = QApplication::activeWindow();
   for (const Registered& r : windows_)
-    if (active && r.window == active) return active;
+    if (active && active->isVisible() && r.window == active) return active;
+  // A window that has gone is in front no longer: the main window is, when shown.
+  if (lastFront_ && !lastFront_->isVisible())
+    for (const Registered& r : windows_)
+      if (r.window && r.kind == FrontWindow::Main && r.window->isVisible()) return r.window;
   return lastFront_;
 }
 
