@@ -179,15 +179,13 @@ void FindReplaceWindow::tabChanged(int tab) {
 }
 
 void FindReplaceWindow::focusSearchField(QLineEdit* field) {
-  // The field may hold the focus already (it moved there when the other
-  // page went): then no focus event selects its text, so that typing
-  // would add to the guess instead of replacing it.
-  const bool had = field->hasFocus();
+  // What the field's focus event does, done here too: the field may hold
+  // the focus already (it moved there when the other page went), and then
+  // no focus event comes to select its text, so that typing would add to
+  // the guess instead of replacing it.
   field->setFocus(Qt::OtherFocusReason);
-  if (had) {
-    field->setText(editor_.currentString);
-    field->selectAll();
-  }
+  field->setText(editor_.currentString);
+  field->selectAll();
 }
 
 void FindReplaceWindow::findTextChanged(const QString& text) {
