@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QLabel>
 #include <QLayout>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -222,7 +223,10 @@ TEST_F(ViewersTest, TheEditMenuActsOnTheViewerAndEscapeClosesIt) {
   part->viewFile({png("p.png", 40, 30), "Rerozovar Output/Site/p.png", true});
   ImageWindow* images = part->images();
   ASSERT_TRUE(images && QTest::qWaitForWindowActive(images));
-  images->ImageViewer->setFocus();
+  QTest::mouseClick(images->picture, Qt::LeftButton);  // the user clicks the picture
+  ASSERT_TRUE(images->viewerHasFocus(QApplication::focusWidget()));
+  // The bar opened from the keyboard (Alt+E) takes the focus for its walk.
+  images->findChild<QMenuBar*>()->setFocus(Qt::MenuBarFocusReason);
   QGuiApplication::clipboard()->clear();
   t.actions.refresh();
   ASSERT_TRUE(t.actions.action("EditCopy")->isEnabled());

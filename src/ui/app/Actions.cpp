@@ -178,10 +178,9 @@ TextFocus documentFocus(const Field* field) {
           .canUndo = field->document()->isUndoAvailable()};
 }
 
-TextFocus textFocus() {
+TextFocus textFocus(QWidget* w) {
   TextFocus f;
-  QWidget* w = QApplication::focusWidget();
-  if (auto* v = w ? dynamic_cast<ViewerEditing*>(w->window()) : nullptr; v && v->viewerHasFocus()) {
+  if (auto* v = w ? dynamic_cast<ViewerEditing*>(w->window()) : nullptr; v && v->viewerHasFocus(w)) {
     f.present = true;
     f.viewer = true;
   } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
@@ -223,9 +222,8 @@ bool onScreenWindow(const QWidget* w) {
   }
 }
 
-void editFocusedField(const QString& item) {
-  QWidget* w = QApplication::focusWidget();
-  if (auto* v = w ? dynamic_cast<ViewerEditing*>(w->window()) : nullptr; v && v->viewerHasFocus())
+void editFocusedField(QWidget* w, const QString& item) {
+  if (auto* v = w ? dynamic_cast<ViewerEditing*>(w->window()) : nullptr; v && v->viewerHasFocus(w))
     v->viewerEdit(item);
   else if (auto* line = qobject_cast<QLineEdit*>(w)) editText(line, item);
   else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) editText(plain, item);
@@ -263,6 +261,7 @@ Actions::Actions(JobRunner& jobs, QObject* parent) : QObject(parent), jobs_(jobs
   action("ExtraOptions")->setVisible(false);
 
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && !qobject_cast<QMenuBar*>(now) && !qobject_cast<QMenu*>(now)) beforeMenuBar_ = now;
     if (now) {
       QWidget* window = now->window();
       for (const Registered& r : windows_)
@@ -383,6 +382,17 @@ void Actions::forget(QObject* owner) {
   disconnect(this, nullptr, owner, nullptr);
 }
 
+QWidget* Actions::editFocus() const {
+  // A menu bar opened from the keyboard (Alt+E) takes the focus for its
+  // walk, and so does its menu: the edit items are still those of the
+  // field, or the viewer, the focus came from.
+  QWidget* w = QApplication::focusWidget();
+  if ((qobject_cast<QMenuBar*>(w) || qobject_cast<QMenu*>(w)) && beforeMenuBar_ &&
+      beforeMenuBar_->isVisible())
+    return beforeMenuBar_;
+  return w;
+}
+
 QWidget* Actions::front() const {
   if (menuWindow_) return menuWindow_;
   QWidget* active = QApplication::activeWindow();
@@ -426,7 +436,7 @@ MenuState Actions::collectState() const {
   }
   for (const Source& source : sources_)
     if (source.owner) source.fill(s);
-  s.focus = textFocus();
+  s.focus = textFocus(editFocus());
   return s;
 }
 
@@ -479,7 +489,7 @@ void Actions::dispatch(const QString& item) {
   const std::string name = item.toStdString();
   if (!current_.isEnabled(name)) return;
   if (current_.performedByTextField(name)) {
-    editFocusedField(item);
+    editFocusedField(editFocus(), item);
   } else if (const Handler* h = handlerFor(item)) {
     auto run = h->run;  // the handler may replace itself
     run();

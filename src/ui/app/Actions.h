@@ -113,6 +113,7 @@ class Actions : public QObject {
   void dispatch(const QString& item);
   const Handler* handlerFor(const QString& item) const;
   QWidget* front() const;
+  QWidget* editFocus() const;
   MenuState collectState() const;
   void applyOnce();
 
@@ -122,6 +123,7 @@ class Actions : public QObject {
   std::vector<Registered> windows_;
   QPointer<QWidget> lastFront_;
   QPointer<QWidget> menuWindow_;  // whose bar has a menu open
+  QPointer<QWidget> beforeMenuBar_;  // the focus before a menu bar took it
   std::map<QString, std::vector<Handler>> handlers_;  // by item name
   std::vector<Source> sources_;
   MenuEnabling current_;

@@ -6,13 +6,15 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace trimora::ui {
 
 class ViewerEditing {
  public:
   virtual ~ViewerEditing() = default;
-  // The page or picture has the focus now.
-  virtual bool viewerHasFocus() const = 0;
+  // The focused widget is the page or picture (or inside it).
+  virtual bool viewerHasFocus(const QWidget* focus) const = 0;
   // "EditCut", "EditCopy" or "EditSelectAll" on it.
   virtual void viewerEdit(const QString& item) = 0;
 };

@@ -16,8 +16,7 @@
 
 namespace trimora::ui {
 
-bool BrowserWindow::viewerHasFocus() const {
-  const QWidget* focus = QApplication::focusWidget();
+bool BrowserWindow::viewerHasFocus(const QWidget* focus) const {
   return focus && (focus == PageViewer || PageViewer->isAncestorOf(focus));
 }
 

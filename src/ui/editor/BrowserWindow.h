@@ -47,7 +47,7 @@ class BrowserWindow : public QWidget, public ViewerEditing {
   void closedForBrowser();
 
  public:
-  bool viewerHasFocus() const override;
+  bool viewerHasFocus(const QWidget* focus) const override;
   void viewerEdit(const QString& item) override;
 
  protected:

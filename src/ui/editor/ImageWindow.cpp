@@ -21,8 +21,7 @@
 
 namespace trimora::ui {
 
-bool ImageWindow::viewerHasFocus() const {
-  const QWidget* focus = QApplication::focusWidget();
+bool ImageWindow::viewerHasFocus(const QWidget* focus) const {
   return focus && (focus == ImageViewer || ImageViewer->isAncestorOf(focus));
 }
 

@@ -38,7 +38,7 @@ class ImageWindow : public QWidget, public ViewerEditing {
   QPushButton* HelpButton = nullptr;
   QPushButton* PushButton1 = nullptr;  // "Close"
 
-  bool viewerHasFocus() const override;
+  bool viewerHasFocus(const QWidget* focus) const override;
   void viewerEdit(const QString& item) override;
 
  protected:
