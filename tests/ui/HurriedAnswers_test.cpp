@@ -196,6 +196,23 @@ TEST(HurriedAnswers, NoKeyChangesAFileTheClickDidNotAskToChange) {
          prefs.findChild<QCheckBox*>("DecodeHexPairs")->click();
        },
        &World::websChanged, false},
+      {"copy the invisible files too",
+       [](World& w, HurriedUser&) {
+         w.settings.set("NotCopyInvisibleFiles", true);
+         PrefsWindow& prefs = w.window->part<PreferencesPart>()->prefs();
+         prefs.showPrefs(FiltersTab);
+         prefs.findChild<QCheckBox*>("NotCopyInvisibleFiles")->click();
+       },
+       &World::websChanged, false},
+      {"exclude a file whose kind is not handled",
+       [](World& w, HurriedUser&) {
+         World::write(w.web("A") + "notes.txt", "notes");
+         PrefsWindow& prefs = w.window->part<PreferencesPart>()->prefs();
+         prefs.showPrefs(FiltersTab);
+         w.files.answer({w.web("A") + "notes.txt"});
+         prefs.findChild<QPushButton*>("ExcludeFileButton")->click();
+       },
+       &World::websChanged, false},
       {"product support: the page or a mail",
        [](World& w, HurriedUser&) { w.actions.action("HelpCustomerSupport")->trigger(); },
        &World::websChanged, false},

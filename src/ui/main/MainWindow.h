@@ -52,8 +52,8 @@ class MainWindow : public QMainWindow {
 
   // While a job runs or the preferences window is open, the controls that
   // start or change work are off; EnableControls gives them back as the
-  // scope, Smart Handling and the log area allow. The job runner's start
-  // and end call them.
+  // scope, Smart Handling and the log area allow. When is the enabling's
+  // to say (MenuEnabling::controlsLocked, applied by applyMenuResult).
   void DisableControls();
   void EnableControls();
   // Whether they are off now (a job at work, the preferences window open).
