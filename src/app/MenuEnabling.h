@@ -88,9 +88,9 @@ struct MenuEnabling {
   bool enableStopButton = false;
   std::string saveCurrentLogCaption;
 
-  // A run (or a duplicate-folder job) may start now: no job at work, no
-  // preferences window open, no first-run wizard, no question waiting for
-  // its answer. Items handed over meanwhile wait until it may.
+  // A processing run may start now: no job at work, no preferences window
+  // open, no first-run wizard, no question waiting for its answer. Items
+  // handed over or dropped meanwhile wait until it may.
   bool mayStartRun = false;
   // The main window's controls that start or change work are off (a job
   // at work, or the preferences window open over the window).
