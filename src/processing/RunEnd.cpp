@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/ControlEnabling.h"
 #include "app/GlobalThings.h"
 #include "platform/Files.h"
 #include "processing/RunLog.h"
@@ -80,6 +81,8 @@ std::size_t RunEnd::startFinish(const std::string& level) {
     run_.addRunRow(row.cell0, row.cell1, true);
     if (!row.status.empty()) status = row.status;
   }
+  if (ctx.pagesLeftOutByName > 0)
+    run_.addRunRow(RunLog::leftOutByNameRow(ctx.pagesLeftOutByName), "", true);
   run_.setStatus(status);
   if (PerFileCall* c = run_.call()) c->afterLastRow(ctx);
   return lc;
@@ -229,8 +232,8 @@ void decideEndDisplay(RunEndReport& r) {
     case Ending::Finished:
       r.hint = finishedHint(r);
       r.viewCodeCaption = r.function == RunFunction::Optimize && !r.addAltAttributesToOpt
-                              ? "&View Code"
-                              : "&Edit Code";
+                              ? kViewCodeCaption
+                              : kEditCodeCaption;
       if (r.loggedRows > 0) {
         r.hideButtonEnabled = true;
         r.hideButtonCaption = kHideCurrentLog;

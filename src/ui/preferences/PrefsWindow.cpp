@@ -37,6 +37,7 @@
 #include "settings/SinceDate.h"
 #include "settings/WebFolderRecords.h"
 #include "ui/app/FileTypeFilters.h"
+#include "ui/app/Keyboard.h"
 #include "ui/app/UiServices.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/RowSelectionPart.h"
@@ -85,6 +86,7 @@ PrefsWindow::PrefsWindow(UiServices& services, MainWindow& main, Today today)
   setObjectName("PrefsWindow");
   setWindowTitle(" ");
   createControls();
+  keyboardWalk(this);
   fitToContents();
   const AppState& app = services_.state;
   checkLabelSupport();
@@ -110,10 +112,11 @@ PrefsWindow::PrefsWindow(UiServices& services, MainWindow& main, Today today)
 
 PrefsWindow::~PrefsWindow() { services_.actions.forget(this); }
 
-// The design's size, or more where the desktop's font needs more.
+// The design's size, or more where the desktop's font needs more; the
+// pages scroll where the screen is smaller than that.
 void PrefsWindow::fitToContents() {
   ensurePolished();
-  resize(minimumSizeHint().expandedTo(QSize(670, 538)));
+  resize(sizeHint().expandedTo(QSize(670, 538)));
 }
 
 QWidget* PrefsWindow::control(std::string_view name) const {
