@@ -32,6 +32,7 @@
 #include "ui/app/ScreenFit.h"
 #include "ui/app/QtJobRunner.h"
 #include "ui/app/SingleInstance.h"
+#include "ui/app/TermSignal.h"
 #include "ui/app/UiServices.h"
 #include "ui/guidance/Guidance.h"
 #include "ui/guidance/Welcome.h"
@@ -97,6 +98,10 @@ int main(int argc, char** argv) {
 
   ui::Guidance guidance(services);
   ui::MainWindow window(services);
+  // A logout's SIGTERM quits as Quit does, the preferences file written.
+  ui::TermSignal term;
+  QObject::connect(&term, &ui::TermSignal::received, &window,
+                   [&window] { window.part<ui::QuitPart>()->quit(false); });
   guidance.setParentWindow(&window);
 
   // No web folder yet: the start-up hands over to the first-run wizard.

@@ -30,6 +30,48 @@ int runProgram(const std::string& configHome, QString* output) {
 }
 }  // namespace
 
+// A logout's SIGTERM quits as Quit does: the program ends normally and its
+// preferences file is written, with what the start-up marked in it.
+TEST(Program, SigtermQuitsAsQuitDoesAndWritesThePreferences) {
+  platform::TempFolder home;
+  const std::string folder = home.path() + "Trimora/";
+  ASSERT_TRUE(platform::makeDirectories(home.path() + "site"));
+  ASSERT_TRUE(platform::makeDirectories(home.path() + "output"));
+  ASSERT_TRUE(platform::makeDirectories(folder));
+  const std::string stored =
+      "This file has been created by Trimora from Velmark Software.\n \n"
+      "[General Preferences]\nCurrent Web Folder Path=" + home.path() + "site/\n"
+      "Rerozovar Output Path=" + home.path() + "output/\n";
+  ASSERT_TRUE(platform::writeFileAtomic(folder + "Trimora Preferences", stored + "\n"));
+
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.path()));
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.path()));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(TRIMORA_PROGRAM, {});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  // Up once it listens for a second start: its socket is there.
+  bool listening = false;
+  for (int i = 0; i < 300 && !listening; ++i) {
+    p.waitForFinished(50);
+    std::vector<std::string> names;
+    (void)platform::listDirectory(home.path(), names);
+    for (const std::string& name : names)
+      if (name.rfind("trimora-", 0) == 0) listening = true;
+  }
+  ASSERT_TRUE(listening) << QString::fromLocal8Bit(p.readAll()).toStdString();
+  p.terminate();  // SIGTERM
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << QString::fromLocal8Bit(p.readAll()).toStdString();
+  EXPECT_EQ(p.exitCode(), 0);
+  std::string written;
+  ASSERT_TRUE(platform::readFile(folder + "Trimora Preferences", written));
+  EXPECT_NE(written.find("[Starting Up]\nFirst Run 8=false\n"), std::string::npos) << written;
+}
+
 TEST(Program, StartsCreatesItsFilesAndQuits) {
   platform::TempFolder home;
   const std::string folder = home.path() + "Trimora/";

@@ -121,7 +121,9 @@ class FakePageView : public PageView {
   using PageView::PageView;
   void load(const QUrl& url) override { loaded.push_back(url); }
   void clear() override { loaded.push_back(QUrl("about:blank")); }
+  void edit(const QString& item) override { edits.push_back(item); }
   std::vector<QUrl> loaded;
+  std::vector<QString> edits;
 };
 
 class FakePageViewMaker : public PageViewMaker {

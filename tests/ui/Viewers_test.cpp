@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
 #include <QLabel>
 #include <QLayout>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -194,6 +197,44 @@ TEST_F(ViewersTest, HelpOffersTheWebBrowserOrAQuit) {
   }
   EXPECT_EQ(quits, 2);
   EXPECT_TRUE(t.dialogs.allAnswersUsed());
+}
+
+// While the page or the picture has the focus, the Edit menu's Cut, Copy
+// and Select All are live and act on it; Escape closes either viewer as
+// its Close button does.
+TEST_F(ViewersTest, TheEditMenuActsOnTheViewerAndEscapeClosesIt) {
+  viewPage();
+  BrowserWindow* b = part->browser();
+  ASSERT_TRUE(b && QTest::qWaitForWindowActive(b));
+  view()->setFocusPolicy(Qt::StrongFocus);  // as the engine's view takes it
+  view()->setFocus();
+  t.actions.refresh();
+  for (const char* item : {"EditCut", "EditCopy", "EditSelectAll"}) {
+    QAction* a = t.actions.action(item);
+    ASSERT_TRUE(a->isEnabled()) << item;
+    a->trigger();
+  }
+  EXPECT_EQ(view()->edits, (std::vector<QString>{"EditCut", "EditCopy", "EditSelectAll"}));
+  EXPECT_FALSE(t.actions.action("EditPaste")->isEnabled());
+  QTest::keyClick(b, Qt::Key_Escape);
+  EXPECT_FALSE(b->isVisible());
+  EXPECT_NE(t.state.ViewerWidth, 0) << "closed as Close does: its frame kept";
+
+  part->viewFile({png("p.png", 40, 30), "Rerozovar Output/Site/p.png", true});
+  ImageWindow* images = part->images();
+  ASSERT_TRUE(images && QTest::qWaitForWindowActive(images));
+  QTest::mouseClick(images->picture, Qt::LeftButton);  // the user clicks the picture
+  ASSERT_TRUE(images->viewerHasFocus(QApplication::focusWidget()));
+  // The bar opened from the keyboard (Alt+E) takes the focus for its walk.
+  images->findChild<QMenuBar*>()->setFocus(Qt::MenuBarFocusReason);
+  QGuiApplication::clipboard()->clear();
+  t.actions.refresh();
+  ASSERT_TRUE(t.actions.action("EditCopy")->isEnabled());
+  ASSERT_TRUE(t.actions.action("EditSelectAll")->isEnabled());
+  t.actions.action("EditCopy")->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(40, 30));
+  QTest::keyClick(images, Qt::Key_Escape);
+  EXPECT_FALSE(images->isVisible());
 }
 
 TEST_F(ViewersTest, AFailedLoadIsReported) {

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 
 #include <functional>
@@ -66,7 +67,13 @@ QWidget* frontOf(QWidget* window) { return window->isWindow() ? window : window-
 
 class WayBackTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { build(); }
+  // A main window of its own (one that has quit stays so).
+  void build() {
+    window.reset();
+    exitCode.reset();
+    t.state.MainWindowClosed = false;
+    t.state.isQuitting = false;
     window = std::make_unique<MainWindow>(t.services);
     window->open();
     window->part<QuitPart>()->setExit([this](int code) { exitCode = code; });
@@ -230,6 +237,59 @@ TEST_F(WayBackTest, AMenuOpenedInAnotherWindowsBarIsThatWindows) {
   EXPECT_TRUE(itemOf(manual, "FileCloseMainWindow")->isEnabled());
   file->hide();
   EXPECT_TRUE(QTest::qWaitFor([&] { return purge->isEnabled(); })) << "the main window's again";
+}
+
+// With the main window closed, the last window of the program to go quits
+// it, whatever window that is (no process stays without a window); Ctrl+W
+// closes the window it is pressed in, not the main window.
+TEST_F(WayBackTest, TheLastWindowToGoQuitsAndCtrlWClosesItsOwnWindow) {
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> show;
+  };
+  const Case cases[] = {
+      {"About", [&] { guidance.showAbout(); return guidance.aboutWindow(); }},
+      {"HTML viewer",
+       [&] {
+         auto* pages = window->part<PageViewPart>();
+         pages->viewFile({file("a.html", "<p>a</p>"), "Rerozovar Output/Site/a.html", false});
+         return pages->browser();
+       }},
+      {"image viewer",
+       [&] {
+         auto* pages = window->part<PageViewPart>();
+         pages->viewFile({png("a.png"), "Rerozovar Output/Site/a.png", true});
+         return pages->images();
+       }},
+      {"broken-links notice",
+       [&] {
+         window->observer().showBrokenLinksAdvice();
+         return window->part<BrokenLinksPart>()->notice();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    build();
+    QPointer<QWidget> other = frontOf(c.show());  // a notice goes when it closes
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+    other->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(other));
+    QTest::keyClick(other, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(!other || !other->isVisible()) << "Ctrl+W closes the window it is pressed in";
+    EXPECT_TRUE(window->isVisible());
+    QTest::qWait(20);
+    EXPECT_FALSE(exitCode);
+
+    other = frontOf(c.show());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+    window->close();  // its close box: hidden, the other window leads back
+    EXPECT_FALSE(window->isVisible());
+    QTest::qWait(20);
+    EXPECT_FALSE(exitCode) << "the program goes on";
+    other->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return exitCode.has_value(); }, 2000))
+        << "no window left: the program quits";
+  }
 }
 
 }  // namespace trimora::ui

@@ -63,7 +63,7 @@ void LinkCheckCall::moduleForWebFolder(RunContext& context, Dialogs& dialogs) {
   run.webFolderPath = at.webFolderPath;
   run.webFolderName = at.webFolderName;
   run.scope = scopeOf(at.scope);
-  run.singleChosenFile = at.scope == RunScope::File;
+  run.singleChosenFile = at.oneFile;  // the run's own fact: a drop of several pages is no one file
   auto first = std::make_unique<CheckLinksModule>(run);
   moduleFor_ = at.canonicalWebFolder;
   if (timeout_) first->setRequestTimeout(timeout_);

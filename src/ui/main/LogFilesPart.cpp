@@ -83,7 +83,9 @@ void LogFilesPart::FilePurgeLog() {
                                             "You are about to clear the " + title + "." +
                                                 (offer ? "\n\n" + offerText : std::string()),
                                             "", "Clear", offer ? "Save Log..." : "Cancel",
-                                            static_cast<int>(DialogIcon::Caution));
+                                            static_cast<int>(DialogIcon::Caution), SafeChoice::Cancel,
+                                            // A hurried Return never empties the log.
+                                            ReturnGives::Third);
   const bool saveCopy = !clear && offer && !app.ExtraCancelButton;
   app.ExtraCancelButton = false;
 

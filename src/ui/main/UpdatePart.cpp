@@ -104,7 +104,7 @@ void UpdatePart::checkEnded() {
   // A job that began meanwhile has the controls now.
   if (window.services().jobs.busy()) return;
   c.StopProcessButton->setEnabled(false);
-  if (locked) {
+  if (locked && !window.controlsLocked()) {
     window.EnableControls();  // the bar too
     // The view buttons come back as the log's selection allows.
     window.part<RowSelectionPart>()->SetViewButtonsEnabled();
