@@ -54,7 +54,8 @@ class WebFolderRuns : public ::testing::Test {
     platform::makeDirectories(output);
     AppState& s = t.state;
     s.preferencesFolder = root + "config/";
-    s.LogPath = s.preferencesFolder + "Trimora Logs/";
+    s.dataFolder = root + "data/";
+    s.LogPath = s.dataFolder + "Trimora Logs/";
     platform::makeDirectories(s.LogPath);
     s.RerozovarOutputPath = output;
     s.thisWebFolderPath = root + "Kestrel/";
