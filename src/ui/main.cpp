@@ -22,6 +22,7 @@
 #include "app/AppState.h"
 #include "app/CommandLine.h"
 #include "app/Startup.h"
+#include "platform/Desktop.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Trimora"));
   QApplication::setOrganizationName(QStringLiteral("Velmark Software"));
   // The installed desktop entry's id: the desktop matches the windows to it.
-  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.trimora.Trimora"));
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(trimora::platform::kDesktopEntryId));
 
   // The files and folders the program was opened with, as absolute paths
   // of the bytes given (QApplication::arguments would decode them).
