@@ -62,7 +62,7 @@ desktop-file-validate "$entry" || fail "desktop-file-validate"
 # entries alone) no folder or HTML page would open in Trimora.
 apps=$root/usr/share/applications
 update-desktop-database "$apps"
-for type in text/css text/javascript application/x-php; do
+for type in text/css text/javascript application/x-php application/x-asp; do
   grep -q "^$type=.*$id\.desktop" "$apps/mimeinfo.cache" || fail "not offered for $type"
 done
 if command -v xdg-mime >/dev/null; then
