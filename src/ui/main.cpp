@@ -57,9 +57,7 @@ class FirstRun final : public trimora::ui::FirstRunWizard {
  private:
   std::function<void()> show_;
 };
-}  // namespace
 
-namespace {
 std::vector<std::string> argumentsOf(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

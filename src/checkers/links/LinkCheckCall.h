@@ -1,6 +1,7 @@
 #pragma once
 // "Check for Broken Links" as the processing run's per-file call: the test
-// of the internet connection before external links are checked, one
+// of the internet connection before the first external link beyond this
+// computer and the private networks is checked, one
 // CheckLinksModule per web folder with that folder's file list, each
 // page's rows added to the run's log, and the broken-links advice at the
 // end of the run.
