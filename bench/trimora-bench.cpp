@@ -185,6 +185,7 @@ struct Counting : PerFileCall {
   FileOutcome startRun(RunContext& c) override { return inner.startRun(c); }
   FileOutcome beginRun(RunContext& c) override { return inner.beginRun(c); }
   void finishRun(RunContext& c) override { inner.finishRun(c); }
+  void afterLastRow(RunContext& c) override { inner.afterLastRow(c); }
   void endRun(RunContext& c) override { inner.endRun(c); }
   FileOutcome handle(const FileItem& file, std::string text, std::string relPath,
                      RunContext& c) override {

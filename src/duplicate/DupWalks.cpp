@@ -3,6 +3,7 @@
 // before each item, and enters a subfolder only through the platform's
 // folder guard, which refuses loops and runaway nesting.
 
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -39,6 +40,8 @@ constexpr std::string_view kAlertCopyNesting =
 constexpr std::string_view kAlertUpdateNesting =
     "An unexpected error occurred.\nPlease copy your web folder to the Rerozovar Output "
     "folder.\n\n(Please note that it could be necessary to click OK several times)";
+constexpr std::string_view kAlertCopyUnexpected = "An unexpected error type P6 occurred.";
+constexpr std::string_view kAlertBackupUnexpected = "An unexpected error type P8 occurred.";
 constexpr std::string_view kAlertCountFiles =
     "Could not count all files in your web folder because of stack overflow.";
 constexpr std::string_view kAlertSync =
@@ -134,6 +137,17 @@ std::string copyFailure(int err) {
   return "An error of type " + std::to_string(err) + " occurred while duplicating your web folder.";
 }
 
+// Whether a copy of the web folder's file at path that failed did so because
+// the file cannot be read there, rather than because its copy could not be
+// written.
+bool cannotBeRead(const std::string& path) {
+  int fd = -1;
+  struct stat st {};
+  if (!platform::openForReading(path, fd, st, false)) return true;
+  ::close(fd);
+  return false;
+}
+
 // Temporary copies a killed job left in folder go, silently.
 void removeOwnTemporaries(const std::string& folder, const Listing& listing) {
   for (const Entry& e : listing.entries)
@@ -225,6 +239,33 @@ void DuplicateJob::unreadableFolder(const std::string& folder, int error) {
         ": " + dup::errorText(error));
 }
 
+// An item of the web folder that the copy or the backup copy cannot read
+// (path ends with "/" for a folder): named once in the event log, and the
+// first of the job in the alert, by its place in the web folder. It leaves
+// no gap the job could fill (a later job would meet it again), so the
+// duplicate is not kept incomplete for it; a synchronize job copies it once
+// it can be read.
+void DuplicateJob::unreadableSource(const std::string& path, int error) {
+  itemsLeftOut_ = true;
+  const bool isFolder = !path.empty() && path.back() == '/';
+  const std::string item = isFolder ? path.substr(0, path.size() - 1) : path;
+  if (unreadable_.count(item)) return;
+  if (isFolder) {
+    unreadableFolder(item, error);
+  } else {
+    unreadable_.insert(item);
+    notCopied(path, error);
+  }
+  if (sourceAlertShown_) return;
+  sourceAlertShown_ = true;
+  alert(copyFailure(error), dup::EventLog::webFolderShortForm(path, prefix_));
+}
+
+void DuplicateJob::notCopied(const std::string& srcPath, int error) {
+  entry("Could not copy " + dup::EventLog::webFolderShortForm(srcPath, prefix_) +
+        " into the duplicate: " + dup::errorText(error));
+}
+
 // An item of the web folder that gets no name in the duplicate because
 // another item of its folder has that name there (RunPaths::DuplicateNames)
 // is neither copied nor paired: the job says so and goes on.
@@ -310,17 +351,32 @@ void DuplicateJob::SynchronizeDupWebFolder() {
   }
 }
 
+// One level of the copy of the web folder. An unexpected failure ends this
+// level only; the level above goes on with its next item.
 void DuplicateJob::DuplicateWebFolder(const std::string& src, const std::string& dstParent,
                                       const std::string& targetName, Guard& guard) {
-  // The alert names the copy that failed, from "Rerozovar Output" on.
+  try {
+    copyLevel(src, dstParent, targetName, guard);
+  } catch (...) {
+    copyFailed_ = true;
+    alert(kAlertCopyUnexpected);
+  }
+}
+
+void DuplicateJob::copyLevel(const std::string& src, const std::string& dstParent,
+                             const std::string& targetName, Guard& guard) {
+  // The alert names the copy that could not be made, from "Rerozovar
+  // Output" on; the duplicate stays incomplete, for the next job to finish.
   auto failed = [this](int err, const std::string& path) {
     copyFailed_ = true;
     alert(copyFailure(err), dup::EventLog::duplicateShortForm(path, outputShort_));
   };
   const std::string d = joinPath(dstParent, targetName);
   if (int err = dup::createFolder(d)) return failed(err, d + "/");
+  // A folder of the web folder that cannot be read, or not wholly: what
+  // could be listed is still copied.
   Listing source;
-  if (int err = source.load(src, false, Listing::Side::Web)) return failed(err, d + "/");
+  if (int err = source.load(src, false, Listing::Side::Web)) unreadableSource(src + "/", err);
   // What the folder holds is kept (a copy may have been optimized since),
   // so one that cannot be read is left as it is, and still incomplete.
   Listing existing;
@@ -337,8 +393,10 @@ void DuplicateJob::DuplicateWebFolder(const std::string& src, const std::string&
         nameTaken(srcPath + "/", d, e.name + "/");
         continue;
       }
+      // Folders nested too deeply are left out as unreadable ones are: no
+      // later job could copy them either.
       if (!descend(guard, e, [&] { DuplicateWebFolder(srcPath, d, name, guard); })) {
-        copyFailed_ = true;
+        itemsLeftOut_ = true;
         alert(kAlertCopyNesting);
       }
       continue;
@@ -352,8 +410,15 @@ void DuplicateJob::DuplicateWebFolder(const std::string& src, const std::string&
     // Completing an interrupted copy: what is there was copied whole
     // (copies are renamed into place) and may have been optimized since.
     if (existing.holdsExactly(name)) continue;
-    if (int err = dup::copyFile(srcPath, d, name, e.companion))
+    if (int err = dup::copyFile(srcPath, d, name, e.companion)) {
+      // A file that cannot be read is passed over; the files after it
+      // still come.
+      if (cannotBeRead(srcPath)) {
+        unreadableSource(srcPath, err);
+        continue;
+      }
       return failed(err, joinPath(d, name));
+    }
     ++result_.filesCopied;
   }
 }
@@ -371,19 +436,20 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
     return dup::EventLog::webFolderShortForm(path, prefix_);
   };
 
-  const std::string topName = dupTopName();
+  // The setting for capitals touches the duplicate's own top folder only,
+  // never a folder below it that is named like the web folder.
+  const bool top = dstParent == outputPath_;
   std::string dName = existingName;
   if (dName.empty()) {
     dName = wantedName;
-    if (settings_.getBool("CapDupWebFolderName") && text::equalsCI(wantedName, topName))
-      dName = text::toUpperAscii(wantedName);
+    if (top && settings_.getBool("CapDupWebFolderName")) dName = text::toUpperAscii(wantedName);
     const std::string d = joinPath(dstParent, dName);
     if (int err = dup::createFolder(d)) {
       entry("Could not create folder " + d + "/: " + dup::errorText(err));
       return;
     }
     entry("Created folder " + d + "/");
-  } else if (considerCase && dName != wantedName && !text::equalsCI(wantedName, topName)) {
+  } else if (considerCase && !top && dName != wantedName) {
     const std::string old = dName;
     if (int err = dup::renameEntry(dstParent, old, wantedName)) {
       entry("Could not rename folder '" + old + "' in " + dstParent + " to '" + wantedName +
@@ -473,8 +539,7 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
       takeOwnName();
       if (int err = dup::copyFile(srcPath, d, name, e.companion,
                                   shiftedDate(e.modified, startMoment))) {
-        entry("Could not copy " + webShort(srcPath) + " into the duplicate: " +
-              dup::errorText(err));
+        notCopied(srcPath, err);
         continue;
       }
       ++result_.filesCopied;
@@ -654,12 +719,24 @@ void DuplicateJob::DeleteResForks(const std::string& folder) {
   });
 }
 
-// Brings one level of the backup copy in step with src: every web file
-// (hidden ones only when they are copied) as a fresh copy, the folders of
-// src, and nothing else, so a backup left from an earlier duplicate loses
-// what the web folder no longer holds.
+// Brings one level of the backup copy in step with src: the folders of src
+// and a reference copy of every web file (hidden ones only when they are
+// copied) that has none yet, and nothing else, so a backup left from an
+// earlier duplicate loses what the web folder no longer holds. A reference
+// copy that is there stays as it is: it holds the size the file had when it
+// was last handled, which smart handling by size compares with. An
+// unexpected failure ends this level only.
 void DuplicateJob::CreateBackupFolder(const std::string& src, const std::string& dstParent,
                                       const std::string& targetName, Guard& guard) {
+  try {
+    backupLevel(src, dstParent, targetName, guard);
+  } catch (...) {
+    alert(kAlertBackupUnexpected);
+  }
+}
+
+void DuplicateJob::backupLevel(const std::string& src, const std::string& dstParent,
+                               const std::string& targetName, Guard& guard) {
   const std::string d = joinPath(dstParent, targetName);
   // Named in the alert from "Trimora Backup" on.
   const std::string shown = "Trimora Backup" + d.substr(backupFolder().size());
@@ -667,7 +744,10 @@ void DuplicateJob::CreateBackupFolder(const std::string& src, const std::string&
   if (Entry there; dup::statEntry(d, there) && !there.isFolder()) (void)dup::removeFile(d);
   if (int err = dup::createFolder(d)) return failed(err, shown + "/");
   Listing source, copy;
-  if (source.load(src, false, Listing::Side::Web) != 0) return;
+  // A folder of the web folder that cannot be read, or not wholly, keeps
+  // every reference copy it has.
+  const int unread = source.load(src, false, Listing::Side::Web);
+  if (unread) unreadableSource(src + "/", unread);
   copy.load(d, false);
   const auto& extensions = settings_.getList("FileExtensions");
   auto wanted = [&](const Entry& e) {
@@ -675,16 +755,24 @@ void DuplicateJob::CreateBackupFolder(const std::string& src, const std::string&
     return e.isFile() && (!hiddenThere(e) || paths_.CopyHiddenFiles) &&
            GlobalThings::ThisFileOK(RunPaths::duplicateName(e.name), extensions);
   };
-  for (const Entry& c : copy.entries) {
-    auto it = source.byName.find(c.name);
-    const Entry* e = it == source.byName.end() ? nullptr : &source.entries[it->second];
-    if (e && wanted(*e) && e->isFolder() == c.isFolder()) continue;
-    const std::string path = joinPath(d, c.name);
-    if (c.isFolder())
-      (void)platform::removeTree(path);
-    else
-      (void)dup::removeFile(path, c.companion);
+  auto referenceFor = [&](const Entry& e) -> const Entry* {
+    auto it = source.byName.find(e.name);
+    return it == source.byName.end() ? nullptr : &source.entries[it->second];
+  };
+  bool pruned = false;
+  if (!unread) {
+    for (const Entry& c : copy.entries) {
+      const Entry* e = referenceFor(c);
+      if (e && wanted(*e) && e->isFolder() == c.isFolder()) continue;
+      const std::string path = joinPath(d, c.name);
+      if (c.isFolder())
+        (void)platform::removeTree(path);
+      else
+        (void)dup::removeFile(path, c.companion);
+      pruned = true;
+    }
   }
+  if (pruned) copy.load(d, false);
   for (std::size_t i = 0; i < source.entries.size(); ++i) {
     const Entry& e = source.entries[i];
     if (stopped()) return;
@@ -699,8 +787,17 @@ void DuplicateJob::CreateBackupFolder(const std::string& src, const std::string&
       continue;
     }
     if (!wanted(e)) continue;
-    if (int err = dup::copyFile(joinPath(src, e.name), d, name, e.companion))
+    if (auto there = copy.byName.find(name);
+        there != copy.byName.end() && copy.entries[there->second].isFile())
+      continue;
+    const std::string srcPath = joinPath(src, e.name);
+    if (int err = dup::copyFile(srcPath, d, name, e.companion, 0, platform::WhenThere::Keep)) {
+      if (cannotBeRead(srcPath)) {
+        unreadableSource(srcPath, err);
+        continue;
+      }
       return failed(err, joinPath(shown, name));
+    }
   }
 }
 

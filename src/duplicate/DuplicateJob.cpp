@@ -230,11 +230,12 @@ void DuplicateJob::duplicateJob() {
       if (guard.enterTop(webPath_)) CreateBackupFolder(webPath_, backup, dupTopName(), guard);
     }
   }
-  // Still marked when the backup copy was cut short too, so the next job
-  // builds it again.
+  // Complete once every item that could be read is in; a backup copy cut
+  // short is completed by the next duplication of a missing duplicate or
+  // by the File Size runs, which make the reference copies they miss.
   if (copied && !stopped()) {
     setUnfinished(Unfinished::No);
-    result_.freshDuplicate = true;
+    result_.freshDuplicate = !itemsLeftOut_;
   }
   result_.dupReady = true;
 }

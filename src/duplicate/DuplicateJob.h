@@ -2,8 +2,9 @@
 // The duplicate-folder job: keeps the duplicate of the current web folder
 // inside the Rerozovar Output folder. One object is one job in one mode:
 //
-//   Duplicate    build the duplicate and the backup copy when the duplicate
-//                is missing or was left incomplete; otherwise nothing
+//   Duplicate    build the duplicate when it is missing or was left
+//                incomplete, with a reference copy in the backup for every
+//                web file that has none; otherwise nothing
 //   Refresh      delete the duplicate and build it again, with an event log
 //   Synchronize  bring the duplicate in step (new and changed files in,
 //                orphans out, resource forks stripped), with an event log
@@ -77,8 +78,9 @@ struct DuplicateJobResult {
   // and the next Duplicate job completes it.
   bool dupReady = false;
   // A Duplicate job made the duplicate whole this time (it was missing or
-  // left incomplete, and the copy was not stopped or cut short): the user
-  // hears that the web folder has been duplicated.
+  // left incomplete, the copy was not stopped or cut short, and no item of
+  // the web folder was left out): the user hears that the web folder has
+  // been duplicated.
   bool freshDuplicate = false;
   bool wroteEntries = false;      // the log holds entry lines of this job
   bool codeFieldEmptied = false;  // the field held a page's code: empty it
@@ -166,6 +168,12 @@ class DuplicateJob {
   void DeleteResForks(const std::string& folder);
   void CreateBackupFolder(const std::string& src, const std::string& dstParent,
                           const std::string& targetName, Guard& guard);
+  // The levels of those two walks, without their guard against the
+  // unexpected.
+  void copyLevel(const std::string& src, const std::string& dstParent,
+                 const std::string& targetName, Guard& guard);
+  void backupLevel(const std::string& src, const std::string& dstParent,
+                   const std::string& targetName, Guard& guard);
   // Deletes folder with all it holds; countProgress advances the item
   // counter as it goes.
   bool RemoveDuplicateWebFolder(const std::string& folder, bool countProgress = true);
@@ -194,6 +202,8 @@ class DuplicateJob {
   void nameTaken(const std::string& srcPath, const std::string& dupFolder,
                  const std::string& name);
   void unreadableFolder(const std::string& folder, int error);
+  void unreadableSource(const std::string& path, int error);
+  void notCopied(const std::string& srcPath, int error);
   // The name the web folder's duplicate takes (without white space at its
   // ends, as every name in the duplicate), before any capitals.
   std::string dupTopName() const;
@@ -232,7 +242,9 @@ class DuplicateJob {
   std::string log_;
   bool writeToEventLog_ = false;
   bool needsOptimizing_ = false;
-  bool copyFailed_ = false;
+  bool copyFailed_ = false;        // the duplicate could not be written as it should
+  bool sourceAlertShown_ = false;  // an unreadable item of the web folder was alerted
+  bool itemsLeftOut_ = false;      // items of the web folder that no copy can take
   long progressMax_ = 0;
   static constexpr std::chrono::milliseconds kCountersInterval{40};
   bool countersShown_ = false;
@@ -241,7 +253,7 @@ class DuplicateJob {
   long TotalWebFolderItems_ = 0, CountedWebFolderItems_ = 0, CountedWebFolderFiles_ = 0;
   long TotalDupWebFolderItems_ = 0, CountedDupWebFolderItems_ = 0, TotalWebFolderFiles_ = 0;
   std::vector<std::string> allFiles_;
-  std::set<std::string> unreadable_;  // folders named in the log as unreadable
+  std::set<std::string> unreadable_;  // items named in the log as unreadable
 };
 
 }  // namespace trimora

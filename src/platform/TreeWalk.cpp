@@ -21,45 +21,56 @@ FolderGuard::Refusal FolderGuard::enter(const FolderEntry& e) {
   return Refusal::None;
 }
 
-namespace {
-
-struct Walker {
-  const TreeWalk& walk;
-  FolderGuard guard;
-
-  // False when the visitor stopped the walk.
-  bool folder(const std::string& path, const std::string& along) {
-    const FolderListing listing = listFolder(path, walk.detail);
-    if (!listing.ok()) {
-      if (walk.unreadable) walk.unreadable(path, along, listing.errorText());
-      return true;
-    }
-    std::string childAlong;
-    for (const FolderEntry& e : listing.entries) {
-      childAlong.clear();
-      const WalkItem item{e, path, along, guard.depth(), listing.entries, guard.mayEnter(e)};
-      const WalkStep step = walk.visit(item, childAlong);
-      if (step == WalkStep::Stop) return false;
-      if (step != WalkStep::Enter) continue;
-      const std::string sub = path + e.name + "/";
-      bool goOn = true;
-      const FolderGuard::Refusal refused = guard.descend(e, [&] { goOn = folder(sub, childAlong); });
-      if (!goOn) return false;
-      if (refused == FolderGuard::Refusal::TooDeep && walk.unreadable)
-        walk.unreadable(sub, childAlong, kTooDeep);
-    }
-    return true;
-  }
-};
-
-}  // namespace
-
 bool walkTree(const std::string& top, const std::string& along, const TreeWalk& walk) {
-  Walker w{walk, FolderGuard(walk.maxDepth)};
+  // The folders being walked, from the top down, each with the item to
+  // visit next: a stack of their own, so that no nesting, however deep,
+  // runs out of the thread's stack.
+  struct Level {
+    std::string path;  // ending "/"
+    std::string along;
+    FolderListing listing;
+    std::size_t next = 0;
+  };
+  FolderGuard guard(walk.maxDepth);
+  std::vector<Level> levels;
+  // Lists the folder and walks it next; false when it cannot be read.
+  auto open = [&](std::string path, std::string folderAlong) {
+    FolderListing listing = listFolder(path, walk.detail);
+    if (!listing.ok()) {
+      if (walk.unreadable) walk.unreadable(path, folderAlong, listing.errorText());
+      return false;
+    }
+    levels.push_back({std::move(path), std::move(folderAlong), std::move(listing)});
+    return true;
+  };
   std::string root = top;
   if (root.empty() || root.back() != '/') root.push_back('/');
-  w.guard.enterTop(root);
-  return w.folder(root, along);
+  guard.enterTop(root);
+  open(std::move(root), along);
+  std::string childAlong;
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next == level.listing.entries.size()) {
+      levels.pop_back();
+      if (!levels.empty()) guard.leave();
+      continue;
+    }
+    const FolderEntry& e = level.listing.entries[level.next++];
+    childAlong.clear();
+    const WalkItem item{e, level.path, level.along, guard.depth(), level.listing.entries,
+                        guard.mayEnter(e)};
+    const WalkStep step = walk.visit(item, childAlong);
+    if (step == WalkStep::Stop) return false;
+    if (step != WalkStep::Enter) continue;
+    std::string sub = level.path + e.name + "/";
+    const FolderGuard::Refusal refused = guard.enter(e);
+    if (refused == FolderGuard::Refusal::TooDeep && walk.unreadable)
+      walk.unreadable(sub, childAlong, kTooDeep);
+    if (refused != FolderGuard::Refusal::None) continue;
+    // `level` and `e` may move with the stack from here on.
+    if (!open(std::move(sub), childAlong)) guard.leave();
+  }
+  return true;
 }
 
 }  // namespace trimora::platform

@@ -3,7 +3,8 @@
 // a folder is never followed), each folder at most once (by device and
 // inode, so no loop can hold it), and no deeper than a limit. FolderGuard
 // is that rule for walks that recurse themselves; walkTree is the depth-
-// first walk of one tree built on it and on listFolder.
+// first walk of one tree built on it and on listFolder, which keeps its own
+// stack of folders, so that a limit of its walk is the only one.
 
 #include <cstddef>
 #include <cstdint>

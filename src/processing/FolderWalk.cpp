@@ -67,8 +67,11 @@ void FolderWalk::countFiles(const std::string& folder, const std::string& rel) {
       childRel = relOf(item) + "/";
       return platform::WalkStep::Enter;
     }
-    if (!RunPaths::passesNameRules(RunPaths::duplicateName(e.name), rules_.notOptimizeFiles))
+    const std::string name = RunPaths::duplicateName(e.name);
+    if (!RunPaths::passesNameRules(name, rules_.notOptimizeFiles)) {
+      if (leftOutByName(item, name, counterparts)) ++run_.ctx.pagesLeftOutByName;
       return platform::WalkStep::Next;
+    }
     const std::string relPath = relOf(item);
     if (!OptimizeModule::FileOK(item.path(), relPath, rules_,
                                 {e, counterparts.exist(rules_, relPath)}))
@@ -77,6 +80,20 @@ void FolderWalk::countFiles(const std::string& folder, const std::string& rel) {
     return platform::WalkStep::Next;
   };
   platform::walkTree(folder, rel, walk);
+}
+
+bool FolderWalk::leftOutByName(const platform::WalkItem& item, const std::string& name,
+                               CounterpartFolders& counterparts) {
+  // A checker's claim that it found no problems is about the files it was
+  // handed; the ones the rule kept from it are told at the end.
+  if (run_.optimizing() || !rules_.notOptimizeFiles || (item.depth > 0 && !recursive()) ||
+      !RunPaths::passesNameRules(name, false))
+    return false;
+  Eligibility others = rules_;
+  others.notOptimizeFiles = false;
+  const std::string relPath = relOf(item);
+  return OptimizeModule::FileOK(item.path(), relPath, others,
+                                {item.entry, counterparts.exist(others, relPath)});
 }
 
 void FolderWalk::handleFiles(const std::string& folder, const std::string& rel) {

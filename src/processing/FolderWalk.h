@@ -34,6 +34,10 @@ class FolderWalk {
   bool nameTakenBeside(const platform::WalkItem& item) { return walkNames_.of(item).empty(); }
   void nameTakenRow(InOrderScheduler& scheduler, const platform::WalkItem& item);
   bool recursive() const;
+  // A file of a checker's run that only the rule on names beginning with
+  // "_" or "-" keeps from it.
+  bool leftOutByName(const platform::WalkItem& item, const std::string& name,
+                     CounterpartFolders& counterparts);
 
   RunState& run_;
   const Eligibility& rules_;

@@ -75,6 +75,10 @@ class RunContext {
   // over as unchanged): a run that examined none never reports that it
   // found no problems.
   long long filesExamined = 0;
+  // The files of a checker's run that the rule on names beginning with "_"
+  // or "-" kept from it (NotOptimizeSpecialFiles): the end of the run
+  // says how many.
+  long long pagesLeftOutByName = 0;
   // Each row the run adds is brought into view as it comes (LiveScroll);
   // never set in a file's own context, whose rows join the run's later.
   bool followRows = false;

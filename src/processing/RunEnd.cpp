@@ -81,6 +81,8 @@ std::size_t RunEnd::startFinish(const std::string& level) {
     run_.addRunRow(row.cell0, row.cell1, true);
     if (!row.status.empty()) status = row.status;
   }
+  if (ctx.pagesLeftOutByName > 0)
+    run_.addRunRow(RunLog::leftOutByNameRow(ctx.pagesLeftOutByName), "", true);
   run_.setStatus(status);
   if (PerFileCall* c = run_.call()) c->afterLastRow(ctx);
   return lc;

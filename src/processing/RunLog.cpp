@@ -4,6 +4,7 @@
 
 #include "app/GlobalThings.h"
 #include "processing/RunPaths.h"
+#include "settings/SettingsTable.h"
 
 namespace trimora::RunLog {
 
@@ -77,6 +78,21 @@ StatusRow statusRow(const StatusInput& in) {
     r.status = "Aborted";
   }
   return r;
+}
+
+std::string leftOutRow(std::string_view done, long long n, std::string_view one,
+                       std::string_view many, std::string_view remedy) {
+  std::string row = "- " + std::string(done) + ": " + std::to_string(n) + " " +
+                    std::string(n == 1 ? one : many);
+  if (!remedy.empty()) row += "; " + std::string(remedy);
+  return row + " -";
+}
+
+std::string leftOutByNameRow(long long n) {
+  return leftOutRow("Not checked", n, "file whose name starts with \"_\" or \"-\"",
+                    "files whose name starts with \"_\" or \"-\"",
+                    "\"" + std::string(SettingsTable::find("NotOptimizeSpecialFiles")->caption) +
+                        "\" off checks such files");
 }
 
 std::size_t charCount(std::string_view text) {

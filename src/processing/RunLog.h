@@ -51,6 +51,16 @@ struct StatusInput {
 // The one row of a run that left no row.
 StatusRow statusRow(const StatusInput& in);
 
+// A row at the end of a checker's run about what its rules kept from it,
+// so that "No problems were found." stands for what was looked at: "- " +
+// done + ": " + n + " " + one or many + "; " + remedy (the option that
+// takes them in, when one does) + " -".
+std::string leftOutRow(std::string_view done, long long n, std::string_view one,
+                       std::string_view many, std::string_view remedy);
+// The row about the files of a checker's run that the rule on names
+// beginning with "_" or "-" kept from it.
+std::string leftOutByNameRow(long long n);
+
 // Characters (not bytes) of UTF-8 text.
 std::size_t charCount(std::string_view text);
 // A log line: cell 0 filled with blanks to width, TAB, cell 1 and, with

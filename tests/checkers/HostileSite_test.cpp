@@ -21,6 +21,7 @@
 #include "processing/RunPaths.h"
 #include "rerozovar/images/ImageTestSupport.h"
 #include "rerozovar/images/Jpeg.h"
+#include "support/ListingFaults.h"
 #include "support/NamedPipes.h"
 
 namespace trimora {
@@ -585,6 +586,90 @@ TEST(HostileSite, TemplateCodeInLinksIsNoBrokenLink) {
             (testing::PageReports{
                 {"admin/app_list.html", " Found 1 broken link:   href=\"gone.html\""},
                 {"templates/menu.tpl", " Found 1 broken link:   href=\"missing.php\""}}));
+}
+
+// Server code shown as text (a server's own example listings, an XML
+// declaration in a code sample) and markup shown in a style sheet's
+// comment are no tags; server code that never closes still is.
+TEST(HostileSite, ShownCodeAndCommentedMarkupGiveNoTagRows) {
+  testing::Site site;
+  site.file("Sites/Shop/jsp-examples.html",
+            "<html><body><pre>&lt;%@ page session=\"false\" %>\r\n&lt;%= new java.util.Date() %>"
+            "</pre></body></html>\r\n");
+  site.file("Sites/Shop/xml.html",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"
+            "<body><pre>&lt;?xml version=\"1.0\"?>\r\n&lt;web-app/></pre></body></html>\r\n");
+  site.file("Sites/Shop/css/notes.css",
+            "/* Write the <div>s on their own line:\r\n   <div class=\"warning\">\r\n   </div>\r\n*/\r\n"
+            ".warning { color: red }\r\n");
+  site.file("Sites/Shop/open.html", "<html><body><p>x</p><% if (a) { y</body></html>\r\n");
+  Settings s = testing::runSettings();
+  s.set("FileExtensions", std::vector<std::string>{".html", ".css"});
+  EXPECT_EQ(testing::pageReports(testing::runOnOneAndEight(site, s, RunFunction::CheckTags), "Shop"),
+            (testing::PageReports{{"open.html", " Found    1 incomplete <%  %> tag pair"}}));
+}
+
+// What the link check's rules pass by is told at its end, with the option
+// that takes it in; the site's file list reaches its deepest file; a link
+// looked for by name alone names a whole file.
+TEST(HostileSite, TheLinkCheckTellsWhatItsRulesPassedBy) {
+  testing::Site site;
+  // An API reference's link into a package that is not there: only
+  // System.Logger.html ends in its file name.
+  site.file("Sites/Shop/api/a/p.html",
+            "<a href=\"../b/Logger.html#log(java.lang.Object[])\">a</a>"
+            "<a href=\"../System.Logger.html#log(java.lang.Object[])\">b</a>");
+  site.file("Sites/Shop/api/System.Logger.html", "<p>logger</p>");
+  site.file("Sites/Shop/index.html", "<a href=\"missing%20x.html\">x</a>");
+  site.file("Sites/Shop/_example.html", "<img src=\"missing1.png\"><img src=\"missing2.png\">");
+  // Links of an include folder's page are looked for by name: one file
+  // lies 300 folders down.
+  site.file("Sites/Shop/inc/menu.html", "<a href=\"deep.html\">deep</a>");
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "d/";
+  site.file("Sites/Shop/" + deep + "deep.html", "<p>deep</p>");
+  Settings s = testing::runSettings();
+  const std::string logger = " Found 1 broken link:   href=\"../b/Logger.html#log(java.lang.Object[])\"";
+  const std::string prefixed =
+      "- Not checked: 1 file whose name starts with \"_\" or \"-\"; \"Do not optimize files whose "
+      "name starts with \"_\" or \"-\"\" off checks such files -";
+  EXPECT_EQ(testing::pageReports(testing::runOnOneAndEight(site, s, RunFunction::CheckLinks), "Shop"),
+            (testing::PageReports{
+                {"api/a/p.html", logger},
+                {prefixed, ""},
+                {"- Not looked up: 1 link holding a %XX escape; \"Decode hexadecimal pairs prefixed "
+                 "with %\" on looks up such links -",
+                 ""}}));
+  // The tag check says it too, after what it found.
+  site.file("Sites/Shop/_example.html", "<b>");
+  const auto tags = testing::runOnOneAndEight(site, s, RunFunction::CheckTags);
+  ASSERT_FALSE(tags.rows.empty());
+  EXPECT_EQ(tags.rows.front().cells, (std::vector<std::string>{"- ", "No problems were found."}));
+  EXPECT_EQ(tags.rows.back().cells.at(0), prefixed);
+
+  // With both options taking them in, the same links are looked up.
+  site.file("Sites/Shop/_example.html", "<img src=\"missing1.png\"><img src=\"missing2.png\">");
+  s.set("NotOptimizeSpecialFiles", false);
+  s.set("DecodeHexPairs", true);
+  EXPECT_EQ(testing::pageReports(testing::runOnOneAndEight(site, s, RunFunction::CheckLinks), "Shop"),
+            (testing::PageReports{{"api/a/p.html", logger},
+                                  {"_example.html", " Found 1 broken link:   src=\"missing1.png\""},
+                                  {"_example.html", " Found 1 broken link:   src=\"missing2.png\""},
+                                  {"index.html", " Found 1 broken link:   href=\"missing x.html\""}}));
+}
+
+// A folder that the site's file list cannot read is told: links to its
+// files may be reported broken.
+TEST(HostileSite, AFolderTheSiteListCannotReadIsTold) {
+  testing::Site site;
+  site.file("Sites/Shop/index.html", "<p>home</p>");
+  site.file("Sites/Shop/locked/page.html", "<p>locked</p>");
+  testing::ListingFaults faults;
+  faults.fail(site.web + "locked/", EACCES);
+  const auto r = testing::runWhole(site, testing::runSettings(),
+                                   testing::webFolderRun(site, RunFunction::CheckLinks));
+  EXPECT_EQ(r.messages,
+            std::vector<std::string>{"An unexpected error occurred while counting web files."});
 }
 
 // A manual of markup tags names its sections after them, the brackets

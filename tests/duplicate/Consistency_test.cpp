@@ -504,9 +504,10 @@ class Consistency : public DupTree, public ::testing::WithParamInterface<Setting
     return u;
   }
 
-  // The backup copy: the web folder's folders and a copy of each of its web
-  // files, nothing else.
-  void expectBackup(const Tree& webTree) {
+  // The backup copy: the web folder's folders and a reference copy of each
+  // of its web files, nothing else. A web file that had its reference copy
+  // in the backup before (given) keeps that copy as it was, fork and all.
+  void expectBackup(const Tree& webTree, const Tree& before = {}) {
     const auto where = dupPaths(webTree);
     Tree expected;
     for (const auto& [rel, n] : webTree) {
@@ -516,7 +517,12 @@ class Consistency : public DupTree, public ::testing::WithParamInterface<Setting
       if (n.kind == 'd') expected[file] = Node{'d', {}, 0};
       if (n.kind != 'f') continue;
       if ((hiddenName(file) && !copyHidden) || !webFile(file)) continue;
-      expected[fork ? folderOf(file) + "._" + baseOf(file) : file] = n;
+      const std::string copy = fork ? folderOf(file) + "._" + baseOf(file) : file;
+      if (auto kept = before.find(file); kept != before.end() && kept->second.kind == 'f') {
+        if (auto was = before.find(copy); was != before.end()) expected[copy] = was->second;
+        continue;
+      }
+      expected[copy] = n;
     }
     EXPECT_EQ(difference(expected, snapshot(backupTop())), "");
   }
@@ -590,6 +596,7 @@ TEST_P(Consistency, DuplicateStaysATrueCopyThroughRandomRounds) {
       }
       const Tree webTree = snapshot(web);
       const Tree dupBefore = snapshot(dupTop());
+      const Tree backupBefore = snapshot(backupTop());
       outsideBefore = world();
       const bool synchronizing = round != 4 && round != 6 && round != 7;
       const std::optional<std::string> unreadable =
@@ -614,7 +621,7 @@ TEST_P(Consistency, DuplicateStaysATrueCopyThroughRandomRounds) {
         case 7: expectDuplicate(webTree, true, nullptr); break;
         case 6:
           expectDuplicate(webTree, false, nullptr);
-          expectBackup(webTree);
+          expectBackup(webTree, backupBefore);
           break;
         default:
           expectDuplicate(webTree, true, &dupBefore, unreadable ? &*unreadable : nullptr);

@@ -7,6 +7,7 @@
 
 #include "duplicate/DupFixture.h"
 #include "platform/Folders.h"
+#include "support/FileModesHold.h"
 #include "support/ListingFaults.h"
 
 namespace trimora::testing {
@@ -215,7 +216,9 @@ TEST_F(Duplicate, ARefreshThatCouldNotDeleteKeepsWhatIsMadeSince) {
 }
 
 // A duplicate built again beside the backup copy of an earlier one: the
-// backup follows the web folder as the duplicate does.
+// backup follows the web folder's tree as the duplicate does, and a
+// reference copy that is there keeps the size the file had when it was
+// last handled.
 TEST_F(Duplicate, BackupCopyIsBroughtInStep) {
   file(web + "index.html", "new");
   file(web + "img/logo.gif", "GIF89a");
@@ -228,7 +231,7 @@ TEST_F(Duplicate, BackupCopyIsBroughtInStep) {
   ScriptedDialogs dialogs;
   runJob(DuplicateMode::Duplicate, paths(), dialogs);
   EXPECT_EQ(dialogs.count(), 0u);
-  EXPECT_EQ(read(backup + "index.html"), "new");
+  EXPECT_EQ(read(backup + "index.html"), "older");
   EXPECT_EQ(read(backup + "img/logo.gif"), "GIF89a");
   EXPECT_EQ(read(backup + "page.html"), "page");
   EXPECT_FALSE(exists(backup + "gone.html"));
@@ -257,6 +260,109 @@ TEST_F(Duplicate, FailedCopiesAreNamedInTheAlert) {
   EXPECT_EQ(dialogs.shown()[1].message, text);
   EXPECT_EQ(dialogs.shown()[1].explanation, "Trimora Backup/shop/big.html");
   EXPECT_TRUE(exists(output + ".Trimora incomplete - shop"));
+}
+
+// An item of the web folder that cannot be read (another user's file or
+// folder) is named once, by its place in the web folder; what comes after
+// it still arrives, and the duplicate is complete without it, so the next
+// job (every start-up) does nothing and says nothing.
+TEST_F(Duplicate, AnUnreadableItemIsNamedOnceAndTheRestArrives) {
+  struct Case {
+    const char* item;  // made unreadable
+    const char* shown;
+    const char* line;
+  } cases[] = {
+      {"b.html", "Sites/shop/b.html",
+       "Could not copy Sites/shop/b.html into the duplicate: Permission denied"},
+      {"b/", "Sites/shop/b/", "Could not read folder Sites/shop/b/: Permission denied"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.item);
+    ASSERT_TRUE(platform::removeTree(root + "Sites"));
+    ASSERT_TRUE(platform::removeTree(output + "shop"));
+    ASSERT_TRUE(platform::removeTree(prefs));
+    file(web + "a.html", "a");
+    file(web + "b.html", "b");
+    file(web + "b/x.html", "x");
+    file(web + "c.html", "c");
+    file(web + "d/e.html", "e");
+    FileModesHold asUser;
+    ASSERT_EQ(::chmod((web + k.item).c_str(), 0), 0);
+    ScriptedDialogs dialogs;
+    DuplicateJobResult r = runJob(DuplicateMode::Duplicate, paths(), dialogs);
+    ::chmod((web + k.item).c_str(), 0755);
+    EXPECT_EQ(r.outcome, DuplicateOutcome::Finished);
+    EXPECT_FALSE(r.freshDuplicate);
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].message,
+              "An error of type " + std::to_string(EACCES) + " occurred while duplicating your web folder.");
+    EXPECT_EQ(dialogs.shown()[0].explanation, k.shown);
+    EXPECT_EQ(observer->lines(), std::vector<std::string>{k.line});
+    for (const char* name : {"a.html", "c.html", "d/e.html"}) {
+      EXPECT_EQ(read(output + "shop/" + name), read(web + name)) << name;
+      EXPECT_EQ(read(prefs + "Trimora Backup/shop/" + name), read(web + name)) << name;
+    }
+    EXPECT_FALSE(exists(output + ".Trimora incomplete - shop"));
+
+    ASSERT_EQ(::chmod((web + k.item).c_str(), 0), 0);
+    r = runJob(DuplicateMode::Duplicate, paths(), dialogs);
+    ::chmod((web + k.item).c_str(), 0755);
+    EXPECT_EQ(r.filesCopied, 0);
+    EXPECT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(observer->log, "");
+  }
+}
+
+// The copy and the backup copy end a folder level that fails in a way no
+// file explains, and say so; the levels above go on and the next job
+// completes the duplicate. Folders nested too deeply are alerted and left
+// out, as no later job could copy them either.
+TEST_F(Duplicate, AFolderLevelThatFailsIsAlertedAndTheOthersGoOn) {
+  const std::string copyText = "An unexpected error type P6 occurred.";
+  const std::string backupText = "An unexpected error type P8 occurred.";
+  const std::string copyDeep =
+      "An unexpected error occurred.\nPlease copy your web folder to the Rerozovar Output "
+      "folder.\n(Please note that it could be necessary to click OK several times)";
+  const std::string deep =
+      "An unexpected error occurred.\n(Please note that it could be necessary to click OK several times)";
+  file(web + "a/x.html");
+  file(web + "z.html");
+  std::string nested = web + "a/";
+  for (std::size_t i = 0; i <= platform::kMaxWalkDepth; ++i) nested += "n/";
+  file(nested + "far.html");
+  {
+    // A listing that throws once the copy meets the folder a/ (its count
+    // before lists it once).
+    auto listed = std::make_shared<int>(0);
+    const std::string failing = web + "a/";
+    platform::setListingFault([listed, failing](const std::string& path) -> int {
+      if (path == failing && ++*listed > 1) throw std::bad_alloc();
+      return 0;
+    });
+    ScriptedDialogs dialogs;
+    const DuplicateJobResult r = runJob(DuplicateMode::Duplicate, paths(), dialogs);
+    platform::setListingFault({});
+    EXPECT_EQ(r.outcome, DuplicateOutcome::Finished);
+    std::vector<std::string> messages;
+    for (const auto& shown : dialogs.shown()) messages.push_back(shown.message);
+    // The count meets the folders nested too deeply first.
+    EXPECT_EQ(messages, (std::vector<std::string>{deep, copyText, backupText}));
+    EXPECT_TRUE(exists(output + "shop/z.html"));
+    EXPECT_TRUE(exists(prefs + "Trimora Backup/shop/z.html"));
+    EXPECT_FALSE(exists(output + "shop/a/x.html"));
+    EXPECT_TRUE(exists(output + ".Trimora incomplete - shop"));
+  }
+  ScriptedDialogs dialogs;
+  const DuplicateJobResult r = runJob(DuplicateMode::Duplicate, paths(), dialogs);
+  std::vector<std::string> messages;
+  for (const auto& shown : dialogs.shown()) messages.push_back(shown.message);
+  EXPECT_EQ(messages, (std::vector<std::string>{deep, copyDeep, deep}));
+  EXPECT_TRUE(exists(output + "shop/a/x.html"));
+  EXPECT_TRUE(exists(prefs + "Trimora Backup/shop/a/x.html"));
+  EXPECT_FALSE(r.freshDuplicate);
+  EXPECT_FALSE(exists(output + ".Trimora incomplete - shop"));
+  EXPECT_EQ(runJob(DuplicateMode::Duplicate, paths(), dialogs).filesCopied, 0);
+  EXPECT_EQ(dialogs.count(), 3u);
 }
 
 TEST_F(Duplicate, RemoveDeletesOnlyTheRemovedDuplicateAndBackup) {

@@ -194,6 +194,30 @@ TEST_F(Synchronize, FolderLetterCaseFollowsTheWebFolder) {
   EXPECT_FALSE(exists(dup() + "images"));
 }
 
+// The setting for capitals names the duplicate's top folder only: a folder
+// below it named like the web folder keeps its own name, and one that an
+// earlier synchronization gave capitals gets it back.
+TEST_F(Synchronize, OnlyTheTopFolderTakesCapitals) {
+  settings.set("CapDupWebFolderName", true);
+  inStep();
+  file(web + "shop/p.html");
+  ScriptedDialogs dialogs{DialogButton::Cancel, DialogButton::Cancel};
+  runJob(DuplicateMode::Synchronize, paths(), dialogs);
+  auto lines = afterHeader(observer->lines());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Created folder Rerozovar Output/SHOP/shop/");
+  EXPECT_TRUE(exists(output + "SHOP/shop/p.html"));
+  EXPECT_FALSE(exists(output + "SHOP/SHOP"));
+
+  ASSERT_EQ(::rename((output + "SHOP/shop").c_str(), (output + "SHOP/SHOP").c_str()), 0);
+  runJob(DuplicateMode::Synchronize, paths(), dialogs);
+  lines = afterHeader(observer->lines());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Renamed folder 'SHOP' in Rerozovar Output/SHOP to 'shop'.");
+  EXPECT_TRUE(exists(output + "SHOP/shop/p.html"));
+  EXPECT_TRUE(exists(output + "SHOP/index.html"));
+}
+
 TEST_F(Synchronize, OrphanBranchGoesInThreeFolderPasses) {
   inStep();
   folder(dup() + "a/b/c");

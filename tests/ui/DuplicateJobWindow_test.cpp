@@ -166,4 +166,44 @@ TEST_F(DuplicateJobWindow, ARefreshWhoseDeletionFailedLosesNothingMadeSince) {
   }
 }
 
+// Start-ups of a web folder that holds a folder the program cannot read,
+// or one whose listing fails once unexpectedly: the first start-up says so
+// and the event log names the unreadable folder; the next start-up has
+// nothing to say, and completes the copy where it can.
+TEST_F(DuplicateJobWindow, AStartUpSaysOnceWhatItCouldNotCopy) {
+  struct Case {
+    bool throws;
+    QStringList first;
+  } cases[] = {
+      {false, {"An error of type 13 occurred while duplicating your web folder."}},
+      {true, {"An unexpected error type P6 occurred.", "An unexpected error type P8 occurred."}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.throws ? "throws" : "unreadable");
+    ASSERT_TRUE(platform::removeTree(root + "Sites"));
+    ASSERT_TRUE(platform::removeTree(output + "A"));
+    for (const char* f : {"a.html", "private/p.html", "z.html"}) write(web + f);
+    window->setCodeFieldText(QString(), CodeFieldKind::UpdateLog);
+    HurriedUser user(Hurry::Return);
+    testing::ListingFaults faults;
+    if (k.throws)
+      platform::setListingFault([failing = web + "private/", seen = std::make_shared<int>(0)](
+                                    const std::string& path) -> int {
+        if (path == failing && ++*seen > 1) throw std::runtime_error("listing");
+        return 0;
+      });
+    else
+      faults.fail(web + "private/");
+    startUp();
+    EXPECT_EQ(user.seen, k.first);
+    EXPECT_EQ(c().CodeField->toPlainText().contains("Could not read folder Sites/A/private/"), !k.throws);
+    EXPECT_EQ(read(output + "A/z.html"), "source");
+    user.seen.clear();
+    if (k.throws) platform::setListingFault({});  // it passed: the next start-up completes the copy
+    startUp();
+    EXPECT_EQ(user.seen, QStringList{});
+    EXPECT_EQ(platform::exists(output + "A/private/p.html"), k.throws);
+  }
+}
+
 }  // namespace trimora::ui

@@ -362,7 +362,7 @@ void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& l
     name = name.substr(0, name.find('#'));
     const std::string fileName =
         request ? percentDecoded(name).value_or(std::string(name)) : std::string(name);
-    if (!allFiles_->containsWholeWord(fileName, work.caseSensitive) &&
+    if (!allFiles_->containsFileName(fileName, work.caseSensitive) &&
         !text::equalsCI(link, work.lastReported))
       work.report(pass, link, false);
     return;
@@ -438,7 +438,8 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
         // One link that cannot be checked never ends the page.
         try {
           std::string link = occ.link;
-          if (settings.getBool("DecodeHexPairs")) link = DecodeHexPairs(link);
+          const bool decoding = settings.getBool("DecodeHexPairs");
+          if (decoding) link = DecodeHexPairs(link);
           link = URLencoding(link);
           if (isLocalLink(link, pageName_)) {
             checkLocal(work, pass, link, false);
@@ -452,6 +453,13 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
           } else if (external && (isHttpLink(link) || isHostRelativeLink(link))) {
             const std::string url = isHostRelativeLink(link) ? "http:" + link : link;
             work.external.push_back({pass, text::replaceAllBytes(url, " ", "%20"), link});
+          } else if (text::containsBytes(link, "%") && isLocalRequest(link, pageName_)) {
+            // A local link passed by for its escapes: the end of the run
+            // says how many, and whether decoding would look them up.
+            if (!decoding && isLocalLink(URLencoding(DecodeHexPairs(occ.link)), pageName_))
+              ++counters_.escapedLinks;
+            else
+              ++counters_.undecodedLinks;
           }
         } catch (const std::exception&) {
         }

@@ -101,11 +101,18 @@ class CheckLinksModule {
     std::size_t linksChecked = 0;
     std::size_t externalLinks = 0;
     std::size_t requestsSent = 0;
+    // Local links not looked up for a %XX escape: ones that "Decode
+    // hexadecimal pairs prefixed with %" would take in (it is off), and
+    // ones whose escapes it does not decode.
+    std::size_t escapedLinks = 0;
+    std::size_t undecodedLinks = 0;
     Counters& operator+=(const Counters& o) {
       pagesChecked += o.pagesChecked;
       linksChecked += o.linksChecked;
       externalLinks += o.externalLinks;
       requestsSent += o.requestsSent;
+      escapedLinks += o.escapedLinks;
+      undecodedLinks += o.undecodedLinks;
       return *this;
     }
   };

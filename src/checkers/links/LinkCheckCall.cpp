@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 
+#include "processing/RunLog.h"
+#include "settings/SettingsTable.h"
+
 namespace trimora::links {
 
 LinkCheckCall::LinkCheckCall(ConnectionTest* connectionTest) : connectionTest_(connectionTest) {}
@@ -52,11 +55,11 @@ FileOutcome LinkCheckCall::beginRun(RunContext& context) {
   context.observer.status("Counting files...");
   context.observer.stopEnabled(true);
   std::lock_guard lock(mutex_);
-  moduleForWebFolder(context);
+  moduleForWebFolder(context, context.dialogs);
   return context.stopRequested() ? FileOutcome::Stopped : FileOutcome::Done;
 }
 
-void LinkCheckCall::moduleForWebFolder(RunContext& context) {
+void LinkCheckCall::moduleForWebFolder(RunContext& context, Dialogs& dialogs) {
   modules_.clear();
   idle_.clear();
   const RunPlaces& at = context.places;
@@ -69,15 +72,30 @@ void LinkCheckCall::moduleForWebFolder(RunContext& context) {
   moduleFor_ = at.canonicalWebFolder;
   if (timeout_) first->setRequestTimeout(timeout_);
   first->setOutsideGate(outsideGate_);
-  siteFiles_ = first->collectAllFiles(at.webFolderPath, context.stop).files;
+  const SiteFileList::WalkResult listed = first->collectAllFiles(at.webFolderPath, context.stop);
+  siteFiles_ = listed.files;
+  if (!listed.errors.empty() && !listed.stopped) {
+    // The files of a folder that cannot be read are missing from the list:
+    // a link looked for by its name alone may be reported broken.
+    constexpr std::size_t kShown = 10;
+    std::string folders;
+    for (std::size_t i = 0; i < listed.errors.size() && i < kShown; ++i)
+      folders += "\n" + listed.errors[i];
+    if (listed.errors.size() > kShown)
+      folders += "\n(" + std::to_string(listed.errors.size() - kShown) + " more)";
+    MessageModule::Message(dialogs, "An unexpected error occurred while counting web files.",
+                           "These folders of the web folder could not be read, so links to their "
+                           "files may be reported as broken:" + folders,
+                           "", 2);
+  }
   idle_.push_back(first.get());
   modules_.push_back(std::move(first));
 }
 
-CheckLinksModule& LinkCheckCall::takeModule(RunContext& run) {
+CheckLinksModule& LinkCheckCall::takeModule(RunContext& run, Dialogs& dialogs) {
   std::lock_guard lock(mutex_);
   // A run that switched web folders resolves links in the new one.
-  if (modules_.empty() || moduleFor_ != run.places.canonicalWebFolder) moduleForWebFolder(run);
+  if (modules_.empty() || moduleFor_ != run.places.canonicalWebFolder) moduleForWebFolder(run, dialogs);
   if (idle_.empty()) {
     modules_.push_back(modules_.front()->sibling());
     return *modules_.back();
@@ -98,7 +116,7 @@ FileOutcome LinkCheckCall::handle(const FileItem& file, std::string text, std::s
                                   RunContext& context) {
   if (file.isImage) return FileOutcome::Done;
   RunContext& run = context.runContext ? *context.runContext : context;
-  CheckLinksModule& module = takeModule(run);
+  CheckLinksModule& module = takeModule(run, context.dialogs);
   StatusForwarder observer(context.observer);
   PageResult result =
       module.CheckLinks(file.path, text, relPath, context.settings(), observer, context.stop);
@@ -120,6 +138,22 @@ FileOutcome LinkCheckCall::handle(const FileItem& file, std::string text, std::s
 }
 
 void LinkCheckCall::afterLastRow(RunContext& context) {
+  // The links the rules passed by, after what the check found.
+  const CheckLinksModule::Counters done = counters();
+  auto notice = [&](std::string text) {
+    LogListRow row;
+    row.cells = {std::move(text), ""};
+    context.addRow(std::move(row), true);
+  };
+  if (done.escapedLinks > 0)
+    notice(RunLog::leftOutRow(
+        "Not looked up", static_cast<long long>(done.escapedLinks), "link holding a %XX escape",
+        "links holding a %XX escape",
+        "\"" + std::string(SettingsTable::find("DecodeHexPairs")->caption) + "\" on looks up such links"));
+  if (done.undecodedLinks > 0)
+    notice(RunLog::leftOutRow("Not looked up", static_cast<long long>(done.undecodedLinks),
+                              "link holding a \"%\" that is not decoded",
+                              "links holding a \"%\" that is not decoded", ""));
   // After every such run, one that found nothing included.
   if (context.rowCount() > 0 && context.settings().getBool("ExternalLinkChecking") &&
       !dontShowBrokenLinksMsg_)

@@ -55,11 +55,12 @@ class LinkCheckCall : public PerFileCall {
   // this computer and the private networks (OutsideGate), never when every
   // external link of the run stays at home.
   FileOutcome testConnection(RunContext& context);
-  // A module for the run's current web folder, its files listed.
-  void moduleForWebFolder(RunContext& context);
+  // A module for the run's current web folder, its files listed; a folder
+  // of it that cannot be read is told through dialogs.
+  void moduleForWebFolder(RunContext& context, Dialogs& dialogs);
   // A module not in use for the run's current web folder (pages checked
   // side by side each take one), and its return.
-  CheckLinksModule& takeModule(RunContext& run);
+  CheckLinksModule& takeModule(RunContext& run, Dialogs& dialogs);
   void giveBack(CheckLinksModule& module);
 
   ConnectionTest* connectionTest_;

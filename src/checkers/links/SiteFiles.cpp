@@ -2,17 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <limits>
+
 #include "platform/Files.h"
 #include "platform/TreeWalk.h"
 #include "text/Text.h"
 
 namespace trimora::links {
-
-namespace {
-// Names with more word boundaries than this are searched in the list itself.
-constexpr std::size_t kMaxPairsPerName = 4096;
-constexpr std::size_t kMaxDepth = 256;
-}  // namespace
 
 void SiteFileList::forgetIndexes() {
   for (int k = 0; k < 2; ++k) {
@@ -39,10 +35,15 @@ SiteFileList::WalkResult SiteFileList::collectAllFiles(const std::string& folder
                                                        std::stop_token stop) {
   WalkResult result;
   platform::TreeWalk walk;
-  walk.maxDepth = kMaxDepth;
+  // Every file of the site counts, however deep: a name-only link to a
+  // file deeper than other walks go is not broken.
+  walk.maxDepth = std::numeric_limits<std::size_t>::max();
   walk.detail = platform::ListDetail::Kinds;  // names and kinds are all it keeps
+  std::string top = folder;
+  if (top.empty() || top.back() != '/') top += '/';
   walk.unreadable = [&](const std::string& where, const std::string&, const std::string& why) {
-    result.errors.push_back(where + ": " + why);
+    const bool inside = where.size() > top.size() && where.compare(0, top.size(), top) == 0;
+    result.errors.push_back((inside ? where.substr(top.size()) : where) + " (" + why + ")");
   };
   walk.visit = [&](const platform::WalkItem& item, std::string&) {
     if (stop.stop_requested()) {
@@ -70,37 +71,19 @@ const SiteFileList::Index& SiteFileList::index(bool caseSensitive) const {
   std::lock_guard lock(indexMutex_);
   if (indexed_[k].load(std::memory_order_relaxed)) return index_[k];
   Index& idx = index_[k];
-  std::vector<std::size_t> starts, ends;
+  idx.reserve(names_.size());
   for (const auto& [off, len] : names_) {
-    std::string name = all_.substr(off, len);
-    if (!caseSensitive) name = text::toLowerAscii(name);
-    starts.clear();
-    ends.clear();
-    for (std::size_t i = 0; i <= len; ++i) {
-      if (i == 0 || !text::isWordByte(static_cast<unsigned char>(name[i - 1]))) starts.push_back(i);
-      if (i == len || !text::isWordByte(static_cast<unsigned char>(name[i]))) ends.push_back(i);
-    }
-    if (starts.size() * ends.size() > kMaxPairsPerName) {
-      idx.complete = false;
-      continue;
-    }
-    for (const std::size_t s : starts)
-      for (const std::size_t e : ends)
-        if (e > s) idx.words.insert(name.substr(s, e - s));
+    const std::string_view name = std::string_view(all_).substr(off, len);
+    idx.insert(caseSensitive ? std::string(name) : text::toLowerAscii(name));
   }
   indexed_[k].store(true, std::memory_order_release);
   return idx;
 }
 
-bool SiteFileList::containsWholeWord(std::string_view word, bool caseSensitive) const {
-  // A word with a CR could span two names; the empty word has no entry.
-  if (word.empty() || word.find('\r') != std::string_view::npos)
-    return text::findWholeWord(all_, word, caseSensitive) != 0 && !all_.empty();
+bool SiteFileList::containsFileName(std::string_view name, bool caseSensitive) const {
+  if (name.empty()) return !names_.empty();
   const Index& idx = index(caseSensitive);
-  const bool hit = caseSensitive ? idx.words.count(std::string(word)) > 0
-                                 : idx.words.count(text::toLowerAscii(word)) > 0;
-  if (hit || idx.complete) return hit;
-  return text::findWholeWord(all_, word, caseSensitive) != 0;
+  return idx.count(caseSensitive ? std::string(name) : text::toLowerAscii(name)) > 0;
 }
 
 }  // namespace trimora::links

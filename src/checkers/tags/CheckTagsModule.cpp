@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 
@@ -14,6 +15,7 @@
 #include "platform/Paths.h"
 #include "rerozovar/BlockProtection.h"
 #include "rerozovar/attributes/AttributeCompletion.h"
+#include "rerozovar/minify/CodeLexer.h"
 #include "settings/ExclusionList.h"
 #include "text/Charset.h"
 #include "text/Text.h"
@@ -116,6 +118,25 @@ std::string CheckTagsModule::scriptPrePass(std::string_view in, std::string_view
 
 bool CheckTagsModule::isHtmlLike(std::string_view t, std::string_view name) {
   if (!FileKinds::isCodeName(name)) return true;
+  // A script or style sheet holds no tags for a browser: markup written in
+  // its comments and strings ("/* write the <div>s ... </div> */") does not
+  // make it a page; only markup of its code itself does.
+  // (A regular expression literal is code of its own: "</TABLE>" after a
+  // "<" in a script lexes as one.)
+  std::string code;
+  if (FileKinds::isScriptOrStyleName(name)) {
+    const std::string mask = minify::lexCode(t, minify::Role::Any, name).mask;
+    code.assign(t);
+    for (std::size_t i = 0, end = 0; i < code.size(); i = end) {
+      const char m = mask[i];
+      end = i;
+      while (end < code.size() && mask[end] == m) ++end;
+      const bool literal = m == minify::kComment || (m == minify::kString && (i == 0 || t[i - 1] != '/'));
+      if (literal) std::fill(code.begin() + static_cast<std::ptrdiff_t>(i),
+                             code.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+    }
+    t = code;
+  }
   if (text::contains(t.substr(0, 3000), "<HTML")) return true;
   return (text::contains(t, "</TABLE>\r") || text::contains(t, "</DIV>\r") ||
           text::contains(t, "</SPAN>\r")) &&
@@ -249,8 +270,16 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
       std::unique_ptr<attributes::ImageLookup> beside;
       if (!where().insideWebFolder(filePath))
         beside = std::make_unique<attributes::DiskImageLookup>(platform::parentPath(filePath) + "/");
-      auto wh = attributes::CompleteWidthHeight(work, relPath, settings.getBool("AllCodeXHTML"),
-                                                beside ? *beside : *images_);
+      attributes::WidthHeightCompletion wh;
+      try {
+        wh = attributes::CompleteWidthHeight(work, relPath, settings.getBool("AllCodeXHTML"),
+                                             beside ? *beside : *images_);
+      } catch (const std::exception& e) {
+        // The completion ends; the page goes on as it was, with its other checks.
+        wh = {};
+        wh.text = work;
+        result.widthHeightError = e.what();
+      }
       work = std::move(wh.text);
       if (wh.completed > 0) {
         addedSomething_ = true;

@@ -49,6 +49,9 @@ struct TagCheckContext {
   bool singleFileProgress = false;  // a run of one file: the check drives the bar
 };
 
+inline constexpr std::string_view kWidthHeightError =
+    "An unexpected error occurred while adding missing Width and Height attributes.";
+
 struct TagCheckResult {
   bool handled = false;   // false: smart handling found the page unchanged, or it is excluded
   bool htmlLike = false;  // the counting and completing phases ran
@@ -56,6 +59,9 @@ struct TagCheckResult {
   bool notWritten = false;  // it was to be written but could not be (a row says why)
   std::string outputPath; // where it was (or would have been) written
   std::vector<LogListRow> rows;
+  // The width and height completion ended early (the page's other checks
+  // went on): the run shows kWidthHeightError with this as the detail.
+  std::string widthHeightError;
   // The check ended early: the run shows "An unexpected error occurred
   // while checking tags." with errorMessage as the detail, and stops.
   bool unexpectedError = false;

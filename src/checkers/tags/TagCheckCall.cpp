@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "rerozovar/attributes/AttributeCompletion.h"
+
 namespace trimora::tags {
 
 FileOutcome TagCheckCall::beginRun(RunContext&) {
@@ -23,8 +25,9 @@ std::unique_ptr<CheckTagsModule> TagCheckCall::takeModule(RunContext& run) {
     modules_.pop_back();
     return module;
   }
-  return std::make_unique<CheckTagsModule>(
-      TagCheckContext{&run.places, run.places.oneFile});
+  const TagCheckContext context{&run.places, run.places.oneFile};
+  if (images_) return std::make_unique<CheckTagsModule>(context, images_(run.places.webFolderPath));
+  return std::make_unique<CheckTagsModule>(context);
 }
 
 void TagCheckCall::giveBack(std::unique_ptr<CheckTagsModule> module, const std::string& madeFor) {
@@ -44,6 +47,10 @@ FileOutcome TagCheckCall::handle(const FileItem& file, std::string text, std::st
   giveBack(std::move(module), madeFor);
   if (result.handled) ++context.filesExamined;
   if (result.notWritten) ++context.failedItems;
+  if (!result.widthHeightError.empty())
+    MessageModule::Message(context.dialogs, kWidthHeightError,
+                           (relPath.empty() ? file.name : relPath) + ": " + result.widthHeightError,
+                           "", 2);
   for (LogListRow& row : result.rows) context.addRow(std::move(row));
   if (result.unexpectedError) throw std::runtime_error(result.errorMessage);
   return context.stopRequested() ? FileOutcome::Stopped : FileOutcome::Done;

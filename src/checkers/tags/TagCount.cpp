@@ -407,6 +407,30 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
 
 std::string pairWord(long d) { return d == 1 ? "pair" : "pairs"; }
 
+// The openers "<" + c and the closers c + ">" of server code in one pass: a
+// closer counts only while an opener is still open, so that each closer
+// has an opener of its own.
+PairCount serverDelimiters(std::string_view page, char c) {
+  PairCount count;
+  long pending = 0;
+  for (std::size_t p = 0; p + 1 < page.size();) {
+    if (page[p] == '<' && page[p + 1] == c) {
+      ++count.open;
+      ++pending;
+      p += 2;
+    } else if (page[p] == c && page[p + 1] == '>') {
+      if (pending > 0) {
+        ++count.close;
+        --pending;
+      }
+      p += 2;
+    } else {
+      ++p;
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
 std::string allTags() { return text::toLowerAscii(kAllTags); }
@@ -510,40 +534,25 @@ TagCountResult countUnbalancedTags(const TagCountInput& in, TagCountProgress pro
     }
   }
 
-  // Server-delimiter pass, on one store for both pairs.
+  // Server-delimiter pass.
   {
-    // "<?" first, then "?>" where its "?" is not the one of a "<?".
+    // As the server and the browser read them: a closer ends code that an
+    // opener of its own began, one closer for each opener; any other "?>"
+    // or "%>" is text ("&lt;%@ page %>" shown in a listing, the "?>" of an
+    // "&lt;?xml ... ?>" in a code sample, "width=33%>"). A "?>" is never
+    // the "?" of a "<?".
     const std::string_view page = in.unseparated;
-    const long phpOpen = static_cast<long>(text::countBytes(page, "<?"));
-    long phpClose = 0;
-    for (std::size_t p = page.find("?>"); p != std::string_view::npos; p = page.find("?>", p + 1))
-      if (p == 0 || page[p - 1] != '<') ++phpClose;
+    const PairCount php = serverDelimiters(page, '?');
+    const PairCount asp = serverDelimiters(page, '%');
     // The "xphp" that a counted "<?php" leaves.
-    const bool php = text::contains(page, "<?php") || text::contains(page, "xphp");
-    long aspOpen = 0, aspClose = 0;
-    bool inCode = false;
-    for (std::size_t p = 0; p + 1 < page.size();) {
-      if (page[p] == '<' && page[p + 1] == '%') {
-        ++aspOpen;
-        inCode = true;
-        p += 2;
-      } else if (page[p] == '%' && page[p + 1] == '>') {
-        const bool percentage =
-            !inCode && p > 0 && std::isdigit(static_cast<unsigned char>(page[p - 1]));
-        if (!percentage) ++aspClose;
-        inCode = false;
-        p += 2;
-      } else {
-        ++p;
-      }
-    }
+    const bool phpWord = text::contains(page, "<?php") || text::contains(page, "xphp");
     const bool quiet =
         text::containsBytes(in.separated, ">)/") || text::containsBytes(in.separated, ">(");
-    if (const long d = std::labs(phpOpen - phpClose); d != 0 && !quiet)
+    if (const long d = std::labs(php.open - php.close); d != 0 && !quiet)
       result.messages.push_back(" Found " + CheckTagsModule::addSpaceToNumber(d) +
-                                (php ? " incomplete <?php  ?> tag " : " incomplete <?  ?> tag ") +
+                                (phpWord ? " incomplete <?php  ?> tag " : " incomplete <?  ?> tag ") +
                                 pairWord(d));
-    if (const long d = std::labs(aspOpen - aspClose); d != 0 && !quiet)
+    if (const long d = std::labs(asp.open - asp.close); d != 0 && !quiet)
       result.messages.push_back(" Found " + CheckTagsModule::addSpaceToNumber(d) +
                                 " incomplete <%  %> tag " + pairWord(d));
   }

@@ -9,8 +9,9 @@
 //    BLINK, BIG, ... stand before B). Void elements are hidden first
 //    (prepareCheckStor).
 //  * server-delimiter pass: "<?" / "?>", then "<%" / "%>", over the page
-//    before separation; a "%>" that follows a digit outside server code ends
-//    a percentage ("width=33%>"), not ASP code.
+//    before separation; a closer counts only with an opener of its own
+//    still open, so a "?>" or "%>" of text ("&lt;%@ page %>" in a listing,
+//    a percentage "width=33%>") is no delimiter.
 //  * block-tag pass, only on pages holding "/>" or "<\/": the seven names of
 //    protected blocks, lower case only, over the page before separation.
 //

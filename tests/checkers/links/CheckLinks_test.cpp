@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "checkers/links/LinkTestSupport.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "support/ListingFaults.h"
 
 namespace trimora::links {
 namespace {
@@ -170,12 +172,19 @@ TEST(CheckLinks, DecodesHexPairsBeforeTheLookup) {
   const std::string page = "<a href=\"my%20page.html\"> <a href=\"no%20page.html\">";
   Settings s = linkSettings();
   RecordingObserver off;
-  module.CheckLinks((root / "p.html").string(), page, "p.html", s, off);
+  module.CheckLinks((root / "p.html").string(), page + "<a href=\"x%2fy.html\">", "p.html", s, off);
   EXPECT_TRUE(off.rows.empty());  // undecoded: "%" makes them non-local
+  // What was passed by is counted: the end of the run tells it.
+  auto counted = module.takeCounters();
+  EXPECT_EQ(counted.escapedLinks, 2u);
+  EXPECT_EQ(counted.undecodedLinks, 1u);  // a small f is not among the decoded escapes
   s.set("DecodeHexPairs", true);
   RecordingObserver on;
-  module.CheckLinks((root / "p.html").string(), page, "p.html", s, on);
+  module.CheckLinks((root / "p.html").string(), page + "<a href=\"x%2fy.html\">", "p.html", s, on);
   EXPECT_EQ(on.reportCells(), (Rows{R"( Found 1 broken link:   href="no page.html")"}));
+  counted = module.takeCounters();
+  EXPECT_EQ(counted.escapedLinks, 0u);
+  EXPECT_EQ(counted.undecodedLinks, 1u);
   fs::remove_all(root);
 }
 
@@ -244,10 +253,13 @@ TEST(CheckLinks, SiteWalkListsFileNamesAndNeverFollowsFolderLinks) {
   const auto r = list.collectAllFiles(root.string());
   EXPECT_EQ(list.text(), "\rabout.html\ralias.html\rlogo.gif\rindex.html");
   EXPECT_EQ(r.files, 4u);
-  EXPECT_TRUE(list.containsWholeWord("logo", true));   // logo.gif holds logo as a word
-  EXPECT_FALSE(list.containsWholeWord("LOGO.GIF", true));
-  EXPECT_TRUE(list.containsWholeWord("LOGO.GIF", false));
-  EXPECT_FALSE(list.containsWholeWord("ogo.gif", false));
+  // Whole file names only: logo.gif holds logo, and ends in ogo.gif.
+  EXPECT_TRUE(list.containsFileName("logo.gif", true));
+  EXPECT_FALSE(list.containsFileName("logo", true));
+  EXPECT_FALSE(list.containsFileName("LOGO.GIF", true));
+  EXPECT_TRUE(list.containsFileName("LOGO.GIF", false));
+  EXPECT_FALSE(list.containsFileName("ogo.gif", false));
+  EXPECT_TRUE(list.containsFileName("", true));  // a link ending in "/"
 
   std::stop_source stop;
   stop.request_stop();
@@ -255,6 +267,26 @@ TEST(CheckLinks, SiteWalkListsFileNamesAndNeverFollowsFolderLinks) {
   EXPECT_TRUE(none.collectAllFiles(root.string(), stop.get_token()).stopped);
   EXPECT_EQ(none.text(), "");
   fs::remove_all(root);
+}
+
+// However deep the folders are nested, their files are in the list; a
+// folder that cannot be read is named among the walk's errors.
+TEST(CheckLinks, SiteWalkGoesAllTheWayDownAndNamesWhatItCouldNotRead) {
+  namespace fs = std::filesystem;
+  const platform::TempFolder temp;
+  const fs::path root = fs::path(temp.path()) / "site";
+  std::string deep;
+  for (int i = 0; i < 600; ++i) deep += "d/";
+  fs::create_directories(root / deep);
+  fs::create_directories(root / "locked");
+  ASSERT_TRUE(platform::writeFileAtomic((root / deep / "deep.html").string(), "x"));
+  ASSERT_TRUE(platform::writeFileAtomic((root / "locked/in.html").string(), "x"));
+  trimora::testing::ListingFaults faults;
+  faults.fail((root / "locked").string() + "/", EACCES);
+  SiteFileList list;
+  const auto r = list.collectAllFiles(root.string());
+  EXPECT_EQ(list.text(), "\rdeep.html");
+  EXPECT_EQ(r.errors, std::vector<std::string>{"locked/ (" + std::string(std::strerror(EACCES)) + ")"});
 }
 
 TEST(CheckLinks, OddTargetsNeverEndThePage) {

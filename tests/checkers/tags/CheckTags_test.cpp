@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
+#include "rerozovar/attributes/AttributeCompletion.h"
 #include "support/Slowdown.h"
 
 using namespace trimora;
@@ -171,6 +172,49 @@ TEST_F(CheckTagsTest, PagesThatAreNotCheckedGetNoRowAndNoWrite) {
   EXPECT_TRUE(check("page.php", "<HTML><b>").htmlLike);
   EXPECT_FALSE(check("page.php", "<b></TABLE>\n").htmlLike);
   EXPECT_TRUE(check("menu.js", "<b></TABLE>\n").htmlLike);
+}
+
+// A style sheet or a script holds no tags for a browser: markup shown in
+// its comments and strings does not make it a page; markup of its own does.
+TEST(CheckTags, MarkupInCommentsAndStringsMakesNoScriptOrStyleSheetAPage) {
+  const struct {
+    const char* name;
+    const char* text;
+    bool htmlLike;
+  } cases[] = {
+      {"notes.css", "/* Write the <div>s on their own line:\r<div class=\"warning\">\r</div>\r*/\r"
+                    "p { color: red }\r", false},
+      {"shown.css", "p:before { content: \"<HTML>\" }\r", false},
+      {"menu.js", "document.write(\"<HTML><body>\");\r// </DIV>\rvar t = `</SPAN>\r`;\r", false},
+      {"old.vbs", "' <HTML>\rDim x\r", false},
+      {"page.css", "<HTML><style>p{}</style>", true},
+      {"menu.js", "<b></TABLE>\r", true},  // "</TABLE>" read as a regular expression's code
+      {"page.php", "<?php // <HTML>\r?>", true},  // a server page's markup is its own
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CheckTagsModule::isHtmlLike(c.text, c.name), c.htmlLike) << c.name << ": " << c.text;
+}
+
+// Measuring images that fails unexpectedly.
+struct FailingLookup : attributes::ImageLookup {
+  bool resolves(const std::string&) override { return true; }
+  bool exists(const std::string&) override { return true; }
+  std::optional<attributes::ImageSize> measure(const std::string&) override {
+    throw std::runtime_error("the picture reader failed");
+  }
+};
+
+TEST_F(CheckTagsTest, AFailedWidthAndHeightCompletionEndsItAloneAndIsTold) {
+  module_ = std::make_unique<CheckTagsModule>(context, std::make_unique<FailingLookup>());
+  const auto r = check("index.html", "<b><img src=\"logo.gif\">");
+  EXPECT_EQ(r.widthHeightError, "the picture reader failed");
+  EXPECT_FALSE(r.unexpectedError);
+  // The page's other checks went on: its count, its alt completion.
+  EXPECT_EQ(observer.cells, (std::vector<std::string>{
+                                "site/index.html| Found    1 incomplete <b>  </b> tag pair",
+                                "site/index.html| Added    1 missing alt attribute"}));
+  EXPECT_EQ(written("index.html"), "<b><img src=\"logo.gif\" alt=\"\" >");
+  EXPECT_EQ(check("plain.html", "<b><img src=\"logo.gif\" width=1 height=1 alt=\"\">").widthHeightError, "");
 }
 
 TEST_F(CheckTagsTest, APageWhoseBlocksDoNotBalanceIsNeitherCompletedNorWritten) {

@@ -8,6 +8,7 @@
 #include "app/ScriptedDialogs.h"
 #include "processing/Run.h"
 #include "processing/RunTestSupport.h"
+#include "rerozovar/attributes/AttributeCompletion.h"
 
 namespace trimora {
 namespace {
@@ -41,6 +42,44 @@ TEST(TagCheckCall, RunChecksCompletesAndLogs) {
             "<b>bold\r\n<img src=\"pics/a.gif\" alt=\"\" width=4 height=3>\r\n");
   const std::string log = testing::Site::read(site.logs + "TagCheckerLog");
   EXPECT_NE(log.find("incomplete <b>"), std::string::npos) << log;
+  EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);
+}
+
+// A run whose image measuring fails unexpectedly: the alert of the width
+// and height completion for each page it failed on, with the page named,
+// and the run goes on with every page and every other check.
+TEST(TagCheckCall, AFailedWidthAndHeightCompletionIsToldAndTheRunGoesOn) {
+  struct FailingLookup : attributes::ImageLookup {
+    bool resolves(const std::string&) override { return true; }
+    bool exists(const std::string&) override { return true; }
+    std::optional<attributes::ImageSize> measure(const std::string&) override {
+      throw std::runtime_error("out of memory");
+    }
+  };
+  testing::Site site;
+  site.file("Sites/Shop/a.html", "<b><img src=\"x.gif\">");
+  site.file("Sites/Shop/b.html", "<i>");
+  site.file("Sites/Shop/c.html", "<img src=\"y.gif\">");
+  testing::Recorder observer;
+  ScriptedDialogs dialogs;
+  Settings settings = testing::runSettings();
+  settings.set("AddMissingWHAttributes", true);
+  settings.set("AddMissingAltAttributes", false);  // the alt report stands instead
+  tags::TagCheckCall call([](const std::string&) { return std::make_unique<FailingLookup>(); });
+  trimora::Run run(settings, testing::webFolderRun(site, RunFunction::CheckTags), observer, dialogs,
+                   {nullptr, &call, nullptr});
+  run.run({});
+  ASSERT_EQ(dialogs.shown().size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(dialogs.shown()[i].message,
+              "An unexpected error occurred while adding missing Width and Height attributes.");
+    EXPECT_EQ(dialogs.shown()[i].explanation, std::string(i ? "c" : "a") + ".html: out of memory");
+  }
+  EXPECT_EQ(observer.column(1), (std::vector<std::string>{
+                                    " Found    1 incomplete <b>  </b> tag pair",
+                                    " Found no alt attribute in    1 img tag",
+                                    " Found    1 incomplete <i>  </i> tag pair",
+                                    " Found no alt attribute in    1 img tag"}));
   EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);
 }
 

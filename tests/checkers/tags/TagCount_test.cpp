@@ -84,6 +84,14 @@ TEST(UnbalancedTags, RowsForTheDocumentedCases) {
       {"<% x=5%>", "page.asp", {}},
       {"<?php a(); <td width=25%>", "page.htm", {" Found    1 incomplete <?php  ?> tag pair"}},
       {"<% a %><?php x", "page.htm", {" Found    1 incomplete <?php  ?> tag pair"}},
+      // A closer with no opener of its own is text: a server's listing
+      // shown in a page, an XML declaration shown after the page's own.
+      {"<pre>&lt;%@ page session=\"false\" %>\r&lt;%= x %></pre>", "index.html", {}},
+      {"<?xml version=\"1.0\"?>\r<pre>&lt;?xml version=\"1.0\"?></pre>", "page.xml", {}},
+      {"x ?> y %>", "page.htm", {}},
+      {"<?php echo '<?xml ?>'; ?>", "page.php", {}},
+      {"<% s = \"50%>\" %>", "page.asp", {}},
+      {"%><% a", "page.asp", {" Found    1 incomplete <%  %> tag pair"}},
       // Block tags: lower case only, and only on pages that hold "/>" or "<\/".
       {"<SCRIPT>x</script><br />", "page.htm",
        {" Found    1 incomplete <script  </script tag pair"}},
