@@ -83,6 +83,21 @@ TEST(Program, StartsCreatesItsFilesAndQuits) {
   EXPECT_EQ(fourth, third);
 }
 
+// An earlier version's logs beside the preferences: the first start moves
+// them to the data folder, and a run's later rows would go there.
+TEST(Program, MovesAnEarlierVersionsLogsToTheDataFolder) {
+  platform::TempFolder home;
+  ASSERT_TRUE(platform::makeDirectories(home.path() + "Trimora/Trimora Logs", 0700));
+  ASSERT_TRUE(platform::writeFileAtomic(home.path() + "Trimora/Trimora Logs/TagCheckerLog", "rows\n"));
+  QString out;
+  ASSERT_EQ(runProgram(home.path(), &out), 0) << out.toStdString();
+  std::string moved;
+  EXPECT_TRUE(platform::readFile(home.path() + "data/Trimora/Trimora Logs/TagCheckerLog", moved));
+  EXPECT_EQ(moved, "rows\n");
+  EXPECT_FALSE(platform::exists(home.path() + "Trimora/Trimora Logs"));
+  EXPECT_TRUE(platform::isRegularFile(home.path() + "Trimora/Trimora Preferences"));
+}
+
 TEST(Program, AnswersItsOptionsWithoutOpeningAWindow) {
   platform::TempFolder home;
   struct Case {
