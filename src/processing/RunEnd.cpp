@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/ControlEnabling.h"
 #include "app/GlobalThings.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -232,8 +233,8 @@ void decideEndDisplay(RunEndReport& r) {
     case Ending::Finished:
       r.hint = finishedHint(r);
       r.viewCodeCaption = r.function == RunFunction::Optimize && !r.addAltAttributesToOpt
-                              ? "&View Code"
-                              : "&Edit Code";
+                              ? kViewCodeCaption
+                              : kEditCodeCaption;
       if (r.loggedRows > 0) {
         r.hideButtonEnabled = true;
         r.hideButtonCaption = kHideCurrentLog;

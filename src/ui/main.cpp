@@ -33,6 +33,7 @@
 #include "ui/app/QtDesktop.h"
 #include "ui/app/QtDialogs.h"
 #include "ui/app/QtFilePicker.h"
+#include "ui/app/ScreenFit.h"
 #include "ui/app/QtJobRunner.h"
 #include "ui/app/SingleInstance.h"
 #include "ui/app/UiServices.h"
@@ -123,6 +124,8 @@ int main(int argc, char** argv) {
   // The program ends through its Quit (QuitPart), which writes the
   // preferences file; a hidden main window is not the end of it.
   app.setQuitOnLastWindowClosed(false);
+  // However small the screen, every window opens on it whole.
+  ui::fitWindowsToScreens(app);
 
   ui::Guidance guidance(services);
   ui::MainWindow window(services);

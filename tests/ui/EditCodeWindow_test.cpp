@@ -23,6 +23,7 @@
 
 #include "platform/Files.h"
 #include "processing/RunTestSupport.h"
+#include "ui/Mnemonics.h"
 #include "ui/TestServices.h"
 #include "ui/editor/CodeEditField.h"
 #include "ui/editor/FindReplaceWindow.h"
@@ -113,6 +114,14 @@ TEST_F(EditorTest, FillShowsTheFileWithItsKind) {
 
 // Save on a page nobody changed leaves every byte and its date; an edited
 // page keeps the line ends of the lines not edited.
+TEST_F(EditorTest, EveryMnemonicOfTheEditorAndItsFindWindowIsItsOwn) {
+  EditCodeWindow* ed = edit(duplicate + "a.html", EditedFileKind::Duplicate, "<p>dup</p>\n");
+  EXPECT_EQ(clashes(ed), QStringList()) << "F&ind... beside the &File menu";
+  ed->showFindReplace(1);
+  ASSERT_TRUE(dialog(ed));
+  EXPECT_EQ(clashes(dialog(ed)), QStringList());
+}
+
 TEST_F(EditorTest, SavingAnUntouchedPageLeavesItAsItWas) {
   const std::string page = web + "mixed.html";
   const std::string bytes = "<p>one</p>\r\n<p>two</p>\n<p>three</p>\r<p>four</p>\r\n";

@@ -97,7 +97,7 @@ TEST_F(LogViewsTest, HistoryLogLoadsItsRowsAndLeavesAgain) {
   click(c().HideButton);
   EXPECT_EQ(rows().size(), 0u);
   EXPECT_FALSE(window->state().HistoryLogVisible);
-  EXPECT_EQ(c().HideButton->text(), "S&how Current Log");
+  EXPECT_EQ(c().HideButton->text(), "Show C&urrent Log");
   EXPECT_TRUE(c().HistoryLogButton->isEnabled());
 }
 
@@ -325,7 +325,7 @@ TEST_F(SiteInSitesTest, ViewCodeOnAHistoryRowOpensThatPageAndNoOther) {
   pressHistoryLog();
   clickRow(2);
   EXPECT_EQ(heading(0), "File (in original web folder)");
-  EXPECT_EQ(c().ViewCodeButton->text(), "&Edit Code");
+  EXPECT_EQ(c().ViewCodeButton->text(), "Edit C&ode");
   click(c().ViewCodeButton);
   ASSERT_NE(editor(), nullptr);
   EXPECT_EQ(editor()->file(), site.web + "a.html");

@@ -19,6 +19,7 @@
 #include "platform/Folders.h"
 #include "ui/TestServices.h"
 #include "ui/app/ElidedLabel.h"
+#include "ui/app/ScreenFit.h"
 #include "ui/app/SingleInstance.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OpenDocumentsPart.h"
@@ -101,6 +102,13 @@ TEST_F(StartupTest, StoredGeometryAndFunctionAreFitted) {
   EXPECT_EQ(mainWindowKeys(*window).ColumnWidths1, "82%,13%,5%");  // written back so
   EXPECT_EQ(t.state.FunctionIndex, 0);
   EXPECT_EQ(c().FunctionButton->currentIndex(), 0);
+}
+
+TEST_F(StartupTest, AMainWindowStoredMaximizedOpensMaximized) {
+  siteFolders();
+  general("WindowHeight=600\nWindowWidth=700\nWindowLeft=10\nWindowTop=20\nWindowMaximized=true\n");
+  startUp();
+  EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
 }
 
 TEST(FitToScreens, BringsAWindowBackOntoAScreen) {

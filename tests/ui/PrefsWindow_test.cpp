@@ -514,7 +514,7 @@ TEST_F(PrefsWindowTest, OptionsThatActAtOnce) {
   EXPECT_EQ(get<QComboBox>("PNGcompressionLevel")->currentIndex(), 2);
 
   box("AddAltAttributesToOpt")->click();
-  EXPECT_EQ(main->controls().ViewCodeButton->text(), "&Edit Code");
+  EXPECT_EQ(main->controls().ViewCodeButton->text(), "Edit C&ode");
 
   prefs->cancel();
   EXPECT_EQ(main->controls().LogList->font().pointSize(), 11);

@@ -49,7 +49,7 @@ TEST(QtFilePicker, ShowsThePromptAndCaptionsItIsGiven) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* dialog = qobject_cast<QFileDialog*>(w);
       if (!dialog || !dialog->isVisible()) continue;
-      native = dialog->testOption(QFileDialog::DontUseNativeDialog) == false;
+      native = dialog->testAttribute(Qt::WA_DontShowOnScreen);
       title = dialog->windowTitle();
       if (auto* label = dialog->findChild<QLabel*>("prompt")) prompt = label->text();
       if (auto* box = dialog->findChild<QDialogButtonBox*>())
@@ -64,10 +64,18 @@ TEST(QtFilePicker, ShowsThePromptAndCaptionsItIsGiven) {
                                    .actionCaption = "Choose",
                                    .startFolder = dir.path()});
   EXPECT_TRUE(chosen.empty()) << "cancelled";
-  EXPECT_FALSE(native);
+  EXPECT_FALSE(native) << "no desktop dialog offscreen: Qt's own";
   EXPECT_EQ(title, "Add Web Folder");
   EXPECT_EQ(prompt, "Choose your web folder:");
   EXPECT_EQ(accept, "Choose");
+}
+
+TEST(QtFilePicker, TheDesktopsDialogTakesThePromptAsItsTitle) {
+  const PickRequest prompted{.title = "Trimora", .prompt = "Choose your web folder:"};
+  const PickRequest untitled{.title = "Save Log"};
+  EXPECT_EQ(chooserTitle(prompted, true), "Choose your web folder:");
+  EXPECT_EQ(chooserTitle(prompted, false), "Trimora");
+  EXPECT_EQ(chooserTitle(untitled, true), "Save Log");
 }
 
 }  // namespace trimora::ui

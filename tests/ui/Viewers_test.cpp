@@ -278,7 +278,7 @@ TEST_F(LogWindowTest, TheViewButtonShowsTheSelectedRowsFile) {
   EXPECT_TRUE(pages->browser()->PathName->text().endsWith("MySite/a#b.html"));
 
   clickRow(rowOf("MySite/pic.png"));
-  EXPECT_EQ(c().ViewButton->text(), "View &Image");
+  EXPECT_EQ(c().ViewButton->text(), "View Ima&ge");
   click(c().ViewButton);
   ASSERT_TRUE(pages->images() && pages->images()->isVisible());
   EXPECT_EQ(pages->images()->picture->size(), QSize(640, 400));

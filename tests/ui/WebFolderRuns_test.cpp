@@ -385,7 +385,7 @@ TEST_F(WebFolderRuns, ChoosingAnotherWebFolderMakesItCurrentWithItsOwnLog) {
   EXPECT_EQ(t.state.WebFolderName, "Pelican");
   EXPECT_EQ(rows().size(), 0u);
   EXPECT_FALSE(c().SameAgainButton->isEnabled());
-  EXPECT_EQ(c().HideButton->text(), "S&how Current Log");
+  EXPECT_EQ(c().HideButton->text(), "Show C&urrent Log");
   EXPECT_TRUE(c().HideButton->isEnabled());
 
   // Back to a folder without a stored log; the status of a preparation stays.

@@ -70,7 +70,7 @@ const std::vector<Menu>& menusOf(MenuBarKind bar) {
         kFind,
         {"EditFindNext", "Fi&nd Next...", "Ctrl+G", QKeySequence::FindNext},
         {"EditMenuLine", "-"},
-        {"EditPreferences", "Preferences..."}}},
+        {"EditPreferences", "Preferences...", "Ctrl+,", QKeySequence::Preferences}}},
       {"ConfigureMenu", "&Configure",
        {{"ConfigureAddWebFolder", "&Add Web Folder to Web Folder Menu..."},
         {"ConfigureRemoveWebFolder", "&Remove Web Folder from Web Folder Menu..."},
@@ -94,7 +94,7 @@ const std::vector<Menu>& menusOf(MenuBarKind bar) {
         {"ExtraOptions", "&Options..."}}},
       {"HelpMenu", "&Help ",
        {{"HelpQuickStart", "&Quick Start"},
-        {"HelpShowManual", "&Manual"},
+        {"HelpShowManual", "&Manual", "F1", QKeySequence::HelpContents},
         {"UntitledMenu1", "-"},
         {"HelpCustomerSupport", "&Product Support..."},
         {"InfoMenuLine", "-"},
@@ -303,6 +303,9 @@ void Actions::registerWindow(QWidget* window, FrontWindow kind) {
   windows_.push_back({window, kind});
   if (!lastFront_) lastFront_ = window;
   window->installEventFilter(this);
+  // F1 opens the manual from every window, whether its bar has the item or
+  // not.
+  if (QAction* manual = action("HelpShowManual")) window->addAction(manual);
 }
 
 bool Actions::eventFilter(QObject* watched, QEvent* event) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QString>
 
+#include "ui/app/DialogOwner.h"
 #include "ui/app/UiThread.h"
 
 namespace trimora::ui {
@@ -28,7 +29,7 @@ DialogButton QtDialogs::show(const DialogRequest& request) {
 }
 
 DialogButton QtDialogs::showNow(const DialogRequest& request) {
-  QMessageBox box(parent_);
+  QMessageBox box(dialogOwner(parent_));
   box.setWindowTitle(QStringLiteral("Trimora"));  // what the window list shows
   box.setIcon(iconFor(request.icon));
   box.setText(qs(request.message));

@@ -1,8 +1,10 @@
 #pragma once
-// File and folder choosers as Qt's own (non-native) file dialog, so that
-// the prompt and the button captions the program gives are shown. Files
-// whose names start with "." are not listed; folders always are, those
-// starting with "." included.
+// File and folder choosers: the desktop's own dialog where the desktop
+// offers one (the portal, GTK, KDE), with the program's prompt as its title
+// and its button captions; Qt's own dialog elsewhere, with the prompt above
+// the list, where files whose names start with "." are not listed and
+// folders always are, those starting with "." included. Each opens over
+// the window the user works in.
 
 #include <QSortFilterProxyModel>
 
@@ -22,11 +24,16 @@ class DotFileFilter : public QSortFilterProxyModel {
   bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
 };
 
+// The chooser's title: the prompt in the desktop's dialog (which has no
+// place for a prompt of its own), the title given in Qt's.
+std::string chooserTitle(const PickRequest& request, bool desktopDialog);
+
 class QtFilePicker : public FilePicker {
  public:
   std::vector<std::string> pick(const PickRequest& request) override;
 
-  // The window the dialog belongs to; none: a window of its own.
+  // The window the dialog belongs to when the user works in none of the
+  // program's windows.
   void setParentWindow(QWidget* window) { parent_ = window; }
 
  private:

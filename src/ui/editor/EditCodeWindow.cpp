@@ -78,7 +78,7 @@ void EditCodeWindow::createControls() {
   EditCodeField->setObjectName("EditCodeField");
   EditCodeField->setAccessibleName("Code");
 
-  FindButton = new QPushButton("&Find...", central);
+  FindButton = new QPushButton("F&ind...", central);
   FindButton->setObjectName("FindButton");
   FindNextButton = new QPushButton("Find &Next", central);
   FindNextButton->setObjectName("FindNextButton");

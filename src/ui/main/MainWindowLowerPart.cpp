@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "ui/main/MainWindow.h"
 
 namespace trimora::ui {
@@ -39,7 +41,7 @@ void MainWindow::setAdvancedControls(bool shown) {
     QWidget* central = centralWidget();
     c_.lowerPart->layout()->invalidate();
     central->layout()->invalidate();
-    central->setMinimumSize(QSize(kDesignWidth, kDesignHeight).expandedTo(central->layout()->minimumSize()));
+    central->setMinimumWidth(std::max(kDesignWidth, central->layout()->minimumSize().width()));
   });
 }
 

@@ -54,7 +54,10 @@ MainWindowKeys mainWindowKeys(const MainWindow& window) {
   k.ColumnWidths1 = app.ColumnWidths1;
   k.ColumnWidths2 = app.ColumnWidths2;
   k.ColumnWidths3 = app.ColumnWidths3;
-  const QRect g = window.geometry();
+  // A maximized window keeps its place and size from before, to come back
+  // to when it is no longer maximized.
+  k.maximized = window.isMaximized();
+  const QRect g = k.maximized ? window.normalGeometry() : window.geometry();
   const QSize content = g.size() - aroundContent(const_cast<MainWindow&>(window));
   k.height = content.height();
   k.width = content.width();

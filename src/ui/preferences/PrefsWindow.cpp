@@ -35,6 +35,7 @@
 #include "settings/SinceDate.h"
 #include "settings/WebFolderRecords.h"
 #include "ui/app/FileTypeFilters.h"
+#include "ui/app/Keyboard.h"
 #include "ui/app/UiServices.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/RowSelectionPart.h"
@@ -84,6 +85,7 @@ PrefsWindow::PrefsWindow(UiServices& services, MainWindow& main, Today today)
   // The design leaves the title blank; the window list needs a name.
   setWindowTitle("Preferences");
   createControls();
+  keyboardWalk(this);
   fitToContents();
   const AppState& app = services_.state;
   checkLabelSupport();
@@ -105,10 +107,11 @@ PrefsWindow::PrefsWindow(UiServices& services, MainWindow& main, Today today)
 
 PrefsWindow::~PrefsWindow() { services_.actions.forget(this); }
 
-// The design's size, or more where the desktop's font needs more.
+// The design's size, or more where the desktop's font needs more; the
+// pages scroll where the screen is smaller than that.
 void PrefsWindow::fitToContents() {
   ensurePolished();
-  resize(minimumSizeHint().expandedTo(QSize(670, 538)));
+  resize(sizeHint().expandedTo(QSize(670, 538)));
 }
 
 QWidget* PrefsWindow::control(std::string_view name) const {
