@@ -10,9 +10,10 @@
 // flag of its own. An item the result does not name is disabled.
 //
 // The menu bar in use is the front window's: the main window's bar holds
-// the application's items and the main window's commands, and every other
-// window without a bar of its own shows it too (the main window's
-// commands are off there); the preferences window's bar holds only the
+// the application's items and the main window's commands, and the other
+// windows without a bar of their own show it too (the main window's
+// commands are off there), but for modal questions and small dialogs,
+// which have none; the preferences window's bar holds only the
 // edit items of its text fields; the code editor's bar its save, edit and
 // find items, Open Main Window and Quit.
 
@@ -23,7 +24,8 @@
 namespace trimora {
 
 // The window in front, whose menu bar and handlers are in use; Other: a
-// window that shows the main bar for the application's items only.
+// window that shows the main bar for the application's items only, or a
+// small dialog without a bar.
 enum class FrontWindow { Main, Preferences, CodeEditor, Welcome, Other };
 
 // What the main window's code field holds: said by whoever fills it, never

@@ -54,6 +54,7 @@ struct World : TestServicesWith<QtDialogs> {
     EXPECT_TRUE(platform::makeDirectories(prefs, 0700));
     EXPECT_EQ(state.AppPrefs.load(prefs, "Trimora Preferences"), PrefFileItem::Load::Created);
     state.preferencesFolder = prefs;
+    state.dataFolder = prefs;
     state.homeFolder = home;
     state.RerozovarOutputPath = output;
     state.LogPath = prefs + "Trimora Logs/";

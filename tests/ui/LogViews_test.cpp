@@ -314,9 +314,8 @@ TEST_F(LogViewsTest, ViewCodeShowsTheOptimizedPageInItsCharacterSet) {
   EXPECT_EQ(editor(), nullptr);
   // View Page finds the same file.
   click(c().ViewButton);
-  ASSERT_FALSE(t.desktop.opened.empty());
-  EXPECT_EQ(QUrl(QString::fromStdString(t.desktop.opened.back())).toLocalFile().toStdString(),
-            site.output + "MySite/caf.html");
+  ASSERT_FALSE(t.desktop.openedPages.empty());
+  EXPECT_EQ(t.desktop.openedPages.back(), site.output + "MySite/caf.html");
 
   click(c().HideButton);
   EXPECT_TRUE(c().LogList->isVisible());

@@ -115,7 +115,7 @@ constexpr const char* kControls[] = {
 TEST_F(PrefsWindowTest, IsBuiltHiddenWithEveryControlAndItsCaption) {
   build();
   EXPECT_FALSE(prefs->isVisible());
-  EXPECT_EQ(prefs->windowTitle(), " ");
+  EXPECT_EQ(prefs->windowTitle(), "Preferences");
   auto* tabs = get<QTabWidget>("TabPanel1");
   ASSERT_EQ(tabs->count(), 5);
   const char* tabNames[] = {"Filters", "Rerozovar", "Smart Handling", "Miscellaneous", "Extra"};

@@ -57,8 +57,13 @@ class RecordingDesktop : public platform::Desktop {
     openedAsText.push_back(path);
     return textEditorFound;
   }
-  std::vector<std::string> opened, openedAsText;
+  platform::PageOpening openPage(const std::string& path) override {
+    openedPages.push_back(path);
+    return pageOpening;
+  }
+  std::vector<std::string> opened, openedAsText, openedPages;
   bool textEditorFound = true;
+  platform::PageOpening pageOpening = platform::PageOpening::Opened;
 };
 
 class RecordingJobRunner : public JobRunner {

@@ -93,15 +93,26 @@ TEST_F(ViewersTest, APageOpensByItsFileUrl) {
 TEST_F(ViewersTest, InTheWebBrowserWhenTheSettingIsOn) {
   t.settings.set("ViewPageInBrowser", true);
   viewPage();
-  ASSERT_EQ(t.desktop.opened.size(), 1u);
-  EXPECT_EQ(t.desktop.opened[0], PageViewPart::fileUrl(page).toString(QUrl::FullyEncoded).toStdString());
-  EXPECT_NE(t.desktop.opened[0].find("a%23b.html"), std::string::npos);
+  EXPECT_EQ(t.desktop.openedPages, std::vector<std::string>{page});
   EXPECT_FALSE(part->browser());
   // Images still go to the image viewer.
   part->viewFile({png("i.png", 10, 10), "Rerozovar Output/Site/i.png", true});
-  EXPECT_EQ(t.desktop.opened.size(), 1u);
+  EXPECT_EQ(t.desktop.openedPages.size(), 1u);
   ASSERT_TRUE(part->images());
   EXPECT_TRUE(part->images()->isVisible());
+
+  // The browser does not start: said so, and no viewer instead.
+  t.desktop.pageOpening = platform::PageOpening::Failed;
+  viewPage();
+  EXPECT_EQ(t.dialogs.lastMessage(), "Your web browser could not load the web page.");
+  EXPECT_FALSE(part->browser());
+  // The desktop's opener of pages is this program, or there is none: the
+  // HTML viewer shows the page rather than the program being handed it.
+  t.desktop.pageOpening = platform::PageOpening::NoOtherOpener;
+  viewPage();
+  ASSERT_TRUE(part->browser());
+  EXPECT_TRUE(part->browser()->isVisible());
+  EXPECT_EQ(view()->loaded.back(), PageViewPart::fileUrl(page));
 }
 
 TEST_F(ViewersTest, ThePageViewersGeometryRoundTrips) {
@@ -155,7 +166,7 @@ TEST_F(ViewersTest, ASecondWindowIsRefusedWithOneNotice) {
   settle();
   EXPECT_EQ(t.dialogs.count(), 2u);
   EXPECT_TRUE(t.settings.getBool("ViewPageInBrowser"));
-  EXPECT_EQ(t.desktop.opened.size(), 1u);
+  EXPECT_EQ(t.desktop.openedPages.size(), 1u);
   EXPECT_FALSE(part->browser());
 }
 
@@ -184,7 +195,7 @@ TEST_F(ViewersTest, HelpOffersTheWebBrowserOrAQuit) {
     EXPECT_FALSE(t.state.ExtraCancelButton);
     EXPECT_EQ(quits, c.quits);
     EXPECT_EQ(t.settings.getBool("ViewPageInBrowser"), c.inBrowser);
-    EXPECT_EQ(t.desktop.opened.size(), c.inBrowser ? 1u : 0u);
+    EXPECT_EQ(t.desktop.openedPages.size(), c.inBrowser ? 1u : 0u);
     EXPECT_EQ(part->browser() == nullptr, c.inBrowser);
   }
 

@@ -113,22 +113,12 @@ class WayBackTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(WayBackTest, CloseMainWindowFromAnyWindowLeavesAWayBackThatWorks) {
-  testing::TestHttpServer server;
-  server.setReply("/zedod.htm",
-                  {testing::TestHttpServer::replyWithBody(
-                      "<html><meta X-ZEDOD-OBJECT=Trimora+OSX X-ZEDOD-AUTHOR=Velmark+Software "
-                      "X-ZEDOD-VERSION=00514.008002 X-ZEDOD-LINK=https://example.org/get "
-                      "X-ZEDOD-CHANGED=More></html>")});
-  t.settings.set("UpdateServer", "http://" + server.host());
-  t.settings.set("DirectConnect", true);
-
   struct Case {
     const char* name;
     std::function<QWidget*()> show;
   };
   const Case cases[] = {
       {"manual", [&] { guidance.showManual(); return guidance.manualWindow(); }},
-      {"About", [&] { guidance.showAbout(); return guidance.aboutWindow(); }},
       {"quick start", [&] { guidance.showQuickStart(); return guidance.quickStart(); }},
       {"questions and answers",
        [&] { guidance.showQuestionsAnswers(); return guidance.questionsAnswers(); }},
@@ -143,33 +133,6 @@ TEST_F(WayBackTest, CloseMainWindowFromAnyWindowLeavesAWayBackThatWorks) {
          auto* pages = window->part<PageViewPart>();
          pages->viewFile({png("a.png"), "Rerozovar Output/Site/a.png", true});
          return pages->images();
-       }},
-      {"broken-links notice",
-       [&] {
-         window->observer().showBrokenLinksAdvice();
-         return window->part<BrokenLinksPart>()->notice();
-       }},
-      {"Find",
-       [&] {
-         window->part<FindPart>()->EditFind();
-         return window->part<FindPart>()->findWindow();
-       }},
-      {"text editor notice",
-       [&] {
-         window->part<LogFilesPart>()->FileOpenLogwithTextEdit();
-         return QApplication::activeModalWidget();
-       }},
-      {"custom label sheet",
-       [&] {
-         window->part<WebFolderWindowsPart>()->ApplyCustomLabel();
-         return static_cast<QWidget*>(window->part<WebFolderWindowsPart>()->openWindow());
-       }},
-      {"new version window",
-       [&] {
-         UpdateChecker& updates = window->part<UpdatePart>()->checker();
-         t.actions.action("AppleCheckforUpdate")->trigger();
-         EXPECT_TRUE(QTest::qWaitFor([&] { return updates.versionWindow() != nullptr; }, 5000));
-         return static_cast<QWidget*>(updates.versionWindow());
        }},
       {"code editor",
        [&] {
@@ -214,6 +177,76 @@ TEST_F(WayBackTest, CloseMainWindowFromAnyWindowLeavesAWayBackThatWorks) {
     other->hide();
   }
   EXPECT_FALSE(exitCode);
+}
+
+// Modal questions and small dialogs carry no menu bar; each of them, like
+// every window, has a title the desktop's window list can show.
+TEST_F(WayBackTest, SmallDialogsCarryNoMenuBarAndEveryWindowATitle) {
+  testing::TestHttpServer server;
+  server.setReply("/zedod.htm",
+                  {testing::TestHttpServer::replyWithBody(
+                      "<html><meta X-ZEDOD-OBJECT=Trimora+OSX X-ZEDOD-AUTHOR=Velmark+Software "
+                      "X-ZEDOD-VERSION=00514.008002 X-ZEDOD-LINK=https://example.org/get "
+                      "X-ZEDOD-CHANGED=More></html>")});
+  t.settings.set("UpdateServer", "http://" + server.host());
+  t.settings.set("DirectConnect", true);
+
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> show;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"About", [&] { guidance.showAbout(); return guidance.aboutWindow(); }, "About Trimora"},
+      {"broken-links notice",
+       [&] {
+         window->observer().showBrokenLinksAdvice();
+         return window->part<BrokenLinksPart>()->notice();
+       },
+       "Trimora"},
+      {"Find",
+       [&] {
+         window->part<FindPart>()->EditFind();
+         return window->part<FindPart>()->findWindow();
+       },
+       "Find String"},
+      {"text editor notice",
+       [&] {
+         window->part<LogFilesPart>()->FileOpenLogwithTextEdit();
+         return QApplication::activeModalWidget();
+       },
+       "Open History Log with Text Editor"},
+      {"custom label sheet",
+       [&] {
+         window->part<WebFolderWindowsPart>()->ApplyCustomLabel();
+         return static_cast<QWidget*>(window->part<WebFolderWindowsPart>()->openWindow());
+       },
+       "Apply Custom Label"},
+      {"new version window",
+       [&] {
+         UpdateChecker& updates = window->part<UpdatePart>()->checker();
+         t.actions.action("AppleCheckforUpdate")->trigger();
+         EXPECT_TRUE(QTest::qWaitFor([&] { return updates.versionWindow() != nullptr; }, 5000));
+         return static_cast<QWidget*>(updates.versionWindow());
+       },
+       "New Version Available"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    showMain();
+    QWidget* other = c.show();
+    ASSERT_NE(other, nullptr);
+    other = frontOf(other);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+    EXPECT_TRUE(other->findChildren<QMenuBar*>().isEmpty());
+    EXPECT_EQ(other->windowTitle(), QString::fromUtf8(c.title));
+    other->close();
+  }
+  // The windows with a bar, the main window among them, have titles too.
+  showMain();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isWindow() && !w->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly).isEmpty())
+      EXPECT_FALSE(w->windowTitle().trimmed().isEmpty()) << w->objectName().toStdString();
 }
 
 // The enabling of a window's bar is that window's, even before the desktop

@@ -62,7 +62,8 @@ class WebFolderRunsWith : public ::testing::Test {
     platform::makeDirectories(output);
     AppState& s = t.state;
     s.preferencesFolder = root + "config/";
-    s.LogPath = s.preferencesFolder + "Trimora Logs/";
+    s.dataFolder = root + "data/";
+    s.LogPath = s.dataFolder + "Trimora Logs/";
     platform::makeDirectories(s.LogPath);
     s.RerozovarOutputPath = output;
     s.thisWebFolderPath = root + "Kestrel/";

@@ -57,9 +57,11 @@ class Actions : public QObject {
   // A new menu bar of that kind, owned by `window` (set it with
   // QMainWindow::setMenuBar or QLayout::setMenuBar).
   QMenuBar* buildMenuBar(MenuBarKind kind, QWidget* window);
-  // Gives a window that has no bar of its own the main bar, so that every
-  // window of the program offers the way back to a hidden main window
-  // (Open Main Window) and Quit, and registers it (FrontWindow::Other).
+  // Gives a window that has no bar of its own the main bar, so that the
+  // program's windows offer the way back to a hidden main window (Open
+  // Main Window) and Quit, and registers it (FrontWindow::Other). Modal
+  // questions and small dialogs (About, notices, sheets, Find) get none:
+  // they are only registered.
   // The window grows by the bar's height: its contents keep their room.
   // Call it once the window's layout is set.
   void addMainMenuBar(QWidget* window);

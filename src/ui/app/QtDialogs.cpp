@@ -30,6 +30,7 @@ DialogButton QtDialogs::show(const DialogRequest& request) {
 
 DialogButton QtDialogs::showNow(const DialogRequest& request) {
   QMessageBox box(dialogOwner(parent_));
+  box.setWindowTitle(QStringLiteral("Trimora"));  // what the window list shows
   box.setIcon(iconFor(request.icon));
   box.setText(qs(request.message));
   if (!request.explanation.empty()) box.setInformativeText(qs(request.explanation));

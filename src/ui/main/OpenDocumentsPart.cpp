@@ -1,8 +1,6 @@
 #include "ui/main/OpenDocumentsPart.h"
 
-#include <QDir>
-#include <QFileInfo>
-
+#include "platform/Paths.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/StartupPart.h"
 
@@ -24,8 +22,7 @@ void OpenDocumentsPart::open(const std::vector<std::string>& paths, bool showWin
   AppState& app = window.services().state;
   for (const std::string& p : paths) {
     if (p.empty()) continue;
-    app.droppedItems.push_back(
-        QFileInfo(QDir::current(), QString::fromStdString(p)).absoluteFilePath().toStdString());
+    app.droppedItems.push_back(platform::absolutePath(p, platform::workingFolder()));
   }
   if (showWindow && !app.WelcomeVisible && app.thisWebFolderPath.find('/') != std::string::npos) {
     app.MainWindowVisible = true;

@@ -37,7 +37,7 @@ UpdatePart::UpdatePart(MainWindow& w) : MainWindowPart(w) {
   });
   QObject::connect(updates, &UpdateChecker::awaitingConnection, &w, [this] { awaitingConnection(); });
   QObject::connect(updates, &UpdateChecker::versionWindowMade, &w,
-                   [&s](QWidget* made) { s.actions.addMainMenuBar(made); });
+                   [&s](QWidget* made) { s.actions.registerWindow(made, FrontWindow::Other); });
   QObject::connect(w.controls().StopProcessButton, &QPushButton::clicked, updates, [updates, &s] {
     if (!s.jobs.busy() && updates->isChecking()) updates->stop();
   });

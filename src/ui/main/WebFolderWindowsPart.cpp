@@ -30,7 +30,7 @@ WebFolderWindowsPart::WebFolderWindowsPart(MainWindow& w) : QObject(&w), MainWin
 
 void WebFolderWindowsPart::show(QDialog* sheet) {
   open_ = sheet;
-  window.services().actions.addMainMenuBar(sheet);
+  window.services().actions.registerWindow(sheet, FrontWindow::Other);
   sheet->open();
 }
 

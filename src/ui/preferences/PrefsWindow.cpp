@@ -84,7 +84,8 @@ std::vector<std::string> webFolderPaths(const QComboBox* menu) {
 PrefsWindow::PrefsWindow(UiServices& services, MainWindow& main, Today today)
     : QDialog(&main), services_(services), main_(main), today_(std::move(today)) {
   setObjectName("PrefsWindow");
-  setWindowTitle(" ");
+  // The design leaves the title blank; the window list needs a name.
+  setWindowTitle("Preferences");
   createControls();
   keyboardWalk(this);
   fitToContents();
