@@ -279,26 +279,30 @@ TEST_F(WayBackTest, TheLastWindowToGoQuitsAndCtrlWClosesItsOwnWindow) {
   struct Case {
     const char* name;
     std::function<QWidget*()> show;
+    bool leadsBack;  // its menu bar has Open Main Window
   };
   const Case cases[] = {
-      {"About", [&] { guidance.showAbout(); return guidance.aboutWindow(); }},
+      {"About", [&] { guidance.showAbout(); return guidance.aboutWindow(); }, false},
       {"HTML viewer",
        [&] {
          auto* pages = window->part<PageViewPart>();
          pages->viewFile({file("a.html", "<p>a</p>"), "Rerozovar Output/Site/a.html", false});
          return pages->browser();
-       }},
+       },
+       true},
       {"image viewer",
        [&] {
          auto* pages = window->part<PageViewPart>();
          pages->viewFile({png("a.png"), "Rerozovar Output/Site/a.png", true});
          return pages->images();
-       }},
+       },
+       true},
       {"broken-links notice",
        [&] {
          window->observer().showBrokenLinksAdvice();
          return window->part<BrokenLinksPart>()->notice();
-       }},
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -313,15 +317,23 @@ TEST_F(WayBackTest, TheLastWindowToGoQuitsAndCtrlWClosesItsOwnWindow) {
     QTest::qWait(20);
     EXPECT_FALSE(exitCode);
 
+    // Closing the main window hides it while the other window leads back to
+    // it, and the program goes on until that window goes too; with no way
+    // back it quits at once.
     other = frontOf(c.show());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
-    window->close();  // its close box: hidden, the other window leads back
-    EXPECT_FALSE(window->isVisible());
+    window->close();
     QTest::qWait(20);
-    EXPECT_FALSE(exitCode) << "the program goes on";
-    other->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return exitCode.has_value(); }, 2000))
-        << "no window left: the program quits";
+    if (c.leadsBack) {
+      EXPECT_FALSE(window->isVisible());
+      EXPECT_FALSE(exitCode) << "the program goes on";
+      other->close();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return exitCode.has_value(); }, 2000))
+          << "no window left: the program quits";
+    } else {
+      EXPECT_TRUE(exitCode.has_value()) << "no way back to the main window: the program quits";
+      other->close();
+    }
   }
 }
 

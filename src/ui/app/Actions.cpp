@@ -288,17 +288,6 @@ std::vector<QAction*> Actions::all() const {
 
 QMenuBar* Actions::buildMenuBar(MenuBarKind kind, QWidget* window) {
   auto* bar = new QMenuBar(window);
-  // Ctrl+W closes the window it is pressed in; in the main window that is
-  // Close Main Window's own key.
-  if (kind != MenuBarKind::Main) {
-    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
-    const QKeySequence ctrlW(Qt::CTRL | Qt::Key_W);
-    if (!keys.contains(ctrlW)) keys.append(ctrlW);
-    auto* close = new QShortcut(window);
-    close->setObjectName("CloseWindowShortcut");
-    close->setKeys(keys);
-    connect(close, &QShortcut::activated, window, [window] { window->close(); });
-  }
   for (const Menu& design : menusOf(kind)) {
     QMenu* menu = bar->addMenu(QString::fromUtf8(design.title));
     menu->setObjectName(QString::fromLatin1(design.name));
@@ -352,6 +341,19 @@ void Actions::registerWindow(QWidget* window, FrontWindow kind) {
   // F1 opens the manual from every window, whether its bar has the item or
   // not.
   if (QAction* manual = action("HelpShowManual")) window->addAction(manual);
+  // Ctrl+W closes the window it is pressed in, with a menu bar or without;
+  // in the main window and the wizard, whose bar is the main one, it is
+  // Close Main Window's own key.
+  if (kind != FrontWindow::Main && kind != FrontWindow::Welcome &&
+      !window->findChild<QShortcut*>("CloseWindowShortcut", Qt::FindDirectChildrenOnly)) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
+    const QKeySequence ctrlW(Qt::CTRL | Qt::Key_W);
+    if (!keys.contains(ctrlW)) keys.append(ctrlW);
+    auto* close = new QShortcut(window);
+    close->setObjectName("CloseWindowShortcut");
+    close->setKeys(keys);
+    connect(close, &QShortcut::activated, window, [window] { window->close(); });
+  }
 }
 
 bool Actions::eventFilter(QObject* watched, QEvent* event) {
