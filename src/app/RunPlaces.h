@@ -33,7 +33,7 @@ struct RunPlaces {
   // The duplicate's top folder: the web folder's name (in capitals with
   // CapDupWebFolderName) inside the output folder.
   std::string duplicatePath;
-  std::string backupRoot;    // "Trimora Backup/" in the preferences folder; "" without one
+  std::string backupRoot;    // "Trimora Backup/" in the data folder; "" without one
   std::string backupFolder;  // the web folder's own folder in it; "" without one
   // A File run of one file (chosen, or the one item dropped): the tag
   // check shows that page's own progress in the bar; with more files the

@@ -154,13 +154,7 @@ Block historyBlock(const std::vector<const LogListRow*>& rows, int columns,
 }
 
 platform::FileResult appendToFile(const std::string& path, std::string_view block) {
-  std::string existing;
-  if (platform::exists(path)) {
-    platform::FileResult r = platform::readFile(path, existing);
-    if (!r) return r;
-  }
-  existing.append(block);
-  return platform::writeFileAtomic(path, existing);
+  return platform::appendFile(path, block);
 }
 
 }  // namespace trimora::RunLog

@@ -82,8 +82,9 @@ Block historyBlock(const std::vector<const LogListRow*>& rows, int columns,
                    const std::string& headerLine, bool writeToHistoryLog,
                    const std::string& abortRow);
 
-// Appends the block to the file (created when missing) through a temporary
-// file, so a failed write leaves the log as it was.
+// Appends the block to the file (created when missing): only the run's
+// rows are written, a log that is a link stays one, and a failed write
+// leaves the log as it was (platform::appendFile).
 platform::FileResult appendToFile(const std::string& path, std::string_view block);
 
 }  // namespace trimora::RunLog

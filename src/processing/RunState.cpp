@@ -10,9 +10,9 @@ RunState::RunState(RunContext& context, const RunInput& input,
                    const std::array<PerFileCall*, 3>& calls)
     : ctx(context),
       in(input),
-      preferencesFolder(input.preferencesFolder.empty()
-                            ? std::string()
-                            : RunPaths::asFolder(input.preferencesFolder)),
+      dataFolder(input.dataFolder.empty()
+                     ? std::string()
+                     : RunPaths::asFolder(input.dataFolder)),
       calls_(calls) {}
 
 void RunState::setStatus(std::string_view text) {

@@ -20,9 +20,9 @@ class RunState {
 
   RunContext& ctx;
   const RunInput& in;
-  // The folder that holds "Trimora Backup" and "Trimora Logs", "/" at the
-  // end; "" without one.
-  const std::string preferencesFolder;
+  // The data folder, which holds "Trimora Backup" and "Trimora Logs", "/"
+  // at the end; "" without one.
+  const std::string dataFolder;
 
   RunObserver& obs() const { return ctx.observer; }
   Dialogs& dialogs() const { return ctx.dialogs; }

@@ -95,7 +95,7 @@ class BlankEdgedNames : public DupTree, public ::testing::WithParamInterface<con
     in.webFolderPath = web;
     in.webFolders = {{"shop", web}};
     in.outputPath = output;
-    in.preferencesFolder = prefs;
+    in.dataFolder = prefs;
     in.logPath = prefs + "Trimora Logs/";
     in.clock = [] { return std::time_t(1700000000); };
     OptimizeCall optimize;

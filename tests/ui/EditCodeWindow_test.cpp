@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -429,6 +430,36 @@ TEST_F(EditorTest, FindButtonOffersTheSelectedRowsTag) {
   settle();
   EXPECT_FALSE(dialog(ed));
   EXPECT_TRUE(ed->currentString.isEmpty());
+  ed->close();
+}
+
+// The guessed search text is selected on the tab the user switches to:
+// typing replaces it rather than adding to it.
+TEST_F(EditorTest, TypingOnTheOtherTabReplacesTheGuess) {
+  t.state.FunctionIndex = 1;
+  window->part<LogListPart>()->DefineColumnWidths();
+  window->part<LogListPart>()->appendRows({{{"Site/a.html", "Found 1 incomplete <div> block", ""}, ""}});
+  window->controls().LogList->selectRow(0);
+  EditCodeWindow* ed = edit(output + "a.html", EditedFileKind::Optimized, "<div>line</div>");
+  QTest::mouseClick(button(ed, "FindButton"), Qt::LeftButton);
+  FindReplaceWindow* d = dialog(ed);
+  ASSERT_TRUE(d);
+  d->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+  ASSERT_EQ(d->FindText->text(), "<div");
+  QTabBar* tabs = d->TabPanel1->tabBar();
+  for (const int tab : {1, 0, 1}) {
+    SCOPED_TRACE(tab);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+    QLineEdit* field = tab == 1 ? d->SearchText : d->FindText;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    ASSERT_EQ(d->focusWidget(), field);
+    EXPECT_EQ(field->selectedText(), "<div");
+  }
+  QTest::keyClicks(d->focusWidget(), "line");
+  EXPECT_EQ(d->SearchText->text(), "line");
+  QTest::mouseClick(d->CancelReplace, Qt::LeftButton);
+  settle();
   ed->close();
 }
 

@@ -146,9 +146,8 @@ TEST_F(TwoWebFoldersTest, AHistoryRowOfTheSecondWebFolderOpensItsFile) {
   EXPECT_TRUE(c().CodeField->isVisible());
   EXPECT_EQ(c().CodeField->toPlainText(), "<p>the copy of b</p>");
   click(c().ViewButton);
-  ASSERT_FALSE(t.desktop.opened.empty());
-  EXPECT_EQ(QUrl(QString::fromStdString(t.desktop.opened.back())).toLocalFile().toStdString(),
-            site.output + "OTHER/sub/b.html");
+  ASSERT_FALSE(t.desktop.openedPages.empty());
+  EXPECT_EQ(t.desktop.openedPages.back(), site.output + "OTHER/sub/b.html");
   click(c().HideButton);
   EXPECT_EQ(c().HideButton->text(), "Hi&de History Log");
 

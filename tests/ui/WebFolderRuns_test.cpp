@@ -23,6 +23,7 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "support/ScopedEnv.h"
+#include "settings/WebFolderRecords.h"
 #include "support/TestHttpServer.h"
 #include "ui/TestServices.h"
 #include "ui/ThreadlessJobRunner.h"
@@ -32,11 +33,13 @@
 #include "ui/main/BrokenLinksPart.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/PreferencesPart.h"
 #include "ui/main/QuitPart.h"
 #include "ui/main/StartupPart.h"
 #include "ui/main/WebFolderSheets.h"
 #include "ui/main/WebFolderWindowsPart.h"
 #include "ui/main/WebFolderMenuPart.h"
+#include "ui/preferences/PrefsWindow.h"
 
 namespace trimora::ui {
 
@@ -63,7 +66,8 @@ class WebFolderRunsWith : public ::testing::Test {
     platform::makeDirectories(output);
     AppState& s = t.state;
     s.preferencesFolder = root + "config/";
-    s.LogPath = s.preferencesFolder + "Trimora Logs/";
+    s.dataFolder = root + "data/";
+    s.LogPath = s.dataFolder + "Trimora Logs/";
     platform::makeDirectories(s.LogPath);
     s.RerozovarOutputPath = output;
     s.thisWebFolderPath = root + "Kestrel/";
@@ -519,6 +523,45 @@ TEST_F(WebFolderRuns, ScopeChoiceSetsTheCaptionsAndWhatRecursiveAndSmartHandling
   EXPECT_EQ(c().LogList->model()->headerData(1, Qt::Horizontal).toString(), "Result");
 }
 
+// Adding a web folder gives the new one the default options and leaves
+// every other web folder's as they were: the user adds Heron, chooses
+// Kestrel again, opens Preferences and saves.
+TEST_F(WebFolderRuns, AddingAWebFolderLeavesTheOtherWebFoldersOptions) {
+  Settings own = Settings::defaults();
+  for (const char* option : {"CaseSensitive", "RemoveCommentsHTML", "RemoveQuotes"}) own.set(option, false);
+  t.state.prefStr = WebFolderSettingsRecord::fromSettings(own, "Kestrel").format() + kRecordEnd;
+  t.state.pref3Str = WebFolderOptionsRecord::fromSettings(own, "Kestrel").format() + kRecordEnd;
+  applyWebFolderRecords(t.settings, "Kestrel", t.state.prefStr, t.state.pref3Str);
+  platform::makeDirectories(root + "Sites/Heron");
+  platform::writeFileAtomic(root + "Sites/Heron/index.html", kPage);
+  open();
+  window->show();
+
+  t.files.answer({root + "Sites/Heron/"});
+  t.services.actions.action("ConfigureAddWebFolder")->trigger();
+  ASSERT_EQ(c().CurrentWebFolderMenu->currentIndex(), 2);
+  t.jobs.runNext();  // the new web folder's duplicate
+  EXPECT_TRUE(t.settings.getBool("CaseSensitive")) << "the new web folder takes the defaults";
+  c().CurrentWebFolderMenu->setCurrentIndex(0);
+  ASSERT_EQ(t.state.WebFolderName, "Kestrel");
+  QTest::mouseClick(c().PrefButton, Qt::LeftButton);
+  PrefsWindow& prefs = window->part<PreferencesPart>()->prefs();
+  ASSERT_TRUE(prefs.isVisible());
+  QTest::mouseClick(prefs.findChild<QPushButton*>("SavePrefButton"), Qt::LeftButton);
+
+  struct Want {
+    const char* webFolder;
+    bool on;
+  };
+  for (const Want& w : {Want{"Kestrel", false}, Want{"Heron", true}}) {
+    SCOPED_TRACE(w.webFolder);
+    Settings stored = Settings::defaults();
+    applyWebFolderRecords(stored, w.webFolder, t.state.prefStr, t.state.pref3Str);
+    for (const char* option : {"CaseSensitive", "RemoveCommentsHTML", "RemoveQuotes"})
+      EXPECT_EQ(stored.getBool(option), w.on) << option;
+  }
+}
+
 TEST_F(WebFolderRuns, AddWebFolderAppendsItMakesItCurrentAndDuplicatesIt) {
   platform::makeDirectories(root + "Sites/Heron");
   platform::writeFileAtomic(root + "Sites/Heron/index.html", kPage);
@@ -541,7 +584,8 @@ TEST_F(WebFolderRuns, AddWebFolderAppendsItMakesItCurrentAndDuplicatesIt) {
   EXPECT_EQ(c().CurrentWebFolderMenu->currentIndex(), 2);
   EXPECT_EQ(t.state.thisWebFolderPath, root + "Sites/Heron/");
   EXPECT_EQ(c().FunctionButton->currentIndex(), 0);
-  EXPECT_TRUE(t.state.newWF);
+  // The new web folder took its defaults at the change of row its adding made.
+  EXPECT_FALSE(t.state.newWF);
   ASSERT_EQ(t.jobs.started, (std::vector<std::string>{"duplicate"}));
   c().StopProcessButton->setEnabled(true);  // as the job switches it on
   t.jobs.runNext();

@@ -61,7 +61,7 @@ class WelcomeTestWith : public ::testing::Test {
     ASSERT_TRUE(platform::writeFileAtomic(shop + "index.html", "<html><body>Shop</body></html>\n"));
     ASSERT_TRUE(platform::writeFileAtomic(shop + "images/a.txt", "a"));
     prefsFile = root + "config/Trimora/Trimora Preferences";
-    ASSERT_EQ(runStartup(root + "config/Trimora/", t.state, t.dialogs), StartupOutcome::Run);
+    ASSERT_EQ(runStartup(root + "config/Trimora/", root + "share/Trimora/", t.state, t.dialogs), StartupOutcome::Run);
     t.state.homeFolder = root;
 
     main = std::make_unique<MainWindow>(t.services);

@@ -324,6 +324,8 @@ bool EditCodeWindow::mayDiscard() {
   ask.thirdCaption = "Don't Save";
   ask.showCancel = true;
   ask.icon = static_cast<int>(DialogIcon::Note);
+  // A hurried Return neither writes the page nor drops the changes.
+  ask.returnButton = DialogButton::Cancel;
   switch (services_.dialogs.show(ask)) {
     case DialogButton::Action: return done(SaveChanges());
     case DialogButton::Third: return true;

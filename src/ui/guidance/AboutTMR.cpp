@@ -92,7 +92,7 @@ AboutTMR::AboutTMR(const AppState& state, Dialogs& dialogs, platform::Desktop& d
       dialogs_(dialogs),
       desktop_(desktop) {
   setObjectName(QStringLiteral("AboutTMR"));
-  setWindowTitle(QString());
+  setWindowTitle(QStringLiteral("About Trimora"));
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
 

@@ -60,11 +60,8 @@ MainWindow::MainWindow(UiServices& services, QWidget* parent)
   keyboardWalk(this);
 
   connect(c_.Triangle, &QToolButton::toggled, this, &MainWindow::triangleToggled);
-  connect(&services_.jobs, &JobRunner::busyChanged, this, [this](bool busy) {
-    if (busy) DisableControls();
-    else EnableControls();
-    stateChanged();
-  });
+  // The controls follow the job through the enabling (applyMenuResult).
+  connect(&services_.jobs, &JobRunner::busyChanged, this, [this] { stateChanged(); });
   resize(minimumSizeHint());
   resize(size().expandedTo(QSize(kDesignWidth, kDesignHeight) + aroundContent(*this)));
   stateChanged();

@@ -25,7 +25,7 @@ void MainWindow::ShowControls() {
   c_.lowerPart->show();
   const bool since = c_.SmartHandlingOn->isChecked() && services_.settings.getBool("DateDefined");
   c_.SinceButton->setVisible(since);
-  if (since) c_.SinceButton->setEnabled(true);
+  if (since && !controlsLocked()) c_.SinceButton->setEnabled(true);
 }
 
 bool MainWindow::lowerPartHidden() const { return c_.lowerPart->isHidden(); }

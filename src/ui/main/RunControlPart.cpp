@@ -111,8 +111,9 @@ bool RunControlPart::StartProcess(std::function<void(Settings&)> adjustSnapshot)
   AppState& app = s.state;
   MainWindowState& st = window.state();
   const MainWindowControls& c = window.controls();
-  // One job at a time: a start while one runs does nothing.
-  if (s.jobs.busy()) return false;
+  // One job at a time, and none under the preferences window or a question:
+  // a start then does nothing.
+  if (!s.actions.now().mayStartRun) return false;
   if (!WebFolderPathOK() || !RerozovarOutputPathOK()) return false;
   st.HistoryLogVisible = false;
 
