@@ -443,8 +443,11 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   };
   constexpr DeflateSetting kLevel9[] = {{9, 9, Z_DEFAULT_STRATEGY, 0}};
   constexpr DeflateSetting kStrategies[] = {{9, 9, Z_FILTERED, 0}, {9, 9, Z_RLE, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
-  constexpr DeflateSetting kRedundantSettings[] = {
-      {9, 9, Z_DEFAULT_STRATEGY, 0}, {9, 9, Z_FILTERED, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
+  // On a redundant picture zlib's level 9 with its default strategy never
+  // made the smallest stream where libdeflate's did not: the filtered
+  // strategy or the smaller blocks with the longer search always did
+  // better, and a third stream of the picture cost as much as the two.
+  constexpr DeflateSetting kRedundantSettings[] = {{9, 9, Z_FILTERED, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
   if (zlibToo(best.target)) {
     // Level 9 runs to its end on every finalist: the one it does best on
     // is the one its strategies try.
