@@ -278,6 +278,10 @@ TEST(HostileSite, SoundPagesGiveNoTagRows) {
   // whose string holds a tag.
   page("empty.html", "<script type=\"text/javascript\" src=\"a.js\"/>\r\n"
                      "<script type=\"text/javascript\">//<![CDATA[\r\nvar s = \"<div>\";\r\n//]]></script>");
+  // A generated manual's declaration listing, whose code element ends after
+  // its preformatted block.
+  page("class.Context.html", "<pre><code>final class Context : Object {\r\n}</pre></code>\r\n"
+                             "<p><code>Context</code> launches an application.</p>");
   // A frame's fallback text, which no browser reads as markup.
   page("frames.html", "<iframe src=\"labels.html\">Shown without <b>frames</iframe>");
   // An application's bindings compare with "<" in their values.

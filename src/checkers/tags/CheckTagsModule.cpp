@@ -228,7 +228,8 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
       long value = 0, maximum = 0;
     } bar{&observer};
     const auto count = countUnbalancedTags(
-        {checked, separated, pageName_, settings.getBool("AllCodeXHTML"), isCorrupt_},
+        {checked, separated, pageName_, settings.getBool("AllCodeXHTML"), isCorrupt_,
+         counting.markupStores()},
         context_.singleFileProgress
             ? +[](void* c, long v, long m) {
                 auto* b = static_cast<Progress*>(c);
