@@ -54,10 +54,10 @@ bool targetAnchorFine(const AnchorIndex& target, std::string_view name);
 // from the one to the other, and is there when the page names both lines.
 
 // The page that a page sends the browser on to at once (a meta element
-// refresh="0; URL=..." in its head, as a manual's pages left behind by a
-// move are written), when it is one of the same site named by a relative
-// path: that path, without query or anchor. Nothing otherwise. The text's
-// spacing around "=" is normalised.
+// http-equiv="refresh" content="0; URL=..." in its head, as a manual's
+// pages left behind by a move are written), when it is one of the same
+// site named by a relative path: that path, without query or anchor.
+// Nothing otherwise. The text's spacing around "=" is normalised.
 std::optional<std::string> forwardedTo(std::string_view text);
 
 }  // namespace trimora::links
