@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   paths.thisWebFolderPath = web;
   paths.WebFolderName = "shop";
   paths.RerozovarOutputPath = output;
-  paths.preferencesFolder = tmp.path() + "config/";
+  paths.dataFolder = tmp.path() + "config/";
   Answers answers;
 
   auto run = [&](DuplicateMode mode, const char* what) {

@@ -285,7 +285,7 @@ int runFunction(int functionIndex, int argc, char** argv) {
   input.webFolderPath = web + "/";
   input.webFolders = {{webName, web + "/"}};
   input.outputPath = outRoot + "/";
-  input.preferencesFolder = prefsFolder;
+  input.dataFolder = prefsFolder;
   input.logPath = prefsFolder + "Trimora Logs/";
 
   Printer printer;

@@ -29,6 +29,7 @@ struct AppState {
   std::string homeFolder;     // the user's home folder, ending with "/"
   std::string theUserName;    // the user's short name
   std::string preferencesFolder;  // $XDG_CONFIG_HOME/Trimora/, ending with "/"
+  std::string dataFolder;  // $XDG_DATA_HOME/Trimora/ (logs, backup), ending with "/"
 
   // The preferences file and stored window settings.
   PrefFileItem AppPrefs;
@@ -51,7 +52,7 @@ struct AppState {
   std::string RerozovarOutputPath;
   std::string savePath;
   std::string savedSavePath;
-  std::string LogPath;  // preferencesFolder + "Trimora Logs/"
+  std::string LogPath;  // dataFolder + "Trimora Logs/"
   std::string delWebFolderName;
   std::string ChosenFile;
   std::string ChosenFolder;

@@ -15,6 +15,9 @@
 namespace trimora {
 
 inline constexpr std::string_view kHideShowCaption = "Hide/Show";
+// The code button's two captions: the code is only viewed, or edited.
+inline constexpr std::string_view kViewCodeCaption = "&View Code";
+inline constexpr std::string_view kEditCodeCaption = "Edit C&ode";
 
 // The controls switched off, in order.
 std::span<const std::string_view> controlsToDisable();

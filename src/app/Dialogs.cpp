@@ -4,7 +4,8 @@ namespace trimora {
 
 bool ConfirmModule::Confirm(Dialogs& dialogs, bool& extraCancelButton, std::string_view message,
                             std::string_view explanation, std::string_view action,
-                            std::string_view other, int icon, SafeChoice safe) {
+                            std::string_view other, int icon, SafeChoice safe,
+                            ReturnGives returnGives) {
   DialogRequest req;
   req.message = message;
   req.explanation = explanation;
@@ -19,6 +20,13 @@ bool ConfirmModule::Confirm(Dialogs& dialogs, bool& extraCancelButton, std::stri
   }
   req.actionCaption = action.empty() ? std::string_view("OK") : action;
   req.escapeButton = safe == SafeChoice::Action ? DialogButton::Action : DialogButton::Cancel;
+  switch (returnGives) {
+    case ReturnGives::Action: req.returnButton = DialogButton::Action; break;
+    case ReturnGives::Cancel: req.returnButton = DialogButton::Cancel; break;
+    case ReturnGives::Third:
+      req.returnButton = threeButtons ? DialogButton::Third : DialogButton::Cancel;
+      break;
+  }
 
   switch (dialogs.show(req)) {
     case DialogButton::Action:

@@ -18,6 +18,12 @@ enum class DialogButton { Action, Cancel, Third, None };
 // button is the harmless choice ("Cancel" against "Restore") says so.
 enum class SafeChoice { Cancel, Action };
 
+// What Return gives. The action button where it changes none of the
+// user's files or only confirms the very change the user's own click just
+// asked for ("Reset", "Remove"); else the choice that changes none of them
+// (the duplicate against the original, "Save Log..." against "Clear").
+enum class ReturnGives { Action, Cancel, Third };
+
 struct DialogRequest {
   std::string message;
   std::string explanation;  // empty: no secondary text
@@ -30,6 +36,8 @@ struct DialogRequest {
   // The button Escape and the close box press; a notice has only its
   // action button.
   DialogButton escapeButton = DialogButton::Cancel;
+  // The default button, the one Return presses.
+  DialogButton returnButton = DialogButton::Action;
   // A check box under the text (its caption; empty: none), unticked at
   // first; after the answer *checked says whether the user ticked it.
   std::string checkBoxCaption;
@@ -48,10 +56,11 @@ namespace ConfirmModule {
 // in/out flag of the three-button protocol: set it before the call to ask
 // for a third button (its caption is `other`); afterwards, with a False
 // result, True means Cancel and False the third button. safe names the
-// choice that Escape and the close box give.
+// choice that Escape and the close box give, returnGives the one Return gives.
 bool Confirm(Dialogs& dialogs, bool& extraCancelButton, std::string_view message,
              std::string_view explanation, std::string_view action, std::string_view other,
-             int icon, SafeChoice safe = SafeChoice::Cancel);
+             int icon, SafeChoice safe = SafeChoice::Cancel,
+             ReturnGives returnGives = ReturnGives::Action);
 }  // namespace ConfirmModule
 
 namespace MessageModule {

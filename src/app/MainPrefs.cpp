@@ -56,6 +56,7 @@ StoredMainWindow readMainWindowKeys(const PrefFileItem& prefs) {
   if ((s.width = number(prefs, "WindowWidth")) && *s.width < kMinWidth) s.width = kMinWidth;
   if ((s.left = number(prefs, "WindowLeft")) && *s.left < 0) s.left = kLeftForNegative;
   if ((s.top = number(prefs, "WindowTop")) && *s.top < 0) s.top = kTopForNegative;
+  s.maximized = isTrue(prefs.readItem(kGeneral, "WindowMaximized"));
 
   s.ViewerTop = number(prefs, "HTMLViewerTop").value_or(0);
   s.ViewerLeft = number(prefs, "HTMLViewerLeft").value_or(0);
@@ -133,6 +134,7 @@ void writeMainWindowKeys(PrefFileItem& prefs, const MainWindowKeys& k, bool rese
   num("WindowWidth", k.width);
   num("WindowLeft", k.left);
   num("WindowTop", k.top);
+  str("WindowMaximized", boolText(k.maximized));
   num("HTMLViewerTop", k.ViewerTop);
   num("HTMLViewerLeft", k.ViewerLeft);
   num("HTMLViewerWidth", k.ViewerWidth);

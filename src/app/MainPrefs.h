@@ -49,6 +49,9 @@ struct StoredMainWindow {
   // Geometry of the content area; nullopt: the key is empty, the layout's
   // value stays.
   std::optional<int> height, width, left, top;
+  // "WindowMaximized": the window was maximized when the program quit (the
+  // geometry above is then its place and size before that).
+  bool maximized = false;
 
   int ViewerTop = 0, ViewerLeft = 0, ViewerWidth = 0, ViewerHeight = 0;
   int iViewerTop = 0, iViewerLeft = 0;
@@ -88,6 +91,7 @@ struct MainWindowKeys {
   bool selectAFile = false, selectAFolder = false, selectWebFolder = true, recursive = true;
   std::string ColumnWidths1, ColumnWidths2, ColumnWidths3;
   int height = MainPrefs::kMinHeight, width = MainPrefs::kMinWidth, left = 0, top = 0;
+  bool maximized = false;
   int ViewerTop = 0, ViewerLeft = 0, ViewerWidth = 0, ViewerHeight = 0;
   int iViewerTop = 0, iViewerLeft = 0;
 };

@@ -27,6 +27,14 @@ void textFieldItems(const MenuState& s, MenuEnabling& out,
                     std::initializer_list<std::string_view> items) {
   const TextFocus& f = s.focus;
   if (!f.present) return;
+  if (f.viewer) {
+    for (std::string_view item : items)
+      if (item == "EditCut" || item == "EditCopy" || item == "EditSelectAll") {
+        out.enabled.emplace(item);
+        out.byTextField.emplace(item);
+      }
+    return;
+  }
   const bool editable = !f.readOnly;
   for (std::string_view item : items) {
     bool on = false;
@@ -43,10 +51,11 @@ void textFieldItems(const MenuState& s, MenuEnabling& out,
 
 void mainWindowItems(const MenuState& s, MenuEnabling& out) {
   textFieldItems(s, out, {"EditCut", "EditCopy", "EditPaste", "EditClear"});
-  if (s.busy) {
+  if (s.busy || s.prefsWindowVisible) {
     // Every command of the main window is off while a job runs (Print
-    // Manual too, by the application's rule); Stop is switched on.
-    out.enableStopButton = true;
+    // Manual too, by the application's rule; Stop is switched on) and
+    // while the preferences window is open over it.
+    out.enableStopButton = s.busy;
     return;
   }
   const bool codeIsLog = s.codeFieldKind == CodeFieldKind::UpdateLog;
@@ -84,6 +93,12 @@ std::string_view saveCurrentLogCaption(int functionIndex) {
 MenuEnabling menuEnabling(const MenuState& s) {
   MenuEnabling out;
   out.saveCurrentLogCaption = saveCurrentLogCaption(s.functionIndex);
+  out.mayStartRun = !s.busy && !s.prefsWindowVisible && !s.welcomeVisible && !s.questionShown;
+  out.controlsLocked = s.busy || s.prefsWindowVisible;
+  out.lowerPartShown = !(s.lowerPartHidden && s.codeFieldVisible);
+  out.closingMainWindowHides = s.otherWindowLeadsBack;
+  out.quitNow = s.mainWindowClosed && !s.mainWindowVisible && s.otherWindowsVisible == 0 &&
+                !s.welcomeVisible;
   out.enabled.emplace("FileQuit");  // at every moment, also during a job
   // The first-run wizard stands in for every window until it finishes,
   // whichever window was in front before it.

@@ -1,14 +1,19 @@
 #pragma once
-// Which menu items can be chosen at this moment. One pure function of a
-// plain state: the windows fill the state, the user interface applies the
-// result to its menu items each time the state changes and before a menu
-// opens (a shortcut can fire without a menu opening). An item the result
-// does not name is disabled.
+// What the windows may do at this moment: whether a run may start, which
+// menu items and which of the main window's controls can be used, whether
+// the main window's lower part shows, and whether closing the main window
+// hides it or quits. One pure function of a plain state (the job at work,
+// the windows shown and the one in front, the log area, a question shown):
+// the windows fill the state, the user interface applies the result each
+// time the state changes and before a menu opens (a shortcut can fire
+// without a menu opening), and every window asks it rather than keeping a
+// flag of its own. An item the result does not name is disabled.
 //
 // The menu bar in use is the front window's: the main window's bar holds
-// the application's items and the main window's commands, and every other
-// window without a bar of its own shows it too (the main window's
-// commands are off there); the preferences window's bar holds only the
+// the application's items and the main window's commands, and the other
+// windows without a bar of their own show it too (the main window's
+// commands are off there), but for modal questions and small dialogs,
+// which have none; the preferences window's bar holds only the
 // edit items of its text fields; the code editor's bar its save, edit and
 // find items, Open Main Window and Quit.
 
@@ -19,7 +24,8 @@
 namespace trimora {
 
 // The window in front, whose menu bar and handlers are in use; Other: a
-// window that shows the main bar for the application's items only.
+// window that shows the main bar for the application's items only, or a
+// small dialog without a bar.
 enum class FrontWindow { Main, Preferences, CodeEditor, Welcome, Other };
 
 // What the main window's code field holds: said by whoever fills it, never
@@ -32,6 +38,9 @@ struct TextFocus {
   bool readOnly = false;
   bool hasSelection = false;
   bool canUndo = false;
+  // Not a text field: a viewer's page or picture, which carries out Cut,
+  // Copy and Select All itself.
+  bool viewer = false;
 };
 
 struct MenuState {
@@ -58,6 +67,17 @@ struct MenuState {
   // The code editor: its last search had a hit.
   bool editorTextFound = false;
 
+  // A modal question or sheet is showing: nothing new starts under it.
+  bool questionShown = false;
+  // The user closed the main window: it is hidden, the program runs on.
+  bool mainWindowClosed = false;
+  // Top-level windows shown besides the main window (questions and sheets
+  // included), and whether one of them offers the way back to it.
+  int otherWindowsVisible = 0;
+  bool otherWindowLeadsBack = false;
+  // The main window's lower part is hidden (the code field expanded over it).
+  bool lowerPartHidden = false;
+
   TextFocus focus;
 };
 
@@ -69,6 +89,23 @@ struct MenuEnabling {
   // A job runs: the main window's Stop button is switched on.
   bool enableStopButton = false;
   std::string saveCurrentLogCaption;
+
+  // A processing run may start now: no job at work, no preferences window
+  // open, no first-run wizard, no question waiting for its answer. Items
+  // handed over or dropped meanwhile wait until it may.
+  bool mayStartRun = false;
+  // The main window's controls that start or change work are off (a job
+  // at work, or the preferences window open over the window).
+  bool controlsLocked = false;
+  // The lower part shows unless the expanded code field covers it: once
+  // the field goes, the controls come back, whoever hid the field.
+  bool lowerPartShown = true;
+  // Closing the main window only hides it while another window leads back
+  // to it; else it quits, so no process is left without a window.
+  bool closingMainWindowHides = false;
+  // The main window closed and no other window left on screen: nothing
+  // would be left to quit from, so the program quits.
+  bool quitNow = false;
 
   bool isEnabled(std::string_view item) const { return enabled.find(item) != enabled.end(); }
   bool performedByTextField(std::string_view item) const {

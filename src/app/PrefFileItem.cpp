@@ -73,7 +73,8 @@ bool PrefFileItem::putText() {
   }
   std::string data = PrefText;
   data.push_back(kEol);
-  if (auto r = platform::writeFileAtomic(path_, data); !r) {
+  // The file a link leads to is the one replaced: the link stays a link.
+  if (auto r = platform::overwriteFile(path_, data, {.missingOk = true}); !r) {
     lastError_ = "The preferences file \"" + path_ + "\" could not be written: " + r.error;
     return false;
   }

@@ -9,4 +9,15 @@ bool RunPlaces::insideWebFolder(std::string_view path) const {
          platform::isSameOrInsideAsWritten(platform::canonicalPath(path), canonicalWebFolder);
 }
 
+std::string rowLabel(std::string_view webFolderName, bool ofWebFolder, std::string_view relPath,
+                     std::string_view name) {
+  if (!ofWebFolder) return std::string(relPath) + std::string(name) + "*";
+  return std::string(webFolderName) + "/" + std::string(relPath.empty() ? name : relPath);
+}
+
+std::string RunPlaces::rowLabel(bool ofWebFolder, std::string_view relPath,
+                                std::string_view name) const {
+  return trimora::rowLabel(webFolderName, ofWebFolder, relPath, name);
+}
+
 }  // namespace trimora

@@ -33,7 +33,7 @@ struct RunPlaces {
   // The duplicate's top folder: the web folder's name (in capitals with
   // CapDupWebFolderName) inside the output folder.
   std::string duplicatePath;
-  std::string backupRoot;    // "Trimora Backup/" in the preferences folder; "" without one
+  std::string backupRoot;    // "Trimora Backup/" in the data folder; "" without one
   std::string backupFolder;  // the web folder's own folder in it; "" without one
   // A File run of one file (chosen, or the one item dropped): the tag
   // check shows that page's own progress in the bar; with more files the
@@ -52,6 +52,17 @@ struct RunPlaces {
   // Whether path (a file or folder, named any way) is the web folder or
   // lies inside it, links resolved; never while the web folder is missing.
   bool insideWebFolder(std::string_view path) const;
+
+  // How every row of the run names its item (trimora::rowLabel).
+  std::string rowLabel(bool ofWebFolder, std::string_view relPath, std::string_view name) const;
 };
+
+// How a row of a run names its item: one of the web folder by the web
+// folder's name and its path below it ("Site/sub/a.html", a folder
+// "Site/sub/"; with no path, the name: "Site/a.html"); one of no web folder
+// by the path it was handed on with, its name and "*" (its output lies
+// directly in the output folder).
+std::string rowLabel(std::string_view webFolderName, bool ofWebFolder, std::string_view relPath,
+                     std::string_view name);
 
 }  // namespace trimora

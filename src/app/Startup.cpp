@@ -34,12 +34,13 @@ std::string outputPathFromPrefs(const PrefFileItem& prefs) {
   return {};
 }
 
-StartupOutcome runStartup(const std::string& preferencesFolder, AppState& state,
-                          Dialogs& dialogs) {
+StartupOutcome runStartup(const std::string& preferencesFolder, const std::string& dataFolder,
+                          AppState& state, Dialogs& dialogs) {
   state.thisVersionNumber = kVersionNumber;
   // The system-version stop has no meaning on Linux: every system passes.
 
   state.preferencesFolder = folderPath(preferencesFolder);
+  state.dataFolder = folderPath(dataFolder);
   state.AppPrefs.setErrorSink([&dialogs](std::string_view message) {
     MessageModule::Message(dialogs, message, "", "", 2);
   });
@@ -48,7 +49,7 @@ StartupOutcome runStartup(const std::string& preferencesFolder, AppState& state,
   state.homeFolder = folderPath(platform::homeFolder());
   state.crlf = "\r\n";
   state.prefFolderName = "Trimora Preferences";
-  state.LogFolderName = "Trimora Logs";
+  state.LogFolderName = platform::kLogFolderName;
   state.brk = "\n";
   state.sep = "/";
   state.theUserName = GlobalThings::GetUserName(true);
@@ -88,8 +89,16 @@ StartupOutcome runStartup(const std::string& preferencesFolder, AppState& state,
     }
   }
 
+  // Earlier versions kept the logs and the backup beside the preferences.
+  for (const char* name : {platform::kLogFolderName, platform::kBackupFolderName}) {
+    const std::string from = platform::joinPath(state.preferencesFolder, name);
+    const std::string to = platform::joinPath(state.dataFolder, name);
+    if (auto r = platform::moveFolderContents(from, to); !r)
+      MessageModule::Message(dialogs, kDataNotMoved, "\"" + from + "\": " + r.error, "", 1);
+  }
+
   // The history logs always live here, whatever "Log Folder Path" says.
-  state.LogPath = platform::joinPath(state.preferencesFolder, state.LogFolderName + "/");
+  state.LogPath = platform::joinPath(state.dataFolder, state.LogFolderName + "/");
   if (auto r = platform::ensurePrivateFolder(state.LogPath); !r)
     MessageModule::Message(dialogs, kNoLogFolder, "\"" + state.LogPath + "\": " + r.error, "", 1);
 

@@ -19,14 +19,21 @@ inline constexpr const char* kUnreadablePreferences =
     "The preferences file could not be read. Trimora starts with its default settings and "
     "leaves the file as it is.";
 inline constexpr const char* kNoLogFolder = "The folder for the history logs could not be made.";
+inline constexpr const char* kDataNotMoved =
+    "Some of the history logs and backups could not be moved to the data folder.";
 
 // Sets the constants, makes the preferences folder (mode 0700), reads the
 // preferences file or creates it, takes the current web folder, the output
-// folder and the per-web-folder records from it, and makes the "Trimora
-// Logs" folder. preferencesFolder is a folder path (a trailing "/" is
-// added). Quit (with isQuitting set, after a stop message) when no
-// preferences file can be had; the file is then never written.
-StartupOutcome runStartup(const std::string& preferencesFolder, AppState& state, Dialogs& dialogs);
+// folder and the per-web-folder records from it, moves the "Trimora Logs"
+// and "Trimora Backup" folders that earlier versions kept beside the
+// preferences file into the data folder (platform::moveFolderContents:
+// once, without loss, an interrupted move finished at the next start),
+// and makes the "Trimora Logs" folder there. Both folders are folder paths
+// (a trailing "/" is added). Quit (with isQuitting set, after a stop
+// message) when no preferences file can be had; the file is then never
+// written.
+StartupOutcome runStartup(const std::string& preferencesFolder, const std::string& dataFolder,
+                          AppState& state, Dialogs& dialogs);
 
 // The stored path rules: a web-folder path must hold "/" and gets a
 // trailing "/"; the output path comes from the current key or, while what

@@ -6,6 +6,7 @@
 #include "duplicate/DupFiles.h"
 #include "duplicate/EventLog.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
 #include "platform/Paths.h"
 #include "processing/RunPaths.h"
 #include "text/Text.h"
@@ -386,8 +387,8 @@ DuplicateJob::Unfinished DuplicateJob::unfinished() const {
 }
 
 std::string DuplicateJob::backupFolder() const {
-  if (paths_.preferencesFolder.empty()) return {};
-  return platform::joinPath(paths_.preferencesFolder, "Trimora Backup");
+  if (paths_.dataFolder.empty()) return {};
+  return platform::joinPath(paths_.dataFolder, platform::kBackupFolderName);
 }
 
 void DuplicateJob::capitalizeDuplicate() {

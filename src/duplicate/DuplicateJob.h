@@ -49,7 +49,7 @@ struct DuplicateJobPaths {
   std::string WebFolderName;
   std::string RerozovarOutputPath;
   std::string delWebFolderName;   // Remove: the removed web folder's name
-  std::string preferencesFolder;  // holds "Trimora Backup"; "" for none
+  std::string dataFolder;  // holds "Trimora Backup"; "" for none
   bool CopyHiddenFiles = false;
   int FunctionIndex = 0;
   int webFolderMenuRows = 1;

@@ -204,7 +204,8 @@ SaveResult SaveChanges(const SaveRequest& request, Dialogs& dialogs, bool& extra
           "Do you want to save the changes to the original or the duplicate file?",
           "If you save the changes to the duplicate file, the changes will be lost when you "
           "optimize or check the file again.",
-          "Original File", "Duplicate File", static_cast<int>(DialogIcon::Note));
+          "Original File", "Duplicate File", static_cast<int>(DialogIcon::Note), SafeChoice::Cancel,
+          ReturnGives::Third);  // a hurried Return writes the duplicate, never the web folder
       const bool cancelled = !original && extraCancelButton;
       extraCancelButton = false;
       if (cancelled) {

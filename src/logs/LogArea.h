@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/ControlEnabling.h"
+
 namespace trimora::logs {
 
 inline constexpr std::string_view kHideCurrentLog = "Hi&de Current Log";
-inline constexpr std::string_view kShowCurrentLog = "S&how Current Log";
+inline constexpr std::string_view kShowCurrentLog = "Show C&urrent Log";
 inline constexpr std::string_view kHideHistoryLog = "Hi&de History Log";
 inline constexpr std::string_view kHideCode = "Hi&de Code";
 inline constexpr std::string_view kHideSyncLog = "Hi&de Sync Log";
@@ -21,8 +23,8 @@ inline constexpr std::string_view kViewOrEditHint =
     "Select the line in the Log that refers to the file you want to view or edit.";
 inline constexpr std::string_view kRetrievingCurrentLog = "Retrieving your current log...";
 
-inline constexpr std::string_view kViewCode = "&View Code";
-inline constexpr std::string_view kEditCode = "&Edit Code";
+inline constexpr std::string_view kViewCode = kViewCodeCaption;
+inline constexpr std::string_view kEditCode = kEditCodeCaption;
 // The code button's caption: the optimizer's code is only viewed, unless
 // alt attributes are added while optimizing; the checkers' code is edited.
 inline std::string_view viewCodeCaption(int functionIndex, bool addAltAttributesToOpt) {

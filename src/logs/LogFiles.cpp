@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "logs/LogLines.h"
+#include "processing/RunLog.h"
 #include "text/Charset.h"
 #include "text/Text.h"
 
@@ -42,10 +44,34 @@ long long fileSize(const std::string& path) {
   return static_cast<long long>(st.st_size);
 }
 
+namespace {
+
+// Where the run's block after the one at from begins: the next line that
+// begins with the header; the end when there is none.
+std::size_t nextBlock(std::string_view bytes, std::size_t from) {
+  for (std::size_t at = bytes.find(RunLog::kHeaderStart, from + 1); at != std::string_view::npos;
+       at = bytes.find(RunLog::kHeaderStart, at + 1))
+    if (bytes[at - 1] == '\n' || bytes[at - 1] == '\r') return at;
+  return bytes.size();
+}
+
+}  // namespace
+
 std::string historyText(std::string_view bytes) {
-  if (!text::isValidUtf8(bytes))
-    if (auto mac = text::decode(bytes, "macintosh")) return std::move(*mac);
-  return std::string(bytes);
+  // Each run's block as it was written: a block of an older version in Mac
+  // Roman leaves the UTF-8 of every other block as it is.
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = nextBlock(bytes, at);
+    const std::string_view block = bytes.substr(at, end - at);
+    std::optional<std::string> mac;
+    if (!text::isValidUtf8(block)) mac = text::decode(block, "macintosh");
+    if (mac) text += *mac;
+    else text += block;
+    at = end;
+  }
+  return text;
 }
 
 std::vector<LogListRow> historyRows(std::string_view bytes) {

@@ -29,8 +29,9 @@ platform::FileResult clearHistoryLog(const std::string& historyLog);
 // Its size in bytes; -1 when there is no such file.
 long long fileSize(const std::string& path);
 
-// A history log's bytes as text: UTF-8 as it stands, a log that is not
-// valid UTF-8 (an older version's) as Mac Roman. Decided by the file
+// A history log's bytes as text, decided run block by run block (each
+// begins with its header line): a block in UTF-8 as it stands, one that is
+// not valid UTF-8 (an older version's) as Mac Roman. Decided by the file
 // alone, never by the pages a run handled last.
 std::string historyText(std::string_view bytes);
 

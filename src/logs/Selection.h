@@ -16,7 +16,7 @@ inline constexpr const char* kHeadingDuplicate = "File (in duplicate web folder)
 inline constexpr const char* kHeadingOriginal = "File (in original web folder)";
 
 inline constexpr const char* kViewPage = "View &Page";
-inline constexpr const char* kViewImage = "View &Image";
+inline constexpr const char* kViewImage = "View Ima&ge";
 
 inline constexpr const char* kEditCodeAdvice =
     "You may press the Edit Code button to edit the code in a resizable text window and save "

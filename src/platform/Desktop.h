@@ -8,6 +8,16 @@
 
 namespace trimora::platform {
 
+// The id of the program's desktop entry (io.github.trimora.Trimora.desktop).
+inline constexpr const char* kDesktopEntryId = "io.github.trimora.Trimora";
+
+// What became of a page handed to the desktop.
+enum class PageOpening {
+  Opened,        // its program has it
+  NoOtherOpener, // the desktop opens such pages with this program, or with none
+  Failed,        // its program could not be started
+};
+
 class Desktop {
  public:
   virtual ~Desktop() = default;
@@ -20,6 +30,12 @@ class Desktop {
   // (platform/TextEditor). False when no editor could be started. A
   // desktop that knows no better opens it as any file.
   virtual bool openTextFile(const std::string& path) { return openFile(path); }
+  // Opens the local page at path in the program the desktop opens such
+  // pages with (the web browser), never in this program. A desktop that
+  // knows no better opens it as any file.
+  virtual PageOpening openPage(const std::string& path) {
+    return openFile(path) ? PageOpening::Opened : PageOpening::Failed;
+  }
 };
 
 }  // namespace trimora::platform

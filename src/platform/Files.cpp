@@ -488,6 +488,36 @@ FileResult replaceKeepingOwner(const std::string& path, std::string_view data, c
 
 }  // namespace
 
+FileResult appendFile(const std::string& path, std::string_view data) {
+  // Not blocking on a pipe while it is looked at.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                        0600);
+  if (fd < 0) return fail(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    FileResult r = refused(path + " is not a file.");
+    r.notPlain = true;
+    return r;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  int err = 0;
+  for (std::size_t done = 0; done < data.size() && !err;) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n > 0) done += static_cast<std::size_t>(n);
+    else if (n < 0 && errno != EINTR) err = errno;
+    else if (n == 0) err = EIO;
+  }
+  if (!err && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
+  // A part of the data is no use to a reader: the file goes back to its old length.
+  if (err) {
+    const int cut = ::ftruncate(fd, st.st_size);
+    (void)cut;
+  }
+  ::close(fd);
+  return err ? fail(err) : success();
+}
+
 FileResult overwriteFile(const std::string& path, std::string_view data, const OverwriteRules& rules) {
   if (path.empty()) return refused("No file is open.");
   // Where the links lead: that file is the one written.

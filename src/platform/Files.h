@@ -86,6 +86,11 @@ class FolderChanges {
 FileResult writeFileAtomic(const std::string& path, std::string_view data,
                            Durability durability = Durability::Synced,
                            FolderChanges* oneAtATime = nullptr);
+// Appends data to the file at path (made with mode 0600 when missing), its
+// links followed, so a link stays a link and the cost is the data's, not
+// the file's; a failed write cuts the file back to its old length.
+// Refused (notPlain) for anything that is no plain file.
+FileResult appendFile(const std::string& path, std::string_view data);
 // Opens a new, empty file in the folder of path under a temporary name of
 // the program's own: short and of one length whatever the length of
 // path's own name, so that a file of the longest name the system allows

@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileCopy.h"
+#include "platform/Paths.h"
+
 namespace trimora::platform {
 
 namespace {
@@ -40,6 +43,14 @@ std::string preferencesFolder() {
   std::string home = homeFolder();
   if (home.empty()) home = "/";
   return joinPath(withSlash(home), ".config/Trimora/");
+}
+
+std::string dataFolder() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+    return joinPath(withSlash(xdg), "Trimora/");
+  std::string home = homeFolder();
+  if (home.empty()) home = "/";
+  return joinPath(withSlash(home), ".local/share/Trimora/");
 }
 
 FileResult ensurePrivateFolder(const std::string& folder) {
@@ -127,6 +138,79 @@ FileResult removeTree(const std::string& path) {
     if (auto r = removeTree(p + "/" + name); !r && result) result = r;
   if (::rmdir(p.c_str()) != 0 && result) result = fail(errno);
   return result;
+}
+
+namespace {
+
+FileResult done() { return FileResult{true, {}}; }
+
+bool sameBytes(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0 || sa.st_size != sb.st_size)
+    return false;
+  std::string da, db;
+  return readFile(a, da) && readFile(b, db) && da == db;
+}
+
+// Moves the entry from to the place to (see moveFolderContents).
+FileResult moveEntry(const std::string& from, const std::string& to) {
+  struct stat src {};
+  if (::lstat(from.c_str(), &src) != 0) return errno == ENOENT ? done() : fail(errno);
+  struct stat dst {};
+  const bool there = ::lstat(to.c_str(), &dst) == 0;
+
+  if (S_ISLNK(src.st_mode)) {
+    if (there) return done();  // a link of that name is there already: ours stays
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlink(from.c_str(), target.data(), target.size());
+    if (n < 0) return fail(errno);
+    target.resize(static_cast<std::size_t>(n));
+    // A relative link would lead elsewhere from its new folder (and
+    // through the old one, which goes).
+    if (!target.empty() && target.front() != '/')
+      target = exists(from) ? canonicalPath(from) : absolutePath(target, parentPath(from));
+    if (::symlink(target.c_str(), to.c_str()) != 0) return fail(errno);
+    return ::unlink(from.c_str()) == 0 ? done() : fail(errno);
+  }
+
+  if (!there) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return done();
+    if (errno != EXDEV) return fail(errno);
+    if (S_ISDIR(src.st_mode)) {
+      if (::mkdir(to.c_str(), src.st_mode & 07777) != 0) return fail(errno);
+      // and merged below, entry by entry
+    } else if (S_ISREG(src.st_mode)) {
+      if (const int err = copyFile(from, parentPath(to), baseName(to), false)) return fail(err);
+      return ::unlink(from.c_str()) == 0 ? done() : fail(errno);
+    } else {
+      return done();  // a device or pipe is no file of ours: left alone
+    }
+  } else if (S_ISREG(src.st_mode) && S_ISREG(dst.st_mode)) {
+    // Moved before, the program stopped before the old one went; or two
+    // different files, and then the old one stays.
+    if (sameBytes(from, to)) return ::unlink(from.c_str()) == 0 ? done() : fail(errno);
+    return done();
+  } else if (!S_ISDIR(src.st_mode) || !S_ISDIR(dst.st_mode)) {
+    return done();
+  }
+
+  std::vector<std::string> names;
+  if (FileResult r = listDirectory(from, names); !r) return r;
+  FileResult result = done();
+  for (const std::string& name : names)
+    if (FileResult r = moveEntry(joinPath(from, name), joinPath(to, name)); !r && result) result = r;
+  // What stayed keeps the folder.
+  if (::rmdir(from.c_str()) != 0 && errno != ENOTEMPTY && errno != EEXIST && result)
+    result = fail(errno);
+  return result;
+}
+
+}  // namespace
+
+FileResult moveFolderContents(const std::string& from, const std::string& to) {
+  if (!isDirectory(from) || isSameOrInside(from, to) || isSameOrInside(to, from)) return done();
+  if (FileResult r = ensurePrivateFolder(to); !r) return r;
+  return moveEntry(from, to);
 }
 
 }  // namespace trimora::platform

@@ -16,6 +16,27 @@ std::string homeFolder();
 // else ~/.config/Trimora/. Nothing is created here.
 std::string preferencesFolder();
 
+// The program's data folder, ending with "/": $XDG_DATA_HOME/Trimora/ when
+// that variable holds an absolute path, else ~/.local/share/Trimora/. It
+// holds the history logs and the backup. Nothing is created here.
+std::string dataFolder();
+
+// The folders of the data folder.
+inline constexpr const char* kLogFolderName = "Trimora Logs";
+inline constexpr const char* kBackupFolderName = "Trimora Backup";
+
+// Moves what the folder from holds into the folder to (made with mode
+// 0700 when missing), without loss, so that a move cut short (the program
+// killed, the disk full) is finished by the next one: entries are renamed
+// where both lie on one file system and copied, then removed, elsewhere
+// (each copy written under a temporary name first); a folder of the same
+// name is merged into; a file that is there already with the same bytes is
+// only removed from from, one with other bytes stays in from. A symbolic
+// link stays a link to what it led to. from is removed once it is empty.
+// Nothing happens when from is missing or when either folder lies inside
+// the other.
+FileResult moveFolderContents(const std::string& from, const std::string& to);
+
 // Creates folder (and missing parents) with mode 0700 when it does not
 // exist; an existing folder keeps its mode. Fails when the path exists and
 // is not a folder.

@@ -28,6 +28,20 @@ std::string canonicalPath(std::string_view path) {
   return out;
 }
 
+std::string absolutePath(std::string_view path, std::string_view base) {
+  fs::path p{std::string(path)};
+  if (p.is_relative()) p = fs::path{std::string(base)} / p;
+  std::string out = p.lexically_normal().string();
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+std::string workingFolder() {
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  return ec || here.empty() ? std::string("/") : here.string();
+}
+
 bool isSamePath(std::string_view a, std::string_view b) {
   if (a.empty() || b.empty()) return false;
   return canonicalPath(a) == canonicalPath(b);

@@ -15,6 +15,15 @@ namespace trimora::platform {
 // relative path is taken from the working folder. "" for an empty path.
 std::string canonicalPath(std::string_view path);
 
+// path made absolute from the folder base (itself absolute) and folded
+// lexically: "." and ".." resolved as written, "//" made one, no trailing
+// "/" but the root's. Links are not followed and the bytes of the names
+// are kept as they are, whatever their encoding.
+std::string absolutePath(std::string_view path, std::string_view base);
+
+// The working folder of the process; "/" when it cannot be had.
+std::string workingFolder();
+
 // True when both paths resolve to the same place. Empty paths never match.
 bool isSamePath(std::string_view a, std::string_view b);
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "text/Text.h"
@@ -364,6 +365,40 @@ Command terminalPrefix(const DesktopEnvironment& env) {
   return {};
 }
 
+Applications applicationsFor(const std::string& mimeType, const DesktopEnvironment& env) {
+  Applications found;
+  std::vector<std::string> removed;
+  if (env.hasProgram("xdg-mime")) {
+    const std::vector<std::string> answer = split(env.output("xdg-mime", {"query", "default", mimeType}), '\n');
+    if (!answer.empty()) addIds(found.defaults, trimmed(answer.front()));
+  }
+  for (const std::string& list : mimeAppsLists(env)) {
+    const Groups groups = parseGroups(readText(list));
+    addIds(found.defaults, valueOf(groups, "Default Applications", mimeType));
+    addIds(found.others, valueOf(groups, "Added Associations", mimeType));
+    addIds(removed, valueOf(groups, "Removed Associations", mimeType));
+  }
+  for (const std::string& folder : applicationFolders(env))
+    addIds(found.others, valueOf(parseGroups(readText(joinPath(folder, "mimeinfo.cache"))), "MIME Cache", mimeType));
+  const auto drop = [&](std::vector<std::string>& ids) {
+    std::erase_if(ids, [&](const std::string& id) {
+      return std::find(removed.begin(), removed.end(), id) != removed.end();
+    });
+  };
+  drop(found.others);
+  std::erase_if(found.others, [&](const std::string& id) {
+    return std::find(found.defaults.begin(), found.defaults.end(), id) != found.defaults.end();
+  });
+  return found;
+}
+
+bool isThisProgram(const std::string& id, std::string_view entryText) {
+  if (id == std::string(kDesktopEntryId) + ".desktop") return true;
+  const std::vector<std::string> exec =
+      execArguments(valueOf(parseGroups(entryText), "Desktop Entry", "Exec"));
+  return !exec.empty() && baseName(exec.front()) == "trimora";
+}
+
 std::vector<Command> textEditorCommands(const std::string& file, const DesktopEnvironment& env) {
   const std::vector<std::string> folders = applicationFolders(env);
   const Command terminal = terminalPrefix(env);
@@ -379,17 +414,8 @@ std::vector<Command> textEditorCommands(const std::string& file, const DesktopEn
   };
 
   // The desktop's default for plain text.
-  std::vector<std::string> defaults, others;
-  if (env.hasProgram("xdg-mime")) {
-    const std::vector<std::string> answer = split(env.output("xdg-mime", {"query", "default", kPlainText}), '\n');
-    if (!answer.empty()) addIds(defaults, trimmed(answer.front()));
-  }
-  for (const std::string& list : mimeAppsLists(env)) {
-    const Groups groups = parseGroups(readText(list));
-    addIds(defaults, valueOf(groups, "Default Applications", kPlainText));
-    addIds(others, valueOf(groups, "Added Associations", kPlainText));
-  }
-  addEntries(defaults);
+  const Applications editors = applicationsFor(kPlainText, env);
+  addEntries(editors.defaults);
 
   // The user's editor, in a terminal.
   for (const char* variable : {"VISUAL", "EDITOR"}) {
@@ -401,10 +427,28 @@ std::vector<Command> textEditorCommands(const std::string& file, const DesktopEn
   }
 
   // Any application that says it opens plain text.
-  for (const std::string& folder : folders)
-    addIds(others, valueOf(parseGroups(readText(joinPath(folder, "mimeinfo.cache"))), "MIME Cache", kPlainText));
-  addEntries(others);
+  addEntries(editors.others);
   return commands;
+}
+
+Command openerCommand(const std::string& file, const std::string& mimeType,
+                      const DesktopEnvironment& env) {
+  const std::vector<std::string> folders = applicationFolders(env);
+  const Command terminal = terminalPrefix(env);
+  Applications openers = applicationsFor(mimeType, env);
+  std::vector<std::string> ids = std::move(openers.defaults);
+  ids.insert(ids.end(), openers.others.begin(), openers.others.end());
+  for (const std::string& id : ids) {
+    const std::string entry = findDesktopEntry(id, folders);
+    if (entry.empty()) continue;
+    const std::string text = readText(entry);
+    Command command = entryCommand(text, entry, file, terminal, env);
+    if (command.empty()) continue;
+    // The desktop's opener is this program: no other one takes its place.
+    if (isThisProgram(id, text)) return {};
+    return command;
+  }
+  return {};
 }
 
 }  // namespace trimora::platform

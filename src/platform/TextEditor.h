@@ -54,4 +54,25 @@ Command terminalPrefix(const DesktopEnvironment& env);
 // The commands to try, in order, to open file in a text editor.
 std::vector<Command> textEditorCommands(const std::string& file, const DesktopEnvironment& env);
 
+// The desktop entries (their ids) that say they open files of mimeType, in
+// the desktop's order, each once: its defaults (the answer of "xdg-mime
+// query default", then the [Default Applications] of the mimeapps.list
+// files), then the others (their [Added Associations], then the entries'
+// cache, mimeinfo.cache); none that a [Removed Associations] names.
+struct Applications {
+  std::vector<std::string> defaults, others;
+};
+Applications applicationsFor(const std::string& mimeType, const DesktopEnvironment& env);
+
+// Whether a desktop entry (its id, its text) is this program's: its id, or
+// an Exec line that runs "trimora".
+bool isThisProgram(const std::string& id, std::string_view entryText);
+
+// The command that opens file with the desktop's opener of mimeType: the
+// first of its applications that can be run. Empty when there is none, or
+// when that opener is this program: the program never hands a page to
+// itself.
+Command openerCommand(const std::string& file, const std::string& mimeType,
+                      const DesktopEnvironment& env);
+
 }  // namespace trimora::platform

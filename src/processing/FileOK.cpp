@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "app/FileKinds.h"
 #include "app/GlobalThings.h"
 #include "platform/Files.h"
 #include "processing/RunPaths.h"
@@ -18,6 +19,13 @@ int dateNumber(const std::tm& tm) {
 }
 
 }  // namespace
+
+bool takesKindOf(std::string_view name, const std::vector<std::string>& extensions,
+                 RunFunction function) {
+  const std::string inDuplicate = RunPaths::duplicateName(name);
+  return GlobalThings::ThisFileNameOK(inDuplicate, extensions) &&
+         (function == RunFunction::Optimize || !FileKinds::isImageName(inDuplicate));
+}
 
 int sinceDateNumber(const std::string& field) {
   int y = 0, m = 0, d = 0;

@@ -7,6 +7,10 @@
 
 #include <ctime>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/RunPlaces.h"
 
 #include "platform/FolderListing.h"
 #include "settings/Settings.h"
@@ -41,6 +45,14 @@ struct ListedFile {
 bool FileOK(const std::string& path, const std::string& relPath, const Eligibility& rules,
             const ListedFile& listed);
 }  // namespace OptimizeModule
+
+// Whether a run of the function takes a file of this name by its kind: the
+// name (as the duplicate has it) carries an extension of the File
+// Extensions list, and a check reads no images. FileOK's other tests (the
+// name rules, smart handling) aside; the one-file chooser offers the files
+// this admits.
+bool takesKindOf(std::string_view name, const std::vector<std::string>& extensions,
+                 RunFunction function);
 
 // Whether FileOK reads the file's modification date under these rules: a
 // walk that lists its folders by kind alone must then examine them fully.

@@ -42,7 +42,8 @@ void FolderWalk::countAndWalk(const std::string& folder, const std::string& rel)
 }
 
 void FolderWalk::nameTakenRow(InOrderScheduler& scheduler, const platform::WalkItem& item) {
-  scheduler.notHandledRow(item.along + item.entry.name, RunState::nameTakenReason(relOf(item)));
+  scheduler.notHandledRow(run_.rowLabel(item.along + item.entry.name),
+                          RunState::nameTakenReason(relOf(item)));
 }
 
 bool FolderWalk::recursive() const {
@@ -100,9 +101,9 @@ void FolderWalk::handleFiles(const std::string& folder, const std::string& rel) 
   InOrderScheduler scheduler(run_);
   platform::TreeWalk walk;
   CounterpartFolders counterparts;
-  walk.unreadable = [&](const std::string& where, const std::string& along,
-                        const std::string& why) {
-    scheduler.notHandledRow(along.empty() ? where : along,
+  walk.unreadable = [&](const std::string&, const std::string& along, const std::string& why) {
+    // Named by its path below the web folder ("Site/" for the web folder itself).
+    scheduler.notHandledRow(run_.places().rowLabel(true, along, ""),
                             "the folder could not be read (" + why + ")");
   };
   walk.visit = [&](const platform::WalkItem& item, std::string& childRel) {

@@ -19,6 +19,7 @@
 #include "platform/Files.h"
 #include "platform/ResourceFork.h"
 #include "processing/WorkerPool.h"
+#include "text/Charset.h"
 
 namespace trimora {
 
@@ -82,6 +83,11 @@ class RecordedDialogs : public Dialogs {
   std::vector<DialogRequest> shown;
 };
 
+// A check reads no file whose bytes are plainly not text (an image or a
+// download saved under a page's name), as it reads no image: it would take
+// it for a page, report its bytes and write into its copy.
+bool readsAsNoPage(const std::string& text) { return !text::notTextBecause(text).empty(); }
+
 FileItem fileItem(const std::string& path, const std::string& name, const std::string& relPath,
                   std::uint64_t size) {
   return FileItem{path, name, relPath, FileKinds::isImageName(name), size};
@@ -98,9 +104,10 @@ void perFileCall(RunState& run, const std::string& path, const std::string& name
   if (platform::FileResult r = item.isImage ? platform::plainFileAt(path)
                                             : platform::readFile(path, textOfFile);
       !r) {
-    run.unreadFileRow(relPath, r);
+    run.unreadFileRow(run.rowLabel(relPath, name), r);
     return;
   }
+  if (!run.optimizing() && readsAsNoPage(textOfFile)) return;
   // The run's figures count the files that were handed on.
   if (run.optimizing()) ctx.webSize += static_cast<long long>(size);
   PerFileCall* function = run.call();
@@ -316,6 +323,10 @@ struct InOrderScheduler::Impl::FileTask : WorkerPool::Job {
       read = std::move(r);
       return;
     }
+    if (!impl.optimizing() && readsAsNoPage(text)) {
+      ignored = true;
+      return;
+    }
     RunContext& run = impl.ctx;
     context =
         std::make_unique<RunContext>(run.settings(), *impl.workerObserver, dialogs, impl.stop);
@@ -383,7 +394,7 @@ void InOrderScheduler::Impl::joinOldest() {
   if (task->stopAfter) discarding = true;
   if (task->ignored) return;
   if (!task->read) {
-    state.unreadFileRow(task->item.relPath, task->read);
+    state.unreadFileRow(state.rowLabel(task->item.relPath, task->item.name), task->read);
     return;
   }
   joinResults(*task);

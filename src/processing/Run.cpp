@@ -148,7 +148,7 @@ RunInput makeRunInput(const AppState& app, RunScope scope, std::vector<WebFolder
   in.webFolderPath = app.thisWebFolderPath;
   in.webFolders = std::move(menu);
   in.outputPath = app.RerozovarOutputPath;
-  in.preferencesFolder = app.preferencesFolder;
+  in.dataFolder = app.dataFolder;
   in.logPath = app.LogPath;
   in.chosenFile = app.ChosenFile;
   in.chosenFolder = app.ChosenFolder;

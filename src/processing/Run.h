@@ -55,7 +55,7 @@ struct RunInput {
   std::string webFolderPath;  // the current web folder
   std::vector<WebFolderEntry> webFolders;  // the web-folder menu, in order
   std::string outputPath;     // the Rerozovar Output folder
-  std::string preferencesFolder;  // holds "Trimora Backup"
+  std::string dataFolder;     // holds "Trimora Backup"
   std::string logPath;        // the history-log folder ("Trimora Logs/")
 
   std::string chosenFile;

@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "app/ControlEnabling.h"
 #include "app/GlobalThings.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
 #include "processing/RunLog.h"
 #include "processing/RunPaths.h"
 #include "processing/RunState.h"
@@ -115,7 +117,7 @@ void RunEnd::tellFailures() {
 }
 
 // The folder of the history logs; when it is gone, the user may have it
-// made again in the preferences folder. "" when there is none.
+// made again in the data folder. "" when there is none.
 std::string RunEnd::historyLogFolder() {
   const RunInput& in = run_.in;
   std::string logFolder = in.logPath.empty() ? std::string() : RunPaths::asFolder(in.logPath);
@@ -123,9 +125,9 @@ std::string RunEnd::historyLogFolder() {
   if (!run_.confirm("Could not append the current Log to the History Log. Do you want to create "
                     "a new History Log folder?",
                     "", "Create", "Cancel", 0) ||
-      run_.preferencesFolder.empty())
+      run_.dataFolder.empty())
     return "";
-  logFolder = run_.preferencesFolder + "Trimora Logs/";
+  logFolder = run_.dataFolder + platform::kLogFolderName + "/";
   platform::makeDirectories(logFolder);
   run_.report().logPath = logFolder;
   return logFolder;
@@ -231,8 +233,8 @@ void decideEndDisplay(RunEndReport& r) {
     case Ending::Finished:
       r.hint = finishedHint(r);
       r.viewCodeCaption = r.function == RunFunction::Optimize && !r.addAltAttributesToOpt
-                              ? "&View Code"
-                              : "&Edit Code";
+                              ? kViewCodeCaption
+                              : kEditCodeCaption;
       if (r.loggedRows > 0) {
         r.hideButtonEnabled = true;
         r.hideButtonCaption = kHideCurrentLog;

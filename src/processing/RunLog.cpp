@@ -126,7 +126,7 @@ std::string header(std::time_t when) {
   char date[64], time[64];
   std::strftime(date, sizeof date, "%x", &tm);
   std::strftime(time, sizeof time, "%X", &tm);
-  return std::string("- LOG  ") + date + " - " + time + " -";
+  return std::string(kHeaderStart) + date + " - " + time + " -";
 }
 
 Block historyBlock(const std::vector<const LogListRow*>& rows, int columns,
@@ -154,13 +154,7 @@ Block historyBlock(const std::vector<const LogListRow*>& rows, int columns,
 }
 
 platform::FileResult appendToFile(const std::string& path, std::string_view block) {
-  std::string existing;
-  if (platform::exists(path)) {
-    platform::FileResult r = platform::readFile(path, existing);
-    if (!r) return r;
-  }
-  existing.append(block);
-  return platform::writeFileAtomic(path, existing);
+  return platform::appendFile(path, block);
 }
 
 }  // namespace trimora::RunLog

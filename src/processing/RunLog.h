@@ -67,7 +67,8 @@ std::size_t charCount(std::string_view text);
 // three columns, TAB and cell 2.
 std::string logLine(const LogListRow& row, std::size_t width, int columns);
 
-// "- LOG  " date " - " time " -".
+// "- LOG  " date " - " time " -": the line each run's block begins with.
+inline constexpr std::string_view kHeaderStart = "- LOG  ";
 std::string header(std::time_t when);
 
 struct Block {
@@ -81,8 +82,9 @@ Block historyBlock(const std::vector<const LogListRow*>& rows, int columns,
                    const std::string& headerLine, bool writeToHistoryLog,
                    const std::string& abortRow);
 
-// Appends the block to the file (created when missing) through a temporary
-// file, so a failed write leaves the log as it was.
+// Appends the block to the file (created when missing): only the run's
+// rows are written, a log that is a link stays one, and a failed write
+// leaves the log as it was (platform::appendFile).
 platform::FileResult appendToFile(const std::string& path, std::string_view block);
 
 }  // namespace trimora::RunLog

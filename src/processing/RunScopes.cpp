@@ -72,7 +72,8 @@ RunScopes::EntryEnd RunScopes::singleFile(const std::string& path, std::size_t i
   locate(e);
   if (RunPaths::nameTakenInDuplicate(e.owner.found ? e.owner.folder : platform::parentPath(path),
                                      e.written)) {
-    run_.nameTakenRow(e.written, e.relPath);
+    run_.nameTakenRow(run_.places().rowLabel(e.owner.found, e.owner.found ? e.written : "", e.name),
+                      e.relPath);
     return EntryEnd::Next;
   }
   if (!eligible(e)) {
@@ -193,7 +194,7 @@ void RunScopes::folderScope() {
   const std::string written = RunPaths::relativeTo(canon, owner.folder);
   std::string rel = RunPaths::duplicateRelPath(written);
   if (RunPaths::nameTakenInDuplicate(owner.folder, written)) {
-    run_.nameTakenRow(written, rel);
+    run_.nameTakenRow(run_.places().rowLabel(true, written + "/", ""), rel);
     return;
   }
   if (!rel.empty()) rel += "/";

@@ -10,9 +10,9 @@ RunState::RunState(RunContext& context, const RunInput& input,
                    const std::array<PerFileCall*, 3>& calls)
     : ctx(context),
       in(input),
-      preferencesFolder(input.preferencesFolder.empty()
-                            ? std::string()
-                            : RunPaths::asFolder(input.preferencesFolder)),
+      dataFolder(input.dataFolder.empty()
+                     ? std::string()
+                     : RunPaths::asFolder(input.dataFolder)),
       calls_(calls) {}
 
 void RunState::setStatus(std::string_view text) {
@@ -39,23 +39,23 @@ void RunState::addRunRow(std::string cell0, std::string cell1, bool notice) cons
   ctx.addRow(std::move(row), notice);
 }
 
-void RunState::notHandledRow(std::string item, std::string_view why) const {
-  addRunRow(std::move(item), "Not handled: " + std::string(why));
+void RunState::notHandledRow(std::string label, std::string_view why) const {
+  addRunRow(std::move(label), "Not handled: " + std::string(why));
   ++ctx.failedItems;
 }
 
-void RunState::unreadFileRow(std::string item, const platform::FileResult& read) const {
+void RunState::unreadFileRow(std::string label, const platform::FileResult& read) const {
   const std::string why = "the file could not be read (" + read.error + ")";
-  if (read.notPlain) addRunRow(std::move(item), "Not handled: " + why);
-  else notHandledRow(std::move(item), why);
+  if (read.notPlain) addRunRow(std::move(label), "Not handled: " + why);
+  else notHandledRow(std::move(label), why);
 }
 
 std::string RunState::nameTakenReason(const std::string& inDuplicate) {
   return "another item has this name in the duplicate web folder (" + inDuplicate + ")";
 }
 
-void RunState::nameTakenRow(std::string written, const std::string& inDuplicate) const {
-  notHandledRow(std::move(written), nameTakenReason(inDuplicate));
+void RunState::nameTakenRow(std::string label, const std::string& inDuplicate) const {
+  notHandledRow(std::move(label), nameTakenReason(inDuplicate));
 }
 
 void RunState::unexpectedErrorMessage(const std::string& relPath, const std::string& what) const {

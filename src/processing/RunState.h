@@ -20,9 +20,9 @@ class RunState {
 
   RunContext& ctx;
   const RunInput& in;
-  // The folder that holds "Trimora Backup" and "Trimora Logs", "/" at the
-  // end; "" without one.
-  const std::string preferencesFolder;
+  // The data folder, which holds "Trimora Backup" and "Trimora Logs", "/"
+  // at the end; "" without one.
+  const std::string dataFolder;
 
   RunObserver& obs() const { return ctx.observer; }
   Dialogs& dialogs() const { return ctx.dialogs; }
@@ -48,17 +48,23 @@ class RunState {
   // A row of the run's own: a file it could not hand on, or (notice) a
   // status row.
   void addRunRow(std::string cell0, std::string cell1, bool notice = false) const;
+  // The label of an item's row, as every row of the run names it
+  // (RunPlaces::rowLabel): an item of the web folder by its path below it,
+  // one of no web folder (handed on without a path) by its name.
+  std::string rowLabel(std::string_view relPath, std::string_view name = {}) const {
+    return places().rowLabel(!relPath.empty(), relPath, name);
+  }
   // The row of an item that could not be handled ("Not handled: " + why),
-  // counted among the run's failures.
-  void notHandledRow(std::string item, std::string_view why) const;
+  // counted among the run's failures; label as rowLabel gives it.
+  void notHandledRow(std::string label, std::string_view why) const;
   // The row of a file that could not be read. What is no plain file (a
   // named pipe, a socket, a device) is passed over as the walk passes over
   // links: it gets its row, but it is not counted as a failure of the run.
-  void unreadFileRow(std::string item, const platform::FileResult& read) const;
-  // Why an item (written: as its folder names it) is not handled when
-  // another item has its name (inDuplicate) in the duplicate, and its row.
+  void unreadFileRow(std::string label, const platform::FileResult& read) const;
+  // Why an item is not handled when another item has its name (inDuplicate)
+  // in the duplicate, and its row.
   static std::string nameTakenReason(const std::string& inDuplicate);
-  void nameTakenRow(std::string written, const std::string& inDuplicate) const;
+  void nameTakenRow(std::string label, const std::string& inDuplicate) const;
   // The message of a function that ended with an unexpected error.
   void unexpectedErrorMessage(const std::string& relPath, const std::string& what) const;
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/Files.h"
+#include "platform/Folders.h"
 #include "platform/Paths.h"
 #include "processing/DuplicateTree.h"
 #include "processing/RunPaths.h"
@@ -55,12 +56,12 @@ bool RunWebFolders::duplicateReady() {
 // is found by mirrorDuplicate().
 void RunWebFolders::setWebFolder(const std::string& path) {
   RunPlaces& p = run_.places();
-  const std::string& preferencesFolder = run_.preferencesFolder;
+  const std::string& dataFolder = run_.dataFolder;
   p.webFolderPath = path.empty() ? std::string() : RunPaths::asFolder(path);
   p.webFolderName = platform::baseName(p.webFolderPath);
   p.canonicalWebFolder = RunPaths::canonicalFolder(p.webFolderPath);
   p.duplicatePath.clear();
-  p.backupRoot = preferencesFolder.empty() ? std::string() : preferencesFolder + "Trimora Backup/";
+  p.backupRoot = dataFolder.empty() ? std::string() : dataFolder + platform::kBackupFolderName + "/";
   p.backupFolder = p.backupRoot.empty() || p.webFolderName.empty()
                        ? std::string()
                        : p.backupRoot + RunPaths::duplicateName(p.webFolderName) + "/";

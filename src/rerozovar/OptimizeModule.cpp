@@ -92,6 +92,7 @@ void startPage(PageJob& job, const std::string& sourceFile, std::string content,
   // Handed no text for a file that holds some: the text was never read.
   job.sourceUnread = !job.isImage && content.empty() && job.sourceSize > 0;
   job.untouchedText = content;
+  job.lengthAsRead = static_cast<long long>(content.size());
   job.text = std::move(content);
   if (!job.isImage) InsertAnalyticsCode(job);
 
@@ -118,7 +119,14 @@ void runPage(PageJob& job, const std::string& sourceFile, std::string content,
   // Every line end becomes a return (CR LF counts as one).
   if (job.doText) text::normalizeLineEndsInPlace(job.text, '\r');
   TestExclusion(job);
-  if (job.handled && job.doText) KeepHashPinnedCode(job);
+  if (job.handled && job.doText) {
+    // A file whose bytes are no text (an image or a download saved under
+    // a page's name) is no page: it is copied as it is.
+    if (const std::string why = text::notTextBecause(job.untouchedText); !why.empty())
+      job.keptNote = "(kept: not text, " + why + ")";
+    else
+      KeepHashPinnedCode(job);
+  }
   // A page in UTF-16 or in a set that shifts into two-byte characters by
   // escapes has bytes of "<", quotes, blanks and tabs inside its
   // characters: no step can read it as markup, so it is written as read.
@@ -136,9 +144,12 @@ void runPage(PageJob& job, const std::string& sourceFile, std::string content,
   job.lengthAfter = static_cast<long long>(job.text.size());
   if (job.isCorrupt() || job.noHandling || job.hasFileMarker || !job.doText || notAsciiBytes ||
       !job.keptNote.empty()) {
-    // Written as read, without the inserted code: it saves nothing.
+    // Written as read, without the inserted code, which therefore counts
+    // for nothing: the row gives what the copy lost against the page as
+    // read (the waste white space of a page that cannot be protected).
     job.text = job.untouchedText;
-    job.lengthAfter = job.lengthBefore = static_cast<long long>(job.text.size());
+    job.lengthBefore = job.lengthAsRead;
+    job.lengthAfter = static_cast<long long>(job.text.size());
   }
   // A page that is or came out empty is written as one return, which is
   // not counted; a server page stays empty, since a byte it printed before

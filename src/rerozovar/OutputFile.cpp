@@ -262,15 +262,15 @@ void WriteOutputFile(PageJob& job) {
   const std::string& out = at.outputPath;
   // The folder the output file goes in, and its path below that folder.
   std::string folder, rel;
-  if (job.ofWebFolder()) {
+  const bool ofWebFolder = job.ofWebFolder();
+  if (ofWebFolder) {
     folder = at.duplicatePath;
     rel = relativeOutputPath(job);
-    job.logLabel = at.webFolderName + "/" + (job.relPath.empty() ? job.PageName : job.relPath);
   } else {
     folder = out;
     rel = (at.scope == RunScope::File ? std::string() : job.relPath) + job.PageName;
-    job.logLabel = job.relPath + job.PageName + "*";
   }
+  job.logLabel = at.rowLabel(ofWebFolder, job.relPath, job.PageName);
   const bool placed = !out.empty() && !folder.empty() && isSafeRelative(rel);
   job.OptFile = placed ? folder + rel : std::string();
   ImageAhead ahead(job);

@@ -182,6 +182,7 @@ struct PageJob {
   bool isLong = false;  // sourceSize > kLongPageBytes
   long long lengthBefore = 0;
   long long lengthAfter = 0;
+  long long lengthAsRead = 0;  // of the text handed over, before any step
   std::time_t sourceCreationDate = 0;
   std::time_t sourceModificationDate = 0;
   std::string sourceCreator;

@@ -1,5 +1,6 @@
 #include "settings/AttributeNotes.h"
 
+#include "app/ControlEnabling.h"
 #include "settings/Settings.h"
 #include "text/Text.h"
 
@@ -34,13 +35,13 @@ std::string_view AttributeNotes::altToOptChanged(bool checked, int functionIndex
     altToOptLoaded(true, functionIndex);
     bracketDown = true;
     checkAltEnabled = functionIndex == kCheckLinks;
-    return "&Edit Code";
+    return kEditCodeCaption;
   }
   if (!s.getBool("CheckAltAttributes")) addMissingAltEnabled = false;
   altNote = false;
   bracketDown = false;
   checkAltEnabled = true;
-  return "&View Code";
+  return kViewCodeCaption;
 }
 
 void AttributeNotes::altToOptLoaded(bool checked, int functionIndex) {

@@ -41,7 +41,7 @@ struct AttributeNotes {
   // AddWHAttributesToOpt changed.
   void widthHeightToOptChanged(bool checked, int functionIndex);
   // AddAltAttributesToOpt changed; returns the caption of the main window's
-  // code button ("&Edit Code" or "&View Code"). When it was switched off,
+  // code button (kEditCodeCaption or kViewCodeCaption). When it was switched off,
   // settle() follows.
   std::string_view altToOptChanged(bool checked, int functionIndex, const Settings& s);
   // The window is built with AddAltAttributesToOpt checked.

@@ -307,6 +307,8 @@ void Settings::saveWindowOptions(PrefFileItem& prefs) const {
   writeOption(prefs, rowOf("DirectConnect"), *this);
   writeOption(prefs, rowOf("ShowAdvancedControls"), *this);
   writeOption(prefs, rowOf("UpdateServer"), *this);
+  writeOption(prefs, rowOf("ConnectionTestSite1"), *this);
+  writeOption(prefs, rowOf("ConnectionTestSite2"), *this);
 }
 
 }  // namespace trimora

@@ -240,10 +240,14 @@ constexpr SettingRow kRows[] = {
     // address of the mail link.
     transient("SupportPage", K::Text, 0, {}, {}, 0, "https://www.velmarksoftware.com/support.html"),
     transient("SupportMail", K::Text, 0, {}, {}, 0, "support@velmarksoftware.com"),
-    // No control: the two well-known sites the link check asks before it
-    // checks external links ("host" or "host:port").
-    transient("ConnectionTestSite1", K::Text, 0, {}, {}, 0, "www.example.com"),
-    transient("ConnectionTestSite2", K::Text, 0, {}, {}, 0, "www.iana.org"),
+    // No control: the two well-known sites the link check asks before its
+    // first external link beyond this computer and the private networks
+    // ("host" or "host:port"), edited by hand in the preferences file.
+    // Written when the main window closes.
+    {.name = "ConnectionTestSite1", .kind = K::Text, .storage = S::OwnKey, .tab = 0,
+     .section = kLinkChecking, .key = "ConnectionTestSite1", .defaultText = "www.example.com"},
+    {.name = "ConnectionTestSite2", .kind = K::Text, .storage = S::OwnKey, .tab = 0,
+     .section = kLinkChecking, .key = "ConnectionTestSite2", .defaultText = "www.iana.org"},
     // No control: how many files a processing run handles at once (0: one
     // per hardware thread).
     transient("WorkerThreads", K::Int, 0, {}, {}, 0),

@@ -197,6 +197,22 @@ std::string escapedOrWideCharset(std::string_view bytes) {
   return "ISO-2022-JP-2";
 }
 
+std::string notTextBecause(std::string_view bytes) {
+  static constexpr struct {
+    std::string_view signature, what;
+  } kImages[] = {{"\x89PNG\r\n\x1A\n", "a PNG image"},
+                 {"\xFF\xD8\xFF", "a JPEG image"},
+                 {"GIF87a", "a GIF image"},
+                 {"GIF89a", "a GIF image"}};
+  for (const auto& image : kImages)
+    if (bytes.starts_with(image.signature)) return std::string(image.what);
+  if (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP")
+    return "a WebP image";
+  const std::string_view head = bytes.substr(0, 8000);
+  if (head.find('\0') == npos || readByByteOrderMark(escapedOrWideCharset(bytes))) return {};
+  return "it holds NUL bytes";
+}
+
 std::optional<std::string> escapedOrWideAsUtf8(std::string_view bytes) {
   const std::string set = escapedOrWideCharset(bytes);
   if (set.empty()) return std::nullopt;

@@ -44,6 +44,12 @@ std::string declaredCharset(std::string_view page);
 // also halves of other characters. "" for every other page, also for UTF-8
 // with a byte-order mark. Linear in the page's length.
 std::string escapedOrWideCharset(std::string_view bytes);
+// Why a file's bytes are plainly not text, whatever its name says: "a PNG
+// image" (a JPEG, GIF or WebP image) by the signature it begins with, or
+// "it holds NUL bytes" within its first 8000 bytes, where no text has one;
+// "" for every other file, a page in UTF-16 or UTF-32 with its byte-order
+// mark included.
+std::string notTextBecause(std::string_view bytes);
 // The UTF-8 text of a page in one of those sets; nothing for every other
 // page and for one whose bytes do not fit its set.
 std::optional<std::string> escapedOrWideAsUtf8(std::string_view bytes);

@@ -4,23 +4,27 @@
 // start-up, after which the main window opens. The Quit command writes the
 // preferences file and ends the loop.
 //
-// --quit-after-start quits (as the Quit command does) as soon as the start-up
-// has finished (used by
-// the tests that start the real program).
+// The command line (app/CommandLine): --help and --version answer before
+// any window system is asked for; --quit-after-start quits (as the Quit
+// command does) as soon as the start-up has finished (used by the tests
+// that start the real program).
 
 #include <QApplication>
 
-#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
 
+#include <cstdio>
 #include <functional>
 
 #include "app/AppState.h"
+#include "app/CommandLine.h"
 #include "app/Startup.h"
+#include "platform/Desktop.h"
 #include "platform/Folders.h"
+#include "platform/Paths.h"
 #include "platform/System.h"
 #include "settings/Settings.h"
 #include "settings/WebFolderRecords.h"
@@ -29,8 +33,10 @@
 #include "ui/app/QtDesktop.h"
 #include "ui/app/QtDialogs.h"
 #include "ui/app/QtFilePicker.h"
+#include "ui/app/ScreenFit.h"
 #include "ui/app/QtJobRunner.h"
 #include "ui/app/SingleInstance.h"
+#include "ui/app/TermSignal.h"
 #include "ui/app/UiServices.h"
 #include "ui/guidance/Guidance.h"
 #include "ui/guidance/Welcome.h"
@@ -53,30 +59,58 @@ class FirstRun final : public trimora::ui::FirstRunWizard {
  private:
   std::function<void()> show_;
 };
+
+std::vector<std::string> argumentsOf(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return args;
+}
+
+// Prints what the command line asks to be printed; the exit code, or -1
+// when the program is to start.
+int answered(const trimora::CommandLine& line) {
+  using Action = trimora::CommandLine::Action;
+  switch (line.action) {
+    case Action::Help: std::fputs(trimora::usage().c_str(), stdout); return 0;
+    case Action::Version: std::fputs(trimora::versionText().c_str(), stdout); return 0;
+    case Action::Refused:
+      std::fprintf(stderr, "trimora: %s\nTry \"trimora --help\" for more information.\n",
+                   line.error.c_str());
+      return 2;
+    case Action::Run: break;
+  }
+  return -1;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --help and --version answer without a display; every other option is
+  // judged once the toolkit has taken its own ones out of argv.
+  if (const trimora::CommandLine early =
+          trimora::parseCommandLine(argumentsOf(argc, argv), "/");
+      early.action == trimora::CommandLine::Action::Help ||
+      early.action == trimora::CommandLine::Action::Version)
+    return answered(early);
+
   trimora::platform::tuneAllocatorForRuns();
   trimora::ui::prepareWebEngine();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Trimora"));
   QApplication::setOrganizationName(QStringLiteral("Velmark Software"));
   // The installed desktop entry's id: the desktop matches the windows to it.
-  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.trimora.Trimora"));
-  const bool quitAfterStart = app.arguments().contains(QStringLiteral("--quit-after-start"));
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(trimora::platform::kDesktopEntryId));
 
-  // The files and folders the program was opened with, as absolute paths.
-  std::vector<std::string> documents;
-  QStringList documentList;
-  for (const QString& arg : app.arguments().mid(1)) {
-    if (arg.startsWith(QStringLiteral("--"))) continue;
-    documentList << QFileInfo(arg).absoluteFilePath();
-    documents.push_back(documentList.back().toStdString());
-  }
+  // The files and folders the program was opened with, as absolute paths
+  // of the bytes given (QApplication::arguments would decode them).
+  const trimora::CommandLine line =
+      trimora::parseCommandLine(argumentsOf(argc, argv), trimora::platform::workingFolder());
+  if (const int rc = answered(line); rc >= 0) return rc;
+  const bool quitAfterStart = line.quitAfterStart;
+  const std::vector<std::string>& documents = line.paths;
   // A program already running on this configuration takes them over.
   trimora::ui::SingleInstance instance(trimora::ui::instanceSocketPath(
       QString::fromStdString(trimora::platform::preferencesFolder())));
-  if (instance.handOver(documentList)) return 0;
+  if (instance.handOver(documents)) return 0;
 
   using namespace trimora;
   AppState state;
@@ -91,9 +125,15 @@ int main(int argc, char** argv) {
   // The program ends through its Quit (QuitPart), which writes the
   // preferences file; a hidden main window is not the end of it.
   app.setQuitOnLastWindowClosed(false);
+  // However small the screen, every window opens on it whole.
+  ui::fitWindowsToScreens(app);
 
   ui::Guidance guidance(services);
   ui::MainWindow window(services);
+  // A logout's SIGTERM quits as Quit does, the preferences file written.
+  ui::TermSignal term;
+  QObject::connect(&term, &ui::TermSignal::received, &window,
+                   [&window] { window.part<ui::QuitPart>()->quit(false); });
   guidance.setParentWindow(&window);
 
   // No web folder yet: the start-up hands over to the first-run wizard.
@@ -105,7 +145,7 @@ int main(int argc, char** argv) {
     welcome->showWizard();
   });
   QTimer::singleShot(0, &app, [&] {
-    if (runStartup(platform::preferencesFolder(), state, dialogs) == StartupOutcome::Quit) {
+    if (runStartup(platform::preferencesFolder(), platform::dataFolder(), state, dialogs) == StartupOutcome::Quit) {
       QCoreApplication::exit(1);
       return;
     }
@@ -127,11 +167,8 @@ int main(int argc, char** argv) {
     auto* opened = window.part<ui::OpenDocumentsPart>();
     opened->open(documents, false);
     instance.listen();
-    QObject::connect(&instance, &ui::SingleInstance::opened, &window, [opened](const QStringList& paths) {
-      std::vector<std::string> items;
-      for (const QString& p : paths) items.push_back(p.toStdString());
-      opened->open(items, true);
-    });
+    QObject::connect(&instance, &ui::SingleInstance::opened, &window,
+                     [opened](const std::vector<std::string>& paths) { opened->open(paths, true); });
   });
 
   const int rc = app.exec();

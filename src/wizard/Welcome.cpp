@@ -16,7 +16,7 @@ PageControls pageControls(int page) {
   PageControls c;
   c.backEnabled = page > 0;
   c.browseShown = page == kWebFolderPage;
-  c.nextCaption = page == kSummaryPage ? "&Finish" : "&Next";
+  c.nextCaption = page == kSummaryPage ? "F&inish" : "&Next";
   c.quitEnabled = page != kSummaryPage;
   return c;
 }

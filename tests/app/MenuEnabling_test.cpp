@@ -153,6 +153,15 @@ TEST(MenuEnabling, FollowsTheStateOfTheWindows) {
        },
        {"AppleAboutTMR", "FilePrintManual"},
        plus(kMainCommands, {"FileOpenMainWindow", "FileCloseMainWindow"})},
+      {"preferences window open, the main window's bar in use: its commands off all the same",
+       [](MenuState& s) {
+         s.prefsWindowVisible = true;
+         s.webFolderRows = 2;
+         s.logListRows = 3;
+         s.currentLogEmpty = false;
+       },
+       {"AppleAboutTMR", "FileQuit"},
+       plus(kMainCommands, {"FileCloseMainWindow"})},
       {"main window hidden: Open Main Window on",
        [](MenuState& s) {
          s.front = FrontWindow::Other;
@@ -190,6 +199,84 @@ TEST(MenuEnabling, FollowsTheStateOfTheWindows) {
     for (const auto& item : c.on) EXPECT_TRUE(e.isEnabled(item)) << item;
     for (const auto& item : c.off) EXPECT_FALSE(e.isEnabled(item)) << item;
     EXPECT_EQ(e.enableStopButton, c.stop);
+  }
+}
+
+// Whether a run may start, whether the main window's controls are locked,
+// whether its lower part shows, and what closing a window leads to.
+TEST(MenuEnabling, DecidesWhatTheWindowsMayDoNow) {
+  struct Answers {
+    bool start, locked, lowerPart, closeHides, quitNow;
+  };
+  struct Row {
+    const char* what;
+    std::function<void(MenuState&)> set;
+    Answers want;
+  };
+  const Row rows[] = {
+      {"idle", [](MenuState&) {}, {true, false, true, false, false}},
+      {"a job at work", [](MenuState& s) { s.busy = true; }, {false, true, true, false, false}},
+      {"the preferences window open",
+       [](MenuState& s) {
+         s.prefsWindowVisible = true;
+         s.otherWindowsVisible = 1;
+       },
+       {false, true, true, false, false}},
+      {"a question showing", [](MenuState& s) { s.questionShown = true; },
+       {false, false, true, false, false}},
+      {"the first-run wizard", [](MenuState& s) { s.welcomeVisible = true; },
+       {false, false, true, false, false}},
+      {"the code field expanded over the lower part",
+       [](MenuState& s) {
+         s.codeFieldVisible = true;
+         s.lowerPartHidden = true;
+       },
+       {true, false, false, false, false}},
+      {"the lower part hidden with the code field gone (a run's end left it so)",
+       [](MenuState& s) {
+         s.codeFieldVisible = false;
+         s.lowerPartHidden = true;
+       },
+       {true, false, true, false, false}},
+      {"another window that leads back: closing the main window hides it",
+       [](MenuState& s) {
+         s.otherWindowsVisible = 1;
+         s.otherWindowLeadsBack = true;
+       },
+       {true, false, true, true, false}},
+      {"main window closed, a window without a way back still shown",
+       [](MenuState& s) {
+         s.mainWindowVisible = false;
+         s.mainWindowClosed = true;
+         s.otherWindowsVisible = 1;
+       },
+       {true, false, true, false, false}},
+      {"main window closed and the last other window gone: quit",
+       [](MenuState& s) {
+         s.mainWindowVisible = false;
+         s.mainWindowClosed = true;
+       },
+       {true, false, true, false, true}},
+      {"main window not shown yet (start-up): no quit",
+       [](MenuState& s) { s.mainWindowVisible = false; }, {true, false, true, false, false}},
+      {"main window closed under the first-run wizard: the wizard decides",
+       [](MenuState& s) {
+         s.mainWindowVisible = false;
+         s.mainWindowClosed = true;
+         s.welcomeVisible = true;
+       },
+       {false, false, true, false, false}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    MenuState s = idle();
+    r.set(s);
+    const MenuEnabling e = menuEnabling(s);
+    EXPECT_EQ(e.mayStartRun, r.want.start);
+    EXPECT_EQ(e.controlsLocked, r.want.locked);
+    EXPECT_EQ(e.lowerPartShown, r.want.lowerPart);
+    EXPECT_EQ(e.closingMainWindowHides, r.want.closeHides);
+    EXPECT_EQ(e.quitNow, r.want.quitNow);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -97,6 +98,25 @@ TEST(PrefFileItem, FailedWriteIsReported) {
   EXPECT_FALSE(prefs.putText());
   EXPECT_NE(prefs.lastError().find("could not be written"), std::string::npos);
   EXPECT_EQ(fileText(dir.path() + "moved/P"), kHeaderLine + "\n");
+}
+
+// A preferences file kept elsewhere (a dotfiles folder) behind a link:
+// every save writes that file, and the link stays.
+TEST(PrefFileItem, APreferencesFileThatIsALinkStaysOne) {
+  platform::TempFolder dir;
+  ASSERT_TRUE(platform::makeDirectories(dir.path() + "dotfiles"));
+  ASSERT_TRUE(platform::makeDirectories(dir.path() + "Trimora"));
+  ASSERT_TRUE(platform::writeFileAtomic(dir.path() + "dotfiles/prefs", kHeaderLine + "\n"));
+  const std::string link = dir.path() + "Trimora/Trimora Preferences";
+  ASSERT_EQ(::symlink("../dotfiles/prefs", link.c_str()), 0);
+  PrefFileItem prefs;
+  ASSERT_EQ(prefs.load(dir.path() + "Trimora/", "Trimora Preferences"), PrefFileItem::Load::Existed);
+  prefs.writeItemString("S", "k", "v");
+  ASSERT_TRUE(prefs.putText()) << prefs.lastError();
+  struct stat st {};
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_NE(fileText(dir.path() + "dotfiles/prefs").find("[S]\nk=v\n"), std::string::npos);
 }
 
 TEST(PrefFileItem, SectionAndKeyRules) {

@@ -20,6 +20,7 @@
 #include "checkers/WholeRun.h"
 #include "processing/RunPaths.h"
 #include "rerozovar/images/ImageTestSupport.h"
+#include "rerozovar/OptimizeModule.h"
 #include "rerozovar/images/Jpeg.h"
 #include "support/ListingFaults.h"
 #include "support/NamedPipes.h"
@@ -223,6 +224,70 @@ TEST(HostileSite, EveryFunctionReadsEveryFileAndLosesNone) {
     for (const auto& row : one.rows)
       for (const auto& cell : row.cells)
         EXPECT_EQ(cell.find("cdn.example.com"), std::string::npos) << "another host's link";
+  }
+}
+
+TEST(HostileSite, EachPagesRowAndTheRunsTotalGiveWhatItsCopyLost) {
+  // Pages written as read after their waste white space went (their
+  // blocks cannot be told from their markup) among the others.
+  HostileSite h;
+  h.site.file("Sites/real shop/open-script.html",
+              "<p>a</p>\r\n\r\n\r\n    <b>x</b>\r\n<script>var s = 1;\r\n");
+  const auto before = testing::tree(h.realFolder());
+  Settings s = h.settings(1);
+  s.set("RemoveSpace", true);
+  const auto one = testing::runWhole(h.site, s, h.input(RunFunction::Optimize));
+  s.set("WorkerThreads", 8LL);
+  testing::expectSameRuns(one, testing::runWhole(h.site, s, h.input(RunFunction::Optimize)));
+
+  long long lost = 0;
+  for (const auto& [rel, bytes] : before) {
+    if (rel == "README" || isExcluded(h, rel)) continue;
+    SCOPED_TRACE(rel);
+    const std::string label = "Shop/" + RunPaths::duplicateRelPath(rel);
+    const auto row = std::find_if(one.rows.begin(), one.rows.end(),
+                                  [&](const LogListRow& r) { return r.cells.at(0) == label; });
+    ASSERT_NE(row, one.rows.end());
+    const long long copy = static_cast<long long>(one.duplicate.at(label).size());
+    const long long saved = std::max(0LL, static_cast<long long>(bytes.size()) - copy);
+    EXPECT_EQ(row->cells.at(1), OptimizeModule::FormatBytesSaved(saved));
+    if (rel == "open-script.html") EXPECT_EQ(saved, 3);
+    lost += saved;
+  }
+  const auto summary = std::find_if(one.rows.begin(), one.rows.end(), [](const LogListRow& r) {
+    return r.cells.at(0).starts_with("Original Total Size");
+  });
+  ASSERT_NE(summary, one.rows.end());
+  EXPECT_EQ(summary->cells.at(1), std::to_string(lost));
+}
+
+TEST(HostileSite, FilesWhoseBytesAreNoTextReachTheCopyAsTheyAre) {
+  // A picture saved under a page's name and a download named like a page,
+  // whose bytes hold what a tag check would take for an image tag.
+  testing::Site site;
+  const std::string png = testing::Site::read(std::string(TRIMORA_FIXTURES) + "/pipeline/site/img/logo.png");
+  site.file("Sites/Shop/pic.htm", png);
+  const std::string download = std::string("MZ\x90\0\x03\0 <img src=\"pic.htm\"> <b>\r\n\r\n  x", 32);
+  site.file("Sites/Shop/setup.html", download);
+  site.file("Sites/Shop/index.html", "<p>a    b</p>\r\n");
+  Settings s = testing::runSettings();
+  s.set("RemoveSpace", true);
+  for (const testing::NamedFunction& c : testing::kAllFunctions) {
+    SCOPED_TRACE(c.name);
+    const auto r = testing::runOnOneAndEight(site, s, c.function);
+    std::map<std::string, std::string> results;
+    for (const auto& row : r.rows) results[row.cells.at(0)] = row.cells.at(1);
+    if (c.function == RunFunction::Optimize) {
+      EXPECT_TRUE(r.duplicate.at("Shop/pic.htm") == png);
+      EXPECT_TRUE(r.duplicate.at("Shop/setup.html") == download);
+      EXPECT_EQ(results["Shop/pic.htm"], "(kept: not text, a PNG image)");
+      EXPECT_EQ(results["Shop/setup.html"], "(kept: not text, it holds NUL bytes)");
+      EXPECT_NE(r.duplicate.at("Shop/index.html"), "<p>a    b</p>\r\n") << "pages are optimized";
+    } else {
+      // No page to a check: nothing reported of them, nothing written into them.
+      EXPECT_EQ(results.count("Shop/pic.htm") + results.count("Shop/setup.html"), 0u);
+      EXPECT_EQ(r.duplicate.count("Shop/pic.htm") + r.duplicate.count("Shop/setup.html"), 0u);
+    }
   }
 }
 

@@ -110,16 +110,16 @@ struct TimedOutConnection : ConnectionTest {
   }
 };
 
-// A connection test that hears nothing is no reason to check nothing: the
-// check goes on, its external links asked too.
-TEST(LinksBeyondAscii, ACheckWhoseConnectionTestTimesOutGoesOn) {
+// An external link on this computer needs no test of the outside (which
+// would hear nothing here): the check goes on, that link asked too.
+TEST(LinksBeyondAscii, AnExternalLinkOnThisComputerNeedsNoConnectionTest) {
   FrenchSite f;
   const RunInput input = testing::webFolderRun(f.site, RunFunction::CheckLinks);
   for (int workers : {1, 8}) {
     SCOPED_TRACE(workers);
     TimedOutConnection silence;
     const auto r = testing::runWhole(f.site, f.settings(workers, true), input, &silence);
-    EXPECT_EQ(silence.asked, 1) << "the second site is asked only when the first one's name fails";
+    EXPECT_EQ(silence.asked, 0);
     EXPECT_TRUE(r.messages.empty());
     EXPECT_EQ(r.ending, RunEndReport::Ending::Finished);
     Found expected = kMissing;

@@ -7,6 +7,7 @@
 // its row and writes the same whatever the number of workers.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "checkers/WholeRun.h"
 #include "rerozovar/OptimizeModule.h"
+#include "support/FileModesHold.h"
 #include "support/ListingFaults.h"
 
 namespace trimora {
@@ -127,9 +129,11 @@ TEST(SiteShapes, APageOfTheLongestNameIsWrittenAgainOverItsCopy) {
   }
 }
 
-TEST(SiteShapes, AFolderThatCannotBeReadHasItsRowInWalkOrderAndTheEndSaysSo) {
+TEST(SiteShapes, ItemsNotHandledHaveTheirRowsInWalkOrderNamedAsEveryRowAndTheEndSaysSo) {
+  // A folder that cannot be read, and a file whose name another one has in
+  // the duplicate ("y.html " meets "y.html").
   testing::Site site;
-  for (const char* rel : {"a.html", "b/x.html", "c.html", "d/y.html", "e.html"})
+  for (const char* rel : {"a.html", "b/x.html", "c.html", "d/y.html", "d/y.html ", "e.html"})
     site.file("Sites/Shop/" + std::string(rel), "<html><p>x   y</p>" + kFlaw + "</html>");
   testing::ListingFaults faults;
   faults.fail(site.web + "b/");
@@ -147,10 +151,10 @@ TEST(SiteShapes, AFolderThatCannotBeReadHasItsRowInWalkOrderAndTheEndSaysSo) {
     std::vector<std::string> files;
     for (const auto& row : r1.rows)
       if (files.empty() || files.back() != row.cells.at(0)) files.push_back(row.cells.at(0));
-    const std::vector<std::string> walked(files.begin(), files.begin() + 5);
-    EXPECT_EQ(walked, (std::vector<std::string>{"Shop/a.html", "b/", "Shop/c.html",
-                                                "Shop/d/y.html", "Shop/e.html"}));
-    EXPECT_EQ(r1.rows.back().cells.at(0), "- 1 item could not be handled: its row says why -");
+    const std::vector<std::string> walked(files.begin(), files.begin() + 6);
+    EXPECT_EQ(walked, (std::vector<std::string>{"Shop/a.html", "Shop/b/", "Shop/c.html",
+                                                "Shop/d/y.html", "Shop/d/y.html ", "Shop/e.html"}));
+    EXPECT_EQ(r1.rows.back().cells.at(0), "- 2 items could not be handled: their rows say why -");
   }
 }
 
@@ -196,6 +200,26 @@ TEST(SiteShapes, AFileOfNoWebFolderIsHandledBesideItsOwnFiles) {
       }
     }
   }
+
+  // One that cannot be read is named so too, never by an empty label.
+  const std::string locked = site.file("Downloads/locked.html", "<p>x</p>");
+  ::chmod(locked.c_str(), 0);
+  for (const testing::NamedFunction& c : testing::kAllFunctions) {
+    SCOPED_TRACE(c.name);
+    RunInput input = testing::webFolderRun(site, c.function);
+    input.scope = RunScope::File;
+    input.chosenFile = locked;
+    testing::WholeRunResult r;
+    {
+      testing::FileModesHold asUser;
+      r = testing::runWhole(site, testing::runSettings(), input);
+    }
+    ASSERT_FALSE(r.rows.empty());
+    EXPECT_EQ(r.rows[0].cells.at(0), "locked.html*");
+    EXPECT_EQ(r.rows[0].cells.at(1), "Not handled: the file could not be read (Permission denied)");
+    EXPECT_EQ(r.failedItems, 1);
+  }
+  ::chmod(locked.c_str(), 0644);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ struct Jobs {
     p.thisWebFolderPath = site.web;
     p.WebFolderName = "Shop";
     p.RerozovarOutputPath = site.output;
-    p.preferencesFolder = site.prefs;
+    p.dataFolder = site.prefs;
     DuplicateJob job(mode, settings, p, lines, dialogs);
     const DuplicateJobResult r = job.run();
     log = lines.text;

@@ -95,7 +95,7 @@ class BlankEdgedNames : public DupTree, public ::testing::WithParamInterface<con
     in.webFolderPath = web;
     in.webFolders = {{"shop", web}};
     in.outputPath = output;
-    in.preferencesFolder = prefs;
+    in.dataFolder = prefs;
     in.logPath = prefs + "Trimora Logs/";
     in.clock = [] { return std::time_t(1700000000); };
     OptimizeCall optimize;
@@ -135,7 +135,7 @@ TEST_P(BlankEdgedNames, TheJobsKeepWhatTheRunWrote) {
   }
   for (const auto& [label, name] : {std::pair{"b.html ", "b.html"}, std::pair{"c.html ", "c.html"},
                                     std::pair{" img", "img"}})
-    EXPECT_EQ(rows.resultOf(label),
+    EXPECT_EQ(rows.resultOf(std::string(GetParam()) + "/" + label),
               "Not handled: another item has this name in the duplicate web folder (" +
                   std::string(name) + ")");
 

@@ -148,7 +148,7 @@ class DupTree : public ::testing::Test {
     p.thisWebFolderPath = web;
     p.WebFolderName = webName;
     p.RerozovarOutputPath = output;
-    p.preferencesFolder = prefs;
+    p.dataFolder = prefs;
     p.CopyHiddenFiles = copyHidden;
     p.smartModeDisplay = "Today";
     return p;

@@ -56,6 +56,24 @@ key() { sed -n "s/^$1=//p" "$entry"; }
 [ "$(key Icon)" = "$id" ] || fail "Icon is '$(key Icon)'"
 
 desktop-file-validate "$entry" || fail "desktop-file-validate"
+
+# Offered for what it handles, never the opener of folders or pages: on a
+# desktop where nothing else is installed (a fresh home, the package's
+# entries alone) no folder or HTML page would open in Trimora.
+apps=$root/usr/share/applications
+update-desktop-database "$apps"
+for type in text/css text/javascript application/x-php application/x-asp; do
+  grep -q "^$type=.*$id\.desktop" "$apps/mimeinfo.cache" || fail "not offered for $type"
+done
+if command -v xdg-mime >/dev/null; then
+  home=$root/home
+  mkdir -p "$home"
+  for type in inode/directory text/html application/xhtml+xml image/png; do
+    opener=$(env -i PATH="$PATH" HOME="$home" XDG_DATA_DIRS="$root/usr/share" \
+      xdg-mime query default "$type")
+    [ "$opener" != "$id.desktop" ] || fail "the default opener of $type"
+  done
+fi
 # Validates the metainfo and finds the desktop entry it names in the tree.
 appstreamcli validate-tree --no-net --strict "$root/usr" || fail "appstreamcli validate-tree"
 

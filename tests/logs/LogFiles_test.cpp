@@ -106,5 +106,21 @@ TEST(LogFiles, HistoryRowsOfAnOlderLog) {
   EXPECT_TRUE(historyRows("").empty());
 }
 
+TEST(LogFiles, EachRunsBlockOfAHistoryLogIsReadInItsOwnSet) {
+  // Blocks of the older version's Mac Roman beside newer ones in UTF-8, in
+  // either order; a header not at the start of a line begins no block.
+  const std::string mac = "- LOG  1 -\rSite/caf\x8E.html\tok\r";
+  const std::string utf8 = "- LOG  2 -\nSite/caf\xC3\xA9.html\tok\n";
+  const std::string cafe = "Site/caf\xC3\xA9.html";
+  for (const std::string& log : {mac + utf8, utf8 + mac, utf8 + mac + utf8}) {
+    const auto rows = historyRows(log);
+    for (const auto& row : rows)
+      if (row.cells[0].starts_with("Site/")) EXPECT_EQ(row.cells[0], cafe) << log;
+  }
+  const auto within = historyRows("- LOG  1 -\rx - LOG  \xC3\xA9\r\x8E\r");
+  ASSERT_EQ(within.size(), 3u);
+  EXPECT_EQ(within[1].cells[0], "x - LOG  \xE2\x88\x9A\xC2\xA9");  // one block: Mac Roman
+}
+
 }  // namespace
 }  // namespace trimora::logs

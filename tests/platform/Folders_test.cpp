@@ -45,17 +45,23 @@ mode_t modeOf(const std::string& path) {
 TEST(Folders, PreferencesFolderFollowsXdgConfigHome) {
   {
     EnvVar xdg("XDG_CONFIG_HOME", "/cfg/here");
+    EnvVar data("XDG_DATA_HOME", "/data/here/");
     EXPECT_EQ(preferencesFolder(), "/cfg/here/Trimora/");
+    EXPECT_EQ(dataFolder(), "/data/here/Trimora/");
   }
   {
     EnvVar xdg("XDG_CONFIG_HOME", "relative/dir");  // ignored: not absolute
+    EnvVar data("XDG_DATA_HOME", "relative/data");
     EnvVar home("HOME", "/home/ann");
     EXPECT_EQ(preferencesFolder(), "/home/ann/.config/Trimora/");
+    EXPECT_EQ(dataFolder(), "/home/ann/.local/share/Trimora/");
   }
   {
     EnvVar xdg("XDG_CONFIG_HOME", nullptr);
+    EnvVar data("XDG_DATA_HOME", nullptr);
     EnvVar home("HOME", "/home/bob/");
     EXPECT_EQ(preferencesFolder(), "/home/bob/.config/Trimora/");
+    EXPECT_EQ(dataFolder(), "/home/bob/.local/share/Trimora/");
   }
 }
 

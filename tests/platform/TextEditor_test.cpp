@@ -17,7 +17,8 @@ struct FakeDesktop {
   TempFolder tmp;
   std::map<std::string, std::string> variables;
   std::set<std::string> programs;
-  std::string xdgMimeAnswer;
+  std::string xdgMimeAnswer;                       // for text/plain
+  std::map<std::string, std::string> xdgMimeOthers;  // by type
 
   FakeDesktop() {
     variables = {{"HOME", tmp.path() + "home"},
@@ -31,9 +32,10 @@ struct FakeDesktop {
             },
             .hasProgram = [this](const std::string& p) { return programs.count(p) > 0; },
             .output = [this](const std::string& program, const Command& args) {
-              return program == "xdg-mime" && args == Command{"query", "default", "text/plain"}
-                         ? xdgMimeAnswer
-                         : std::string();
+              if (program != "xdg-mime" || args.size() != 3 || args[0] != "query") return std::string();
+              if (args[2] == "text/plain") return xdgMimeAnswer;
+              const auto a = xdgMimeOthers.find(args[2]);
+              return a == xdgMimeOthers.end() ? std::string() : a->second;
             }};
   }
   // A file below the fake root.
@@ -128,6 +130,46 @@ TEST(TextEditor, NoEditorNoCommand) {
   d.variables["TERMINAL"] = "st";
   d.programs.insert("st");
   EXPECT_EQ(terminalPrefix(d.env()), (Command{"st", "-e"}));
+}
+
+// View Page hands a page to the desktop's opener of its kind, unless that
+// opener is this program, or there is none: then the program's own viewer
+// shows it.
+TEST(TextEditor, ThePagesOpenerIsNeverThisProgram) {
+  struct Case {
+    const char* name;
+    std::string cache;      // the text/html line of mimeinfo.cache
+    std::string userList;   // the user's mimeapps.list
+    std::string xdgMime;    // what xdg-mime answers for text/html
+    Command want;           // empty: the program's own viewer
+  };
+  const std::string page = "/out/site/index.html";
+  const Command browser{"browser", "file:///out/site/index.html"};
+  const Case cases[] = {
+      {"no opener at all", "", "", "", {}},
+      {"this program is the only one", "io.github.trimora.Trimora.desktop;", "", "", {}},
+      {"this program comes first", "io.github.trimora.Trimora.desktop;browser.desktop;", "", "", {}},
+      {"xdg-mime names this program", "browser.desktop;", "", "io.github.trimora.Trimora.desktop\n", {}},
+      {"another entry that runs trimora", "copy.desktop;browser.desktop;", "", "", {}},
+      {"a browser", "browser.desktop;", "", "", browser},
+      {"the user's default before this program",
+       "io.github.trimora.Trimora.desktop;",
+       "[Default Applications]\ntext/html=gone.desktop;browser.desktop;\n", "", browser},
+      {"the browser removed by the user", "browser.desktop;",
+       "[Removed Associations]\ntext/html=browser.desktop;\n", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeDesktop d;
+    d.programs = {"xdg-mime"};
+    d.entry("sys/applications/io.github.trimora.Trimora.desktop", "Exec=trimora %F");
+    d.entry("sys/applications/copy.desktop", "Exec=/usr/local/bin/trimora %F");
+    d.entry("sys/applications/browser.desktop", "Exec=browser %U");
+    d.file("sys/applications/mimeinfo.cache", "[MIME Cache]\ntext/html=" + c.cache + "\n");
+    d.file("home/.config/mimeapps.list", c.userList);
+    d.xdgMimeOthers["text/html"] = c.xdgMime;
+    EXPECT_EQ(openerCommand(page, "text/html", d.env()), c.want);
+  }
 }
 
 }  // namespace

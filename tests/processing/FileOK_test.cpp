@@ -75,6 +75,23 @@ TEST_F(EligibilityTest, NameRulesAndExtensionList) {
   }
 }
 
+TEST(TakesKindOf, TheKindsOfTheExtensionListAndNoImagesForAChecker) {
+  const std::vector<std::string> rows = {".htm", ".php", ".asp", ".jpg", ".png"};
+  struct Case {
+    const char* name;
+    bool optimized, checked;
+  } cases[] = {
+      {"Index.Html", true, true},  {"page.php5", true, true},   {"default.aspx", true, true},
+      {"index.html ", true, true}, {"PHOTO.JPG", true, false},  {"logo.png", true, false},
+      {"README", false, false},    {"page.htm.bak", false, false}, {"data.json", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(takesKindOf(c.name, rows, RunFunction::Optimize), c.optimized) << c.name;
+    for (RunFunction check : {RunFunction::CheckTags, RunFunction::CheckLinks})
+      EXPECT_EQ(takesKindOf(c.name, rows, check), c.checked) << c.name;
+  }
+}
+
 TEST_F(EligibilityTest, EmptyExtensionListRefusesEverything) {
   settings.set("FileExtensions", std::vector<std::string>{});
   EXPECT_FALSE(ok("index.html"));

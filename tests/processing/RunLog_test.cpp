@@ -129,15 +129,31 @@ TEST(HistoryLog, HeaderAndAppend) {
   ASSERT_TRUE(RunLog::appendToFile(log, "one\n"));
   ASSERT_TRUE(RunLog::appendToFile(log, "two\n"));
   EXPECT_EQ(testing::Site::read(log), "one\ntwo\n");
-  // A folder that cannot be written: reported, the log stays as it was.
-  ::chmod(site.logs.c_str(), 0500);
-  const auto r = RunLog::appendToFile(log, "three\n");
-  ::chmod(site.logs.c_str(), 0700);
+  // A log that is a link stays one; the file it leads to gets the rows.
+  const std::string kept = site.logs + "kept";
+  ASSERT_EQ(::rename(log.c_str(), kept.c_str()), 0);
+  ASSERT_EQ(::symlink("kept", log.c_str()), 0);
+  ASSERT_TRUE(RunLog::appendToFile(log, "three\n"));
+  struct stat st {};
+  ASSERT_EQ(::lstat(log.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(testing::Site::read(kept), "one\ntwo\nthree\n");
+  // Only the run's rows are written: what is there is not read again.
+  ::chmod(kept.c_str(), 0200);
+  EXPECT_TRUE(RunLog::appendToFile(log, "four\n"));
+  ::chmod(kept.c_str(), 0600);
+  EXPECT_EQ(testing::Site::read(kept), "one\ntwo\nthree\nfour\n");
+  // A folder in the log's place is refused.
+  EXPECT_FALSE(RunLog::appendToFile(site.logs, "x\n"));
+  // A log that cannot be written: reported, the log stays as it was.
+  ::chmod(kept.c_str(), 0400);
+  const auto r = RunLog::appendToFile(log, "five\n");
+  ::chmod(kept.c_str(), 0600);
   if (::geteuid() != 0) {
     EXPECT_FALSE(r);
   }
   if (!r) {
-    EXPECT_EQ(testing::Site::read(log), "one\ntwo\n");
+    EXPECT_EQ(testing::Site::read(log), "one\ntwo\nthree\nfour\n");
   }
 }
 

@@ -94,7 +94,7 @@ inline RunInput webFolderRun(const Site& site, RunFunction function) {
   input.webFolderPath = site.web;
   input.webFolders = {{"Shop", site.web}};
   input.outputPath = site.output;
-  input.preferencesFolder = site.prefs;
+  input.dataFolder = site.prefs;
   input.logPath = site.logs;
   input.clock = [] { return std::time_t(1700000000); };
   return input;

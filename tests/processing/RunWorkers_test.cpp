@@ -186,9 +186,9 @@ TEST_F(RunWorkers, ItemsNotHandledKeepTheirPlaceAndTheEndSaysHowMany) {
   const std::vector<std::string> walked = labels(one);
   ASSERT_EQ(walked.size(), 43u);
   EXPECT_EQ(walked[20], "f20.html");
-  EXPECT_EQ(walked[21], "f20x/");
+  EXPECT_EQ(walked[21], "Shop/f20x/");
   EXPECT_EQ(one.rows[21].cells.at(1), "Not handled: the folder could not be read (Permission denied)");
-  EXPECT_EQ(walked[32], "f30.html ");
+  EXPECT_EQ(walked[32], "Shop/f30.html ");
   EXPECT_EQ(walked.back(), "- 2 items could not be handled: their rows say why -");
   EXPECT_EQ(one.bold.back(), (std::pair<std::size_t, int>{42, 0}));
   EXPECT_EQ(one.report.failedItems, 2);

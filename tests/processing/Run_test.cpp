@@ -336,22 +336,22 @@ TEST_F(RunTest, TheWebFolderIsNeverRenamed) {
   EXPECT_EQ(call.relPaths(), (std::vector<std::string>{"old/page.html", "img/b.html", "lone/x.html",
                                                        "spaced.html"}));
   EXPECT_EQ(call.calls[3].text, "2");
-  EXPECT_EQ(observer.resultOf(" img"),
+  EXPECT_EQ(observer.resultOf("Shop/ img"),
             "Not handled: another item has this name in the duplicate web folder (img)");
-  EXPECT_EQ(observer.resultOf(" spaced.html"),
+  EXPECT_EQ(observer.resultOf("Shop/ spaced.html"),
             "Not handled: another item has this name in the duplicate web folder (spaced.html)");
 
   // Chosen on its own, too; a folder's files would land in the other's.
-  for (const auto& [scope, item, name] :
-       {std::tuple{RunScope::File, " spaced.html", "spaced.html"},
-        std::tuple{RunScope::Folder, " img", "img"}}) {
+  for (const auto& [scope, item, name, label] :
+       {std::tuple{RunScope::File, " spaced.html", "spaced.html", "Shop/ spaced.html"},
+        std::tuple{RunScope::Folder, " img", "img", "Shop/ img/"}}) {
     observer.reset();
     call.calls.clear();
     input.scope = scope;
     input.chosenFile = input.chosenFolder = site.web + item;
     run();
     EXPECT_TRUE(call.calls.empty()) << item;
-    EXPECT_EQ(observer.resultOf(item),
+    EXPECT_EQ(observer.resultOf(label),
               "Not handled: another item has this name in the duplicate web folder (" +
                   std::string(name) + ")");
   }
@@ -371,8 +371,8 @@ TEST_F(RunTest, UnreadableFilesAndFoldersGetARowAndCountForNothing) {
   ::chmod(lockedFile.c_str(), 0644);
   ::chmod(lockedFolder.c_str(), 0755);
   EXPECT_EQ(call.relPaths(), std::vector<std::string>{"index.html"});
-  EXPECT_EQ(observer.resultOf("a.html"), "Not handled: the file could not be read (Permission denied)");
-  EXPECT_EQ(observer.resultOf("locked/"),
+  EXPECT_EQ(observer.resultOf("Shop/a.html"), "Not handled: the file could not be read (Permission denied)");
+  EXPECT_EQ(observer.resultOf("Shop/locked/"),
             "Not handled: the folder could not be read (Permission denied)");
   // Only the file that was read is in the figures.
   EXPECT_TRUE(contains(observer.column(0),

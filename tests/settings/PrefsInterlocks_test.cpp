@@ -165,7 +165,7 @@ TEST(AttributeNotes, UnderOptimizingBothNotesShowAndLock) {
   AttributeNotes n;
   n.widthHeightToOptChanged(true, kOptimize);
   s.set("AddAltAttributesToOpt", true);
-  EXPECT_EQ(n.altToOptChanged(true, kOptimize, s), "&Edit Code");
+  EXPECT_EQ(n.altToOptChanged(true, kOptimize, s), "Edit C&ode");
 
   EXPECT_TRUE(n.widthHeightNote);
   EXPECT_TRUE(n.altNote);

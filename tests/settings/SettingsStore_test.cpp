@@ -202,6 +202,10 @@ TEST(SettingsSave, WritesEveryOptionUnderItsSectionAndKey) {
   s.saveWindowOptions(p);
   EXPECT_EQ(p.readItem("General Preferences", "Cable/ADSL/VDSL/T1/T3"), "true");
   EXPECT_EQ(p.readItem("General Preferences", "ShowAdvancedPrefs"), "false");
+  // The connection test's sites, with their first values, where the user
+  // can change them.
+  EXPECT_EQ(p.readItem("Link Checking Options", "ConnectionTestSite1"), "www.example.com");
+  EXPECT_EQ(p.readItem("Link Checking Options", "ConnectionTestSite2"), "www.iana.org");
 }
 
 TEST(SettingsSave, AWholeRoundTripIsByteIdentical) {
@@ -248,6 +252,8 @@ TEST(SettingsSave, ChangedOptionsSurviveTheRoundTrip) {
   s.set("LabelColorList", 6LL);
   s.set("AnalyticsCode", std::string("<script>\n\tgo([1], \"!@{\");\n</script>\n"));
   s.set("ExcludedFolders", std::string("a[1]\nb.html\n"));
+  s.set("ConnectionTestSite1", std::string("intranet.lan:8080"));
+  s.set("ConnectionTestSite2", std::string("10.0.0.1"));
   s.set("FileExtensions", std::vector<std::string>{".htm", ".html", ".shtm", ".shtml", ".spm",
                                                    ".spml", ".stm", ".stml", ".php", ".xyz"});
   std::string prefStr, pref3Str;

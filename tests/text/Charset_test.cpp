@@ -98,6 +98,29 @@ TEST(Charset, PagesThatAreNoAsciiWithOtherBytes) {
   EXPECT_FALSE(t::escapedOrWideAsUtf8("<p>caf\xC3\xA9</p>"));
 }
 
+TEST(Charset, FilesWhoseBytesAreNoText) {
+  using namespace std::string_literals;
+  const std::string nulAt8000 = std::string(8000, 'a') + '\0';
+  struct Case { std::string bytes; const char* why; };
+  const Case cases[] = {
+      {"\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, "a PNG image"},
+      {"\xFF\xD8\xFF\xE0\0\x10JFIF"s, "a JPEG image"},
+      {"GIF89a\x01\0\x01\0", "a GIF image"},
+      {"RIFF\x24\0\0\0WEBPVP8 "s, "a WebP image"},
+      {"PK\x03\x04\x14\0\0\0"s, "it holds NUL bytes"},  // a download saved as a page
+      {"<p>a</p>\0"s, "it holds NUL bytes"},
+      // Text: pages in UTF-16 and UTF-32 by their marks, a NUL only after
+      // the first 8000 bytes, 8-bit and UTF-8 text, nothing.
+      {"\xFF\xFE<\0p\0>\0"s, ""},
+      {"\0\0\xFE\xFF\0\0\0<"s, ""},
+      {nulAt8000, ""},
+      {"<p>caf\xE9 \xC3\xA9 \x89PNG</p>", ""},
+      {"GIF89 is a year", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(t::notTextBecause(c.bytes), c.why) << c.bytes;
+}
+
 TEST(Charset, SavingUsesTheSameDecision) {
   const t::DecodedPage page = t::decodePage("<meta charset=iso-8859-1>\xE9");
   const std::string set = t::charsetForSaving(page.text, page.charset);

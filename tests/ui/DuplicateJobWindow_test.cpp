@@ -40,6 +40,7 @@ class DuplicateJobWindow : public ::testing::Test, protected TestServicesWith<Qt
     ASSERT_TRUE(platform::makeDirectories(output));
     state.RerozovarOutputPath = output;
     state.preferencesFolder = root + "config/Trimora/";
+    state.dataFolder = state.preferencesFolder;
     window = std::make_unique<MainWindow>(services);
     window->open();
     window->part<StartupPart>()->setUpdateCheckAtStartup([] {});

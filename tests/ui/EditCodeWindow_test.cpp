@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -23,6 +24,7 @@
 
 #include "platform/Files.h"
 #include "processing/RunTestSupport.h"
+#include "ui/Mnemonics.h"
 #include "ui/TestServices.h"
 #include "ui/editor/CodeEditField.h"
 #include "ui/editor/FindReplaceWindow.h"
@@ -113,6 +115,14 @@ TEST_F(EditorTest, FillShowsTheFileWithItsKind) {
 
 // Save on a page nobody changed leaves every byte and its date; an edited
 // page keeps the line ends of the lines not edited.
+TEST_F(EditorTest, EveryMnemonicOfTheEditorAndItsFindWindowIsItsOwn) {
+  EditCodeWindow* ed = edit(duplicate + "a.html", EditedFileKind::Duplicate, "<p>dup</p>\n");
+  EXPECT_EQ(clashes(ed), QStringList()) << "F&ind... beside the &File menu";
+  ed->showFindReplace(1);
+  ASSERT_TRUE(dialog(ed));
+  EXPECT_EQ(clashes(dialog(ed)), QStringList());
+}
+
 TEST_F(EditorTest, SavingAnUntouchedPageLeavesItAsItWas) {
   const std::string page = web + "mixed.html";
   const std::string bytes = "<p>one</p>\r\n<p>two</p>\n<p>three</p>\r<p>four</p>\r\n";
@@ -420,6 +430,36 @@ TEST_F(EditorTest, FindButtonOffersTheSelectedRowsTag) {
   settle();
   EXPECT_FALSE(dialog(ed));
   EXPECT_TRUE(ed->currentString.isEmpty());
+  ed->close();
+}
+
+// The guessed search text is selected on the tab the user switches to:
+// typing replaces it rather than adding to it.
+TEST_F(EditorTest, TypingOnTheOtherTabReplacesTheGuess) {
+  t.state.FunctionIndex = 1;
+  window->part<LogListPart>()->DefineColumnWidths();
+  window->part<LogListPart>()->appendRows({{{"Site/a.html", "Found 1 incomplete <div> block", ""}, ""}});
+  window->controls().LogList->selectRow(0);
+  EditCodeWindow* ed = edit(output + "a.html", EditedFileKind::Optimized, "<div>line</div>");
+  QTest::mouseClick(button(ed, "FindButton"), Qt::LeftButton);
+  FindReplaceWindow* d = dialog(ed);
+  ASSERT_TRUE(d);
+  d->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+  ASSERT_EQ(d->FindText->text(), "<div");
+  QTabBar* tabs = d->TabPanel1->tabBar();
+  for (const int tab : {1, 0, 1}) {
+    SCOPED_TRACE(tab);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+    QLineEdit* field = tab == 1 ? d->SearchText : d->FindText;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    ASSERT_EQ(d->focusWidget(), field);
+    EXPECT_EQ(field->selectedText(), "<div");
+  }
+  QTest::keyClicks(d->focusWidget(), "line");
+  EXPECT_EQ(d->SearchText->text(), "line");
+  QTest::mouseClick(d->CancelReplace, Qt::LeftButton);
+  settle();
   ed->close();
 }
 

@@ -31,6 +31,7 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "settings/SettingsTable.h"
+#include "ui/Mnemonics.h"
 #include "ui/TestServices.h"
 #include "ui/guidance/AboutTMR.h"
 #include "ui/guidance/Guidance.h"
@@ -220,6 +221,25 @@ TEST_F(GuidanceTest, SearchFindsAgainWithFAndSaysWhenNothingIsLeft) {
   QTest::keyClick(manual, Qt::Key_G, Qt::ControlModifier);
   EXPECT_GT(manual->textCursor().selectionStart(), first);
   EXPECT_EQ(manual->textCursor().selectedText().toLower(), "ee");
+}
+
+TEST_F(GuidanceTest, EveryMnemonicOfEachGuidanceWindowIsItsOwn) {
+  Guidance guidance(t.services);
+  guidance.showManual();
+  guidance.showQuickStart();
+  guidance.showQuestionsAnswers();
+  guidance.showAbout();
+  const std::pair<const char*, QWidget*> windows[] = {{"manual", guidance.manualWindow()},
+                                                      {"quick start", guidance.quickStart()},
+                                                      {"questions", guidance.questionsAnswers()},
+                                                      {"about", guidance.aboutWindow()}};
+  for (const auto& [name, w] : windows) {
+    ASSERT_TRUE(w) << name;
+    EXPECT_EQ(clashes(w), QStringList()) << name;
+  }
+  // The About window's legal view.
+  guidance.aboutWindow()->findChild<QPushButton*>("MoreButton")->click();
+  EXPECT_EQ(clashes(guidance.aboutWindow()), QStringList());
 }
 
 TEST_F(GuidanceTest, MenuShowsOneManualAndItsPlaceOutlivesIt) {

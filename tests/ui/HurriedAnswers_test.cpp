@@ -1,11 +1,12 @@
-// Every question whose answer writes, deletes, moves or trashes the user's
-// files, answered on the real dialogs the way a hurried user answers:
-// Escape and the close box must leave the files as they were; Return
-// gives the question's default button.
+// Every question of the program, answered on the real dialogs the way a
+// hurried user answers: Escape, the close box and Return must leave the
+// user's files as they were, unless the question only confirms the very
+// change the user's own click just asked for (then Return may make it).
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "ui/editor/CodeEditField.h"
 #include "ui/editor/EditCodeWindow.h"
 #include "ui/main/EditorPart.h"
+#include "ui/editor/BrowserWindow.h"
 #include "ui/editor/ImageWindow.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PageViewPart.h"
@@ -52,6 +54,7 @@ struct World : TestServicesWith<QtDialogs> {
     EXPECT_TRUE(platform::makeDirectories(prefs, 0700));
     EXPECT_EQ(state.AppPrefs.load(prefs, "Trimora Preferences"), PrefFileItem::Load::Created);
     state.preferencesFolder = prefs;
+    state.dataFolder = prefs;
     state.homeFolder = home;
     state.RerozovarOutputPath = output;
     state.LogPath = prefs + "Trimora Logs/";
@@ -69,6 +72,10 @@ struct World : TestServicesWith<QtDialogs> {
   static void write(const std::string& path, const std::string& text) {
     EXPECT_TRUE(platform::makeDirectories(platform::parentPath(path)));
     EXPECT_TRUE(platform::writeFileAtomic(path, text));
+  }
+  // A page of either web folder is not what it was.
+  static bool websChanged(World& w) {
+    return read(w.web("A") + "index.html") != kPage || read(w.web("B") + "index.html") != kPage;
   }
   static std::string read(const std::string& path) {
     std::string text;
@@ -109,7 +116,7 @@ struct Question {
 
 }  // namespace
 
-TEST(HurriedAnswers, EscapeAndTheCloseBoxChangeNoFile) {
+TEST(HurriedAnswers, NoKeyChangesAFileTheClickDidNotAskToChange) {
   using editor::EditedFileKind;
   const Question questions[] = {
       {"restore returns in a page of the web folder",
@@ -126,28 +133,29 @@ TEST(HurriedAnswers, EscapeAndTheCloseBoxChangeNoFile) {
          w.actions.action("FileSave", MenuBarKind::CodeEditor)->trigger();
        },
        [](World& w) { return World::read(w.web("A") + "index.html") != kPage; }, true},
+      // Return writes the duplicate, the program's own copy.
       {"save a page of the duplicate: the original or the duplicate",
        [](World& w, HurriedUser&) {
          w.editChanged(w.output + "A/index.html", EditedFileKind::Duplicate);
          w.actions.action("FileSave", MenuBarKind::CodeEditor)->trigger();
        },
-       [](World& w) {
-         return World::read(w.web("A") + "index.html") != kPage ||
-                World::read(w.output + "A/index.html") != kPage;
-       },
-       true},
+       [](World& w) { return World::read(w.web("A") + "index.html") != kPage; }, false},
       {"close the editor with unsaved changes",
        [](World& w, HurriedUser&) {
          w.editChanged(w.web("A") + "index.html", EditedFileKind::Original)->close();
        },
-       [](World& w) { return World::read(w.web("A") + "index.html") != kPage; }, true},
+       [](World& w) { return World::read(w.web("A") + "index.html") != kPage; }, false},
       {"reset the configuration",
        [](World& w, HurriedUser&) { w.actions.action("ConfigureResetPreferencesFile")->trigger(); },
        [](World& w) { return !platform::exists(w.output) || w.quit; }, true},
+      // Return offers "Save Log...", whose file chooser the user cancels.
       {"clear the history log",
-       [](World& w, HurriedUser&) { w.actions.action("FilePurgeLog")->trigger(); },
+       [](World& w, HurriedUser&) {
+         w.files.answer({});
+         w.actions.action("FilePurgeLog")->trigger();
+       },
        [](World& w) { return World::read(w.state.LogPath + "RerozovarLog") != "an earlier run\n"; },
-       true},
+       false},
       {"remove a web folder and its duplicate",
        [](World& w, HurriedUser& user) {
          w.actions.action("ConfigureRemoveWebFolder")->trigger();
@@ -167,6 +175,57 @@ TEST(HurriedAnswers, EscapeAndTheCloseBoxChangeNoFile) {
          viewer->images()->HelpButton->click();
        },
        [](World& w) { return w.quit; }, false},
+      // Questions that touch no file of the user's whatever the answer.
+      {"quit while a job is at work",
+       [](World& w, HurriedUser&) {
+         ASSERT_TRUE(w.jobs.start({.name = "busy"}));
+         w.actions.action("FileQuit")->trigger();
+       },
+       &World::websChanged, false},
+      {"save the options changed in Preferences at quit",
+       [](World& w, HurriedUser&) {
+         PrefsWindow& prefs = w.window->part<PreferencesPart>()->prefs();
+         prefs.showPrefs(RerozovarTab);
+         prefs.findChild<QCheckBox*>("RemoveQuotes")->click();
+         w.actions.action("FileQuit")->trigger();
+       },
+       &World::websChanged, false},
+      {"decode hexadecimal pairs in links",
+       [](World& w, HurriedUser&) {
+         PrefsWindow& prefs = w.window->part<PreferencesPart>()->prefs();
+         prefs.showPrefs(MiscellaneousTab);
+         prefs.findChild<QCheckBox*>("DecodeHexPairs")->click();
+       },
+       &World::websChanged, false},
+      {"copy the invisible files too",
+       [](World& w, HurriedUser&) {
+         w.settings.set("NotCopyInvisibleFiles", true);
+         PrefsWindow& prefs = w.window->part<PreferencesPart>()->prefs();
+         prefs.showPrefs(FiltersTab);
+         prefs.findChild<QCheckBox*>("NotCopyInvisibleFiles")->click();
+       },
+       &World::websChanged, false},
+      {"exclude a file whose kind is not handled",
+       [](World& w, HurriedUser&) {
+         World::write(w.web("A") + "notes.txt", "notes");
+         PrefsWindow& prefs = w.window->part<PreferencesPart>()->prefs();
+         prefs.showPrefs(FiltersTab);
+         w.files.answer({w.web("A") + "notes.txt"});
+         prefs.findChild<QPushButton*>("ExcludeFileButton")->click();
+       },
+       &World::websChanged, false},
+      {"product support: the page or a mail",
+       [](World& w, HurriedUser&) { w.actions.action("HelpCustomerSupport")->trigger(); },
+       &World::websChanged, false},
+      {"the page viewer's help: the browser, quit or cancel",
+       [](World& w, HurriedUser&) {
+         w.settings.set("ViewPageInBrowser", false);
+         auto* viewer = w.window->part<PageViewPart>();
+         viewer->viewFile({w.output + "A/index.html", "Rerozovar Output/A/index.html", false});
+         ASSERT_TRUE(viewer->browser());
+         viewer->browser()->HelpButton->click();
+       },
+       &World::websChanged, false},
       {"optimize at once what a synchronize left",
        [](World& w, HurriedUser&) {
          World::write(w.web("A") + "new.html", kPage);

@@ -146,9 +146,8 @@ TEST_F(TwoWebFoldersTest, AHistoryRowOfTheSecondWebFolderOpensItsFile) {
   EXPECT_TRUE(c().CodeField->isVisible());
   EXPECT_EQ(c().CodeField->toPlainText(), "<p>the copy of b</p>");
   click(c().ViewButton);
-  ASSERT_FALSE(t.desktop.opened.empty());
-  EXPECT_EQ(QUrl(QString::fromStdString(t.desktop.opened.back())).toLocalFile().toStdString(),
-            site.output + "OTHER/sub/b.html");
+  ASSERT_FALSE(t.desktop.openedPages.empty());
+  EXPECT_EQ(t.desktop.openedPages.back(), site.output + "OTHER/sub/b.html");
   click(c().HideButton);
   EXPECT_EQ(c().HideButton->text(), "Hi&de History Log");
 
@@ -180,7 +179,7 @@ TEST_F(LogAreaTest, ALongCurrentLogIsRebuiltWithItsProgress) {
     window->state().currentLogs.set(site.web, 0, log);
     c().SameAgainButton->setEnabled(true);
     window->part<LogAreaPart>()->CheckTextLogCodeField();
-    ASSERT_EQ(c().HideButton->text(), "S&how Current Log");
+    ASSERT_EQ(c().HideButton->text(), "Show C&urrent Log");
 
     int ticks = 0;
     QTimer tick;
@@ -234,7 +233,7 @@ TEST_F(LogAreaTest, AfterAHistoryLogIsLeftByACommandTheCurrentLogIsTheCurrentLog
   EXPECT_EQ(rows().size(), 0u);
   EXPECT_FALSE(window->state().HistoryLogVisible);
   EXPECT_TRUE(c().HistoryLogButton->isEnabled());
-  EXPECT_EQ(c().HideButton->text(), "S&how Current Log") << "the list is empty";
+  EXPECT_EQ(c().HideButton->text(), "Show C&urrent Log") << "the list is empty";
   click(c().HideButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !rebuilding(); }));
   EXPECT_EQ(rows().size(), 3u);

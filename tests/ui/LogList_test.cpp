@@ -162,7 +162,7 @@ TEST_F(LogListTest, SelectionNamesThePlaceAndSetsTheViewButtons) {
   window->part<LogListPart>()->DefineColumnWidths();
   fill({{{"MySite/img/LOGO.PNG", "  5000", "40"}, ""}, {{"MySite/a.html", "  1200", " 12"}, ""}});
   clickRow(0);
-  EXPECT_EQ(c().ViewButton->text(), "View &Image");
+  EXPECT_EQ(c().ViewButton->text(), "View Ima&ge");
   EXPECT_TRUE(c().ViewButton->isEnabled());
   EXPECT_FALSE(c().ViewCodeButton->isEnabled());
   EXPECT_EQ(heading(0), "File (in duplicate web folder)");
@@ -211,7 +211,7 @@ TEST_F(LogListTest, HideAndShowAfterARunRebuildTheCurrentLog) {
   click(c().HideButton);
   EXPECT_EQ(rows().rowCount(), 0);
   EXPECT_TRUE(c().LogList->isVisible()) << "emptied, still shown";
-  EXPECT_EQ(c().HideButton->text(), "S&how Current Log");
+  EXPECT_EQ(c().HideButton->text(), "Show C&urrent Log");
 
   click(c().HideButton);
   EXPECT_EQ(c().HideButton->text(), "Hi&de Current Log");

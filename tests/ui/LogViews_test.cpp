@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -97,8 +98,24 @@ TEST_F(LogViewsTest, HistoryLogLoadsItsRowsAndLeavesAgain) {
   click(c().HideButton);
   EXPECT_EQ(rows().size(), 0u);
   EXPECT_FALSE(window->state().HistoryLogVisible);
-  EXPECT_EQ(c().HideButton->text(), "S&how Current Log");
+  EXPECT_EQ(c().HideButton->text(), "Show C&urrent Log");
   EXPECT_TRUE(c().HistoryLogButton->isEnabled());
+}
+
+TEST_F(LogViewsTest, AHistoryLogBeganByAnOlderVersionShowsEveryRunsNamesAsWritten) {
+  // The older version wrote its block in Mac Roman; a run now adds its own
+  // in UTF-8.
+  site.file("config/Trimora/Trimora Logs/RerozovarLog",
+            "- LOG  01/02/2009 - 10:11:12 -\r\rMySite/caf\x8E.html  \t    10\t 1\r \r");
+  site.file("Sites/MySite/caf\xC3\xA9.html", "<p>a    b</p>\n");
+  runWholeWebFolder(RunFunction::Optimize);
+  pressHistoryLog();
+  int cafe = 0;
+  for (const std::string& label : column(0)) {
+    EXPECT_EQ(label.find("\xE2\x88\x9A"), std::string::npos) << label;  // "√", UTF-8 read as Mac Roman
+    if (label == "MySite/caf\xC3\xA9.html") ++cafe;
+  }
+  EXPECT_EQ(cafe, 2) << "one row of each run";
 }
 
 TEST_F(LogViewsTest, AMissingOrEmptyHistoryLogGivesTheNotice) {
@@ -297,9 +314,8 @@ TEST_F(LogViewsTest, ViewCodeShowsTheOptimizedPageInItsCharacterSet) {
   EXPECT_EQ(editor(), nullptr);
   // View Page finds the same file.
   click(c().ViewButton);
-  ASSERT_FALSE(t.desktop.opened.empty());
-  EXPECT_EQ(QUrl(QString::fromStdString(t.desktop.opened.back())).toLocalFile().toStdString(),
-            site.output + "MySite/caf.html");
+  ASSERT_FALSE(t.desktop.openedPages.empty());
+  EXPECT_EQ(t.desktop.openedPages.back(), site.output + "MySite/caf.html");
 
   click(c().HideButton);
   EXPECT_TRUE(c().LogList->isVisible());
@@ -326,7 +342,7 @@ TEST_F(SiteInSitesTest, ViewCodeOnAHistoryRowOpensThatPageAndNoOther) {
   pressHistoryLog();
   clickRow(2);
   EXPECT_EQ(heading(0), "File (in original web folder)");
-  EXPECT_EQ(c().ViewCodeButton->text(), "&Edit Code");
+  EXPECT_EQ(c().ViewCodeButton->text(), "Edit C&ode");
   click(c().ViewCodeButton);
   ASSERT_NE(editor(), nullptr);
   EXPECT_EQ(editor()->file(), site.web + "a.html");
@@ -354,6 +370,51 @@ TEST_F(SiteInSitesTest, ViewCodeOnAHistoryRowOpensThatPageAndNoOther) {
   EXPECT_EQ(t.dialogs.lastMessage(), "File not found.");
   EXPECT_EQ(editor()->file(), site.web + "b.html");
   editor()->close();
+}
+
+// A run that ends while the user reads a row's code in the field expanded
+// over the window gives the window its controls back with the log.
+TEST_F(LogViewsTest, ARunEndingUnderTheExpandedCodeFieldBringsTheControlsBack) {
+  site.file("Sites/MySite/index.html", "<html>\n<body>\n<p>one</p>\n</body>\n</html>\n");
+  site.file("Sites/MySite/two.html", "<html>\n<body>\n<p>two</p>\n</body>\n</html>\n");
+  runWholeWebFolder(RunFunction::Optimize);
+  ASSERT_GT(rows().size(), 1u);
+  // The next run is at work...
+  ASSERT_TRUE(t.jobs.start({.name = "processing run",
+                            .work =
+                                [this](JobRunner::JobContext& job) {
+                                  RunInput in = testing::webFolderRun(site, RunFunction::Optimize);
+                                  in.webFolders = {{t.state.WebFolderName, site.web}};
+                                  OptimizeCall optimize;
+                                  trimora::Run run(job.settings, in, job.observer, t.dialogs,
+                                                   {&optimize, nullptr, nullptr});
+                                  run.run();
+                                },
+                            .observer = &window->observer()}));
+  // ...while the user views a row's code and expands the field.
+  const std::vector<std::string> labels = column(0);
+  const auto row = std::find(labels.begin(), labels.end(), "MySite/index.html") - labels.begin();
+  ASSERT_LT(static_cast<std::size_t>(row), labels.size());
+  clickRow(static_cast<int>(row));
+  click(c().ViewCodeButton);
+  ASSERT_TRUE(c().CodeField->isVisible());
+  QTest::mouseClick(c().Triangle, Qt::LeftButton);
+  ASSERT_TRUE(window->lowerPartHidden());
+  EXPECT_FALSE(c().SelectButton->isVisible());
+
+  t.jobs.runNext();
+  settle();
+  EXPECT_TRUE(c().LogList->isVisible());
+  EXPECT_FALSE(c().CodeField->isVisible());
+  EXPECT_FALSE(window->lowerPartHidden());
+  EXPECT_FALSE(c().Triangle->isChecked());
+  for (QWidget* w : {static_cast<QWidget*>(c().SelectButton), static_cast<QWidget*>(c().StopProcessButton),
+                     static_cast<QWidget*>(c().HideButton), static_cast<QWidget*>(c().HistoryLogButton),
+                     static_cast<QWidget*>(c().PrefButton), static_cast<QWidget*>(c().FunctionButton),
+                     static_cast<QWidget*>(c().CurrentWebFolderMenu)})
+    EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+  EXPECT_TRUE(c().SelectButton->isEnabled());
+  EXPECT_TRUE(c().PrefButton->isEnabled());
 }
 
 TEST_F(LogViewsTest, FindAndFindNextInTheCodeField) {

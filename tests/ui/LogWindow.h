@@ -49,6 +49,7 @@ class LogWindowTest : public ::testing::Test {
     app.savePath = site.output;  // as the start-up leaves it
     app.LogPath = site.logs;
     app.preferencesFolder = site.prefs;
+    app.dataFolder = site.prefs;
     window = std::make_unique<MainWindow>(t.services);
     window->open();
     window->show();

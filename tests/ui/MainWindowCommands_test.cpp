@@ -284,6 +284,57 @@ TEST_F(CommandsTest, OpenedDocumentsWaitForARunningJob) {
   EXPECT_EQ(runs.front(), std::vector<std::string>{"/t/a.html"});
 }
 
+// With Preferences open nothing starts: a page handed over by a second
+// start waits until the window closes, the main window's commands are off
+// (its bar too), and Preferences chosen again keeps what Cancel restores.
+TEST_F(CommandsTest, NothingStartsUnderThePreferencesWindow) {
+  std::vector<std::vector<std::string>> runs;
+  auto* opened = window->part<OpenDocumentsPart>();
+  opened->setDropHandler([&] {
+    runs.push_back(t.state.droppedItems);
+    t.state.droppedItems.clear();
+  });
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QTest::mouseClick(c().PrefButton, Qt::LeftButton);
+  PrefsWindow& prefs = window->part<PreferencesPart>()->prefs();
+  ASSERT_TRUE(prefs.isVisible());
+  const bool quotes = t.settings.getBool("RemoveQuotes");
+  prefs.findChild<QCheckBox*>("RemoveQuotes")->click();
+  ASSERT_NE(t.settings.getBool("RemoveQuotes"), quotes);
+
+  opened->open({"/t/a.html"}, true);
+  QTest::qWait(OpenDocumentsPart::kDelayMs + 100);
+  EXPECT_TRUE(runs.empty()) << "no run under the preferences window";
+  EXPECT_TRUE(t.jobs.started.empty());
+  for (QWidget* control : {static_cast<QWidget*>(c().SelectButton), static_cast<QWidget*>(c().PrefButton),
+                           static_cast<QWidget*>(c().HistoryLogButton), static_cast<QWidget*>(c().Hints),
+                           static_cast<QWidget*>(c().FunctionButton)})
+    EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+  // The main window's bar in use (a menu of it opened) offers none of its commands.
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  t.actions.refresh();
+  for (const char* item : {"EditPreferences", "ConfigureAddWebFolder", "ConfigureResetPreferencesFile",
+                           "ConfigureChangeLocationofRerozovarOutputFolder",
+                           "ExtraSynchronizeDuplicateWebFolder", "ExtraRefreshDuplicateWebFolder",
+                           "FilePurgeLog"})
+    EXPECT_FALSE(t.actions.action(item)->isEnabled()) << item;
+  // Preferences once more (the window is open already): no new snapshot.
+  prefs.showPrefs();
+  QTest::mouseClick(prefs.findChild<QPushButton*>("CancelPrefButton"), Qt::LeftButton);
+  EXPECT_FALSE(prefs.isVisible());
+  EXPECT_EQ(t.settings.getBool("RemoveQuotes"), quotes) << "Cancel undid the change";
+
+  // Closed: the page waited for it, and the controls are back.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !runs.empty(); }, 3000));
+  EXPECT_EQ(runs.front(), std::vector<std::string>{"/t/a.html"});
+  EXPECT_TRUE(c().SelectButton->isEnabled());
+  EXPECT_TRUE(c().PrefButton->isEnabled());
+  t.actions.refresh();
+  EXPECT_TRUE(t.actions.action("ConfigureAddWebFolder")->isEnabled());
+}
+
 }  // namespace trimora::ui
 
 namespace trimora::ui {

@@ -153,7 +153,7 @@ TEST_F(QuitTest, TheUpdateServerIsStoredAndAskedAfterARestart) {
 
   // The next start reads it, and the check asks that server.
   AppState again;
-  ASSERT_EQ(runStartup(folder, again, dialogs), StartupOutcome::Run);
+  ASSERT_EQ(runStartup(folder, folder + "data/", again, dialogs), StartupOutcome::Run);
   Settings live = Settings::defaults();
   live.load(again.AppPrefs);
   EXPECT_EQ(live.getText("UpdateServer"), stored);

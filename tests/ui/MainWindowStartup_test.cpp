@@ -19,6 +19,7 @@
 #include "platform/Folders.h"
 #include "ui/TestServices.h"
 #include "ui/app/ElidedLabel.h"
+#include "ui/app/ScreenFit.h"
 #include "ui/app/SingleInstance.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OpenDocumentsPart.h"
@@ -101,6 +102,13 @@ TEST_F(StartupTest, StoredGeometryAndFunctionAreFitted) {
   EXPECT_EQ(mainWindowKeys(*window).ColumnWidths1, "82%,13%,5%");  // written back so
   EXPECT_EQ(t.state.FunctionIndex, 0);
   EXPECT_EQ(c().FunctionButton->currentIndex(), 0);
+}
+
+TEST_F(StartupTest, AMainWindowStoredMaximizedOpensMaximized) {
+  siteFolders();
+  general("WindowHeight=600\nWindowWidth=700\nWindowLeft=10\nWindowTop=20\nWindowMaximized=true\n");
+  startUp();
+  EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
 }
 
 TEST(FitToScreens, BringsAWindowBackOntoAScreen) {
@@ -207,7 +215,9 @@ namespace trimora::ui {
 
 TEST_F(StartupTest, ASecondLaunchStartsOneRunOnBothItsFiles) {
   siteFolders();
-  ASSERT_TRUE(platform::writeFileAtomic(site + "about.html", "<p>about</p>\n"));
+  // A Latin-1 name, not UTF-8: it arrives byte for byte.
+  const std::string about = "caf\xe9.html";
+  ASSERT_TRUE(platform::writeFileAtomic(site + about, "<p>about</p>\n"));
   general("Web Folder Paths=site   |   " + site + "\t\nCurrent Web Folder Index=0\n");
   startUp();
   t.jobs.runNext();  // the start-up's duplicate
@@ -218,18 +228,14 @@ TEST_F(StartupTest, ASecondLaunchStartsOneRunOnBothItsFiles) {
   EXPECT_FALSE(SingleInstance(socket).handOver({}, 200));  // nothing listens yet
   ASSERT_TRUE(first.listen());
   auto* opened = window->part<OpenDocumentsPart>();
-  QObject::connect(&first, &SingleInstance::opened, window.get(), [opened](const QStringList& paths) {
-    std::vector<std::string> items;
-    for (const QString& p : paths) items.push_back(p.toStdString());
-    opened->open(items, true);
-  });
+  QObject::connect(&first, &SingleInstance::opened, window.get(),
+                   [opened](const std::vector<std::string>& paths) { opened->open(paths, true); });
 
   // The second launch, as its own process would, from another thread.
   bool handed = false;
   std::thread second([&] {
     SingleInstance launch(socket);
-    handed = launch.handOver({QString::fromStdString(site + "index.html"),
-                              QString::fromStdString(site + "about.html")});
+    handed = launch.handOver({site + "index.html", site + about});
   });
   const bool ran = QTest::qWaitFor([&] { return t.jobs.started.size() == 2; }, 5000);
   second.join();
@@ -237,7 +243,7 @@ TEST_F(StartupTest, ASecondLaunchStartsOneRunOnBothItsFiles) {
   EXPECT_TRUE(handed);
   EXPECT_EQ(t.jobs.started.back(), "processing run");
   EXPECT_EQ(t.state.droppedItems,
-            (std::vector<std::string>{site + "index.html", site + "about.html"}));
+            (std::vector<std::string>{site + "index.html", site + about}));
   QTest::qWait(OpenDocumentsPart::kDelayMs + 100);
   EXPECT_EQ(t.jobs.started.size(), 2u);  // one run, not one per file
 }

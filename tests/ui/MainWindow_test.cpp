@@ -131,7 +131,7 @@ TEST_F(MainWindowTest, HasEveryNamedControlWithItsCaptionAndStartingState) {
       {"cursorMac", nullptr, true, true},
       {"SinceButton", "Select Date...", true, false},
       {"SelectButton", "&Start", true, true},  // the entire web folder's caption
-      {"SameAgainButton", "Sa&me Again", false, true},
+      {"SameAgainButton", "Same Agai&n", false, true},
       {"Hints", hint.c_str(), true, false},
       {"ViewCodeButton", "&View Code", false, true},
       {"ViewButton", "View &Page", false, true},
@@ -252,11 +252,16 @@ TEST_F(MainWindowTest, OpensAtTheDesignSizeAndGrowsAsItsControlsAreAnchored) {
     EXPECT_EQ(now.height() - was.height(), a.h * dy);
   }
 
-  // It never gets smaller than the design size.
+  // It never gets narrower than the design; shorter only by the log's
+  // height, for a small screen, and never so short that the controls below
+  // the log are cut.
+  const int lower = c().lowerPart->height();
   window->resize(400, 300);
   settle();
   EXPECT_GE(central->width(), MainWindow::kDesignWidth);
-  EXPECT_GE(central->height(), MainWindow::kDesignHeight);
+  EXPECT_LT(central->height(), MainWindow::kDesignHeight);
+  EXPECT_EQ(c().lowerPart->height(), lower);
+  EXPECT_GT(c().LogList->height(), 0);
 }
 
 TEST_F(MainWindowTest, MenusHoldTheDesignedItemsSharedWithTheOtherBars) {
@@ -286,7 +291,7 @@ TEST_F(MainWindowTest, MenusHoldTheDesignedItemsSharedWithTheOtherBars) {
       {"EditMenu", "EditSelectAll", "Select &All", "Ctrl+A"},
       {"EditMenu", "EditFind", "&Find...", "Ctrl+F"},
       {"EditMenu", "EditFindNext", "Fi&nd Next...", "Ctrl+G"},
-      {"EditMenu", "EditPreferences", "Preferences...", ""},
+      {"EditMenu", "EditPreferences", "Preferences...", "Ctrl+,"},
       {"ConfigureMenu", "ConfigureAddWebFolder", "&Add Web Folder to Web Folder Menu...", ""},
       {"ConfigureMenu", "ConfigureRemoveWebFolder", "&Remove Web Folder from Web Folder Menu...", ""},
       {"ConfigureMenu", "ConfigureApplyCustomLabeltoCurrentWebFolder",
@@ -305,7 +310,7 @@ TEST_F(MainWindowTest, MenusHoldTheDesignedItemsSharedWithTheOtherBars) {
       {"ManageMenu", "ExtraRefreshDuplicateWebFolder", "&Refresh Duplicate Web Folder", ""},
       {"ManageMenu", "ExtraShowUpdateSyncLog", "Show Refresh/Sync &Log", ""},
       {"HelpMenu", "HelpQuickStart", "&Quick Start", ""},
-      {"HelpMenu", "HelpShowManual", "&Manual", ""},
+      {"HelpMenu", "HelpShowManual", "&Manual", "F1"},
       {"HelpMenu", "HelpCustomerSupport", "&Product Support...", ""},
       {"HelpMenu", "AppleCheckforUpdate", "&Check for Update...", ""},
       {"HelpMenu", "AppleAboutTMR", "A&bout Trimora...", ""},

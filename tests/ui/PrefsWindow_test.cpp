@@ -35,6 +35,7 @@
 #include "settings/PrefsHelpTags.h"
 #include "settings/SettingsTable.h"
 #include "settings/WebFolderRecords.h"
+#include "support/ScopedEnv.h"
 #include "ui/TestServices.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
@@ -114,7 +115,7 @@ constexpr const char* kControls[] = {
 TEST_F(PrefsWindowTest, IsBuiltHiddenWithEveryControlAndItsCaption) {
   build();
   EXPECT_FALSE(prefs->isVisible());
-  EXPECT_EQ(prefs->windowTitle(), " ");
+  EXPECT_EQ(prefs->windowTitle(), "Preferences");
   auto* tabs = get<QTabWidget>("TabPanel1");
   ASSERT_EQ(tabs->count(), 5);
   const char* tabNames[] = {"Filters", "Rerozovar", "Smart Handling", "Miscellaneous", "Extra"};
@@ -514,7 +515,7 @@ TEST_F(PrefsWindowTest, OptionsThatActAtOnce) {
   EXPECT_EQ(get<QComboBox>("PNGcompressionLevel")->currentIndex(), 2);
 
   box("AddAltAttributesToOpt")->click();
-  EXPECT_EQ(main->controls().ViewCodeButton->text(), "&Edit Code");
+  EXPECT_EQ(main->controls().ViewCodeButton->text(), "Edit C&ode");
 
   prefs->cancel();
   EXPECT_EQ(main->controls().LogList->font().pointSize(), 11);
@@ -663,6 +664,33 @@ TEST_F(PrefsWindowTest, TheDuplicateTakesCapitalsAndBackAndNeverReplacesAFolder)
   EXPECT_TRUE(platform::isDirectory(out.path() + "Site1"));
   EXPECT_EQ(t.dialogs.lastMessage(), "The duplicate web folder cannot be renamed while Trimora is busy.");
   t.jobs.finishNext();
+
+  // The name follows the box once the job has ended, as the notice says.
+  EXPECT_TRUE(platform::isDirectory(out.path() + "SITE1"));
+  EXPECT_FALSE(platform::exists(out.path() + "Site1"));
+  ASSERT_TRUE(t.jobs.start({.name = "duplicate"}));
+  box("CapDupWebFolderName")->click();
+  EXPECT_TRUE(platform::isDirectory(out.path() + "SITE1"));
+  t.jobs.finishNext();
+  EXPECT_TRUE(platform::isDirectory(out.path() + "Site1"));
+  EXPECT_FALSE(platform::exists(out.path() + "SITE1"));
+}
+
+// With the output folder gone the box does not stay silent: the user is
+// told and asked for the folder, as before every use of it.
+TEST_F(PrefsWindowTest, TheCapitalsBoxAsksForAMissingOutputFolder) {
+  platform::TempFolder home;
+  testing::ScopedEnv homeVar("HOME", home.path());
+  testing::ScopedEnv config("XDG_CONFIG_HOME", home.path() + ".config");
+  t.state.RerozovarOutputPath = home.path() + "gone/Rerozovar Output/";
+  t.state.WebFolderName = "Site1";
+  build();
+  prefs->showPrefs(ExtraTab);
+  t.files.answer({});  // the folder chooser cancelled: a new output folder is made
+  box("CapDupWebFolderName")->click();
+  ASSERT_GE(t.dialogs.count(), 1u);
+  EXPECT_EQ(t.dialogs.shown().front().message.rfind("Could not find the Rerozovar Output folder.", 0), 0u)
+      << t.dialogs.shown().front().message;
 }
 
 TEST_F(PrefsWindowTest, HelpTagsFollowTheSwitchAndTheControlsState) {

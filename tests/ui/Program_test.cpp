@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QProcess>
+#include <QStringList>
 #include <QProcessEnvironment>
 
 #include "platform/Files.h"
@@ -12,14 +13,23 @@
 namespace trimora {
 
 namespace {
-int runProgram(const std::string& configHome, QString* output) {
+// Runs the program with its configuration and data under home; no
+// window system at all when windows is false.
+int runProgram(const std::string& home, QString* output,
+               const QStringList& args = {"--quit-after-start"}, bool windows = true) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("XDG_CONFIG_HOME", QString::fromStdString(configHome));
-  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("HOME", QString::fromStdString(home));
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(home));
+  env.insert("XDG_DATA_HOME", QString::fromStdString(home + "data/"));
+  if (windows) {
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+  } else {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
+  }
   p.setProcessEnvironment(env);
   p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(TRIMORA_PROGRAM, {"--quit-after-start"});
+  p.start(TRIMORA_PROGRAM, args);
   if (!p.waitForFinished(30000)) {
     p.kill();
     p.waitForFinished();
@@ -30,6 +40,48 @@ int runProgram(const std::string& configHome, QString* output) {
 }
 }  // namespace
 
+// A logout's SIGTERM quits as Quit does: the program ends normally and its
+// preferences file is written, with what the start-up marked in it.
+TEST(Program, SigtermQuitsAsQuitDoesAndWritesThePreferences) {
+  platform::TempFolder home;
+  const std::string folder = home.path() + "Trimora/";
+  ASSERT_TRUE(platform::makeDirectories(home.path() + "site"));
+  ASSERT_TRUE(platform::makeDirectories(home.path() + "output"));
+  ASSERT_TRUE(platform::makeDirectories(folder));
+  const std::string stored =
+      "This file has been created by Trimora from Velmark Software.\n \n"
+      "[General Preferences]\nCurrent Web Folder Path=" + home.path() + "site/\n"
+      "Rerozovar Output Path=" + home.path() + "output/\n";
+  ASSERT_TRUE(platform::writeFileAtomic(folder + "Trimora Preferences", stored + "\n"));
+
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.path()));
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.path()));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(TRIMORA_PROGRAM, {});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  // Up once it listens for a second start: its socket is there.
+  bool listening = false;
+  for (int i = 0; i < 300 && !listening; ++i) {
+    p.waitForFinished(50);
+    std::vector<std::string> names;
+    (void)platform::listDirectory(home.path(), names);
+    for (const std::string& name : names)
+      if (name.rfind("trimora-", 0) == 0) listening = true;
+  }
+  ASSERT_TRUE(listening) << QString::fromLocal8Bit(p.readAll()).toStdString();
+  p.terminate();  // SIGTERM
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << QString::fromLocal8Bit(p.readAll()).toStdString();
+  EXPECT_EQ(p.exitCode(), 0);
+  std::string written;
+  ASSERT_TRUE(platform::readFile(folder + "Trimora Preferences", written));
+  EXPECT_NE(written.find("[Starting Up]\nFirst Run 8=false\n"), std::string::npos) << written;
+}
+
 TEST(Program, StartsCreatesItsFilesAndQuits) {
   platform::TempFolder home;
   const std::string folder = home.path() + "Trimora/";
@@ -39,7 +91,9 @@ TEST(Program, StartsCreatesItsFilesAndQuits) {
   struct stat st;
   ASSERT_EQ(::stat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  EXPECT_TRUE(platform::isDirectory(folder + "Trimora Logs"));
+  // The logs are data, kept apart from the preferences.
+  EXPECT_TRUE(platform::isDirectory(home.path() + "data/Trimora/Trimora Logs"));
+  EXPECT_FALSE(platform::exists(folder + "Trimora Logs"));
   std::string first;
   ASSERT_TRUE(platform::readFile(folder + "Trimora Preferences", first));
   EXPECT_EQ(first.substr(0, first.find('\n')),
@@ -69,6 +123,46 @@ TEST(Program, StartsCreatesItsFilesAndQuits) {
   std::string fourth;
   ASSERT_TRUE(platform::readFile(folder + "Trimora Preferences", fourth));
   EXPECT_EQ(fourth, third);
+}
+
+// An earlier version's logs beside the preferences: the first start moves
+// them to the data folder, and a run's later rows would go there.
+TEST(Program, MovesAnEarlierVersionsLogsToTheDataFolder) {
+  platform::TempFolder home;
+  ASSERT_TRUE(platform::makeDirectories(home.path() + "Trimora/Trimora Logs", 0700));
+  ASSERT_TRUE(platform::writeFileAtomic(home.path() + "Trimora/Trimora Logs/TagCheckerLog", "rows\n"));
+  QString out;
+  ASSERT_EQ(runProgram(home.path(), &out), 0) << out.toStdString();
+  std::string moved;
+  EXPECT_TRUE(platform::readFile(home.path() + "data/Trimora/Trimora Logs/TagCheckerLog", moved));
+  EXPECT_EQ(moved, "rows\n");
+  EXPECT_FALSE(platform::exists(home.path() + "Trimora/Trimora Logs"));
+  EXPECT_TRUE(platform::isRegularFile(home.path() + "Trimora/Trimora Preferences"));
+}
+
+TEST(Program, AnswersItsOptionsWithoutOpeningAWindow) {
+  platform::TempFolder home;
+  struct Case {
+    QStringList args;
+    int exitCode;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: trimora [OPTION]..."},
+      {{"--version"}, 0, "Trimora 5.13\n"},
+      {{"site", "--bogus"}, 2, "trimora: unknown option \"--bogus\"\n"},
+  };
+  for (const Case& c : cases) {
+    QString out;
+    // Help and version need no display; the refusal comes from a program
+    // that has one.
+    EXPECT_EQ(runProgram(home.path(), &out, c.args, c.exitCode == 2), c.exitCode)
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QString::fromUtf8(c.says))) << out.toStdString();
+  }
+  // Nothing was made: no configuration, no data.
+  EXPECT_FALSE(platform::exists(home.path() + "Trimora"));
+  EXPECT_FALSE(platform::exists(home.path() + "data"));
 }
 
 }  // namespace trimora

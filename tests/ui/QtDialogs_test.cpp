@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTextDocument>
+#include <QTest>
 #include <QTimer>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 
 #include "app/Dialogs.h"
 #include "ui/TestApp.h"
+#include "ui/app/DialogOwner.h"
 
 namespace trimora::ui {
 
@@ -163,6 +165,32 @@ TEST(QtDialogs, NamesInAMessageShowAsTheyAre) {
   EXPECT_EQ(dialogs.show(r), DialogButton::Action);
   EXPECT_TRUE(pressed);
   EXPECT_TRUE(markup.isEmpty()) << markup.join(" | ").toStdString();
+}
+
+TEST(QtDialogs, AQuestionOpensOverTheWindowInFrontNotOverAHiddenOne) {
+  testApp();
+  QWidget main;  // hidden, as while the first-run wizard shows
+  QWidget wizard;
+  wizard.setWindowTitle("wizard");
+  wizard.show();
+  wizard.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+  QtDialogs dialogs;
+  dialogs.setParentWindow(&main);
+  QWidget* over = nullptr;
+  QTimer::singleShot(0, [&] {
+    if (QMessageBox* box = openBox()) {
+      over = box->parentWidget();
+      box->buttons().front()->click();
+    }
+  });
+  DialogRequest r;
+  r.message = "Your web folder holds no page.";
+  dialogs.show(r);
+  EXPECT_EQ(over, &wizard);
+  EXPECT_EQ(dialogOwner(&main), &wizard);
+  wizard.hide();
+  EXPECT_EQ(dialogOwner(&main), nullptr) << "no window shown: the dialog stands on its own";
 }
 
 }  // namespace trimora::ui

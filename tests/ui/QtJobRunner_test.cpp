@@ -10,6 +10,7 @@
 
 #include "app/AppState.h"
 #include "ui/TestApp.h"
+#include "ui/ThreadlessJobRunner.h"
 
 namespace trimora::ui {
 
@@ -93,6 +94,37 @@ TEST(QtJobRunner, RunsOneJobOnItsThreadAndEndsOnTheUiThread) {
   EXPECT_EQ(quality, 90);
   EXPECT_EQ(live.getInt("JPEGquality"), 50);
   EXPECT_EQ(busyChanges, (std::vector<bool>{true, true, false}));
+}
+
+TEST(QtJobRunner, AJobWithoutAThreadStartsNothingAndLeavesTheRunnerFree) {
+  testApp();
+  AppState state;
+  const Settings live = Settings::defaults();
+  ThreadlessJobRunner runner(live, state);
+  std::vector<bool> busyChanges;
+  QObject::connect(&runner, &JobRunner::busyChanged, [&](bool b) { busyChanges.push_back(b); });
+  int told = 0;
+  bool ran = false;
+  EXPECT_FALSE(runner.start({.name = "run",
+                             .work = [&](JobRunner::JobContext&) { ran = true; },
+                             .finished = [&] { ran = true; },
+                             .couldNotStart = [&] {
+                               ++told;
+                               EXPECT_FALSE(runner.busy()) << "free again when it is told";
+                             }}));
+  EXPECT_EQ(told, 1);
+  EXPECT_FALSE(runner.busy());
+  EXPECT_FALSE(state.IsProcessing);
+  EXPECT_TRUE(busyChanges.empty());
+
+  // Once a thread can be made, the next job runs.
+  runner.failThreads = false;
+  ASSERT_TRUE(runner.start({.name = "run", .work = [&](JobRunner::JobContext&) { ran = true; },
+                            .couldNotStart = [&] { ++told; }}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !runner.busy(); }, 5000));
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(busyChanges, (std::vector<bool>{true, false}));
 }
 
 }  // namespace trimora::ui

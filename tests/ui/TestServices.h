@@ -57,8 +57,13 @@ class RecordingDesktop : public platform::Desktop {
     openedAsText.push_back(path);
     return textEditorFound;
   }
-  std::vector<std::string> opened, openedAsText;
+  platform::PageOpening openPage(const std::string& path) override {
+    openedPages.push_back(path);
+    return pageOpening;
+  }
+  std::vector<std::string> opened, openedAsText, openedPages;
   bool textEditorFound = true;
+  platform::PageOpening pageOpening = platform::PageOpening::Opened;
 };
 
 class RecordingJobRunner : public JobRunner {
@@ -121,7 +126,9 @@ class FakePageView : public PageView {
   using PageView::PageView;
   void load(const QUrl& url) override { loaded.push_back(url); }
   void clear() override { loaded.push_back(QUrl("about:blank")); }
+  void edit(const QString& item) override { edits.push_back(item); }
   std::vector<QUrl> loaded;
+  std::vector<QString> edits;
 };
 
 class FakePageViewMaker : public PageViewMaker {

@@ -107,7 +107,7 @@ TEST_F(UpdateCheckerTest, ANewerVersionOpensTheWindowAndTheDownloadQuits) {
   EXPECT_TRUE(download->isEnabled());
   EXPECT_TRUE(download->isDefault());
   EXPECT_EQ(download->toolTip(), "");
-  EXPECT_EQ(child<QPushButton>("CancelVers")->text(), "&Close");
+  EXPECT_EQ(child<QPushButton>("CancelVers")->text(), "C&lose");
   EXPECT_EQ(dialogs.count(), 0u);  // an automatic check says nothing else
 
   // A second announcement refills the same window.

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
 #include <QLabel>
 #include <QLayout>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -90,15 +93,26 @@ TEST_F(ViewersTest, APageOpensByItsFileUrl) {
 TEST_F(ViewersTest, InTheWebBrowserWhenTheSettingIsOn) {
   t.settings.set("ViewPageInBrowser", true);
   viewPage();
-  ASSERT_EQ(t.desktop.opened.size(), 1u);
-  EXPECT_EQ(t.desktop.opened[0], PageViewPart::fileUrl(page).toString(QUrl::FullyEncoded).toStdString());
-  EXPECT_NE(t.desktop.opened[0].find("a%23b.html"), std::string::npos);
+  EXPECT_EQ(t.desktop.openedPages, std::vector<std::string>{page});
   EXPECT_FALSE(part->browser());
   // Images still go to the image viewer.
   part->viewFile({png("i.png", 10, 10), "Rerozovar Output/Site/i.png", true});
-  EXPECT_EQ(t.desktop.opened.size(), 1u);
+  EXPECT_EQ(t.desktop.openedPages.size(), 1u);
   ASSERT_TRUE(part->images());
   EXPECT_TRUE(part->images()->isVisible());
+
+  // The browser does not start: said so, and no viewer instead.
+  t.desktop.pageOpening = platform::PageOpening::Failed;
+  viewPage();
+  EXPECT_EQ(t.dialogs.lastMessage(), "Your web browser could not load the web page.");
+  EXPECT_FALSE(part->browser());
+  // The desktop's opener of pages is this program, or there is none: the
+  // HTML viewer shows the page rather than the program being handed it.
+  t.desktop.pageOpening = platform::PageOpening::NoOtherOpener;
+  viewPage();
+  ASSERT_TRUE(part->browser());
+  EXPECT_TRUE(part->browser()->isVisible());
+  EXPECT_EQ(view()->loaded.back(), PageViewPart::fileUrl(page));
 }
 
 TEST_F(ViewersTest, ThePageViewersGeometryRoundTrips) {
@@ -152,7 +166,7 @@ TEST_F(ViewersTest, ASecondWindowIsRefusedWithOneNotice) {
   settle();
   EXPECT_EQ(t.dialogs.count(), 2u);
   EXPECT_TRUE(t.settings.getBool("ViewPageInBrowser"));
-  EXPECT_EQ(t.desktop.opened.size(), 1u);
+  EXPECT_EQ(t.desktop.openedPages.size(), 1u);
   EXPECT_FALSE(part->browser());
 }
 
@@ -181,7 +195,7 @@ TEST_F(ViewersTest, HelpOffersTheWebBrowserOrAQuit) {
     EXPECT_FALSE(t.state.ExtraCancelButton);
     EXPECT_EQ(quits, c.quits);
     EXPECT_EQ(t.settings.getBool("ViewPageInBrowser"), c.inBrowser);
-    EXPECT_EQ(t.desktop.opened.size(), c.inBrowser ? 1u : 0u);
+    EXPECT_EQ(t.desktop.openedPages.size(), c.inBrowser ? 1u : 0u);
     EXPECT_EQ(part->browser() == nullptr, c.inBrowser);
   }
 
@@ -194,6 +208,44 @@ TEST_F(ViewersTest, HelpOffersTheWebBrowserOrAQuit) {
   }
   EXPECT_EQ(quits, 2);
   EXPECT_TRUE(t.dialogs.allAnswersUsed());
+}
+
+// While the page or the picture has the focus, the Edit menu's Cut, Copy
+// and Select All are live and act on it; Escape closes either viewer as
+// its Close button does.
+TEST_F(ViewersTest, TheEditMenuActsOnTheViewerAndEscapeClosesIt) {
+  viewPage();
+  BrowserWindow* b = part->browser();
+  ASSERT_TRUE(b && QTest::qWaitForWindowActive(b));
+  view()->setFocusPolicy(Qt::StrongFocus);  // as the engine's view takes it
+  view()->setFocus();
+  t.actions.refresh();
+  for (const char* item : {"EditCut", "EditCopy", "EditSelectAll"}) {
+    QAction* a = t.actions.action(item);
+    ASSERT_TRUE(a->isEnabled()) << item;
+    a->trigger();
+  }
+  EXPECT_EQ(view()->edits, (std::vector<QString>{"EditCut", "EditCopy", "EditSelectAll"}));
+  EXPECT_FALSE(t.actions.action("EditPaste")->isEnabled());
+  QTest::keyClick(b, Qt::Key_Escape);
+  EXPECT_FALSE(b->isVisible());
+  EXPECT_NE(t.state.ViewerWidth, 0) << "closed as Close does: its frame kept";
+
+  part->viewFile({png("p.png", 40, 30), "Rerozovar Output/Site/p.png", true});
+  ImageWindow* images = part->images();
+  ASSERT_TRUE(images && QTest::qWaitForWindowActive(images));
+  QTest::mouseClick(images->picture, Qt::LeftButton);  // the user clicks the picture
+  ASSERT_TRUE(images->viewerHasFocus(QApplication::focusWidget()));
+  // The bar opened from the keyboard (Alt+E) takes the focus for its walk.
+  images->findChild<QMenuBar*>()->setFocus(Qt::MenuBarFocusReason);
+  QGuiApplication::clipboard()->clear();
+  t.actions.refresh();
+  ASSERT_TRUE(t.actions.action("EditCopy")->isEnabled());
+  ASSERT_TRUE(t.actions.action("EditSelectAll")->isEnabled());
+  t.actions.action("EditCopy")->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(40, 30));
+  QTest::keyClick(images, Qt::Key_Escape);
+  EXPECT_FALSE(images->isVisible());
 }
 
 TEST_F(ViewersTest, AFailedLoadIsReported) {
@@ -267,7 +319,7 @@ TEST_F(LogWindowTest, TheViewButtonShowsTheSelectedRowsFile) {
   EXPECT_TRUE(pages->browser()->PathName->text().endsWith("MySite/a#b.html"));
 
   clickRow(rowOf("MySite/pic.png"));
-  EXPECT_EQ(c().ViewButton->text(), "View &Image");
+  EXPECT_EQ(c().ViewButton->text(), "View Ima&ge");
   click(c().ViewButton);
   ASSERT_TRUE(pages->images() && pages->images()->isVisible());
   EXPECT_EQ(pages->images()->picture->size(), QSize(640, 400));

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 
 #include <functional>
@@ -66,7 +67,13 @@ QWidget* frontOf(QWidget* window) { return window->isWindow() ? window : window-
 
 class WayBackTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { build(); }
+  // A main window of its own (one that has quit stays so).
+  void build() {
+    window.reset();
+    exitCode.reset();
+    t.state.MainWindowClosed = false;
+    t.state.isQuitting = false;
     window = std::make_unique<MainWindow>(t.services);
     window->open();
     window->part<QuitPart>()->setExit([this](int code) { exitCode = code; });
@@ -106,22 +113,12 @@ class WayBackTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(WayBackTest, CloseMainWindowFromAnyWindowLeavesAWayBackThatWorks) {
-  testing::TestHttpServer server;
-  server.setReply("/zedod.htm",
-                  {testing::TestHttpServer::replyWithBody(
-                      "<html><meta X-ZEDOD-OBJECT=Trimora+OSX X-ZEDOD-AUTHOR=Velmark+Software "
-                      "X-ZEDOD-VERSION=00514.008002 X-ZEDOD-LINK=https://example.org/get "
-                      "X-ZEDOD-CHANGED=More></html>")});
-  t.settings.set("UpdateServer", "http://" + server.host());
-  t.settings.set("DirectConnect", true);
-
   struct Case {
     const char* name;
     std::function<QWidget*()> show;
   };
   const Case cases[] = {
       {"manual", [&] { guidance.showManual(); return guidance.manualWindow(); }},
-      {"About", [&] { guidance.showAbout(); return guidance.aboutWindow(); }},
       {"quick start", [&] { guidance.showQuickStart(); return guidance.quickStart(); }},
       {"questions and answers",
        [&] { guidance.showQuestionsAnswers(); return guidance.questionsAnswers(); }},
@@ -136,33 +133,6 @@ TEST_F(WayBackTest, CloseMainWindowFromAnyWindowLeavesAWayBackThatWorks) {
          auto* pages = window->part<PageViewPart>();
          pages->viewFile({png("a.png"), "Rerozovar Output/Site/a.png", true});
          return pages->images();
-       }},
-      {"broken-links notice",
-       [&] {
-         window->observer().showBrokenLinksAdvice();
-         return window->part<BrokenLinksPart>()->notice();
-       }},
-      {"Find",
-       [&] {
-         window->part<FindPart>()->EditFind();
-         return window->part<FindPart>()->findWindow();
-       }},
-      {"text editor notice",
-       [&] {
-         window->part<LogFilesPart>()->FileOpenLogwithTextEdit();
-         return QApplication::activeModalWidget();
-       }},
-      {"custom label sheet",
-       [&] {
-         window->part<WebFolderWindowsPart>()->ApplyCustomLabel();
-         return static_cast<QWidget*>(window->part<WebFolderWindowsPart>()->openWindow());
-       }},
-      {"new version window",
-       [&] {
-         UpdateChecker& updates = window->part<UpdatePart>()->checker();
-         t.actions.action("AppleCheckforUpdate")->trigger();
-         EXPECT_TRUE(QTest::qWaitFor([&] { return updates.versionWindow() != nullptr; }, 5000));
-         return static_cast<QWidget*>(updates.versionWindow());
        }},
       {"code editor",
        [&] {
@@ -209,6 +179,76 @@ TEST_F(WayBackTest, CloseMainWindowFromAnyWindowLeavesAWayBackThatWorks) {
   EXPECT_FALSE(exitCode);
 }
 
+// Modal questions and small dialogs carry no menu bar; each of them, like
+// every window, has a title the desktop's window list can show.
+TEST_F(WayBackTest, SmallDialogsCarryNoMenuBarAndEveryWindowATitle) {
+  testing::TestHttpServer server;
+  server.setReply("/zedod.htm",
+                  {testing::TestHttpServer::replyWithBody(
+                      "<html><meta X-ZEDOD-OBJECT=Trimora+OSX X-ZEDOD-AUTHOR=Velmark+Software "
+                      "X-ZEDOD-VERSION=00514.008002 X-ZEDOD-LINK=https://example.org/get "
+                      "X-ZEDOD-CHANGED=More></html>")});
+  t.settings.set("UpdateServer", "http://" + server.host());
+  t.settings.set("DirectConnect", true);
+
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> show;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"About", [&] { guidance.showAbout(); return guidance.aboutWindow(); }, "About Trimora"},
+      {"broken-links notice",
+       [&] {
+         window->observer().showBrokenLinksAdvice();
+         return window->part<BrokenLinksPart>()->notice();
+       },
+       "Trimora"},
+      {"Find",
+       [&] {
+         window->part<FindPart>()->EditFind();
+         return window->part<FindPart>()->findWindow();
+       },
+       "Find String"},
+      {"text editor notice",
+       [&] {
+         window->part<LogFilesPart>()->FileOpenLogwithTextEdit();
+         return QApplication::activeModalWidget();
+       },
+       "Open History Log with Text Editor"},
+      {"custom label sheet",
+       [&] {
+         window->part<WebFolderWindowsPart>()->ApplyCustomLabel();
+         return static_cast<QWidget*>(window->part<WebFolderWindowsPart>()->openWindow());
+       },
+       "Apply Custom Label"},
+      {"new version window",
+       [&] {
+         UpdateChecker& updates = window->part<UpdatePart>()->checker();
+         t.actions.action("AppleCheckforUpdate")->trigger();
+         EXPECT_TRUE(QTest::qWaitFor([&] { return updates.versionWindow() != nullptr; }, 5000));
+         return static_cast<QWidget*>(updates.versionWindow());
+       },
+       "New Version Available"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    showMain();
+    QWidget* other = c.show();
+    ASSERT_NE(other, nullptr);
+    other = frontOf(other);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+    EXPECT_TRUE(other->findChildren<QMenuBar*>().isEmpty());
+    EXPECT_EQ(other->windowTitle(), QString::fromUtf8(c.title));
+    other->close();
+  }
+  // The windows with a bar, the main window among them, have titles too.
+  showMain();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isWindow() && !w->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly).isEmpty())
+      EXPECT_FALSE(w->windowTitle().trimmed().isEmpty()) << w->objectName().toStdString();
+}
+
 // The enabling of a window's bar is that window's, even before the desktop
 // has brought it to the front: the main window's commands are off there.
 TEST_F(WayBackTest, AMenuOpenedInAnotherWindowsBarIsThatWindows) {
@@ -230,6 +270,71 @@ TEST_F(WayBackTest, AMenuOpenedInAnotherWindowsBarIsThatWindows) {
   EXPECT_TRUE(itemOf(manual, "FileCloseMainWindow")->isEnabled());
   file->hide();
   EXPECT_TRUE(QTest::qWaitFor([&] { return purge->isEnabled(); })) << "the main window's again";
+}
+
+// With the main window closed, the last window of the program to go quits
+// it, whatever window that is (no process stays without a window); Ctrl+W
+// closes the window it is pressed in, not the main window.
+TEST_F(WayBackTest, TheLastWindowToGoQuitsAndCtrlWClosesItsOwnWindow) {
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> show;
+    bool leadsBack;  // its menu bar has Open Main Window
+  };
+  const Case cases[] = {
+      {"About", [&] { guidance.showAbout(); return guidance.aboutWindow(); }, false},
+      {"HTML viewer",
+       [&] {
+         auto* pages = window->part<PageViewPart>();
+         pages->viewFile({file("a.html", "<p>a</p>"), "Rerozovar Output/Site/a.html", false});
+         return pages->browser();
+       },
+       true},
+      {"image viewer",
+       [&] {
+         auto* pages = window->part<PageViewPart>();
+         pages->viewFile({png("a.png"), "Rerozovar Output/Site/a.png", true});
+         return pages->images();
+       },
+       true},
+      {"broken-links notice",
+       [&] {
+         window->observer().showBrokenLinksAdvice();
+         return window->part<BrokenLinksPart>()->notice();
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    build();
+    QPointer<QWidget> other = frontOf(c.show());  // a notice goes when it closes
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+    other->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(other));
+    QTest::keyClick(other, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(!other || !other->isVisible()) << "Ctrl+W closes the window it is pressed in";
+    EXPECT_TRUE(window->isVisible());
+    QTest::qWait(20);
+    EXPECT_FALSE(exitCode);
+
+    // Closing the main window hides it while the other window leads back to
+    // it, and the program goes on until that window goes too; with no way
+    // back it quits at once.
+    other = frontOf(c.show());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+    window->close();
+    QTest::qWait(20);
+    if (c.leadsBack) {
+      EXPECT_FALSE(window->isVisible());
+      EXPECT_FALSE(exitCode) << "the program goes on";
+      other->close();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return exitCode.has_value(); }, 2000))
+          << "no window left: the program quits";
+    } else {
+      EXPECT_TRUE(exitCode.has_value()) << "no way back to the main window: the program quits";
+      other->close();
+    }
+  }
 }
 
 }  // namespace trimora::ui

@@ -156,7 +156,15 @@ TEST_F(WebFolderCommandsTest, RemoveKeepsTheDuplicateWhenAskedAndWorksWhenTheDis
   QTest::mouseClick(remove->OKRemoveWF, Qt::LeftButton);
   ASSERT_EQ(t.jobs.started, std::vector<std::string>{"duplicate"});
   EXPECT_TRUE(t.state.RemoveOldWebFolder);
+  // The sheet's end leaves the job its locked window: nothing that starts
+  // or changes work comes back before the job has ended.
+  for (QWidget* control : {static_cast<QWidget*>(c().FunctionButton), static_cast<QWidget*>(c().Hints),
+                           static_cast<QWidget*>(c().CurrentWebFolderMenu),
+                           static_cast<QWidget*>(c().SelectButton), static_cast<QWidget*>(c().PrefButton)})
+    EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
   t.jobs.runNext();
+  EXPECT_TRUE(c().FunctionButton->isEnabled());
+  EXPECT_TRUE(c().Hints->isEnabled());
   EXPECT_FALSE(platform::exists(output + "C"));
   EXPECT_TRUE(platform::isRegularFile(output + "A/index.html"));
   EXPECT_FALSE(t.state.RemoveOldWebFolder);

@@ -10,26 +10,32 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "app/MainPrefs.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "support/ScopedEnv.h"
+#include "settings/WebFolderRecords.h"
 #include "support/TestHttpServer.h"
 #include "ui/TestServices.h"
+#include "ui/ThreadlessJobRunner.h"
 #include "ui/app/ElidedLabel.h"
 #include "ui/app/EventHook.h"
 #include "ui/app/ProgressWheel.h"
 #include "ui/main/BrokenLinksPart.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/PreferencesPart.h"
 #include "ui/main/QuitPart.h"
 #include "ui/main/WebFolderMenuPart.h"
+#include "ui/preferences/PrefsWindow.h"
 
 namespace trimora::ui {
 
@@ -39,9 +45,11 @@ const char* const kPage = "<html>\n<head>\n<title>t</title>\n</head>\n<body>\n\n
 
 using EnvVar = testing::ScopedEnv;
 
-class WebFolderRuns : public ::testing::Test {
+// The window with the recording job runner, or another (Jobs).
+template <class Jobs>
+class WebFolderRunsWith : public ::testing::Test {
  protected:
-  WebFolderRuns()
+  WebFolderRunsWith()
       : root(tmp.path()), home("HOME", root), config("XDG_CONFIG_HOME", root + ".config") {}
 
   void SetUp() override {
@@ -54,7 +62,8 @@ class WebFolderRuns : public ::testing::Test {
     platform::makeDirectories(output);
     AppState& s = t.state;
     s.preferencesFolder = root + "config/";
-    s.LogPath = s.preferencesFolder + "Trimora Logs/";
+    s.dataFolder = root + "data/";
+    s.LogPath = s.dataFolder + "Trimora Logs/";
     platform::makeDirectories(s.LogPath);
     s.RerozovarOutputPath = output;
     s.thisWebFolderPath = root + "Kestrel/";
@@ -92,9 +101,11 @@ class WebFolderRuns : public ::testing::Test {
   std::string root;
   EnvVar home, config;
   std::string output;
-  TestServices t;
+  TestServicesWith<ScriptedDialogs, Jobs> t;
   std::unique_ptr<MainWindow> window;
 };
+
+class WebFolderRuns : public WebFolderRunsWith<RecordingJobRunner> {};
 
 }  // namespace
 
@@ -208,6 +219,38 @@ TEST_F(WebFolderRuns, StopOnlyAsksAndASecondRunNeverStartsBesideTheFirst) {
   EXPECT_FALSE(c().StopProcessButton->isEnabled());
 }
 
+class WebFolderRunsWithoutThreads : public WebFolderRunsWith<ThreadlessJobRunner> {};
+
+TEST_F(WebFolderRunsWithoutThreads, ARunWithoutAThreadSaysSoAndLeavesTheWindowAsItWas) {
+  open();
+  auto enabled = [&] {
+    std::vector<bool> out;
+    for (QWidget* w : std::initializer_list<QWidget*>{c().SelectButton, c().SameAgainButton,
+                                                      c().StopProcessButton, c().CurrentWebFolderMenu,
+                                                      c().FunctionButton, c().HistoryLogButton})
+      out.push_back(w->isEnabled());
+    return out;
+  };
+  const std::vector<bool> before = enabled();
+  QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+  EXPECT_EQ(t.dialogs.lastMessage(), "Error:  Not enough memory to start the process thread.");
+  EXPECT_FALSE(t.jobs.busy());
+  EXPECT_FALSE(t.state.IsProcessing);
+  EXPECT_EQ(enabled(), before);
+  EXPECT_TRUE(c().SelectButton->isEnabled());
+  EXPECT_FALSE(platform::exists(output + "Kestrel/index.html"));
+
+  // With a thread to be had, the same press runs.
+  t.jobs.failThreads = false;
+  const std::size_t told = t.dialogs.count();
+  QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !t.jobs.busy(); }, 20000));
+  EXPECT_TRUE(platform::isRegularFile(output + "Kestrel/index.html"));
+  EXPECT_TRUE(holds(loggedFiles(), "index.html"));
+  EXPECT_EQ(t.dialogs.count(), told);
+  EXPECT_TRUE(c().SelectButton->isEnabled());
+}
+
 TEST_F(WebFolderRuns, OnlyTheRunAfterADuplicateJobJudgesByDate) {
   open();
   ASSERT_FALSE(c().SmartHandlingOn->isChecked());
@@ -288,7 +331,7 @@ TEST_F(WebFolderRuns, ChoosersAskWithTheirPromptsAndACancelStartsNothing) {
   ASSERT_EQ(t.files.requests.size(), 1u);
   EXPECT_EQ(t.files.requests[0].prompt, "Choose a web page or a JPEG or PNG image:");
   ASSERT_EQ(t.files.requests[0].nameFilters.size(), 1u);
-  EXPECT_NE(t.files.requests[0].nameFilters[0].find("*.png"), std::string::npos);
+  EXPECT_TRUE(t.files.requests[0].nameFilters[0].starts_with("Web pages and images ("));
   c().SelectAFolder->click();
   t.files.answer({});
   QTest::mouseClick(c().SelectButton, Qt::LeftButton);
@@ -299,6 +342,54 @@ TEST_F(WebFolderRuns, ChoosersAskWithTheirPromptsAndACancelStartsNothing) {
   EXPECT_TRUE(t.jobs.started.empty());
   EXPECT_EQ(t.state.RerozovarOutputPath, output);
   EXPECT_EQ(menuRows().size(), 2);
+}
+
+TEST_F(WebFolderRuns, TheOneFileChooserOffersEveryFileARunTakesAndNoOther) {
+  for (const char* f : {"page.php5", "default.aspx", "Index.Html", "photo.JPG", "README", "notes.txt",
+                        "page.htm.bak", "data.json"})
+    platform::writeFileAtomic(root + "Kestrel/" + f, kPage);
+  open();
+  c().SelectAFile->click();
+  for (const int function : {0, 1}) {
+    SCOPED_TRACE(function);
+    c().FunctionButton->setCurrentIndex(function);
+    t.files.answer({});
+    QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+    ASSERT_FALSE(t.files.requests.empty());
+    const PickRequest request = t.files.requests.back();
+    // What a dialog that takes patterns and the chooser's own test lists.
+    ASSERT_EQ(request.nameFilters.size(), 1u);
+    const QString filter = QString::fromStdString(request.nameFilters[0]);
+    const QStringList patterns =
+        filter.mid(filter.lastIndexOf('(') + 1).chopped(1).split(' ', Qt::SkipEmptyParts);
+    auto offered = [&](const std::string& name) {
+      for (const QString& p : patterns)
+        if (QRegularExpression::fromWildcard(p, Qt::CaseSensitive).match(QString::fromStdString(name)).hasMatch())
+          return !request.acceptsFile || request.acceptsFile(name);
+      return false;
+    };
+    int taken = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(root + "Kestrel")) {
+      if (!entry.is_regular_file()) continue;
+      const std::string name = entry.path().filename().string();
+      SCOPED_TRACE(name);
+      // What a run does with the file when it is chosen: it refuses it
+      // with a message, or hands it to the function, which (a check) reads
+      // no image.
+      const std::size_t messages = t.dialogs.count();
+      window->part<LogListPart>()->clearRows();
+      t.files.answer({root + "Kestrel/" + name});
+      QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+      if (t.jobs.busy()) t.jobs.runNext();
+      const bool refused = t.dialogs.count() > messages;
+      EXPECT_EQ(refused, loggedFiles().empty());
+      const bool took = !refused && (function == 0 || name != "photo.JPG");
+      EXPECT_EQ(offered(name), took);
+      taken += took;
+    }
+    // index.html, about.html, page.php5, default.aspx, Index.Html; photo.JPG to optimize.
+    EXPECT_EQ(taken, function == 0 ? 6 : 5);
+  }
 }
 
 TEST_F(WebFolderRuns, ScopeChoiceSetsTheCaptionsAndWhatRecursiveAndSmartHandlingAllow) {
@@ -328,6 +419,45 @@ TEST_F(WebFolderRuns, ScopeChoiceSetsTheCaptionsAndWhatRecursiveAndSmartHandling
   EXPECT_EQ(c().LogList->model()->headerData(1, Qt::Horizontal).toString(), "Result");
 }
 
+// Adding a web folder gives the new one the default options and leaves
+// every other web folder's as they were: the user adds Heron, chooses
+// Kestrel again, opens Preferences and saves.
+TEST_F(WebFolderRuns, AddingAWebFolderLeavesTheOtherWebFoldersOptions) {
+  Settings own = Settings::defaults();
+  for (const char* option : {"CaseSensitive", "RemoveCommentsHTML", "RemoveQuotes"}) own.set(option, false);
+  t.state.prefStr = WebFolderSettingsRecord::fromSettings(own, "Kestrel").format() + kRecordEnd;
+  t.state.pref3Str = WebFolderOptionsRecord::fromSettings(own, "Kestrel").format() + kRecordEnd;
+  applyWebFolderRecords(t.settings, "Kestrel", t.state.prefStr, t.state.pref3Str);
+  platform::makeDirectories(root + "Sites/Heron");
+  platform::writeFileAtomic(root + "Sites/Heron/index.html", kPage);
+  open();
+  window->show();
+
+  t.files.answer({root + "Sites/Heron/"});
+  t.services.actions.action("ConfigureAddWebFolder")->trigger();
+  ASSERT_EQ(c().CurrentWebFolderMenu->currentIndex(), 2);
+  t.jobs.runNext();  // the new web folder's duplicate
+  EXPECT_TRUE(t.settings.getBool("CaseSensitive")) << "the new web folder takes the defaults";
+  c().CurrentWebFolderMenu->setCurrentIndex(0);
+  ASSERT_EQ(t.state.WebFolderName, "Kestrel");
+  QTest::mouseClick(c().PrefButton, Qt::LeftButton);
+  PrefsWindow& prefs = window->part<PreferencesPart>()->prefs();
+  ASSERT_TRUE(prefs.isVisible());
+  QTest::mouseClick(prefs.findChild<QPushButton*>("SavePrefButton"), Qt::LeftButton);
+
+  struct Want {
+    const char* webFolder;
+    bool on;
+  };
+  for (const Want& w : {Want{"Kestrel", false}, Want{"Heron", true}}) {
+    SCOPED_TRACE(w.webFolder);
+    Settings stored = Settings::defaults();
+    applyWebFolderRecords(stored, w.webFolder, t.state.prefStr, t.state.pref3Str);
+    for (const char* option : {"CaseSensitive", "RemoveCommentsHTML", "RemoveQuotes"})
+      EXPECT_EQ(stored.getBool(option), w.on) << option;
+  }
+}
+
 TEST_F(WebFolderRuns, AddWebFolderAppendsItMakesItCurrentAndDuplicatesIt) {
   platform::makeDirectories(root + "Sites/Heron");
   platform::writeFileAtomic(root + "Sites/Heron/index.html", kPage);
@@ -350,7 +480,8 @@ TEST_F(WebFolderRuns, AddWebFolderAppendsItMakesItCurrentAndDuplicatesIt) {
   EXPECT_EQ(c().CurrentWebFolderMenu->currentIndex(), 2);
   EXPECT_EQ(t.state.thisWebFolderPath, root + "Sites/Heron/");
   EXPECT_EQ(c().FunctionButton->currentIndex(), 0);
-  EXPECT_TRUE(t.state.newWF);
+  // The new web folder took its defaults at the change of row its adding made.
+  EXPECT_FALSE(t.state.newWF);
   ASSERT_EQ(t.jobs.started, (std::vector<std::string>{"duplicate"}));
   c().StopProcessButton->setEnabled(true);  // as the job switches it on
   t.jobs.runNext();
@@ -384,7 +515,7 @@ TEST_F(WebFolderRuns, ChoosingAnotherWebFolderMakesItCurrentWithItsOwnLog) {
   EXPECT_EQ(t.state.WebFolderName, "Pelican");
   EXPECT_EQ(rows().size(), 0u);
   EXPECT_FALSE(c().SameAgainButton->isEnabled());
-  EXPECT_EQ(c().HideButton->text(), "S&how Current Log");
+  EXPECT_EQ(c().HideButton->text(), "Show C&urrent Log");
   EXPECT_TRUE(c().HideButton->isEnabled());
 
   // Back to a folder without a stored log; the status of a preparation stays.

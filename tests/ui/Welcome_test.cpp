@@ -26,6 +26,7 @@
 #include "settings/SmartHandling.h"
 #include "support/FileModesHold.h"
 #include "support/ScopedEnv.h"
+#include "ui/Mnemonics.h"
 #include "ui/TestServices.h"
 #include "ui/app/ElidedLabel.h"
 #include "ui/main/LogListPart.h"
@@ -57,7 +58,7 @@ class WelcomeTest : public ::testing::Test {
     ASSERT_TRUE(platform::writeFileAtomic(shop + "index.html", "<html><body>Shop</body></html>\n"));
     ASSERT_TRUE(platform::writeFileAtomic(shop + "images/a.txt", "a"));
     prefsFile = root + "config/Trimora/Trimora Preferences";
-    ASSERT_EQ(runStartup(root + "config/Trimora/", t.state, t.dialogs), StartupOutcome::Run);
+    ASSERT_EQ(runStartup(root + "config/Trimora/", root + "share/Trimora/", t.state, t.dialogs), StartupOutcome::Run);
     t.state.homeFolder = root;
 
     main = std::make_unique<MainWindow>(t.services);
@@ -188,7 +189,7 @@ TEST_F(WelcomeTest, TheWholeRoadEndsInTheMainWindowWithTheDuplicate) {
   EXPECT_EQ(textOf("ExitWizard"),
             "Go back if you want to make corrections.\n\nClick Finish to exit the wizard after which "
             "your web folder will be duplicated.");
-  EXPECT_EQ(named<QPushButton>("NextButton")->text(), "&Finish");
+  EXPECT_EQ(named<QPushButton>("NextButton")->text(), "F&inish");
   EXPECT_FALSE(named("QuitButton")->isEnabled());
 
   // Finish: the wizard goes, the main window shows, the duplicate is made
@@ -239,6 +240,29 @@ TEST_F(WelcomeTest, TheWholeRoadEndsInTheMainWindowWithTheDuplicate) {
   ASSERT_TRUE(reread.getText(root + "config/Trimora/", "Trimora Preferences"));
   EXPECT_EQ(webFolderPathFromPrefs(reread), shop);
   EXPECT_EQ(outputPathFromPrefs(reread), output);
+}
+
+TEST_F(WelcomeTest, EveryMnemonicOfEachPageIsItsOwn) {
+  EXPECT_EQ(clashes(wizard), QStringList()) << step();
+  chooseWebFolder(shop);
+  EXPECT_EQ(clashes(wizard), QStringList()) << step();  // with Browse
+  click("NextButton");
+  EXPECT_EQ(clashes(wizard), QStringList()) << step();
+  click("NextButton");
+  EXPECT_EQ(clashes(wizard), QStringList()) << step();  // the connection choices
+  choose("RadioButton1");
+  click("NextButton");
+  EXPECT_EQ(named<QPushButton>("NextButton")->text(), "F&inish");
+  EXPECT_EQ(clashes(wizard), QStringList()) << "F&inish beside the &File menu";
+}
+
+TEST_F(WelcomeTest, TheHeadingIsWholeWithAMarginAtEachSide) {
+  auto* heading = named<QLabel>("Attention");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+  const QRect r(heading->mapTo(wizard, QPoint(0, 0)), heading->size());
+  EXPECT_GE(heading->width(), heading->fontMetrics().horizontalAdvance(heading->text()));
+  EXPECT_GE(r.left(), 10);
+  EXPECT_LE(r.right(), wizard->width() - 10);
 }
 
 TEST_F(WelcomeTest, BackUndoesEachPageAndLeavesOneStep) {

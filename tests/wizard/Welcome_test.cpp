@@ -30,7 +30,7 @@ TEST(WelcomePages, EachPageShowsItsButtonsAndStep) {
   };
   const Case cases[] = {{0, false, false, "&Next", true},  {1, true, true, "&Next", true},
                         {2, true, false, "&Next", true},   {3, true, false, "&Next", true},
-                        {4, true, false, "&Finish", false}};
+                        {4, true, false, "F&inish", false}};
   for (const Case& c : cases) {
     const PageControls p = pageControls(c.page);
     EXPECT_EQ(p.backEnabled, c.back) << c.page;

@@ -258,6 +258,7 @@ std::unique_ptr<CheckLinksModule> CheckLinksModule::sibling() {
   other->disk_ = disk_;
   other->targets_ = targets_;
   other->verdicts_ = verdicts_;
+  other->outsideGate_ = outsideGate_;
   other->timeout_ = timeout_;
   other->maxParallel_ = maxParallel_;
   return other;
@@ -502,11 +503,24 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
         urls.push_back(e.url);
         firstOf.push_back(&e);
       }
+      // Asked only when they stay at home, or the outside can be reached.
+      // Every claimed URL is settled, even when asking fails: other pages wait for it.
+      bool allowed = true;
+      try {
+        allowed = !outsideGate_ || urls.empty() || outsideGate_->allows(urls);
+      } catch (...) {
+        for (const std::string& url : urls) verdicts_->settle(url, ProbeVerdict{});
+        throw;
+      }
+      if (!allowed) {
+        for (const std::string& url : urls) verdicts_->settle(url, ProbeVerdict{});
+        urls.clear();
+        result.outsideUnreachable = true;
+      }
       HttpProber::Options options;
       options.timeout = timeout_ ? *timeout_
                                  : std::chrono::milliseconds(settings.getBool("DirectConnect") ? 30000 : 60000);
       options.maxParallel = maxParallel_;
-      // Every claimed URL is settled, even when asking fails: other pages wait for it.
       std::vector<ProbeVerdict> fresh;
       const std::size_t sentBefore = prober_.requestsSent();
       try {

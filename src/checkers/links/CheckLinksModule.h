@@ -42,6 +42,9 @@ struct PageResult {
   std::vector<BrokenLinkRow> rows;
   bool unexpectedError = false;  // the page's check ended early; the run should stop
   std::string errorMessage;
+  // An external link needed the outside, which the run's test found
+  // unreachable: its links beyond were not asked; the run should stop.
+  bool outsideUnreachable = false;
 };
 
 struct LinkCheckRunContext {
@@ -80,6 +83,10 @@ class CheckLinksModule {
   // (30 s on, 60 s off).
   void setRequestTimeout(std::optional<std::chrono::milliseconds> timeout) { timeout_ = timeout; }
   void setMaxParallelRequests(int n) { maxParallel_ = n; }
+  // The test of the outside before the first request beyond this computer
+  // and the private networks (shared with the siblings made after); without
+  // one every request is made.
+  void setOutsideGate(std::shared_ptr<OutsideGate> gate) { outsideGate_ = std::move(gate); }
 
   // Page state, as the last CheckLinks call left it.
   const std::string& PageName() const { return pageName_; }
@@ -143,6 +150,7 @@ class CheckLinksModule {
   std::shared_ptr<SharedTargets> targets_;
   HttpProber prober_;
   std::shared_ptr<SharedVerdicts> verdicts_;
+  std::shared_ptr<OutsideGate> outsideGate_;
   std::optional<std::chrono::milliseconds> timeout_;
   int maxParallel_ = 8;
   Counters counters_;

@@ -1,5 +1,6 @@
 #pragma once
-// The test of the internet connection before external links are checked:
+// The test of the internet connection before the first external link
+// beyond this computer and the private networks is checked (OutsideGate):
 // ask a well-known site for its home page and, when its name cannot be
 // resolved, a second one. Only two names that cannot be resolved fail the
 // test; an answer (any status), a refusal or a time-out passes it.
@@ -28,7 +29,7 @@ class ConnectionTest {
 };
 
 // The real test over libcurl (plain HTTP, no proxy from the environment
-// for loopback addresses). The two sites are the settings
+// for loopback addresses). The two sites are the stored settings
 // ConnectionTestSite1 and ConnectionTestSite2 ("host" or "host:port").
 std::unique_ptr<ConnectionTest> makeCurlConnectionTest();
 

@@ -1,7 +1,13 @@
 #include "checkers/links/ExternalLinks.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
+#include <algorithm>
+#include <cctype>
 #include <deque>
 #include <mutex>
 
@@ -72,6 +78,113 @@ ProbeVerdict verdictFor(const Transfer& t, CURLcode result) {
 }
 
 }  // namespace
+
+std::string hostOf(std::string_view url) {
+  const std::size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos) return {};
+  std::string_view authority = url.substr(scheme + 3);
+  authority = authority.substr(0, std::min(authority.find_first_of("/?#"), authority.size()));
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+    authority.remove_prefix(at + 1);
+  std::string_view host = authority;
+  if (!host.empty() && host.front() == '[') {
+    const std::size_t close = host.find(']');
+    host = close == std::string_view::npos ? std::string_view() : host.substr(1, close - 1);
+  } else if (const std::size_t colon = host.rfind(':'); colon != std::string_view::npos) {
+    host = host.substr(0, colon);
+  }
+  while (!host.empty() && host.back() == '.') host.remove_suffix(1);
+  std::string out(host);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+namespace {
+
+// An address literal of this computer or a private network; nullopt for
+// text that is no address.
+std::optional<bool> localAddress(const std::string& text) {
+  in_addr v4{};
+  if (::inet_pton(AF_INET, text.c_str(), &v4) == 1) {
+    const std::uint32_t a = ntohl(v4.s_addr);
+    const auto in = [a](std::uint32_t net, int bits) { return (a >> (32 - bits)) == (net >> (32 - bits)); };
+    return in(0x7f000000, 8) || in(0x0a000000, 8) || in(0xac100000, 12) || in(0xc0a80000, 16) ||
+           in(0xa9fe0000, 16);
+  }
+  in6_addr v6{};
+  if (::inet_pton(AF_INET6, text.c_str(), &v6) == 1) {
+    const unsigned char* b = v6.s6_addr;
+    if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+      char four[INET_ADDRSTRLEN];
+      return ::inet_ntop(AF_INET, b + 12, four, sizeof four) && localAddress(four).value_or(false);
+    }
+    return IN6_IS_ADDR_LOOPBACK(&v6) || (b[0] & 0xfe) == 0xfc || (b[0] == 0xfe && (b[1] & 0xc0) == 0x80);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+HostResolver systemResolver() {
+  return [](const std::string& host) {
+    std::vector<std::string> out;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return out;
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+      char text[INET6_ADDRSTRLEN] = {};
+      const void* where = a->ai_family == AF_INET
+                              ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr)
+                              : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(a->ai_addr)->sin6_addr);
+      if ((a->ai_family == AF_INET || a->ai_family == AF_INET6) &&
+          ::inet_ntop(a->ai_family, where, text, sizeof text))
+        out.emplace_back(text);
+    }
+    ::freeaddrinfo(found);
+    return out;
+  };
+}
+
+bool isLocalOrPrivateHost(const std::string& host, const HostResolver& resolve) {
+  if (host.empty()) return false;
+  if (host == "localhost" || text::endsWithCI(host, ".localhost")) return true;
+  if (const std::optional<bool> literal = localAddress(host)) return *literal;
+  const std::vector<std::string> addresses = resolve ? resolve(host) : std::vector<std::string>{};
+  return !addresses.empty() && std::all_of(addresses.begin(), addresses.end(), [](const std::string& a) {
+    return localAddress(a).value_or(false);
+  });
+}
+
+OutsideGate::OutsideGate(std::function<bool()> test, HostResolver resolve)
+    : test_(std::move(test)), resolve_(std::move(resolve)) {}
+
+bool OutsideGate::allows(const std::vector<std::string>& urls) {
+  std::lock_guard lock(mutex_);
+  if (state_ != State::Untested) return state_ == State::Passed;
+  for (const std::string& url : urls) {
+    const std::string host = hostOf(url);
+    auto known = atHome_.find(host);
+    if (known == atHome_.end()) known = atHome_.emplace(host, isLocalOrPrivateHost(host, resolve_)).first;
+    if (known->second) continue;
+    // The first link beyond: the outside is tested now, once.
+    state_ = test_() ? State::Passed : State::Failed;
+    atHome_.clear();
+    return state_ == State::Passed;
+  }
+  return true;
+}
+
+bool OutsideGate::tested() const {
+  std::lock_guard lock(mutex_);
+  return state_ != State::Untested;
+}
+
+bool OutsideGate::failed() const {
+  std::lock_guard lock(mutex_);
+  return state_ == State::Failed;
+}
 
 bool isHttpLink(std::string_view link) {
   return text::startsWithCI(link, "http://") || text::startsWithCI(link, "https://");

@@ -88,6 +88,46 @@ class SharedVerdicts {
   std::set<std::string, std::less<>> asking_;
 };
 
+// The host an http(s) URL names, in small letters, without user, port or
+// brackets ("http://me@[::1]:8080/p" gives "::1"); "" when it names none.
+std::string hostOf(std::string_view url);
+
+// The addresses a host name has, as text ("10.0.0.7", "fe80::1"); none when
+// it cannot be resolved.
+using HostResolver = std::function<std::vector<std::string>(const std::string& host)>;
+HostResolver systemResolver();
+
+// Whether host is on this computer or on a private network: "localhost"
+// and the names below it, an address of this computer (loopback) or of a
+// private network (10/8, 172.16/12, 192.168/16, link-local 169.254/16 and
+// fe80::/10, unique local fc00::/7), or a name all of whose addresses are
+// such (resolved with resolve).
+bool isLocalOrPrivateHost(const std::string& host, const HostResolver& resolve);
+
+// The test of the outside, made once per run before the first request to a
+// host beyond this computer and the private networks, and shared by the
+// pages checked side by side: a run whose external links all stay at home
+// (an intranet, a server on this computer) never makes it.
+class OutsideGate {
+ public:
+  // test: true when the outside can be reached; it runs once, and pages
+  // that need its answer meanwhile wait for it.
+  explicit OutsideGate(std::function<bool()> test, HostResolver resolve = systemResolver());
+  // Whether urls may be asked: at once when every one stays at home or the
+  // test has passed; false once it has failed.
+  bool allows(const std::vector<std::string>& urls);
+  bool tested() const;
+  bool failed() const;
+
+ private:
+  enum class State { Untested, Passed, Failed };
+  std::function<bool()> test_;
+  HostResolver resolve_;
+  mutable std::mutex mutex_;
+  State state_ = State::Untested;
+  std::map<std::string, bool, std::less<>> atHome_;  // by host, while untested
+};
+
 // "http://" or "https://" at the start, letter case ignored.
 bool isHttpLink(std::string_view link);
 // "//" at the start: the link names a host of its own and takes its page's

@@ -16,8 +16,12 @@ FileOutcome LinkCheckCall::startRun(RunContext& context) {
   moduleFor_.clear();
   siteFiles_ = 0;
   counted_ = {};
+  outsideGate_.reset();
   if (!context.settings().getBool("ExternalLinkChecking")) return FileOutcome::Done;
-  return testConnection(context);
+  // The run's context lives as long as the run.
+  outsideGate_ = std::make_shared<OutsideGate>(
+      [this, &context] { return testConnection(context) == FileOutcome::Done; }, resolve_);
+  return FileOutcome::Done;
 }
 
 FileOutcome LinkCheckCall::testConnection(RunContext& context) {
@@ -63,10 +67,11 @@ void LinkCheckCall::moduleForWebFolder(RunContext& context, Dialogs& dialogs) {
   run.webFolderPath = at.webFolderPath;
   run.webFolderName = at.webFolderName;
   run.scope = scopeOf(at.scope);
-  run.singleChosenFile = at.scope == RunScope::File;
+  run.singleChosenFile = at.oneFile;  // the run's own fact: a drop of several pages is no one file
   auto first = std::make_unique<CheckLinksModule>(run);
   moduleFor_ = at.canonicalWebFolder;
   if (timeout_) first->setRequestTimeout(timeout_);
+  first->setOutsideGate(outsideGate_);
   const SiteFileList::WalkResult listed = first->collectAllFiles(at.webFolderPath, context.stop);
   siteFiles_ = listed.files;
   if (!listed.errors.empty() && !listed.stopped) {
@@ -127,7 +132,9 @@ FileOutcome LinkCheckCall::handle(const FileItem& file, std::string text, std::s
     }
   }
   if (result.unexpectedError) throw std::runtime_error(result.errorMessage);
-  return context.stopRequested() ? FileOutcome::Stopped : FileOutcome::Done;
+  if (context.stopRequested()) return FileOutcome::Stopped;
+  // The outside could not be reached: the run ends, as the program aborts it.
+  return result.outsideUnreachable ? FileOutcome::Failed : FileOutcome::Done;
 }
 
 void LinkCheckCall::afterLastRow(RunContext& context) {

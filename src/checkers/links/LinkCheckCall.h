@@ -1,6 +1,7 @@
 #pragma once
 // "Check for Broken Links" as the processing run's per-file call: the test
-// of the internet connection before external links are checked, one
+// of the internet connection before the first external link beyond this
+// computer and the private networks is checked, one
 // CheckLinksModule per web folder with that folder's file list, each
 // page's rows added to the run's log, and the broken-links advice at the
 // end of the run.
@@ -44,10 +45,15 @@ class LinkCheckCall : public PerFileCall {
   // connection test (by default DirectConnect decides: 30 s on, 60 s off).
   void setRequestTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
   void setConnectionTimeout(std::chrono::milliseconds timeout) { connectionTimeout_ = timeout; }
+  // For tests: how host names are resolved when it is decided whether a
+  // link stays on this computer or a private network.
+  void setResolver(HostResolver resolve) { resolve_ = std::move(resolve); }
 
  private:
   // Done unless both sites' names cannot be resolved (Failed, after the
-  // message) or the run is stopped.
+  // message) or the run is stopped. Made before the first request beyond
+  // this computer and the private networks (OutsideGate), never when every
+  // external link of the run stays at home.
   FileOutcome testConnection(RunContext& context);
   // A module for the run's current web folder, its files listed; a folder
   // of it that cannot be read is told through dialogs.
@@ -67,6 +73,8 @@ class LinkCheckCall : public PerFileCall {
   std::string moduleFor_;  // the canonical web folder the modules resolve links in
   std::size_t siteFiles_ = 0;
   CheckLinksModule::Counters counted_;  // of the pages whose modules came back
+  std::shared_ptr<OutsideGate> outsideGate_;  // the run's, when external links are checked
+  HostResolver resolve_ = systemResolver();
   bool dontShowBrokenLinksMsg_ = false;
   std::optional<std::chrono::milliseconds> timeout_, connectionTimeout_;
 };

@@ -18,8 +18,7 @@ Scope scopeOf(RunScope scope) {
 std::string defineLogLine(Scope scope, bool inside, std::string_view relativePath,
                           std::string_view pageName, std::string_view webFolderName) {
   if (scope == Scope::None) return {};
-  if (!inside) return std::string(relativePath) + std::string(pageName) + "*";
-  return std::string(webFolderName) + "/" + std::string(relativePath);
+  return rowLabel(webFolderName, inside, relativePath, pageName);
 }
 
 }  // namespace trimora::links

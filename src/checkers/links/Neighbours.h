@@ -14,10 +14,9 @@ namespace trimora::links {
 enum class Scope { None, File, Folder, WebFolder };
 Scope scopeOf(RunScope scope);
 
-// Label for cell 0 of a row: for a page of the web folder (inside: its
-// path lies in it, links resolved), web folder name + "/" + relative path;
-// for a page of no web folder, relative path + page name + "*" (its output
-// lies directly in the output folder); "" with no scope.
+// Label for cell 0 of a row, as every row of a run names its page
+// (trimora::rowLabel; inside: its path lies in the web folder, links
+// resolved); "" with no scope.
 std::string defineLogLine(Scope scope, bool inside, std::string_view relativePath,
                           std::string_view pageName, std::string_view webFolderName);
 

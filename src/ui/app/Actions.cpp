@@ -10,11 +10,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "ui/app/JobRunner.h"
+#include "ui/app/ViewerEditing.h"
 
 namespace trimora::ui {
 
@@ -70,7 +74,7 @@ const std::vector<Menu>& menusOf(MenuBarKind bar) {
         kFind,
         {"EditFindNext", "Fi&nd Next...", "Ctrl+G", QKeySequence::FindNext},
         {"EditMenuLine", "-"},
-        {"EditPreferences", "Preferences..."}}},
+        {"EditPreferences", "Preferences...", "Ctrl+,", QKeySequence::Preferences}}},
       {"ConfigureMenu", "&Configure",
        {{"ConfigureAddWebFolder", "&Add Web Folder to Web Folder Menu..."},
         {"ConfigureRemoveWebFolder", "&Remove Web Folder from Web Folder Menu..."},
@@ -94,7 +98,7 @@ const std::vector<Menu>& menusOf(MenuBarKind bar) {
         {"ExtraOptions", "&Options..."}}},
       {"HelpMenu", "&Help ",
        {{"HelpQuickStart", "&Quick Start"},
-        {"HelpShowManual", "&Manual"},
+        {"HelpShowManual", "&Manual", "F1", QKeySequence::HelpContents},
         {"UntitledMenu1", "-"},
         {"HelpCustomerSupport", "&Product Support..."},
         {"InfoMenuLine", "-"},
@@ -127,16 +131,29 @@ const std::vector<Menu>& menusOf(MenuBarKind bar) {
         {"EditFindNext", "Find Next", "Ctrl+G", QKeySequence::FindNext},
         {"EditReplace", "Replace..."}}},
   };
+  // The main bar as another window shows it: Ctrl+W closes that window
+  // (the window's own shortcut), so Close Main Window has no key there.
+  static const std::vector<Menu> kOther = [] {
+    std::vector<Menu> menus = kMain;
+    for (Menu& menu : menus)
+      for (Item& item : menu.items)
+        if (std::string_view(item.name) == "FileCloseMainWindow") {
+          item.shortcut = "";
+          item.standard = QKeySequence::UnknownKey;
+        }
+    return menus;
+  }();
   switch (bar) {
     case MenuBarKind::Preferences: return kPreferences;
     case MenuBarKind::CodeEditor: return kCodeEditor;
+    case MenuBarKind::OtherWindow: return kOther;
     case MenuBarKind::Main: break;
   }
   return kMain;
 }
 
 constexpr MenuBarKind kBars[] = {MenuBarKind::Main, MenuBarKind::Preferences,
-                                 MenuBarKind::CodeEditor};
+                                 MenuBarKind::CodeEditor, MenuBarKind::OtherWindow};
 
 bool isSeparator(const Item& item) { return std::string_view(item.caption) == "-"; }
 
@@ -161,10 +178,12 @@ TextFocus documentFocus(const Field* field) {
           .canUndo = field->document()->isUndoAvailable()};
 }
 
-TextFocus textFocus() {
+TextFocus textFocus(QWidget* w) {
   TextFocus f;
-  QWidget* w = QApplication::focusWidget();
-  if (auto* line = qobject_cast<QLineEdit*>(w)) {
+  if (auto* v = w ? dynamic_cast<ViewerEditing*>(w->window()) : nullptr; v && v->viewerHasFocus(w)) {
+    f.present = true;
+    f.viewer = true;
+  } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
     f.present = true;
     f.readOnly = line->isReadOnly();
     f.hasSelection = line->hasSelectedText();
@@ -190,9 +209,23 @@ void editText(Field* field, const QString& item) {
   }
 }
 
-void editFocusedField(const QString& item) {
-  QWidget* w = QApplication::focusWidget();
-  if (auto* line = qobject_cast<QLineEdit*>(w)) editText(line, item);
+// A window the user sees as one: not a menu, tooltip or other popup.
+bool onScreenWindow(const QWidget* w) {
+  switch (w->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Tool:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void editFocusedField(QWidget* w, const QString& item) {
+  if (auto* v = w ? dynamic_cast<ViewerEditing*>(w->window()) : nullptr; v && v->viewerHasFocus(w))
+    v->viewerEdit(item);
+  else if (auto* line = qobject_cast<QLineEdit*>(w)) editText(line, item);
   else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) editText(plain, item);
   else if (auto* rich = qobject_cast<QTextEdit*>(w)) editText(rich, item);
 }
@@ -208,7 +241,8 @@ Actions::Actions(JobRunner& jobs, QObject* parent) : QObject(parent), jobs_(jobs
         QAction* shared = nullptr;
         for (MenuBarKind other : kBars) {
           QAction* a = action(item.name, other);
-          if (a && a->text() == QString::fromUtf8(item.caption)) shared = a;
+          if (a && a->text() == QString::fromUtf8(item.caption) && a->shortcuts() == shortcutsOf(item))
+            shared = a;
         }
         if (!shared) {
           auto owned = std::make_unique<QAction>(QString::fromUtf8(item.caption));
@@ -227,6 +261,7 @@ Actions::Actions(JobRunner& jobs, QObject* parent) : QObject(parent), jobs_(jobs
   action("ExtraOptions")->setVisible(false);
 
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && !qobject_cast<QMenuBar*>(now) && !qobject_cast<QMenu*>(now)) beforeMenuBar_ = now;
     if (now) {
       QWidget* window = now->window();
       for (const Registered& r : windows_)
@@ -278,7 +313,7 @@ QMenuBar* Actions::buildMenuBar(MenuBarKind kind, QWidget* window) {
 }
 
 void Actions::addMainMenuBar(QWidget* window) {
-  QMenuBar* bar = buildMenuBar(MenuBarKind::Main, window);
+  QMenuBar* bar = buildMenuBar(MenuBarKind::OtherWindow, window);
   if (auto* main = qobject_cast<QMainWindow*>(window)) main->setMenuBar(bar);
   else if (QLayout* layout = window->layout()) layout->setMenuBar(bar);
   const int grow = bar->sizeHint().height();
@@ -303,6 +338,22 @@ void Actions::registerWindow(QWidget* window, FrontWindow kind) {
   windows_.push_back({window, kind});
   if (!lastFront_) lastFront_ = window;
   window->installEventFilter(this);
+  // F1 opens the manual from every window, whether its bar has the item or
+  // not.
+  if (QAction* manual = action("HelpShowManual")) window->addAction(manual);
+  // Ctrl+W closes the window it is pressed in, with a menu bar or without;
+  // in the main window and the wizard, whose bar is the main one, it is
+  // Close Main Window's own key.
+  if (kind != FrontWindow::Main && kind != FrontWindow::Welcome &&
+      !window->findChild<QShortcut*>("CloseWindowShortcut", Qt::FindDirectChildrenOnly)) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
+    const QKeySequence ctrlW(Qt::CTRL | Qt::Key_W);
+    if (!keys.contains(ctrlW)) keys.append(ctrlW);
+    auto* close = new QShortcut(window);
+    close->setObjectName("CloseWindowShortcut");
+    close->setKeys(keys);
+    connect(close, &QShortcut::activated, window, [window] { window->close(); });
+  }
 }
 
 bool Actions::eventFilter(QObject* watched, QEvent* event) {
@@ -336,11 +387,26 @@ void Actions::forget(QObject* owner) {
   disconnect(this, nullptr, owner, nullptr);
 }
 
+QWidget* Actions::editFocus() const {
+  // A menu bar opened from the keyboard (Alt+E) takes the focus for its
+  // walk, and so does its menu: the edit items are still those of the
+  // field, or the viewer, the focus came from.
+  QWidget* w = QApplication::focusWidget();
+  if ((qobject_cast<QMenuBar*>(w) || qobject_cast<QMenu*>(w)) && beforeMenuBar_ &&
+      beforeMenuBar_->isVisible())
+    return beforeMenuBar_;
+  return w;
+}
+
 QWidget* Actions::front() const {
   if (menuWindow_) return menuWindow_;
   QWidget* active = QApplication::activeWindow();
   for (const Registered& r : windows_)
-    if (active && r.window == active) return active;
+    if (active && active->isVisible() && r.window == active) return active;
+  // A window that has gone is in front no longer: the main window is, when shown.
+  if (lastFront_ && !lastFront_->isVisible())
+    for (const Registered& r : windows_)
+      if (r.window && r.kind == FrontWindow::Main && r.window->isVisible()) return r.window;
   return lastFront_;
 }
 
@@ -361,9 +427,21 @@ MenuState Actions::collectState() const {
     if (r.kind == FrontWindow::Preferences) s.prefsWindowVisible = true;
     if (r.kind == FrontWindow::Welcome) s.welcomeVisible = true;
   }
+  s.questionShown = QApplication::activeModalWidget() != nullptr;
+  // Every window on screen besides the main window, whatever it is: the
+  // last one to go with the main window closed ends the program.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || !onScreenWindow(w)) continue;
+    if (std::any_of(windows_.begin(), windows_.end(), [w](const Registered& r) {
+          return r.window == w && r.kind == FrontWindow::Main;
+        }))
+      continue;
+    ++s.otherWindowsVisible;
+    if (leadsToMainWindow(w)) s.otherWindowLeadsBack = true;
+  }
   for (const Source& source : sources_)
     if (source.owner) source.fill(s);
-  s.focus = textFocus();
+  s.focus = textFocus(editFocus());
   return s;
 }
 
@@ -379,7 +457,27 @@ const Actions::Handler* Actions::handlerFor(const QString& item) const {
   return application;
 }
 
+const MenuEnabling& Actions::now() {
+  refresh();
+  return current_;
+}
+
 void Actions::refresh() {
+  // Applying the result may move the focus, which asks again: that turn
+  // runs once this one is done.
+  if (refreshing_) {
+    again_ = true;
+    return;
+  }
+  refreshing_ = true;
+  do {
+    again_ = false;
+    applyOnce();
+  } while (again_);
+  refreshing_ = false;
+}
+
+void Actions::applyOnce() {
   current_ = menuEnabling(collectState());
   for (const auto& [key, a] : byBar_) {
     const QString name = a->objectName();
@@ -396,7 +494,7 @@ void Actions::dispatch(const QString& item) {
   const std::string name = item.toStdString();
   if (!current_.isEnabled(name)) return;
   if (current_.performedByTextField(name)) {
-    editFocusedField(item);
+    editFocusedField(editFocus(), item);
   } else if (const Handler* h = handlerFor(item)) {
     auto run = h->run;  // the handler may replace itself
     run();

@@ -37,7 +37,9 @@ class JobRunner;
 // The three menu bars: the main one (main window, and any window without
 // a bar of its own that wants one), the preferences window's and the code
 // editor's.
-enum class MenuBarKind { Main, Preferences, CodeEditor };
+// OtherWindow: the main bar as the windows without a bar of their own show
+// it (addMainMenuBar).
+enum class MenuBarKind { Main, Preferences, CodeEditor, OtherWindow };
 
 class Actions : public QObject {
   Q_OBJECT
@@ -55,9 +57,11 @@ class Actions : public QObject {
   // A new menu bar of that kind, owned by `window` (set it with
   // QMainWindow::setMenuBar or QLayout::setMenuBar).
   QMenuBar* buildMenuBar(MenuBarKind kind, QWidget* window);
-  // Gives a window that has no bar of its own the main bar, so that every
-  // window of the program offers the way back to a hidden main window
-  // (Open Main Window) and Quit, and registers it (FrontWindow::Other).
+  // Gives a window that has no bar of its own the main bar, so that the
+  // program's windows offer the way back to a hidden main window (Open
+  // Main Window) and Quit, and registers it (FrontWindow::Other). Modal
+  // questions and small dialogs (About, notices, sheets, Find) get none:
+  // they are only registered.
   // The window grows by the bar's height: its contents keep their room.
   // Call it once the window's layout is set.
   void addMainMenuBar(QWidget* window);
@@ -82,6 +86,8 @@ class Actions : public QObject {
   // Computes the enabling from the current state and applies it.
   void refresh();
   const MenuEnabling& current() const { return current_; }
+  // What the windows may do now, from the state as it is at this moment.
+  const MenuEnabling& now();
   FrontWindow frontKind() const;
 
  protected:
@@ -109,7 +115,9 @@ class Actions : public QObject {
   void dispatch(const QString& item);
   const Handler* handlerFor(const QString& item) const;
   QWidget* front() const;
+  QWidget* editFocus() const;
   MenuState collectState() const;
+  void applyOnce();
 
   JobRunner& jobs_;
   std::vector<std::unique_ptr<QAction>> owned_;
@@ -117,9 +125,12 @@ class Actions : public QObject {
   std::vector<Registered> windows_;
   QPointer<QWidget> lastFront_;
   QPointer<QWidget> menuWindow_;  // whose bar has a menu open
+  QPointer<QWidget> beforeMenuBar_;  // the focus before a menu bar took it
   std::map<QString, std::vector<Handler>> handlers_;  // by item name
   std::vector<Source> sources_;
   MenuEnabling current_;
+  bool refreshing_ = false;
+  bool again_ = false;
 };
 
 }  // namespace trimora::ui

@@ -3,6 +3,7 @@
 // tests can answer with a scripted double; the program uses QtFilePicker.
 // Called on the UI thread only, from a user's own action.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct PickRequest {
   std::string startFolder{};  // "" : the home folder
   std::string suggestedName{};  // Save: the name offered
   std::vector<std::string> nameFilters{};  // "Web pages (*.htm *.html)"; none: every file
+  // Of the files the name filters let through, those the dialog lists, by
+  // name (folders are always listed); none: all of them. Where a dialog
+  // can take no such test, the name filters alone decide.
+  std::function<bool(const std::string& name)> acceptsFile{};
 };
 
 class FilePicker {

@@ -46,12 +46,16 @@ class JobRunner : public QObject {
     // (a run once at another level); the live settings stay as they are.
     std::function<void(Settings&)> adjustSnapshot{};
     std::function<void()> finished{};  // on the UI thread, once the job has really ended
+    // On the UI thread, in start(), when no thread could be made for the
+    // job: it says so in its own words. The runner is then as it was.
+    std::function<void()> couldNotStart{};
   };
 
   using QObject::QObject;
   ~JobRunner() override = default;
 
-  // False (and nothing started) while a job is alive.
+  // False (and nothing started) while a job is alive, or when no thread
+  // could be made for it (after its couldNotStart).
   virtual bool start(Request request) = 0;
   // Asks the running job to stop; it stops at its next check.
   virtual void requestStop() = 0;

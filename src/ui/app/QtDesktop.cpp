@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDesktopServices>
 #include <QFile>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QStringList>
 #include <QString>
@@ -25,16 +26,30 @@ bool QtDesktop::openUrl(const std::string& url) {
                    QUrl::StrictMode));
 }
 
+namespace {
+// Runs the command as the list it is: no shell sees the path.
+bool start(const platform::Command& command) {
+  QStringList args;
+  for (std::size_t i = 1; i < command.size(); ++i) args << QFile::decodeName(QByteArray::fromStdString(command[i]));
+  return QProcess::startDetached(QFile::decodeName(QByteArray::fromStdString(command.front())), args);
+}
+}  // namespace
+
 bool QtDesktop::openTextFile(const std::string& path) {
   if (path.empty()) return false;
-  for (const platform::Command& command : platform::textEditorCommands(path, platform::systemEnvironment())) {
-    QStringList args;
-    for (std::size_t i = 1; i < command.size(); ++i) args << QFile::decodeName(QByteArray::fromStdString(command[i]));
-    // Run as the list it is: no shell sees the path.
-    if (QProcess::startDetached(QFile::decodeName(QByteArray::fromStdString(command.front())), args))
-      return true;
-  }
+  for (const platform::Command& command : platform::textEditorCommands(path, platform::systemEnvironment()))
+    if (start(command)) return true;
   return false;
+}
+
+platform::PageOpening QtDesktop::openPage(const std::string& path) {
+  // The kind of page by its name and bytes, as the desktop tells it.
+  const QString type =
+      QMimeDatabase().mimeTypeForFile(QFile::decodeName(QByteArray::fromStdString(path))).name();
+  const platform::Command command =
+      platform::openerCommand(path, type.toStdString(), platform::systemEnvironment());
+  if (command.empty()) return platform::PageOpening::NoOtherOpener;
+  return start(command) ? platform::PageOpening::Opened : platform::PageOpening::Failed;
 }
 
 bool QtDesktop::openFile(const std::string& path) {

@@ -9,6 +9,7 @@ class QtDesktop : public platform::Desktop {
  public:
   bool openUrl(const std::string& url) override;
   bool openFile(const std::string& path) override;
+  platform::PageOpening openPage(const std::string& path) override;
   bool openTextFile(const std::string& path) override;
 };
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QString>
 
+#include "ui/app/DialogOwner.h"
 #include "ui/app/UiThread.h"
 
 namespace trimora::ui {
@@ -28,7 +29,8 @@ DialogButton QtDialogs::show(const DialogRequest& request) {
 }
 
 DialogButton QtDialogs::showNow(const DialogRequest& request) {
-  QMessageBox box(parent_);
+  QMessageBox box(dialogOwner(parent_));
+  box.setWindowTitle(QStringLiteral("Trimora"));  // what the window list shows
   box.setIcon(iconFor(request.icon));
   box.setText(qs(request.message));
   if (!request.explanation.empty()) box.setInformativeText(qs(request.explanation));
@@ -56,7 +58,11 @@ DialogButton QtDialogs::showNow(const DialogRequest& request) {
     check = new QCheckBox(qs(request.checkBoxCaption), &box);
     box.setCheckBox(check);
   }
-  box.setDefaultButton(action);
+  // Return presses the default button.
+  QPushButton* byReturn = action;
+  if (request.returnButton == DialogButton::Cancel && cancel) byReturn = cancel;
+  if (request.returnButton == DialogButton::Third && third) byReturn = third;
+  box.setDefaultButton(byReturn);
   // Escape and the close box give the choice that changes nothing.
   QAbstractButton* escape = action;
   if (request.escapeButton == DialogButton::Cancel && cancel) escape = cancel;

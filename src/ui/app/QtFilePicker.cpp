@@ -1,12 +1,15 @@
 #include "ui/app/QtFilePicker.h"
 
 #include <QByteArray>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
+
+#include "ui/app/DialogOwner.h"
 
 namespace trimora::ui {
 
@@ -44,17 +47,23 @@ bool DotFileFilter::filterAcceptsRow(int row, const QModelIndex& parent) const {
   auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
   if (!files) return true;
   const QModelIndex index = files->index(row, 0, parent);
-  return files->isDir(index) || !files->fileName(index).startsWith(QLatin1Char('.'));
+  if (files->isDir(index)) return true;
+  const QString name = files->fileName(index);
+  if (name.startsWith(QLatin1Char('.'))) return false;
+  return !accepts_ || accepts_(QFile::encodeName(name).toStdString());
+}
+
+std::string chooserTitle(const PickRequest& request, bool desktopDialog) {
+  return desktopDialog && !request.prompt.empty() ? request.prompt : request.title;
 }
 
 std::vector<std::string> QtFilePicker::pick(const PickRequest& request) {
-  QFileDialog dialog(parent_);
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog.setProxyModel(new DotFileFilter(&dialog));
-  dialog.setFilter(dialog.filter() | QDir::Hidden);
+  QFileDialog dialog(dialogOwner(parent_));
   dialog.setWindowModality(Qt::ApplicationModal);
-  if (!request.title.empty()) dialog.setWindowTitle(qs(request.title));
-  if (!request.prompt.empty()) addPrompt(dialog, qs(request.prompt));
+  // The desktop's own dialog, where it has one, takes the title it is
+  // given when it opens: the prompt.
+  dialog.setWindowTitle(qs(chooserTitle(request, true)));
+  dialog.setProxyModel(new DotFileFilter(&dialog, request.acceptsFile));  // Qt's dialog only
 
   switch (request.mode) {
     case PickRequest::Mode::OpenFile: dialog.setFileMode(QFileDialog::ExistingFile); break;
@@ -80,8 +89,21 @@ std::vector<std::string> QtFilePicker::pick(const PickRequest& request) {
   if (!request.actionCaption.empty()) dialog.setLabelText(QFileDialog::Accept, qs(request.actionCaption));
   if (!request.cancelCaption.empty()) dialog.setLabelText(QFileDialog::Reject, qs(request.cancelCaption));
 
+  // Shown first, so as to know which dialog the desktop gave: its own, or
+  // Qt's, which shows the prompt above its list, the title the program
+  // gives and every folder, but no dot-files.
+  QEventLoop answered;
+  QObject::connect(&dialog, &QDialog::finished, &answered, &QEventLoop::quit);
+  dialog.show();
+  if (!dialog.testAttribute(Qt::WA_DontShowOnScreen)) {
+    dialog.setWindowTitle(qs(chooserTitle(request, false)));
+    if (!request.prompt.empty()) addPrompt(dialog, qs(request.prompt));
+    dialog.setFilter(dialog.filter() | QDir::Hidden);
+  }
+  answered.exec();
+
   std::vector<std::string> chosen;
-  if (dialog.exec() != QDialog::Accepted) return chosen;
+  if (dialog.result() != QDialog::Accepted) return chosen;
   for (const QString& path : dialog.selectedFiles()) {
     std::string p = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
     if (QFileInfo(path).isDir() && (p.empty() || p.back() != '/')) p.push_back('/');

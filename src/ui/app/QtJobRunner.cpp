@@ -22,15 +22,13 @@ bool QtJobRunner::start(Request request) {
   if (!*ticket) return false;
   if (thread_.joinable()) thread_.join();  // the previous job's thread has returned already
 
-  state_.IsProcessing = true;
-  emit busyChanged(true);
   auto observer =
       request.observer ? std::make_shared<QueuedObserver>(*request.observer, this) : nullptr;
   auto finished = std::make_shared<std::function<void()>>(std::move(request.finished));
   Settings snapshot = live_;
   if (request.adjustSnapshot) request.adjustSnapshot(snapshot);
-  thread_ = std::jthread([this, snapshot = std::move(snapshot), work = std::move(request.work),
-                          observer, finished, ticket](std::stop_token stop) {
+  auto body = [this, snapshot = std::move(snapshot), work = std::move(request.work), observer,
+               finished, ticket](std::stop_token stop) {
     JobContext context{snapshot, stop, observer ? static_cast<RunObserver&>(*observer)
                                                 : nullObserver()};
     try {
@@ -51,8 +49,24 @@ bool QtJobRunner::start(Request request) {
           if (!busy()) emit busyChanged(false);
         },
         Qt::QueuedConnection);
-  });
+  };
+  try {
+    thread_ = makeThread(std::move(body));
+  } catch (const std::exception&) {
+    // No thread, no job: the runner stays free, and the caller says why.
+    ticket->release();
+    if (request.couldNotStart) request.couldNotStart();
+    return false;
+  }
+  // The job's end reaches this thread only through its queue, so it comes
+  // after these.
+  state_.IsProcessing = true;
+  emit busyChanged(true);
   return true;
+}
+
+std::jthread QtJobRunner::makeThread(std::function<void(std::stop_token)> body) {
+  return std::jthread(std::move(body));
 }
 
 void QtJobRunner::requestStop() {

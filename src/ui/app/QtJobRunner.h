@@ -3,7 +3,9 @@
 // application's job guard. Start and stop are called on the UI thread.
 // While a job runs, AppState::IsProcessing is set.
 
+#include <functional>
 #include <memory>
+#include <stop_token>
 #include <thread>
 
 #include "processing/JobGuard.h"
@@ -28,6 +30,11 @@ class QtJobRunner : public JobRunner {
   bool start(Request request) override;
   void requestStop() override;
   bool busy() const override { return guard_.busy(); }
+
+ protected:
+  // The job's thread, running body; throws (std::system_error) when the
+  // system cannot make one.
+  virtual std::jthread makeThread(std::function<void(std::stop_token)> body);
 
  private:
   const Settings& live_;

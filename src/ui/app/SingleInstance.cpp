@@ -8,6 +8,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QLocalServer>
+#include <QList>
 #include <QLocalSocket>
 
 namespace trimora::ui {
@@ -39,13 +40,16 @@ SingleInstance::SingleInstance(QString socketPath, QObject* parent)
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::handOver(const QStringList& paths, int timeoutMs) {
+bool SingleInstance::handOver(const std::vector<std::string>& paths, int timeoutMs) {
   QLocalSocket socket;
   socket.connectToServer(path_);
   if (!socket.waitForConnected(timeoutMs)) return false;
+  // Bytes, not text: a name that is not UTF-8 arrives as it is.
+  QList<QByteArray> names;
+  for (const std::string& p : paths) names << QByteArray::fromStdString(p);
   QByteArray message;
   QDataStream out(&message, QIODevice::WriteOnly);
-  out << paths;
+  out << names;
   QByteArray framed;
   QDataStream frame(&framed, QIODevice::WriteOnly);
   frame << message;
@@ -86,9 +90,11 @@ void SingleInstance::accept() {
       QByteArray message;
       in >> message;
       if (!in.commitTransaction()) return;  // not all there yet
-      QStringList paths;
+      QList<QByteArray> names;
       QDataStream read(message);
-      read >> paths;
+      read >> names;
+      std::vector<std::string> paths;
+      for (const QByteArray& name : names) paths.push_back(name.toStdString());
       socket->write(QByteArray(1, kAck));
       socket->flush();
       emit opened(paths);

@@ -12,7 +12,9 @@
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
+
+#include <string>
+#include <vector>
 
 class QLocalServer;
 
@@ -27,16 +29,17 @@ class SingleInstance : public QObject {
   explicit SingleInstance(QString socketPath, QObject* parent = nullptr);
   ~SingleInstance() override;
 
-  // Hands the paths (absolute) to a running instance; true when it took
-  // them, so this launch ends. False when none runs.
-  bool handOver(const QStringList& paths, int timeoutMs = 3000);
+  // Hands the paths (absolute; bytes as the system names them) to a
+  // running instance; true when it took them, so this launch ends. False
+  // when none runs.
+  bool handOver(const std::vector<std::string>& paths, int timeoutMs = 3000);
   // Listens for later launches; a socket left by a program that ended
   // without removing it is replaced. False when listening failed.
   bool listen();
 
  signals:
   // A later launch's paths (empty: it only asked to be shown).
-  void opened(const QStringList& paths);
+  void opened(const std::vector<std::string>& paths);
 
  private:
   void accept();

@@ -1,11 +1,13 @@
 #include "ui/editor/BrowserWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "editor/WindowPlacing.h"
@@ -13,6 +15,12 @@
 #include "ui/editor/ViewerStrip.h"
 
 namespace trimora::ui {
+
+bool BrowserWindow::viewerHasFocus(const QWidget* focus) const {
+  return focus && (focus == PageViewer || PageViewer->isAncestorOf(focus));
+}
+
+void BrowserWindow::viewerEdit(const QString& item) { PageViewer->edit(item); }
 
 BrowserWindow::BrowserWindow(UiServices& services, std::function<void()> viewPage, QWidget* parent)
     : QWidget(parent, Qt::Window), services_(services), viewPage_(std::move(viewPage)) {
@@ -43,6 +51,9 @@ BrowserWindow::BrowserWindow(UiServices& services, std::function<void()> viewPag
   services_.actions.addMainMenuBar(this);
 
   connect(PushButton1, &QPushButton::clicked, this, &BrowserWindow::PushButton1_Action);
+  // Escape closes the viewer as its Close button does.
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, PushButton1,
+          &QPushButton::click);
   connect(HelpButton, &QPushButton::clicked, this, &BrowserWindow::HelpButton_Action);
   // The engine's own signals are answered after it has returned.
   connect(PageViewer, &PageView::newWindowRequested, this, &BrowserWindow::subwindowRequested,

@@ -18,11 +18,13 @@
 class QLineEdit;
 class QPushButton;
 
+#include "ui/app/ViewerEditing.h"
+
 namespace trimora::ui {
 
 class PageView;
 
-class BrowserWindow : public QWidget {
+class BrowserWindow : public QWidget, public ViewerEditing {
   Q_OBJECT
  public:
   static constexpr int kDesignWidth = 940, kDesignHeight = 620;
@@ -43,6 +45,10 @@ class BrowserWindow : public QWidget {
 
  signals:
   void closedForBrowser();
+
+ public:
+  bool viewerHasFocus(const QWidget* focus) const override;
+  void viewerEdit(const QString& item) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

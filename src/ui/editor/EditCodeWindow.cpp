@@ -78,7 +78,7 @@ void EditCodeWindow::createControls() {
   EditCodeField->setObjectName("EditCodeField");
   EditCodeField->setAccessibleName("Code");
 
-  FindButton = new QPushButton("&Find...", central);
+  FindButton = new QPushButton("F&ind...", central);
   FindButton->setObjectName("FindButton");
   FindNextButton = new QPushButton("Find &Next", central);
   FindNextButton->setObjectName("FindNextButton");
@@ -324,6 +324,8 @@ bool EditCodeWindow::mayDiscard() {
   ask.thirdCaption = "Don't Save";
   ask.showCancel = true;
   ask.icon = static_cast<int>(DialogIcon::Note);
+  // A hurried Return neither writes the page nor drops the changes.
+  ask.returnButton = DialogButton::Cancel;
   switch (services_.dialogs.show(ask)) {
     case DialogButton::Action: return done(SaveChanges());
     case DialogButton::Third: return true;

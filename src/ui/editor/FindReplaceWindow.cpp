@@ -167,15 +167,25 @@ void FindReplaceWindow::tabChanged(int tab) {
   if (tab == 0) {
     if (!SearchText->text().isEmpty()) FindText->setText(SearchText->text());
     FindButton->setDefault(true);
-    FindText->setFocus();
+    focusSearchField(FindText);
   } else {
     if (!FindText->text().isEmpty()) SearchText->setText(FindText->text());
     // The same text again is no change of the field, but its buttons follow it.
     ReplaceButton->setEnabled(!SearchText->text().isEmpty());
     ReplaceAllButton->setEnabled(!SearchText->text().isEmpty());
     ReplaceButton->setDefault(true);
-    SearchText->setFocus();
+    focusSearchField(SearchText);
   }
+}
+
+void FindReplaceWindow::focusSearchField(QLineEdit* field) {
+  // What the field's focus event does, done here too: the field may hold
+  // the focus already (it moved there when the other page went), and then
+  // no focus event comes to select its text, so that typing would add to
+  // the guess instead of replacing it.
+  field->setFocus(Qt::OtherFocusReason);
+  field->setText(editor_.currentString);
+  field->selectAll();
 }
 
 void FindReplaceWindow::findTextChanged(const QString& text) {

@@ -46,6 +46,7 @@ class FindReplaceWindow : public QDialog {
  private:
   void createControls();
   void tabChanged(int tab);
+  void focusSearchField(QLineEdit* field);
   void findTextChanged(const QString& text);
   void searchTextChanged(const QString& text);
 

@@ -1,6 +1,8 @@
 #include "ui/editor/ImageWindow.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -9,6 +11,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -17,6 +20,17 @@
 #include "ui/editor/ViewerStrip.h"
 
 namespace trimora::ui {
+
+bool ImageWindow::viewerHasFocus(const QWidget* focus) const {
+  return focus && (focus == ImageViewer || ImageViewer->isAncestorOf(focus));
+}
+
+void ImageWindow::viewerEdit(const QString& item) {
+  // The picture is all there is to select: Cut and Copy copy it, and it
+  // stays shown.
+  if (item == QLatin1String("EditCut") || item == QLatin1String("EditCopy"))
+    QApplication::clipboard()->setPixmap(picture->pixmap());
+}
 
 ImageWindow::ImageWindow(UiServices& services, QWidget* parent)
     : QWidget(parent, Qt::Window), services_(services) {
@@ -30,6 +44,7 @@ ImageWindow::ImageWindow(UiServices& services, QWidget* parent)
   ImageViewer->setObjectName("ImageViewer");
   ImageViewer->setFrameShape(QFrame::NoFrame);
   ImageViewer->setAlignment(Qt::AlignCenter);
+  ImageViewer->setFocusPolicy(Qt::StrongFocus);  // the picture takes Copy and Select All
   picture = new QLabel;
   picture->setObjectName("picture");
   ImageViewer->setWidget(picture);
@@ -48,6 +63,9 @@ ImageWindow::ImageWindow(UiServices& services, QWidget* parent)
   services_.actions.addMainMenuBar(this);
 
   connect(PushButton1, &QPushButton::clicked, this, &ImageWindow::PushButton1_Action);
+  // Escape closes the viewer as its Close button does.
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, PushButton1,
+          &QPushButton::click);
   connect(HelpButton, &QPushButton::clicked, this, &ImageWindow::HelpButton_Action);
 }
 

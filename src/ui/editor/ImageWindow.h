@@ -16,9 +16,11 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 
+#include "ui/app/ViewerEditing.h"
+
 namespace trimora::ui {
 
-class ImageWindow : public QWidget {
+class ImageWindow : public QWidget, public ViewerEditing {
   Q_OBJECT
  public:
   explicit ImageWindow(UiServices& services, QWidget* parent = nullptr);
@@ -35,6 +37,9 @@ class ImageWindow : public QWidget {
   QLineEdit* ImageName = nullptr;
   QPushButton* HelpButton = nullptr;
   QPushButton* PushButton1 = nullptr;  // "Close"
+
+  bool viewerHasFocus(const QWidget* focus) const override;
+  void viewerEdit(const QString& item) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -17,6 +17,8 @@ class PageView : public QWidget {
   // Shows an empty page, so that the next page does not first show the
   // last one.
   virtual void clear() = 0;
+  // The Edit menu's "EditCut", "EditCopy" or "EditSelectAll" on the page.
+  virtual void edit(const QString& item) = 0;
 
  signals:
   // A page did not load (or its renderer ended).

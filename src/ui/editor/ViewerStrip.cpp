@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "ui/app/Actions.h"
+#include "ui/app/Fonts.h"
 
 namespace trimora::ui {
 
@@ -22,10 +23,7 @@ ViewerStrip makeViewerStrip(QWidget* parent, const char* pathName) {
   s.path->setReadOnly(true);
   s.path->setFocusPolicy(Qt::ClickFocus);
   s.path->setCursor(Qt::ArrowCursor);
-  QPalette grey = s.path->palette();
-  grey.setColor(QPalette::Base, QColor(0xE5, 0xE5, 0xE5));
-  grey.setColor(QPalette::Text, Qt::black);
-  s.path->setPalette(grey);
+  setReadOnlyLook(s.path);
   label->setBuddy(s.path);
   s.help = new QPushButton("Help", s.strip);
   s.help->setObjectName("HelpButton");

@@ -54,9 +54,7 @@ class LinkLabel : public QLabel {
     setObjectName(QString::fromLatin1(name));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, QColor(0x00, 0x08, 0xFF));
-    setPalette(p);
+    setTextColour(this, QColor(0x00, 0x08, 0xFF));
   }
   std::function<void()> activated;
 
@@ -94,7 +92,7 @@ AboutTMR::AboutTMR(const AppState& state, Dialogs& dialogs, platform::Desktop& d
       dialogs_(dialogs),
       desktop_(desktop) {
   setObjectName(QStringLiteral("AboutTMR"));
-  setWindowTitle(QString());
+  setWindowTitle(QStringLiteral("About Trimora"));
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
 
@@ -169,10 +167,13 @@ AboutTMR::AboutTMR(const AppState& state, Dialogs& dialogs, platform::Desktop& d
   infoRect_->setObjectName(QStringLiteral("InfoRect"));
   infoRect_->setAutoFillBackground(true);
   {
+    // The design's near-white panel; a dark palette keeps its own colours.
     QPalette p = infoRect_->palette();
-    p.setColor(QPalette::Window, QColor(0xF5, 0xF5, 0xF5));
-    p.setColor(QPalette::Base, QColor(0xF5, 0xF5, 0xF5));
-    infoRect_->setPalette(p);
+    if (!isDark(p.color(QPalette::Window))) {
+      p.setColor(QPalette::Window, QColor(0xF5, 0xF5, 0xF5));
+      p.setColor(QPalette::Base, QColor(0xF5, 0xF5, 0xF5));
+      infoRect_->setPalette(p);
+    }
   }
   auto* legal = new QPlainTextEdit(infoRect_);
   legal->setObjectName(QStringLiteral("MoreInfo"));

@@ -58,7 +58,7 @@ QuestionsAnswers* Guidance::questionsAnswers() {
 AboutTMR* Guidance::aboutWindow() {
   if (!about_) {
     about_ = new AboutTMR(services_.state, services_.dialogs, services_.desktop, parent_);
-    services_.actions.addMainMenuBar(about_);
+    services_.actions.registerWindow(about_, FrontWindow::Other);
   }
   return about_;
 }

@@ -1,6 +1,8 @@
 #include "ui/guidance/GuidanceTexts.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QPalette>
 #include <QFile>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -8,6 +10,8 @@
 #include <QTextDocument>
 
 #include <algorithm>
+
+#include "ui/app/Fonts.h"
 
 namespace trimora::ui {
 
@@ -23,7 +27,7 @@ void markWarning(QTextDocument& doc, const QString& word, const QString& after) 
   mark.setPosition(hit.selectionStart() + static_cast<int>(word.size()), QTextCursor::KeepAnchor);
   QTextCharFormat warning;
   warning.setFontWeight(QFont::Bold);
-  warning.setForeground(QColor(255, 0, 25));
+  warning.setForeground(readableText(QColor(255, 0, 25), QApplication::palette().color(QPalette::Base)));
   mark.mergeCharFormat(warning);
 }
 

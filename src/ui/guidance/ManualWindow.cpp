@@ -76,7 +76,7 @@ ManualWindow::ManualWindow(AppState& state, Dialogs& dialogs, QWidget* parent)
   link.setUnderline(true);
   for (const ContentsRow& row : kContents) {
     auto* item = new QListWidgetItem(QString::fromUtf8(row.caption), contents_);
-    item->setForeground(QColor(0x00, 0x00, 0xFF));
+    item->setForeground(readableText(QColor(0x00, 0x00, 0xFF), flat.color(QPalette::Base)));
     item->setFont(link);
   }
   contents_->setFixedHeight(contents_->sizeHintForRow(0) * static_cast<int>(kContents.size()) + 4);
@@ -88,7 +88,7 @@ ManualWindow::ManualWindow(AppState& state, Dialogs& dialogs, QWidget* parent)
   findString_->setMaxLength(100);
   changeFontSize(findString_, -1);
 
-  findInManual_ = new QPushButton(QStringLiteral("&Find"), this);
+  findInManual_ = new QPushButton(QStringLiteral("F&ind"), this);
   findInManual_->setObjectName(QStringLiteral("FindInManual"));
   findInManual_->setEnabled(false);
   findInManual_->setAutoDefault(false);

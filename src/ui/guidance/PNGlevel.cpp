@@ -66,8 +66,9 @@ PNGlevel::PNGlevel(long long totalWebPercent, StartRunWith startRun, QWidget* pa
 }
 
 void PNGlevel::PushButton1_Action() {
-  if (startRun_) startRun_([](Settings& s) { s.set("PNGcompressionLevel", kLevel3); });
+  // The advice goes first: no run starts under a question.
   accept();
+  if (startRun_) startRun_([](Settings& s) { s.set("PNGcompressionLevel", kLevel3); });
 }
 
 void offerPngLevel(AppState& state, QWidget* parent, long long totalWebPercent,

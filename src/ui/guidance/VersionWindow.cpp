@@ -9,6 +9,7 @@
 
 #include "app/Dialogs.h"
 #include "platform/Desktop.h"
+#include "ui/app/Fonts.h"
 
 namespace trimora::ui {
 
@@ -43,9 +44,7 @@ VersionWindow::VersionWindow(Dialogs& dialogs, platform::Desktop& desktop,
                       QStringLiteral("There is a newer version of Trimora.\n\n"
                                      "It is highly recommended that you keep updated."));
   intro->setWordWrap(true);
-  QPalette blue = intro->palette();
-  blue.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x7F));
-  intro->setPalette(blue);
+  setTextColour(intro, QColor(0x00, 0x00, 0x7F));
 
   auto* versionCaption = label(this, "StaticText2", QStringLiteral("Version:"));
   versionText_ = label(this, "VersionText", QString());
@@ -75,7 +74,7 @@ VersionWindow::VersionWindow(Dialogs& dialogs, platform::Desktop& desktop,
   small.setPointSizeF(small.pointSizeF() * 10.0 / 13.0);
   errorText_->setFont(small);
 
-  auto* cancelVers = new QPushButton(QStringLiteral("&Close"), this);
+  auto* cancelVers = new QPushButton(QStringLiteral("C&lose"), this);
   cancelVers->setObjectName(QStringLiteral("CancelVers"));
   cancelVers->setAutoDefault(false);
   downloadVers_ = new QPushButton(QStringLiteral("&Go to Download Page"), this);

@@ -2,7 +2,7 @@
 // "New Version Available": the new version, what changed and the download
 // page. "&Go to Download Page" hands the page to the web browser and, once
 // the browser has it, quits the program, which is about to be replaced;
-// "&Close" (Escape, the close box) just closes. Not modal; deleted when
+// "C&lose" (Escape, the close box) just closes. Not modal; deleted when
 // closed, so the next announcement gets a fresh window.
 
 #include <QDialog>

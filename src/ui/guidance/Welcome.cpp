@@ -24,6 +24,7 @@
 #include "ui/app/UiServices.h"
 #include "ui/guidance/GuidanceTexts.h"
 #include "ui/app/FolderChooser.h"
+#include "ui/app/Keyboard.h"
 #include "ui/main/AddWebFolderPart.h"
 #include "ui/main/FunctionScopePart.h"
 #include "ui/main/MainWindow.h"
@@ -72,9 +73,7 @@ QLabel* text(QWidget* parent, const char* name, const QString& content, double s
 // may select and copy it.
 QLabel* pathText(QWidget* parent, const char* name) {
   QLabel* l = text(parent, name, QString(), -1);
-  QPalette p = l->palette();
-  p.setColor(QPalette::WindowText, QColor(0, 0, 127));
-  l->setPalette(p);
+  setTextColour(l, QColor(0, 0, 127));
   l->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return l;
 }
@@ -120,9 +119,7 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
     QFont f = Attention_->font();
     f.setBold(true);
     Attention_->setFont(f);
-    QPalette p = Attention_->palette();
-    p.setColor(QPalette::WindowText, QColor(0, 0, 127));
-    Attention_->setPalette(p);
+    setTextColour(Attention_, QColor(0, 0, 127));
   }
 
   PagePanel1_ = new QStackedWidget(this);
@@ -161,11 +158,7 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
                       qs(wizard::kNoAutomaticDialing) +
                           QStringLiteral("\nYou should have made an Internet connection yourself "
                                          "before checking for updates."));
-  {
-    QPalette p = StaticText4_->palette();
-    p.setColor(QPalette::WindowText, QColor(51, 51, 51));
-    StaticText4_->setPalette(p);
-  }
+  setTextColour(StaticText4_, QColor(51, 51, 51));
   StaticText4_->hide();
   {
     auto* choices = new QWidget(this);
@@ -191,11 +184,7 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
                     QStringLiteral("All settings from this wizard can be changed from within the application."),
                     -1);
   note->setAlignment(Qt::AlignCenter);
-  {
-    QPalette p = note->palette();
-    p.setColor(QPalette::WindowText, QColor(50, 50, 50));
-    note->setPalette(p);
-  }
+  setTextColour(note, QColor(50, 50, 50));
   {
     QWidget* summary = addPage(PagePanel1_,
                             {text(this, "Intro5",
@@ -238,7 +227,14 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
   layout->setMenuBar(services_.actions.buildMenuBar(MenuBarKind::Main, this));
   layout->addWidget(header);
   layout->addSpacing(14);
-  layout->addWidget(Attention_);
+  {
+    // The heading keeps a margin at each side in any font: the window is
+    // as wide as it needs.
+    auto* heading = new QHBoxLayout;
+    heading->setContentsMargins(20, 0, 20, 0);
+    heading->addWidget(Attention_);
+    layout->addLayout(heading);
+  }
   layout->addSpacing(12);
   layout->addLayout(body, 1);
 
@@ -258,6 +254,7 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
   connect(connection_, &QButtonGroup::idClicked, this, &Welcome::connectionChosen);
 
   services_.actions.registerWindow(this, FrontWindow::Welcome);
+  keyboardWalk(this);
   // The menu's Quit is the wizard's Quit while the wizard is in front.
   services_.actions.setHandler("FileQuit", [this] { QuitButton_Action(); }, this);
   setPage(0);

@@ -16,7 +16,7 @@ void BrokenLinksPart::showBrokenLinksAdvice() {
           window.stateChanged();
         },
         &window);
-    window.services().actions.addMainMenuBar(notice_);
+    window.services().actions.registerWindow(notice_, FrontWindow::Other);
   }
   notice_->show();
   notice_->raise();

@@ -2,9 +2,10 @@
 // The notice shown after a "Check for Broken Links" run with external link
 // checking: a bad connection can make links look broken. It does not wait
 // for an answer; it stays until OK (Return) closes it, has no close box,
-// and Escape leaves it open. Its box "Don't show this message again."
+// and Escape leaves it open (Ctrl+W closes it, as it closes every window). Its box "Don't show this message again."
 // starts unchecked; each change of it by the user is stored at once.
 
+#include <QCloseEvent>
 #include <QDialog>
 
 #include <functional>
@@ -28,6 +29,8 @@ class BrokenLinksWindow : public QDialog {
 
  protected:
   void reject() override {}  // Escape does nothing; OK closes
+  // Ctrl+W, or the desktop closing it, closes it as OK does.
+  void closeEvent(QCloseEvent* event) override { event->accept(); }
 };
 
 }  // namespace trimora::ui

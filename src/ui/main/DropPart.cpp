@@ -42,9 +42,16 @@ DropPart::DropPart(MainWindow& w) : QObject(&w), MainWindowPart(w) {
     opened->setDropHandler([this] { IconDroppedFiles(window.services().state.droppedItems); });
   w.setAcceptDrops(true);
   w.installEventFilter(this);
-  connect(&w.services().jobs, &JobRunner::busyChanged, this, [this](bool busy) {
-    // After the ended job's own end handling.
-    if (!busy) QTimer::singleShot(0, this, [this] { jobEnded(); });
+  // Items that waited go once a run may start again (the job has ended,
+  // the preferences window or the question has closed), after the end
+  // handling of what held them.
+  connect(&w.services().actions, &Actions::applied, this, [this](const MenuEnabling& now) {
+    if (!now.mayStartRun || waiting_.empty() || nextScheduled_) return;
+    nextScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+      nextScheduled_ = false;
+      jobEnded();
+    });
   });
 }
 
@@ -78,7 +85,7 @@ void DropPart::Hints_DropObject(const std::vector<std::string>& paths) {
 void DropPart::IconDroppedFiles(const std::vector<std::string>& paths) { handle({true, paths}); }
 
 void DropPart::jobEnded() {
-  if (window.services().jobs.busy() || waiting_.empty()) return;
+  if (waiting_.empty() || !window.services().actions.now().mayStartRun) return;
   Pending next = std::move(waiting_.front());
   waiting_.erase(waiting_.begin());
   handle(std::move(next));
@@ -88,7 +95,7 @@ void DropPart::handle(Pending pending) {
   UiServices& s = window.services();
   const MainWindowControls& c = window.controls();
   if (pending.paths.empty()) return;
-  if (s.jobs.busy()) {
+  if (!s.actions.now().mayStartRun) {
     waiting_.push_back(std::move(pending));
     return;
   }

@@ -38,7 +38,8 @@ class DropPart : public QObject, public MainWindowPart {
   void startRun(std::vector<std::string> files);
   void jobEnded();
 
-  std::vector<Pending> waiting_;  // arrived while a job ran
+  std::vector<Pending> waiting_;  // arrived while no run could start
+  bool nextScheduled_ = false;    // the next of them is on its way
 };
 
 }  // namespace trimora::ui

@@ -24,7 +24,7 @@ DuplicateJobPaths duplicatePathsFor(const MainWindow& window) {
   p.WebFolderName = app.WebFolderName;
   p.RerozovarOutputPath = app.RerozovarOutputPath;
   p.delWebFolderName = app.delWebFolderName;
-  p.preferencesFolder = app.preferencesFolder;
+  p.dataFolder = app.dataFolder;
   p.CopyHiddenFiles = app.CopyHiddenFiles;
   p.FunctionIndex = app.FunctionIndex;
   p.webFolderMenuRows = std::max(1, c.CurrentWebFolderMenu->count());

@@ -35,7 +35,7 @@ void FindPart::EditFind() {
   findWindow_ = new FindWindow(
       qs(st.currentString), [this](const QString& typed) { window.state().currentString = utf8(typed); },
       [this](const QString& text) { FindString(text, false); }, &window);
-  window.services().actions.addMainMenuBar(findWindow_);
+  window.services().actions.registerWindow(findWindow_, FrontWindow::Other);
   findWindow_->open();
 }
 

@@ -102,6 +102,13 @@ void LogAreaPart::showCodeField(bool shown) {
 
 void LogAreaPart::backToTheLogList() {
   const MainWindowControls& c = window.controls();
+  {
+    // Collapsed with the field it expanded; the lower part comes back
+    // with the field's going (MainWindow::applyMenuResult).
+    const QSignalBlocker quiet(c.Triangle);
+    c.Triangle->setChecked(false);
+    c.Triangle->setArrowType(Qt::RightArrow);
+  }
   showCodeField(false);
   c.Triangle->hide();
   c.LogList->show();
@@ -254,13 +261,16 @@ void LogAreaPart::CheckTextLogCodeField() {
   }
   c.ViewButton->setEnabled(false);
   c.ViewCodeButton->setEnabled(false);
-  c.FunctionButton->setEnabled(true);
+  // While a job is at work (or the preferences window is open) the
+  // function pop-up and the drop spot stay off: they come back with the
+  // other controls.
+  const bool locked = window.controlsLocked();
+  if (!locked) c.FunctionButton->setEnabled(true);
   c.Triangle->hide();
   c.Triangle->setChecked(false);
   if (!app.noHintChange) c.Hints->setText(qs(kDefaultHint));
-  c.Hints->setEnabled(true);
-  if (window.lowerPartHidden()) window.ShowControls();
-  window.stateChanged();
+  if (!locked) c.Hints->setEnabled(true);
+  window.stateChanged();  // the lower part comes back with the code field's going
 }
 
 void LogAreaPart::RefreshLog(std::function<void()> then) {
@@ -280,8 +290,9 @@ void LogAreaPart::RefreshLog(std::function<void()> then) {
       [this, bar, sameAgain, sameAgainOn, then = std::move(then)](bool complete) {
         bar->setRange(0, 1);
         bar->setValue(0);
-        // A job that began meanwhile gives the controls back itself.
-        if (window.services().jobs.busy()) return;
+        // A job that began meanwhile (or the preferences window opened
+        // over the window) gives the controls back itself.
+        if (window.controlsLocked()) return;
         window.EnableControls();
         sameAgain->setEnabled(sameAgainOn);
         if (complete && then) then();

@@ -2,7 +2,7 @@
 // What the log area shows: the current log (live after a run, or rebuilt
 // from the stored text), a history log, a file's code or the update/sync
 // log of a refresh or synchronize. The Hide button's caption names what a
-// press does ("Hi&de Current Log", "S&how Current Log", "Hi&de History
+// press does ("Hi&de Current Log", "Show C&urrent Log", "Hi&de History
 // Log", "Hi&de Code", "Hi&de Sync Log", "Hi&de Refresh Log"; "Hide/Show"
 // is always disabled).
 //

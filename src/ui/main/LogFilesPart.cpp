@@ -52,7 +52,7 @@ bool LogFilesPart::logFolderFound() {
   if (!app.LogPath.empty() && platform::isDirectory(app.LogPath)) return true;
   MessageModule::Message(window.services().dialogs,
                          "Could not find the folder \"" + app.LogFolderName + "\" which should be in " +
-                             app.preferencesFolder,
+                             app.dataFolder,
                          "", "OK", static_cast<int>(DialogIcon::Note));
   return false;
 }
@@ -83,7 +83,9 @@ void LogFilesPart::FilePurgeLog() {
                                             "You are about to clear the " + title + "." +
                                                 (offer ? "\n\n" + offerText : std::string()),
                                             "", "Clear", offer ? "Save Log..." : "Cancel",
-                                            static_cast<int>(DialogIcon::Caution));
+                                            static_cast<int>(DialogIcon::Caution), SafeChoice::Cancel,
+                                            // A hurried Return never empties the log.
+                                            ReturnGives::Third);
   const bool saveCopy = !clear && offer && !app.ExtraCancelButton;
   app.ExtraCancelButton = false;
 
@@ -128,7 +130,8 @@ void LogFilesPart::FileOpenLogwithTextEdit() {
         window.stateChanged();
       },
       &window);
-  window.services().actions.addMainMenuBar(notice);
+  // A small notice: no menu bar.
+  window.services().actions.registerWindow(notice, FrontWindow::Other);
   QObject::connect(notice, &QDialog::finished, &window, [this](int result) {
     window.state().OKTextEditLogButtonPressed = result == QDialog::Accepted;
     if (result == QDialog::Accepted) openHistoryLog();

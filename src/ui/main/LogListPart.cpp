@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "logs/LogArea.h"
 #include "logs/LogLines.h"
@@ -104,8 +105,20 @@ void LogListPart::layoutColumns() {
 void LogListPart::applyColumnWidths() {
   QTableView* list = window.controls().LogList;
   const int room = list->viewport()->width();
-  for (int i = 0; i < static_cast<int>(widths_.size()) && i < model_->columnCount(); ++i)
-    list->setColumnWidth(i, room * widths_[static_cast<std::size_t>(i)] / 100);
+  const int columns = std::min(static_cast<int>(widths_.size()), model_->columnCount());
+  // Each column after the first at least as wide as its heading ("Bytes
+  // Saved" in a large font); the first gives them the room.
+  std::vector<int> px(static_cast<std::size_t>(std::max(columns, 0)));
+  int others = 0;
+  for (int i = 0; i < columns; ++i) {
+    px[static_cast<std::size_t>(i)] = room * widths_[static_cast<std::size_t>(i)] / 100;
+    if (i == 0) continue;
+    px[static_cast<std::size_t>(i)] =
+        std::max(px[static_cast<std::size_t>(i)], list->horizontalHeader()->sectionSizeHint(i));
+    others += px[static_cast<std::size_t>(i)];
+  }
+  if (columns > 1) px[0] = std::min(px[0], std::max(room - others, list->horizontalHeader()->sectionSizeHint(0)));
+  for (int i = 0; i < columns; ++i) list->setColumnWidth(i, px[static_cast<std::size_t>(i)]);
 }
 
 void LogListPart::applyTextSize() {

@@ -5,6 +5,8 @@
 
 #include "app/HelpTags.h"
 #include "ui/app/ElidedLabel.h"
+#include "ui/app/Keyboard.h"
+#include "ui/main/StartupPart.h"
 
 namespace trimora::ui {
 
@@ -55,14 +57,13 @@ MainWindow::MainWindow(UiServices& services, QWidget* parent)
   installHelpTags();
   observer_ = std::make_unique<PartsObserver>(*this);
   installParts();
+  keyboardWalk(this);
 
   connect(c_.Triangle, &QToolButton::toggled, this, &MainWindow::triangleToggled);
-  connect(&services_.jobs, &JobRunner::busyChanged, this, [this](bool busy) {
-    if (busy) DisableControls();
-    else EnableControls();
-    stateChanged();
-  });
+  // The controls follow the job through the enabling (applyMenuResult).
+  connect(&services_.jobs, &JobRunner::busyChanged, this, [this] { stateChanged(); });
   resize(minimumSizeHint());
+  resize(size().expandedTo(QSize(kDesignWidth, kDesignHeight) + aroundContent(*this)));
   stateChanged();
 }
 

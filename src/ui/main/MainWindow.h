@@ -52,10 +52,12 @@ class MainWindow : public QMainWindow {
 
   // While a job runs or the preferences window is open, the controls that
   // start or change work are off; EnableControls gives them back as the
-  // scope, Smart Handling and the log area allow. The job runner's start
-  // and end call them.
+  // scope, Smart Handling and the log area allow. When is the enabling's
+  // to say (MenuEnabling::controlsLocked, applied by applyMenuResult).
   void DisableControls();
   void EnableControls();
+  // Whether they are off now (a job at work, the preferences window open).
+  bool controlsLocked() const;
 
   // The lower part: HideControls hides every control below the log area,
   // so the code field reaches the bottom of the window; ShowControls
@@ -118,6 +120,7 @@ class MainWindow : public QMainWindow {
   MainWindowState state_;
   std::vector<std::unique_ptr<MainWindowPart>> parts_;
   std::unique_ptr<PartsObserver> observer_;
+  bool controlsLocked_ = false;  // as last applied, to act on a change only
 };
 
 }  // namespace trimora::ui

@@ -18,6 +18,7 @@
 
 #include "settings/SmartHandling.h"
 #include "ui/app/ElidedLabel.h"
+#include "ui/app/FocusLabel.h"
 #include "ui/app/Fonts.h"
 #include "ui/app/Named.h"
 #include "ui/app/ProgressWheel.h"
@@ -185,7 +186,9 @@ void MainWindow::createControls() {
   c_.doRecursive->setEnabled(false);
   c_.SmartHandlingOn = named(new QCheckBox("Sm&art Handling", low), "SmartHandlingOn");
 
-  c_.SmartModeDisplay = label("SmartModeDisplay", "Date + Time", low);
+  c_.SmartModeDisplay = named(new FocusLabel("Date + Time", low), "SmartModeDisplay");
+  c_.SmartModeDisplay->setTextFormat(Qt::PlainText);
+  c_.SmartModeDisplay->setAccessibleName("Smart handling mode");
   c_.SmartModeDisplay->setAlignment(Qt::AlignCenter);
   setTextColour(c_.SmartModeDisplay, QColor(127, 127, 127));
   {
@@ -201,7 +204,7 @@ void MainWindow::createControls() {
   c_.SinceButton->hide();
   c_.SelectButton = button("SelectButton", "&Select...", low);
   c_.SelectButton->setDefault(true);
-  c_.SameAgainButton = button("SameAgainButton", "Sa&me Again", low);
+  c_.SameAgainButton = button("SameAgainButton", "Same Agai&n", low);
   c_.SameAgainButton->setEnabled(false);
 
   // The hint text stays enabled, so that it can take drops.

@@ -5,6 +5,8 @@
 // scope choice, the hint text, the web-folder menu, the help-tag box and
 // the output path.
 //
+// Opening at the design size where the screen has room for it, and shorter
+// where it has not: the log list then gives up height.
 // Growing the window: the log area takes all the height and width gained;
 // the progress bar, the status texts, the web-folder menu, the output
 // path and the long lines grow in width; the left column of buttons stays
@@ -119,7 +121,17 @@ void MainWindow::layoutControls() {
   window->setRowStretch(1, 1);
   window->setColumnStretch(1, 1);
 
-  central->setMinimumSize(kDesignWidth, kDesignHeight);
+  // Never narrower than the design; on a small screen, or in a large font,
+  // the log list gives up height so that everything below it stays shown.
+  central->setMinimumWidth(kDesignWidth);
+
+  // Tab goes down each column of the lower part, from the left.
+  QWidget* const walk[] = {c_.LogList,         c_.CodeField,       c_.StopProcessButton, c_.HideButton,
+                           c_.HistoryLogButton, c_.PrefButton,     c_.FunctionButton,    c_.SelectAFile,
+                           c_.SelectAFolder,   c_.doRecursive,     c_.SelectWebFolder,   c_.SelectButton,
+                           c_.SmartHandlingOn, c_.SmartModeDisplay, c_.SinceButton,      c_.SameAgainButton,
+                           c_.ViewCodeButton,  c_.ViewButton,      c_.CurrentWebFolderMenu, c_.HelpWindowInfo};
+  for (std::size_t i = 1; i < std::size(walk); ++i) setTabOrder(walk[i - 1], walk[i]);
 }
 
 }  // namespace trimora::ui

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "ui/main/MainWindow.h"
 
 namespace trimora::ui {
@@ -23,7 +25,7 @@ void MainWindow::ShowControls() {
   c_.lowerPart->show();
   const bool since = c_.SmartHandlingOn->isChecked() && services_.settings.getBool("DateDefined");
   c_.SinceButton->setVisible(since);
-  if (since) c_.SinceButton->setEnabled(true);
+  if (since && !controlsLocked()) c_.SinceButton->setEnabled(true);
 }
 
 bool MainWindow::lowerPartHidden() const { return c_.lowerPart->isHidden(); }
@@ -39,7 +41,7 @@ void MainWindow::setAdvancedControls(bool shown) {
     QWidget* central = centralWidget();
     c_.lowerPart->layout()->invalidate();
     central->layout()->invalidate();
-    central->setMinimumSize(QSize(kDesignWidth, kDesignHeight).expandedTo(central->layout()->minimumSize()));
+    central->setMinimumWidth(std::max(kDesignWidth, central->layout()->minimumSize().width()));
   });
 }
 

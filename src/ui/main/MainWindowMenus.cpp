@@ -39,12 +39,24 @@ void MainWindow::fillMenuState(MenuState& s) const {
   s.isUpdateLog = state_.isUpdateLog;
   s.dontShowTextEditLogMsg = state_.DontShowTextEditLogMsg;
   s.dontShowBrokenLinksMsg = state_.DontShowBrokenLinksMsg;
+  s.mainWindowClosed = app.MainWindowClosed;
+  s.lowerPartHidden = lowerPartHidden();
   for (const auto& part : parts_) part->fillMenuState(s);
 }
 
 void MainWindow::applyMenuResult(const MenuEnabling& result) {
   // Using the menus during a job switches Stop on, whatever it was.
   if (result.enableStopButton) c_.StopProcessButton->setEnabled(true);
+  // The controls go off when a job starts or the preferences window opens,
+  // and come back once neither holds any longer.
+  if (result.controlsLocked != controlsLocked_) {
+    controlsLocked_ = result.controlsLocked;
+    if (controlsLocked_) DisableControls();
+    else EnableControls();
+  }
+  if (result.lowerPartShown && lowerPartHidden()) ShowControls();
 }
+
+bool MainWindow::controlsLocked() const { return services_.actions.current().controlsLocked; }
 
 }  // namespace trimora::ui

@@ -1,8 +1,6 @@
 #include "ui/main/OpenDocumentsPart.h"
 
-#include <QDir>
-#include <QFileInfo>
-
+#include "platform/Paths.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/StartupPart.h"
 
@@ -12,8 +10,11 @@ OpenDocumentsPart::OpenDocumentsPart(MainWindow& w) : MainWindowPart(w) {
   timer_.setSingleShot(true);
   timer_.setInterval(kDelayMs);
   QObject::connect(&timer_, &QTimer::timeout, &w, [this] { fire(); });
-  QObject::connect(&w.services().jobs, &JobRunner::busyChanged, &w, [this](bool busy) {
-    if (!busy && waiting_) arm();
+  // Items that came while nothing could start go once a run may start
+  // again: the job has ended, the preferences window or the question has
+  // closed.
+  QObject::connect(&w.services().actions, &Actions::applied, &w, [this](const MenuEnabling& now) {
+    if (waiting_ && now.mayStartRun && !timer_.isActive() && startedUp()) arm();
   });
 }
 
@@ -21,8 +22,7 @@ void OpenDocumentsPart::open(const std::vector<std::string>& paths, bool showWin
   AppState& app = window.services().state;
   for (const std::string& p : paths) {
     if (p.empty()) continue;
-    app.droppedItems.push_back(
-        QFileInfo(QDir::current(), QString::fromStdString(p)).absoluteFilePath().toStdString());
+    app.droppedItems.push_back(platform::absolutePath(p, platform::workingFolder()));
   }
   if (showWindow && !app.WelcomeVisible && app.thisWebFolderPath.find('/') != std::string::npos) {
     app.MainWindowVisible = true;
@@ -34,13 +34,16 @@ void OpenDocumentsPart::open(const std::vector<std::string>& paths, bool showWin
   if (!app.droppedItems.empty()) arm();
 }
 
+bool OpenDocumentsPart::startedUp() const {
+  auto* startup = window.part<StartupPart>();
+  return !startup || startup->hasStartedUp();
+}
+
 void OpenDocumentsPart::stateChanged() {
   // The start-up has just finished: items given on the command line wait
   // for it.
-  if (waiting_ && !timer_.isActive()) {
-    auto* startup = window.part<StartupPart>();
-    if (startup && startup->hasStartedUp() && !window.services().jobs.busy()) arm();
-  }
+  if (waiting_ && !timer_.isActive() && startedUp() && window.services().actions.now().mayStartRun)
+    arm();
 }
 
 void OpenDocumentsPart::arm() {
@@ -50,10 +53,9 @@ void OpenDocumentsPart::arm() {
 
 void OpenDocumentsPart::fire() {
   UiServices& s = window.services();
-  auto* startup = window.part<StartupPart>();
   if (s.state.droppedItems.empty()) return;
-  if (s.jobs.busy() || s.state.WelcomeVisible || (startup && !startup->hasStartedUp())) {
-    waiting_ = true;  // the job's end or the start-up's brings them back
+  if (!startedUp() || !s.actions.now().mayStartRun) {
+    waiting_ = true;  // the start-up's end, or the end of what holds the run back, brings them back
     return;
   }
   if (dropHandler_) dropHandler_();

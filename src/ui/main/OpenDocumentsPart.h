@@ -4,8 +4,9 @@
 // the running program receives (SingleInstance). They are collected in
 // AppState::droppedItems in the order they came and handled as items
 // dropped on the window: half a second after the last one arrived, once
-// the start-up has finished and no job runs (a job that runs is waited
-// for), the drop handler starts one run on all of them. A later launch
+// the start-up has finished and a run may start (a job at work, an open
+// preferences window or a question is waited for), the drop handler starts
+// one run on all of them. A later launch
 // also brings the main window to the front (not while the first-run
 // wizard shows).
 
@@ -38,6 +39,7 @@ class OpenDocumentsPart : public MainWindowPart {
  private:
   void arm();
   void fire();
+  bool startedUp() const;
 
   std::function<void()> dropHandler_;
   QTimer timer_;  // the design's Timer1

@@ -56,11 +56,17 @@ void PageViewPart::viewFile(const ViewedFile& file) {
     return;
   }
   const QUrl url = fileUrl(file.path);
+  // The desktop's opener of pages, unless that is this program or none:
+  // then the HTML viewer shows it.
   if (services.settings.getBool("ViewPageInBrowser")) {
-    if (!services.desktop.openUrl(url.toString(QUrl::FullyEncoded).toStdString()))
-      MessageModule::Message(services.dialogs, "Your web browser could not load the web page.", "",
-                             "OK", static_cast<int>(DialogIcon::Caution));
-    return;
+    switch (services.desktop.openPage(file.path)) {
+      case platform::PageOpening::Opened: return;
+      case platform::PageOpening::Failed:
+        MessageModule::Message(services.dialogs, "Your web browser could not load the web page.", "",
+                               "OK", static_cast<int>(DialogIcon::Caution));
+        return;
+      case platform::PageOpening::NoOtherOpener: break;
+    }
   }
   if (!browser_) {
     browser_ = new BrowserWindow(services, [this] { ViewPage(); });

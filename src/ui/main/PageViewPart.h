@@ -28,7 +28,7 @@ class PageViewPart : public MainWindowPart {
   struct ViewedFile {
     std::string path;   // the file on disk
     std::string label;  // what the viewer shows after "File:"
-    bool image = false; // the row's View button reads "View &Image"
+    bool image = false; // the row's View button reads "View Ima&ge"
   };
 
   // The page view of the selected log row: the file the row selection

@@ -35,7 +35,8 @@ void PreferencesPart::stateChanged() {
 }
 
 void PreferencesPart::webFolderSwitched(std::size_t, std::string_view) {
-  if (prefs_) prefs_->webFolderChanged();
+  // A web folder just added takes its defaults now, window or not.
+  if (prefs_ || window.services().state.newWF) prefs().webFolderChanged();
 }
 
 }  // namespace trimora::ui

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QSessionManager>
+#include <QTimer>
 
 #include "app/GlobalThings.h"
 #include "app/MainPrefs.h"
@@ -22,7 +23,37 @@ namespace trimora::ui {
 
 namespace {
 constexpr const char* kBusyQuestion = "Do you really want to quit while the program is busy?";
-}
+
+// Sees every window of the program go (hidden or closed, whatever window
+// it is, parented to the main window or not) and, once the events of the
+// moment have run, calls `gone`.
+class WindowsGoneWatch : public QObject {
+ public:
+  WindowsGoneWatch(QObject* owner, std::function<void()> gone)
+      : QObject(owner), gone_(std::move(gone)) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide && !pending_) {
+      auto* w = qobject_cast<QWidget*>(watched);
+      if (w && w->isWindow()) {
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+          pending_ = false;
+          gone_();
+        });
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> gone_;
+  bool pending_ = false;
+};
+}  // namespace
 
 MainWindowKeys mainWindowKeys(const MainWindow& window) {
   const AppState& app = window.services().state;
@@ -54,7 +85,10 @@ MainWindowKeys mainWindowKeys(const MainWindow& window) {
   k.ColumnWidths1 = app.ColumnWidths1;
   k.ColumnWidths2 = app.ColumnWidths2;
   k.ColumnWidths3 = app.ColumnWidths3;
-  const QRect g = window.geometry();
+  // A maximized window keeps its place and size from before, to come back
+  // to when it is no longer maximized.
+  k.maximized = window.isMaximized();
+  const QRect g = k.maximized ? window.normalGeometry() : window.geometry();
   const QSize content = g.size() - aroundContent(const_cast<MainWindow&>(window));
   k.height = content.height();
   k.width = content.width();
@@ -86,11 +120,10 @@ QuitPart::QuitPart(MainWindow& w)
     quit(m.allowsInteraction());
     if (!ended_ && !waitingForJob_) m.cancel();  // the user kept the program
   });
-  // The main window hidden and the last other window closed: nothing would
-  // be left to quit from.
-  QObject::connect(qApp, &QGuiApplication::lastWindowClosed, &w, [this] {
-    const AppState& app = window.services().state;
-    if (app.MainWindowClosed && !app.WelcomeVisible && !window.isVisible()) quit();
+  // The main window closed and the last other window gone, whatever it
+  // was: nothing would be left to quit from.
+  new WindowsGoneWatch(&w, [this] {
+    if (!ended_ && !waitingForJob_ && window.services().actions.now().quitNow) quit();
   });
 }
 
@@ -167,18 +200,11 @@ void QuitPart::finishQuit() {
   exit_(written ? 0 : 1);
 }
 
-bool QuitPart::windowOpenThatLeadsBack() const {
-  const Actions& actions = window.services().actions;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w != &window && w->isVisible() && actions.leadsToMainWindow(w)) return true;
-  return false;
-}
-
 bool QuitPart::closeRequested(QCloseEvent* event) {
   if (ended_) return false;  // the program is ending: let it close
   event->ignore();
   AppState& app = window.services().state;
-  if (windowOpenThatLeadsBack()) {
+  if (window.services().actions.now().closingMainWindowHides) {
     window.hide();
     app.MainWindowVisible = false;
     app.MainWindowClosed = true;

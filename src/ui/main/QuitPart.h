@@ -14,7 +14,9 @@
 // The close box or Ctrl+W on the main window (Close Main Window, from any
 // window's menu bar) only hides it while another window of the program is
 // open whose menu bar offers Open Main Window, the way back; with no such
-// window open it quits the same way.
+// window open it quits the same way. With the main window closed, the last
+// window of the program to go, whatever it is, quits; so does a SIGTERM
+// (TermSignal), as Quit does, the preferences file written.
 
 #include <functional>
 
@@ -50,9 +52,6 @@ class QuitPart : public MainWindowPart {
 
  private:
   bool closeRequested(QCloseEvent* event);
-  // A window other than the main one is shown whose menu bar offers Open
-  // Main Window.
-  bool windowOpenThatLeadsBack() const;
   void jobEnded();
   void finishQuit();
 

@@ -13,6 +13,7 @@
 #include "checkers/links/LinkCheckCall.h"
 #include "checkers/tags/TagCheckCall.h"
 #include "platform/Files.h"
+#include "processing/FileOK.h"
 #include "processing/OptimizeCall.h"
 #include "settings/SmartHandling.h"
 #include "settings/WebFolderRecords.h"
@@ -110,8 +111,9 @@ bool RunControlPart::StartProcess(std::function<void(Settings&)> adjustSnapshot)
   AppState& app = s.state;
   MainWindowState& st = window.state();
   const MainWindowControls& c = window.controls();
-  // One job at a time: a start while one runs does nothing.
-  if (s.jobs.busy()) return false;
+  // One job at a time, and none under the preferences window or a question:
+  // a start then does nothing.
+  if (!s.actions.now().mayStartRun) return false;
   if (!WebFolderPathOK() || !RerozovarOutputPathOK()) return false;
   st.HistoryLogVisible = false;
 
@@ -129,8 +131,14 @@ bool RunControlPart::StartProcess(std::function<void(Settings&)> adjustSnapshot)
         p.title = "Trimora";
         const bool optimize = app.FunctionIndex == 0;
         p.prompt = optimize ? "Choose a web page or a JPEG or PNG image:" : "Choose a web page:";
-        p.nameFilters = {utf8(nameFilter(optimize ? "text/html;image/jpeg;image/png" : "text/html",
-                                         optimize ? "Web pages and images" : "Web pages"))};
+        // Every file the run takes, and only those: the run's own test.
+        const auto function = static_cast<RunFunction>(app.FunctionIndex);
+        const std::vector<std::string> extensions = s.settings.getList("FileExtensions");
+        p.nameFilters = {utf8(nameFilterForRun(extensions, function,
+                                               optimize ? "Web pages and images" : "Web pages"))};
+        p.acceptsFile = [extensions, function](const std::string& name) {
+          return takesKindOf(name, extensions, function);
+        };
         p.startFolder = app.thisWebFolderPath;
         const auto chosen = s.files.pick(p);
         app.ChosenFile = chosen.empty() ? std::string() : chosen.front();
@@ -155,8 +163,6 @@ bool RunControlPart::StartProcess(std::function<void(Settings&)> adjustSnapshot)
 
   if (st.codeFieldKind == CodeFieldKind::UpdateLog && !c.CodeField->toPlainText().isEmpty())
     st.tempCode = utf8(c.CodeField->toPlainText());
-  st.currentLogs.clear(app.thisWebFolderPath, app.FunctionIndex);
-  st.eventLogCurrent.clear();
   app.savePath = app.savedSavePath = app.RerozovarOutputPath;
 
   RunInput in = makeRunInput(app, scope, window.part<WebFolderMenuPart>()->runEntries());
@@ -176,9 +182,7 @@ bool RunControlPart::StartProcess(std::function<void(Settings&)> adjustSnapshot)
   };
   Dialogs* dialogs = &s.dialogs;
   const bool dontShowAdvice = st.DontShowBrokenLinksMsg;
-  lastScope_ = scope;
-  lastRunFinished_ = false;
-  return s.jobs.start(
+  const bool started = s.jobs.start(
       {.name = "processing run",
        .work =
            [in = std::move(in), dialogs, dontShowAdvice](JobRunner::JobContext& ctx) {
@@ -191,7 +195,18 @@ bool RunControlPart::StartProcess(std::function<void(Settings&)> adjustSnapshot)
            },
        .observer = &window.observer(),
        .adjustSnapshot = std::move(adjustSnapshot),
-       .finished = [this] { runFinished(); }});
+       .finished = [this] { runFinished(); },
+       // Nothing has changed: the last run's log and Same Again stay.
+       .couldNotStart = [dialogs] {
+         MessageModule::Message(*dialogs, kNoProcessThread, "", "", 0);
+       }});
+  if (!started) return false;
+  // The run's reports reach this thread through its queue, after these.
+  st.currentLogs.clear(app.thisWebFolderPath, app.FunctionIndex);
+  st.eventLogCurrent.clear();
+  lastScope_ = scope;
+  lastRunFinished_ = false;
+  return true;
 }
 
 void RunControlPart::SameAgainButton_Action() {

@@ -17,6 +17,9 @@
 
 namespace trimora::ui {
 
+// The alert when no thread can be made for a run.
+inline constexpr const char* kNoProcessThread = "Error:  Not enough memory to start the process thread.";
+
 class RunControlPart : public MainWindowPart {
  public:
   explicit RunControlPart(MainWindow& window);
@@ -25,7 +28,7 @@ class RunControlPart : public MainWindowPart {
   // (its result).
   bool SelectProcess();
   // False when no run started (a check failed, a chooser was cancelled,
-  // a job is running). adjustSnapshot changes this run's settings only.
+  // a job is running, no thread could be made for it). adjustSnapshot changes this run's settings only.
   bool StartProcess(std::function<void(Settings&)> adjustSnapshot = {});
   void SameAgainButton_Action();
   void StopProcess();

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 
 #include "settings/SmartHandling.h"
+#include "ui/app/FocusLabel.h"
 #include "ui/app/Fonts.h"
 #include "ui/app/QtText.h"
 #include "ui/main/MainWindow.h"
@@ -101,6 +102,12 @@ bool SmartHandlingPart::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::MouseButtonRelease && pressed_) {
     pressed_ = false;
+    SmartModeDisplay_MouseUp();
+    return true;
+  }
+  // From the keyboard, as a click.
+  if (watched == c.SmartModeDisplay && isPressKey(event) && c.SmartHandlingOn->isChecked() &&
+      c.SmartModeDisplay->isEnabled()) {
     SmartModeDisplay_MouseUp();
     return true;
   }

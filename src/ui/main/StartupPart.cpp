@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QLabel>
 #include <QRadioButton>
@@ -16,6 +17,7 @@
 #include "duplicate/DuplicateJob.h"
 #include "settings/SmartHandling.h"
 #include "ui/app/ElidedLabel.h"
+#include "ui/app/ScreenFit.h"
 #include "ui/main/DuplicateJobs.h"
 #include "ui/main/FunctionScopePart.h"
 #include "ui/main/LogListPart.h"
@@ -32,46 +34,15 @@ QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<
 // The update check at launch waits this long after the start-up.
 constexpr int kUpdateCheckDelayMs = 100;
 
-int distance(const QRect& r, const QPoint& p) {
-  const int dx = p.x() < r.left() ? r.left() - p.x() : p.x() > r.right() ? p.x() - r.right() : 0;
-  const int dy = p.y() < r.top() ? r.top() - p.y() : p.y() > r.bottom() ? p.y() - r.bottom() : 0;
-  return dx + dy;
-}
 }  // namespace
 
-QRect fitToScreens(const QRect& wanted, const QList<QRect>& available) {
-  if (available.isEmpty()) return wanted;
-  // The screen that shows most of it, else the one nearest its top left.
-  const QRect* screen = nullptr;
-  long long best = 0;
-  for (const QRect& a : available) {
-    const QRect shared = a.intersected(wanted);
-    const long long area = shared.isEmpty() ? 0 : 1LL * shared.width() * shared.height();
-    if (area > best) {
-      best = area;
-      screen = &a;
-    }
-  }
-  if (!screen) {
-    screen = &available.front();
-    for (const QRect& a : available)
-      if (distance(a, wanted.topLeft()) < distance(*screen, wanted.topLeft())) screen = &a;
-  }
-  QRect r = wanted;
-  r.setWidth(std::min(r.width(), screen->width()));
-  r.setHeight(std::min(r.height(), screen->height()));
-  if (r.right() > screen->right()) r.moveRight(screen->right());
-  if (r.bottom() > screen->bottom()) r.moveBottom(screen->bottom());
-  if (r.left() < screen->left()) r.moveLeft(screen->left());
-  if (r.top() < screen->top()) r.moveTop(screen->top());
-  return r;
-}
-
 QSize aroundContent(QMainWindow& window) {
-  QWidget* content = window.centralWidget();
-  if (!content) return {};
-  if (QLayout* layout = window.layout()) layout->activate();
-  return window.size() - content->size();
+  // Only the menu bar, unless the desktop shows it outside the window. Not
+  // measured from the content's size, which a hidden window lays out only
+  // when it is shown.
+  const auto* bar = qobject_cast<const QMenuBar*>(window.menuWidget());
+  if (!bar || bar->isNativeMenuBar()) return {};
+  return {0, bar->sizeHint().height()};
 }
 
 StartupPart::StartupPart(MainWindow& w) : MainWindowPart(w) {}
@@ -162,10 +133,11 @@ void StartupPart::applyStoredKeys(const StoredMainWindow& k) {
   if (k.left) r.moveLeft(*k.left);
   if (k.top) r.moveTop(*k.top);
   if (k.width || k.height || k.left || k.top) {
-    QList<QRect> screens;
-    for (QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
-    window.setGeometry(fitToScreens(r, screens));
+    // With its title bar on a screen.
+    const QMargins frame = frameAround(&window);
+    window.setGeometry(fitToScreens(r.marginsAdded(frame), availableScreens()).marginsRemoved(frame));
   }
+  if (k.maximized) window.setWindowState(window.windowState() | Qt::WindowMaximized);
 
   app.ViewerTop = k.ViewerTop;
   app.ViewerLeft = k.ViewerLeft;

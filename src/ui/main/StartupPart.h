@@ -29,11 +29,6 @@ struct StoredMainWindow;
 
 namespace trimora::ui {
 
-// A stored content rectangle brought onto the screens: a size larger than
-// the screen it is on shrinks to it, and a rectangle lying off every screen
-// (or sticking out of one) is moved onto the nearest one.
-QRect fitToScreens(const QRect& wanted, const QList<QRect>& available);
-
 // What the window adds around its content (the menu bar): the stored
 // height and width are the content's, as the layout's 670 by 561 are.
 QSize aroundContent(QMainWindow& window);

@@ -24,7 +24,7 @@ TextEditLogWindow::TextEditLogWindow(int functionIndex, std::function<void(bool)
                                      QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("TextEditLogWindow"));
-  setWindowTitle(QStringLiteral(" "));
+  setWindowTitle(QStringLiteral("Open History Log with Text Editor"));
   setWindowModality(Qt::WindowModal);
   setAttribute(Qt::WA_DeleteOnClose);
 

@@ -37,7 +37,7 @@ UpdatePart::UpdatePart(MainWindow& w) : MainWindowPart(w) {
   });
   QObject::connect(updates, &UpdateChecker::awaitingConnection, &w, [this] { awaitingConnection(); });
   QObject::connect(updates, &UpdateChecker::versionWindowMade, &w,
-                   [&s](QWidget* made) { s.actions.addMainMenuBar(made); });
+                   [&s](QWidget* made) { s.actions.registerWindow(made, FrontWindow::Other); });
   QObject::connect(w.controls().StopProcessButton, &QPushButton::clicked, updates, [updates, &s] {
     if (!s.jobs.busy() && updates->isChecking()) updates->stop();
   });
@@ -104,7 +104,7 @@ void UpdatePart::checkEnded() {
   // A job that began meanwhile has the controls now.
   if (window.services().jobs.busy()) return;
   c.StopProcessButton->setEnabled(false);
-  if (locked) {
+  if (locked && !window.controlsLocked()) {
     window.EnableControls();  // the bar too
     // The view buttons come back as the log's selection allows.
     window.part<RowSelectionPart>()->SetViewButtonsEnabled();

@@ -30,7 +30,7 @@ WebFolderWindowsPart::WebFolderWindowsPart(MainWindow& w) : QObject(&w), MainWin
 
 void WebFolderWindowsPart::show(QDialog* sheet) {
   open_ = sheet;
-  window.services().actions.addMainMenuBar(sheet);
+  window.services().actions.registerWindow(sheet, FrontWindow::Other);
   sheet->open();
 }
 
@@ -72,8 +72,10 @@ void WebFolderWindowsPart::RemoveWebFolder(bool fromContextMenu) {
   for (const auto& row : rows) labels.push_back(row.label);
   auto* sheet = new RemoveWFWindow(labels, &window);
   connect(sheet, &RemoveWFWindow::removeChosen, this, &WebFolderWindowsPart::removeRow);
-  // Whatever was chosen, the first row is the current web folder afterwards.
-  connect(sheet, &QDialog::finished, this, [this] {
+  // Whatever was chosen, the first row is the current web folder
+  // afterwards: a removal has made it so already (and may have started its
+  // job since), Cancel makes it so here.
+  connect(sheet, &QDialog::rejected, this, [this] {
     webfolders::WebFolderMenu menu = webFolderMenu(window);
     menu.select(0);
     applyWebFolderMenu(window, menu);

@@ -1,5 +1,7 @@
 #include "ui/preferences/PrefsWindow.h"
 
+#include <utility>
+
 #include <algorithm>
 
 #include <QCheckBox>
@@ -35,6 +37,7 @@
 #include "settings/SinceDate.h"
 #include "settings/WebFolderRecords.h"
 #include "ui/app/FileTypeFilters.h"
+#include "ui/app/Keyboard.h"
 #include "ui/app/UiServices.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/RowSelectionPart.h"
@@ -81,13 +84,19 @@ std::vector<std::string> webFolderPaths(const QComboBox* menu) {
 PrefsWindow::PrefsWindow(UiServices& services, MainWindow& main, Today today)
     : QDialog(&main), services_(services), main_(main), today_(std::move(today)) {
   setObjectName("PrefsWindow");
-  setWindowTitle(" ");
+  // The design leaves the title blank; the window list needs a name.
+  setWindowTitle("Preferences");
   createControls();
+  keyboardWalk(this);
   fitToContents();
   const AppState& app = services_.state;
   checkLabelSupport();
   bind();
   services_.actions.registerWindow(this, FrontWindow::Preferences);
+  // A rename asked for while a job ran is made once it has ended.
+  connect(&services_.jobs, &JobRunner::busyChanged, this, [this](bool busy) {
+    if (!busy && std::exchange(renameWhenJobEnds_, false)) renameDuplicate();
+  });
 
   // Built hidden, from the settings as loaded: prepared for the current
   // web folder, the first tab, yesterday in the date fields.
@@ -104,10 +113,11 @@ PrefsWindow::PrefsWindow(UiServices& services, MainWindow& main, Today today)
 
 PrefsWindow::~PrefsWindow() { services_.actions.forget(this); }
 
-// The design's size, or more where the desktop's font needs more.
+// The design's size, or more where the desktop's font needs more; the
+// pages scroll where the screen is smaller than that.
 void PrefsWindow::fitToContents() {
   ensurePolished();
-  resize(minimumSizeHint().expandedTo(QSize(670, 538)));
+  resize(sizeHint().expandedTo(QSize(670, 538)));
 }
 
 QWidget* PrefsWindow::control(std::string_view name) const {
@@ -444,6 +454,12 @@ void PrefsWindow::applyLogFontSize() {
 // ---------------------------------------------------------------- the visit
 
 void PrefsWindow::showPrefs(int tab) {
+  // Open already: a new snapshot now would make Cancel keep what it must undo.
+  if (isVisible()) {
+    raise();
+    activateWindow();
+    return;
+  }
   const Settings before = services_.settings;
   services_.state.PrefsWindowVisible = true;
   checkLabelSupport();
@@ -456,8 +472,7 @@ void PrefsWindow::showPrefs(int tab) {
   if (!prefs.readItem("General Preferences", "WindowLeft").empty() &&
       !prefs.readItem("General Preferences", "WindowTop").empty())
     move(window_.left, window_.top);
-  main_.DisableControls();
-  show();
+  show();  // the main window's controls go off with it (MainWindow::applyMenuResult)
   raise();
   activateWindow();
   windowBecameActive();
@@ -475,13 +490,11 @@ void PrefsWindow::windowBecameActive() {
 }
 
 void PrefsWindow::closeWindow() {
-  hide();
   services_.state.PrefsWindowVisible = false;
-  if (!services_.jobs.busy()) {
-    main_.EnableControls();
-    // The view buttons come back as the log's selection allows.
+  hide();  // the main window's controls come back with it, unless a job runs
+  // The view buttons come back as the log's selection allows.
+  if (!main_.controlsLocked())
     if (auto* selection = main_.part<RowSelectionPart>()) selection->SetViewButtonsEnabled();
-  }
   main_.stateChanged();
 }
 
@@ -518,8 +531,11 @@ bool PrefsWindow::hasUnsavedChanges() const {
 
 void PrefsWindow::webFolderChanged() {
   const Settings before = services_.settings;
-  const AppState& app = services_.state;
-  applyWebFolderRecords(services_.settings, app.WebFolderName, app.prefStr, app.pref3Str);
+  AppState& app = services_.state;
+  // A web folder just added takes the defaults here, at the change of row
+  // its adding made, and only here: the flag must not wait for the next
+  // visit of the window, which may be for another web folder.
+  prepareWebFolderOptions(services_.settings, app.WebFolderName, app.prefStr, app.pref3Str, app.newWF);
   PrefsInterlocks::followChanges(services_.settings, before);
   window_.excludedRows = excludedItems(services_.settings.getText("ExcludedFolders"));
   window_.currentSite = PreferencesSession::currentSiteLabel(
@@ -628,11 +644,14 @@ void PrefsWindow::renameDuplicate() {
   const AppState& app = services_.state;
   Dialogs& dialogs = services_.dialogs;
   if (services_.jobs.busy()) {
+    renameWhenJobEnds_ = true;  // the job's end renames it (see the constructor)
     MessageModule::Message(dialogs,
                            "The duplicate web folder cannot be renamed while Trimora is busy.",
-                           "Its name follows this setting when the next job has ended.", "", 1);
+                           "Its name follows this setting when the job has ended.", "", 1);
     return;
   }
+  // The output folder first: a missing one is reported and looked for.
+  if (!main_.part<RunControlPart>()->RerozovarOutputPathOK()) return;
   const DuplicateRename r = CapDupWebFolderName(app.RerozovarOutputPath, app.WebFolderName,
                                                 services_.settings.getBool("CapDupWebFolderName"));
   if (r.failed()) MessageModule::Message(dialogs, renameFailureMessage(r), "", "", 1);

@@ -139,6 +139,7 @@ class PrefsWindow : public QDialog {
   QTabWidget* tabs_ = nullptr;
   bool tabChanged_ = false;   // the Set Defaults button names the tab from the first change on
   bool refreshing_ = false;
+  bool renameWhenJobEnds_ = false;  // the duplicate's name waits for the job's end
   // Whether files in labelsFolder_, the output folder as last asked about,
   // can carry labels.
   bool checkLabelSupport();

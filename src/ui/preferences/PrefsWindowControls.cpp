@@ -18,12 +18,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "settings/SettingsTable.h"
 #include "ui/app/Actions.h"
+#include "ui/app/Fonts.h"
 #include "ui/app/Named.h"
 #include "ui/app/QtText.h"
 #include "ui/app/UiServices.h"
@@ -76,9 +79,7 @@ QLabel* text(const char* name, const QString& t, bool wrap = true) {
 // The notes in dark blue (#000063), the one colour the design names.
 QLabel* note(const char* name, const QString& t, bool wrap = true) {
   QLabel* l = text(name, t, wrap);
-  QPalette p = l->palette();
-  p.setColor(QPalette::WindowText, QColor(0, 0, 0x63));
-  l->setPalette(p);
+  setTextColour(l, QColor(0, 0, 0x63));
   return l;
 }
 
@@ -89,12 +90,32 @@ QLineEdit* readOnlyField(const char* name, const char* accessible) {
   f->setReadOnly(true);
   f->setFocusPolicy(Qt::NoFocus);
   f->setAccessibleName(QString::fromUtf8(accessible));
-  QPalette p = f->palette();
-  p.setColor(QPalette::Base, QColor(0xE5, 0xE5, 0xE5));
-  p.setColor(QPalette::Text, Qt::black);
-  f->setPalette(p);
+  setReadOnlyLook(f);
   f->setCursor(Qt::ArrowCursor);
   return f;
+}
+
+// A tab page that scrolls where the screen is too small for it (a small
+// screen, a large font), so that Save and Cancel below it stay shown.
+class PageScroll : public QScrollArea {
+ public:
+  // Where the screen has room, the whole page.
+  QSize sizeHint() const override {
+    return widget()->sizeHint() + QSize(verticalScrollBar()->sizeHint().width(), 0);
+  }
+};
+
+QScrollArea* scrolled(QWidget* page) {
+  auto* area = new PageScroll;
+  area->setWidget(page);
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  // Tab goes from the tabs to the page's first control; the page scrolls
+  // to show the control that has the focus.
+  area->setFocusPolicy(Qt::NoFocus);
+  page->setAutoFillBackground(false);
+  area->viewport()->setAutoFillBackground(false);
+  return area;
 }
 
 QComboBox* popup(const char* name, const char* accessible) {
@@ -218,11 +239,11 @@ void PrefsWindow::createControls() {
   top->setMenuBar(services_.actions.buildMenuBar(MenuBarKind::Preferences, this));
 
   tabs_ = named(new QTabWidget, "TabPanel1");
-  tabs_->addTab(filtersTab(), "Filters");
-  tabs_->addTab(rerozovarTab(), "Rerozovar");
-  tabs_->addTab(smartHandlingTab(), "Smart Handling");
-  tabs_->addTab(miscellaneousTab(), "Miscellaneous");
-  tabs_->addTab(extraTab(), "Extra");
+  tabs_->addTab(scrolled(filtersTab()), "Filters");
+  tabs_->addTab(scrolled(rerozovarTab()), "Rerozovar");
+  tabs_->addTab(scrolled(smartHandlingTab()), "Smart Handling");
+  tabs_->addTab(scrolled(miscellaneousTab()), "Miscellaneous");
+  tabs_->addTab(scrolled(extraTab()), "Extra");
   top->addWidget(tabs_, 1);
   top->addWidget(bottomBar());
 

@@ -57,6 +57,12 @@ void prepareWebEngine() {
 
 void WebEnginePageView::load(const QUrl& url) { view_->load(url); }
 
+void WebEnginePageView::edit(const QString& item) {
+  if (item == QLatin1String("EditCut")) view_->triggerPageAction(QWebEnginePage::Cut);
+  else if (item == QLatin1String("EditCopy")) view_->triggerPageAction(QWebEnginePage::Copy);
+  else if (item == QLatin1String("EditSelectAll")) view_->triggerPageAction(QWebEnginePage::SelectAll);
+}
+
 void WebEnginePageView::clear() { view_->setUrl(QUrl(QStringLiteral("about:blank"))); }
 
 }  // namespace trimora::ui

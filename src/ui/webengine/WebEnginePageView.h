@@ -15,6 +15,7 @@ class WebEnginePageView : public PageView {
 
   void load(const QUrl& url) override;
   void clear() override;
+  void edit(const QString& item) override;
 
  private:
   QWebEngineView* view_ = nullptr;

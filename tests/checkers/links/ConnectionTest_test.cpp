@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <algorithm>
 #include <optional>
 #include <thread>
 
@@ -55,23 +56,30 @@ TEST(CurlConnectionTest, StopEndsAWaitAtOnce) {
   stopper.join();
 }
 
-// A link check with external links: the link check's use of the test.
+// Every name has a public address; none is asked of a name server.
+std::vector<std::string> publicAddress(const std::string&) { return {"203.0.113.7"}; }
+
+// A link check with external links: the link check's use of the test,
+// made before its first link beyond this computer and the private
+// networks (a name that is public but never resolves when asked).
 struct LinkRun : ::testing::Test {
   testing::Site site;
   testing::Recorder observer;
   ScriptedDialogs dialogs;
   Settings settings = testing::runSettings();
   RunInput input;
+  const std::string outside = "http://" + unresolvableHost('p') + "/";
   void SetUp() override {
-    site.file("Sites/Shop/index.html");
+    site.file("Sites/Shop/index.html", "<a href=\"" + outside + "\">out</a>");
     settings.set("ExternalLinkChecking", true);
     input = testing::webFolderRun(site, RunFunction::CheckLinks);
   }
   std::optional<links::LinkCheckCall> links;
-  // The link check, asking test (nullptr: the real one) before it starts.
+  // The link check, asking test (nullptr: the real one) when it needs to.
   links::LinkCheckCall* linksWith(ConnectionTest* test) {
     links.emplace(test);
     links->setConnectionTimeout(300ms);
+    links->setResolver(publicAddress);
     return &*links;
   }
   void runWith(ConnectionTest* test) {
@@ -102,10 +110,11 @@ TEST_F(LinkRun, TwoUnresolvableSitesGiveTheMessageAndEndTheRun) {
             "If you are using a firewall, check if Trimora is allowed to make a http connection "
             "via port 80.\nIt is also possible that your Internet connection is down.");
   EXPECT_EQ(shown.icon, 1);
-  EXPECT_EQ(links->counters().pagesChecked, 0u);
-  EXPECT_TRUE(observer.rows.empty());
-  EXPECT_FALSE(platform::exists(site.logs + "LinkCheckerLog"));
-  EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Failed);
+  // The run ends there, as the program aborts it; the link beyond is not
+  // reported broken for a connection that is down.
+  EXPECT_EQ(observer.column(0), std::vector<std::string>{"- Aborted by program"});
+  for (const std::string& report : observer.column(1))
+    EXPECT_EQ(report.find(outside), std::string::npos) << report;
 }
 
 // Only two names that cannot be resolved mean the computer is off line:
@@ -170,10 +179,66 @@ TEST_F(LinkRun, TheGuardIsHeldDuringTheTestAndStopEndsIt) {
   first.requestStop();
   first.join();
   EXPECT_FALSE(guard.busy());
-  EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Stopped);
+  EXPECT_EQ(observer.column(0), std::vector<std::string>{"- Aborted by user"});
   EXPECT_EQ(observer.finishedCount, 1);
-  EXPECT_EQ(links->counters().pagesChecked, 0u);
   EXPECT_EQ(dialogs.count(), 0u) << "a stop is not a failure to report";
+}
+
+struct CountedTest : ConnectionTest {
+  int asked = 0;
+  ProbeResult outcome = ProbeResult::Unresolvable;
+  ProbeResult probe(const std::string&, std::chrono::milliseconds, std::stop_token) override {
+    ++asked;
+    return outcome;
+  }
+};
+
+// On an intranet, or on a computer without outside name service, the links
+// that stay at home are checked without the test; the first one beyond
+// brings it, once, whatever the number of pages and workers.
+TEST_F(LinkRun, OnlyALinkBeyondTheHomeNetworksBringsTheTest) {
+  TestHttpServer server("/here");
+  const std::string intranet = unresolvableHost('q');  // a name of the home network
+  const std::string home = "<a href=\"http://" + server.host() + "/here\">a</a>"
+                           "<a href=\"http://LOCALHOST:1/x\">b</a>"
+                           "<a href=\"https://[::1]:1/\">c</a>"
+                           "<a href=\"http://" + intranet + "/\">e</a>";
+  const auto resolve = [&](const std::string& host) {
+    return host == intranet ? std::vector<std::string>{"10.0.0.5"} : publicAddress(host);
+  };
+  for (int workers : {1, 8}) {
+    SCOPED_TRACE(workers);
+    settings.set("WorkerThreads", static_cast<long long>(workers));
+    for (int i = 0; i < 4; ++i) site.file("Sites/Shop/p" + std::to_string(i) + ".html", home);
+    site.file("Sites/Shop/index.html", home);
+    CountedTest test;
+    observer.reset();
+    links.emplace(&test);
+    links->setResolver(resolve);
+    links->setRequestTimeout(2000ms);
+    trimora::Run atHome(settings, input, observer, dialogs, {nullptr, nullptr, &*links});
+    atHome.run();
+    EXPECT_EQ(test.asked, 0);
+    EXPECT_EQ(dialogs.count(), 0u);
+    EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);
+    EXPECT_EQ(links->counters().pagesChecked, 5u);
+
+    // One link beyond on one page: the test is made, once; an answer of any
+    // kind lets the check go on.
+    site.file("Sites/Shop/p2.html", home + "<a href=\"" + outside + "\">out</a>");
+    test.outcome = ProbeResult::TimedOut;
+    observer.reset();
+    trimora::Run beyond(settings, input, observer, dialogs, {nullptr, nullptr, &*links});
+    beyond.run();
+    EXPECT_EQ(test.asked, 1);
+    EXPECT_EQ(dialogs.count(), 0u);
+    EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);
+    const auto reports = observer.column(1);
+    EXPECT_NE(std::find_if(reports.begin(), reports.end(),
+                           [&](const std::string& r) { return r.find(outside) != std::string::npos; }),
+              reports.end())
+        << "the link beyond is asked, and broken";
+  }
 }
 
 TEST_F(LinkRun, OptimizeAndTagRunsNeverTestTheConnection) {

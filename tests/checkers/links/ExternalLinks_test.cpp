@@ -153,5 +153,70 @@ TEST_F(ExternalLinks, LinksOfAPageAreAskedConcurrently) {
   EXPECT_EQ(server.totalHits(), 8);
 }
 
+// What stays at home: this computer and the private networks, by address
+// or by a name all of whose addresses are there.
+TEST(HomeNetworks, WhichHostsStayAtHome) {
+  const auto resolve = [](const std::string& host) -> std::vector<std::string> {
+    if (host == "files.lan") return {"10.1.2.3", "fd00::5"};
+    if (host == "split.lan") return {"192.168.1.4", "203.0.113.4"};
+    if (host == "me.box") return {"127.0.1.1"};
+    if (host == "shop.example") return {"203.0.113.9"};
+    return {};
+  };
+  struct Case {
+    const char* url;
+    const char* host;
+    bool atHome;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:8080/a", "127.0.0.1", true},
+      {"http://localhost/", "localhost", true},
+      {"https://Site.LocalHost./x?y", "site.localhost", true},
+      {"http://user:pw@10.0.0.1:81/#f", "10.0.0.1", true},
+      {"http://172.16.0.1", "172.16.0.1", true},
+      {"http://172.31.255.255/", "172.31.255.255", true},
+      {"http://172.32.0.1/", "172.32.0.1", false},
+      {"http://192.168.7.7/", "192.168.7.7", true},
+      {"http://169.254.1.1/", "169.254.1.1", true},
+      {"http://8.8.8.8/", "8.8.8.8", false},
+      {"http://[::1]:8080/", "::1", true},
+      {"http://[fe80::1]/", "fe80::1", true},
+      {"http://[fd12::1]/", "fd12::1", true},
+      {"http://[::ffff:192.168.0.9]/", "::ffff:192.168.0.9", true},
+      {"http://[2001:db8::1]/", "2001:db8::1", false},
+      {"http://files.lan/", "files.lan", true},
+      {"http://me.box/", "me.box", true},
+      {"http://split.lan/", "split.lan", false},  // one address beyond
+      {"http://shop.example/", "shop.example", false},
+      {"http://nowhere.invalid/", "nowhere.invalid", false},  // no address: not known to stay
+      {"mailto:x", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(hostOf(c.url), c.host);
+    EXPECT_EQ(isLocalOrPrivateHost(hostOf(c.url), resolve), c.atHome);
+  }
+}
+
+TEST(HomeNetworks, TheGateTestsTheOutsideOnceAtTheFirstLinkBeyond) {
+  int tests = 0;
+  bool reachable = true;
+  const auto resolve = [](const std::string& host) -> std::vector<std::string> {
+    return host == "files.lan" ? std::vector<std::string>{"10.1.2.3"} : std::vector<std::string>{"203.0.113.9"};
+  };
+  OutsideGate gate([&] { return ++tests, reachable; }, resolve);
+  EXPECT_TRUE(gate.allows({"http://127.0.0.1/", "http://files.lan/a"}));
+  EXPECT_FALSE(gate.tested());
+  EXPECT_TRUE(gate.allows({"http://files.lan/b", "http://shop.example/"}));
+  EXPECT_TRUE(gate.allows({"http://other.example/"}));
+  EXPECT_EQ(tests, 1);
+
+  OutsideGate offline([&] { return ++tests, false; }, resolve);
+  EXPECT_FALSE(offline.allows({"http://shop.example/"}));
+  EXPECT_TRUE(offline.failed());
+  EXPECT_FALSE(offline.allows({"http://127.0.0.1/"})) << "the run ends: nothing more is asked";
+  EXPECT_EQ(tests, 2);
+}
+
 }  // namespace
 }  // namespace trimora::links

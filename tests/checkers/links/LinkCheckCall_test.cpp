@@ -40,6 +40,57 @@ TEST(LinkCheckCall, RunReportsBrokenLinksAndLogsThem) {
   EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);
 }
 
+// The progress bar: indeterminate for one chosen file only; a drop of
+// several pages keeps its measure page after page.
+TEST(LinkCheckCall, OnlyOneFileMakesTheProgressIndeterminate) {
+  testing::Site site;
+  site.file("Sites/Shop/index.html", "<a href=\"about.html\">a</a>");
+  site.file("Sites/Shop/about.html", "<a href=\"index.html\">home</a>");
+  site.file("Sites/Shop/more.html", "<a href=\"index.html\">home</a>");
+  struct Progress : testing::Recorder {
+    void progress(long value, long maximum) override {
+      std::lock_guard l(m);
+      calls.emplace_back(value, maximum);
+    }
+    std::vector<std::pair<long, long>> calls;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> dropped;
+    bool indeterminateAfterStart;
+  };
+  const Case cases[] = {
+      {"one chosen file", {}, true},
+      {"three dropped pages",
+       {site.web + "index.html", site.web + "about.html", site.web + "more.html"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Progress observer;
+    ScriptedDialogs dialogs;
+    RunInput input = testing::webFolderRun(site, RunFunction::CheckLinks);
+    input.scope = RunScope::File;
+    if (c.dropped.empty()) {
+      input.chosenFile = site.web + "index.html";
+    } else {
+      input.filesDropped = true;
+      input.droppedFiles = c.dropped;
+    }
+    links::LinkCheckCall call;
+    trimora::Run run(testing::runSettings(), input, observer, dialogs, {nullptr, nullptr, &call});
+    run.run({});
+    ASSERT_GE(observer.rows.size(), 1u);
+    // The run's own start shows (0, 0) while it counts; after that only a
+    // single file keeps it so.
+    const auto first = std::find_if(observer.calls.begin(), observer.calls.end(),
+                                    [](const auto& p) { return p.second > 0; });
+    const bool laterIndeterminate =
+        std::any_of(first, observer.calls.end(), [](const auto& p) { return p.second == 0; });
+    EXPECT_EQ(laterIndeterminate, c.indeterminateAfterStart);
+  }
+}
+
 struct AnsweredConnection : ConnectionTest {
   ProbeResult probe(const std::string&, std::chrono::milliseconds, std::stop_token) override {
     return ProbeResult::Answered;

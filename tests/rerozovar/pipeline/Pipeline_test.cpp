@@ -138,6 +138,30 @@ TEST(Pipeline, PagesWrittenAsReadSaveNothingEvenWithInsertedCode) {
   EXPECT_EQ(site.run.totalSaved, 0);
 }
 
+TEST(Pipeline, AFileWhoseBytesAreNoTextIsCopiedAsItIsWithItsReason) {
+  using namespace std::string_literals;
+  Site site;
+  for (const char* name : {"RemoveSpace", "RemoveReturns", "AllReturns", "RemoveCommentsHTML",
+                           "RemoveQuotes", "BodyTag"})
+    site.settings.set(name, true);
+  site.settings.set("AnalyticsCode", std::string("<script>track()</script>"));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* row;
+  } cases[] = {
+      {"photo.htm", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR  <p>  </p>\r\n\r\n</body>"s,
+       "(kept: not text, a PNG image)"},
+      {"setup.html", "MZ\x90\0\x03\0  <b>  </b>\r\n\r\n</body>"s,
+       "(kept: not text, it holds NUL bytes)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(site.optimize(c.name, c.bytes) == c.bytes) << c.name;
+    EXPECT_EQ(site.lastCells(), (Cells{"site/" + std::string(c.name), c.row, " 0"}));
+  }
+  EXPECT_EQ(site.run.totalSaved, 0);
+}
+
 TEST(Pipeline, ExcludedPagesAreCopiedAsReadWithTheirRow) {
   Site site;
   site.settings.set("ExcludedFolders", std::string("old\r"));
@@ -158,8 +182,16 @@ TEST(Pipeline, APageThatCannotBeProtectedLosesWasteSpaceInItsMarkupOnly) {
   for (bool removeSpace : {false, true}) {
     Site site;
     site.settings.set("RemoveSpace", removeSpace);
-    EXPECT_EQ(site.optimize("c.html", page), removeSpace ? "<p>a</p>\r" + page.substr(11) : page);
-    EXPECT_EQ(site.lastCells()[0], "site/c.html");
+    // Inserted code is not written into such a page, so it counts for nothing.
+    site.settings.set("AnalyticsCode", std::string("<script>track()</script>"));
+    site.settings.set("BodyTag", true);
+    const std::string out = site.optimize("c.html", page + "</body>");
+    EXPECT_EQ(out, (removeSpace ? "<p>a</p>\r" + page.substr(11) : page) + "</body>");
+    // The row and the run's total give what the copy lost.
+    const long long saved = removeSpace ? 2 : 0;
+    EXPECT_EQ(site.lastCells(), (Cells{"site/c.html", OptimizeModule::FormatBytesSaved(saved),
+                                       removeSpace ? " 2" : " 0"}));
+    EXPECT_EQ(site.run.totalSaved, saved);
     EXPECT_EQ(site.observer.sawStatus("Removing waste white space"), removeSpace);
   }
 }

@@ -1,0 +1,58 @@
+#include "app/CommandLine.h"
+
+#include "app/AppState.h"
+#include "platform/Paths.h"
+
+namespace trimora {
+
+namespace {
+constexpr std::string_view kQuitAfterStart = "--quit-after-start";
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& args,
+                             const std::string& workingFolder) {
+  CommandLine line;
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg == "--help" || arg == "-h") {
+      line.action = CommandLine::Action::Help;
+      return line;
+    }
+    if (arg == "--version") line.action = CommandLine::Action::Version;
+  }
+  if (line.action == CommandLine::Action::Version) return line;
+
+  bool options = true;
+  for (const std::string& arg : args) {
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg == kQuitAfterStart) {
+      line.quitAfterStart = true;
+    } else if (options && arg.size() > 1 && arg.front() == '-') {
+      line.action = CommandLine::Action::Refused;
+      line.error = "unknown option \"" + arg + "\"";
+      line.paths.clear();
+      return line;
+    } else if (!arg.empty()) {
+      line.paths.push_back(platform::absolutePath(arg, workingFolder));
+    }
+  }
+  return line;
+}
+
+std::string usage() {
+  return "Usage: trimora [OPTION]... [FILE or FOLDER]...\n"
+         "Prepares a web site folder for upload: shrinks its pages and images, checks its tags\n"
+         "and links, in a duplicate of the folder inside its Rerozovar Output folder.\n"
+         "\n"
+         "Files and folders given are handled by the chosen function as if dropped on the\n"
+         "main window; when Trimora already runs, the running program takes them.\n"
+         "\n"
+         "  -h, --help     show this help and exit\n"
+         "      --version  show the version and exit\n"
+         "      --         take every argument after it as a file or folder\n";
+}
+
+std::string versionText() { return std::string("Trimora ") + kVersionNumber + "\n"; }
+
+}  // namespace trimora

@@ -1,0 +1,233 @@
+// Small screens, large fonts and dark themes: the main window and the
+// preferences window fit 1024×600 and, in a font half as large again (a
+// 144 dpi desktop), 1366×768, with every control below the log and Save and
+// Cancel shown; a window placed off the screens comes back; a maximized
+// main window comes back maximized; the design's colours stay readable on a
+// dark palette.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+#include "app/MainPrefs.h"
+#include "ui/TestServices.h"
+#include "ui/app/ElidedLabel.h"
+#include "ui/app/Fonts.h"
+#include "ui/app/ScreenFit.h"
+#include "ui/main/LogListPart.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/PreferencesPart.h"
+#include "ui/main/QuitPart.h"
+#include "ui/main/StartupPart.h"
+#include "ui/preferences/PrefsWindow.h"
+
+namespace trimora::ui {
+namespace {
+
+double contrast(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+  };
+  const double x = luminance(a), y = luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// A title bar and borders as a window manager adds them.
+constexpr int kTitleBar = 30, kBorder = 4;
+
+// The application's font scaled for the test's length, as QT_FONT_DPI does.
+class ScaledFont {
+ public:
+  explicit ScaledFont(double factor) : saved_(QApplication::font()) {
+    QFont f = saved_;
+    f.setPointSizeF(f.pointSizeF() * factor);
+    QApplication::setFont(f);
+  }
+  ~ScaledFont() { QApplication::setFont(saved_); }
+
+ private:
+  QFont saved_;
+};
+
+bool inside(const QWidget* w, const QWidget* window) {
+  const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+  return w->isVisibleTo(window) && window->rect().contains(r);
+}
+
+class ScreenFitTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testApp(); }
+  void mainWindow() {
+    t.state.RerozovarOutputPath = "/home/me/Rerozovar Output/";
+    window = std::make_unique<MainWindow>(t.services);
+    window->open();
+    window->controls().Hints->show();  // as the start-up does
+  }
+  static void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+
+  TestServices t;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(ScreenFitTest, TheMainWindowFitsSmallScreensInLargeFontsWithItsLogGivingUpHeight) {
+  struct Screen {
+    double font;
+    QSize screen;
+  } screens[] = {{1.0, {1024, 600}}, {1.5, {1366, 768}}};
+  for (const Screen& s : screens) {
+    SCOPED_TRACE(s.font);
+    ScaledFont font(s.font);
+    mainWindow();
+    window->setAdvancedControls(true);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    settle();
+    const QSize room = s.screen - QSize(2 * kBorder, kTitleBar + kBorder);
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+    EXPECT_LE(least.width(), room.width());
+    EXPECT_LE(least.height(), room.height());
+
+    window->resize(std::max(least.width(), MainWindow::kDesignWidth), room.height());
+    settle();
+    const MainWindowControls& c = window->controls();
+    const QWidget* below[] = {c.StopProcessButton, c.SelectButton,    c.FunctionButton, c.CurrentWebFolderMenu,
+                              c.HelpWindowInfo,    c.OutputPathString, c.ViewButton,     c.ViewCodeButton,
+                              c.PrefButton,        c.doRecursive};
+    for (const QWidget* w : below)
+      EXPECT_TRUE(inside(w, window.get())) << w->objectName().toStdString();
+    EXPECT_GE(c.LogList->height(), 3 * c.LogList->verticalHeader()->defaultSectionSize());
+    window.reset();
+  }
+}
+
+TEST_F(ScreenFitTest, ThePreferencesPagesScrollSoThatSaveAndCancelStayShown) {
+  ScaledFont font(1.5);
+  mainWindow();
+  PrefsWindow& prefs = window->part<PreferencesPart>()->prefs();
+  prefs.showPrefs(0);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&prefs));
+  const QSize least = prefs.minimumSizeHint().expandedTo(prefs.minimumSize());
+  EXPECT_LE(least.width(), 1024 - 2 * kBorder);
+  EXPECT_LE(least.height(), 600 - kTitleBar - kBorder);
+  for (int tab = 0; tab < 5; ++tab) {
+    SCOPED_TRACE(tab);
+    prefs.resize(least);
+    prefs.showPrefs(tab);
+    settle();
+    for (const char* name : {"SavePrefButton", "CancelPrefButton", "DefaultPrefButton"})
+      EXPECT_TRUE(inside(prefs.findChild<QPushButton*>(name), &prefs)) << name;
+  }
+}
+
+TEST_F(ScreenFitTest, AWindowOffTheScreensOrLargerThanItComesBackWhole) {
+  QObject* fitter = fitWindowsToScreens(testApp());
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget lost;
+  lost.resize(300, 200);
+  lost.move(screen.right() + 4000, screen.bottom() + 3000);  // a monitor since removed
+  lost.show();
+  EXPECT_TRUE(screen.contains(lost.frameGeometry())) << lost.x() << "," << lost.y();
+  QWidget large;
+  large.resize(screen.width() + 500, screen.height() + 400);
+  large.setMinimumSize(screen.width() + 100, 50);
+  large.show();
+  EXPECT_LE(large.width(), screen.width());
+  EXPECT_LE(large.height(), screen.height());
+  delete fitter;
+
+  // The frame is counted in: a window told to sit at the top keeps its
+  // title bar on the screen.
+  const QRect r = fitToScreens(QRect(0, 0, 600, 400).marginsAdded(QMargins(kBorder, kTitleBar, kBorder, kBorder)),
+                               {QRect(0, 0, 1024, 600)})
+                      .marginsRemoved(QMargins(kBorder, kTitleBar, kBorder, kBorder));
+  EXPECT_EQ(r, QRect(kBorder, kTitleBar, 600, 400));
+}
+
+TEST_F(ScreenFitTest, AMaximizedMainWindowIsStoredAsSuchWithItsFormerPlace) {
+  mainWindow();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  const QRect before = window->geometry();
+  window->showMaximized();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMaximized(); }));
+  const MainWindowKeys k = mainWindowKeys(*window);
+  EXPECT_TRUE(k.maximized);
+  EXPECT_EQ(k.left, before.x());
+  EXPECT_EQ(k.top, before.y());
+  EXPECT_EQ(k.width, before.width()) << "the size to come back to";
+  writeMainWindowKeys(t.state.AppPrefs, k, false);
+  EXPECT_EQ(t.state.AppPrefs.readItem("General Preferences", "WindowMaximized"), "true");
+  EXPECT_TRUE(readMainWindowKeys(t.state.AppPrefs).maximized);
+  EXPECT_FALSE(readMainWindowKeys(PrefFileItem()).maximized) << "a missing key: not maximized";
+}
+
+TEST_F(ScreenFitTest, TheHeadingsOfTheLogFitTheirColumnsInALargeFont) {
+  ScaledFont font(1.5);
+  mainWindow();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  window->part<LogListPart>()->DefineColumnWidths();
+  settle();
+  QHeaderView* header = window->controls().LogList->horizontalHeader();
+  for (int i = 1; i < header->count(); ++i) EXPECT_GE(header->sectionSize(i), header->sectionSizeHint(i)) << i;
+  EXPECT_GT(header->sectionSize(0), header->sectionSize(1)) << "the file names keep most of the width";
+}
+
+TEST(DesignColours, StayOnALightPaletteAndTurnReadableOnADarkOne) {
+  const QColor light(0xEF, 0xEF, 0xEF), dark(0x2A, 0x2A, 0x2A);
+  const QColor designed[] = {{0, 0, 100}, {0, 0, 0x63}, {0, 0, 127}, {0, 147, 0}, {0, 8, 255},
+                             {102, 102, 102}, {120, 120, 120}, {255, 0, 25}, {50, 50, 50}};
+  for (const QColor& d : designed) {
+    SCOPED_TRACE(d.name().toStdString());
+    EXPECT_EQ(readableText(d, light), d);
+    const QColor shown = readableText(d, dark);
+    EXPECT_GE(contrast(shown, dark), 4.5);
+    if (d.hslSaturation() > 0) EXPECT_NEAR(shown.hslHue(), d.hslHue(), 3) << "the same colour, lighter";
+  }
+}
+
+TEST_F(ScreenFitTest, TheWindowsTextsAndFieldsReadOnADarkPalette) {
+  const QPalette saved = QApplication::palette();
+  QPalette darkPalette = saved;
+  darkPalette.setColor(QPalette::Window, QColor(0x2A, 0x2A, 0x2A));
+  darkPalette.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+  darkPalette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+  darkPalette.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+  QApplication::setPalette(darkPalette);
+  mainWindow();
+  PrefsWindow& prefs = window->part<PreferencesPart>()->prefs();
+  auto* note = prefs.findChild<QLabel*>("StaticText23");
+  auto* readOnly = prefs.findChild<QLineEdit*>("CurrentSite");
+  ASSERT_TRUE(note && readOnly);
+  for (QLabel* text : {window->controls().Hints, window->controls().LogLineCopied, note})
+    EXPECT_GE(contrast(text->palette().color(QPalette::WindowText), darkPalette.color(QPalette::Window)), 4.5)
+        << text->objectName().toStdString();
+  EXPECT_LT(readOnly->palette().color(QPalette::Base).lightness(), 100) << "a dark grey, not the light one";
+  EXPECT_GT(readOnly->palette().color(QPalette::Text).lightness(), 200);
+  window.reset();
+  QApplication::setPalette(saved);
+
+  // On the light palette, the design's own colours.
+  mainWindow();
+  EXPECT_EQ(window->controls().Hints->palette().color(QPalette::WindowText), QColor(0, 0, 100));
+  auto* lightField = window->part<PreferencesPart>()->prefs().findChild<QLineEdit*>("CurrentSite");
+  EXPECT_EQ(lightField->palette().color(QPalette::Base), QColor(0xE5, 0xE5, 0xE5));
+}
+
+}  // namespace
+}  // namespace trimora::ui
