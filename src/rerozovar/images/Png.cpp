@@ -245,8 +245,16 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
                    t.filter, before);
         const std::span<const std::uint8_t> dictionary(before.data() + before.size() - std::min(before.size(), kWindow),
                                                        std::min(before.size(), kWindow));
-        if (!zlibPiece(data, dictionary, *zlibFor[j], g.parts[p], stop)) {
-          if (!stop.stop_requested()) g.failed = true;
+        // A stream that already makes a larger file than the limit is cut
+        // off there, as it would be once its piece is done (its last byte
+        // written may yet be its last one, and be only partly its own).
+        bool over = false;
+        auto tooLarge = [&](std::size_t bytes) {
+          over = kZlibWrapper + (g.bits.load() + 7) / 8 + (bytes ? bytes - 1 : 0) + t.besides > limit(j);
+          return over;
+        };
+        if (!zlibPiece(data, dictionary, *zlibFor[j], g.parts[p], stop, tooLarge)) {
+          if (!stop.stop_requested() && !over) g.failed = true;
           g.cut = true;
           return finish();
         }

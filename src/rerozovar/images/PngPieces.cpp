@@ -212,7 +212,8 @@ bool deflatePiece(std::span<const std::uint8_t> data, int level, DeflatedPiece& 
 }
 
 bool zlibPiece(std::span<const std::uint8_t> data, std::span<const std::uint8_t> dictionary,
-               const DeflateSetting& setting, DeflatedPiece& out, std::stop_token stop) {
+               const DeflateSetting& setting, DeflatedPiece& out, std::stop_token stop,
+               const std::function<bool(std::size_t)>& tooLarge) {
   z_stream z{};
   if (deflateInit2(&z, setting.level, Z_DEFLATED, -15, setting.memLevel, setting.strategy) != Z_OK) return false;
   struct End {
@@ -230,7 +231,7 @@ bool zlibPiece(std::span<const std::uint8_t> data, std::span<const std::uint8_t>
   // The input a part at a time, so that a stop is seen soon.
   constexpr std::size_t kPart = 64 << 10;
   for (std::size_t at = 0;; at += kPart) {
-    if (stop.stop_requested()) return false;
+    if (stop.stop_requested() || (tooLarge && at && tooLarge(z.total_out))) return false;
     const std::size_t n = std::min(kPart, data.size() - at);
     z.next_in = const_cast<Bytef*>(data.data() + at);
     z.avail_in = static_cast<uInt>(n);

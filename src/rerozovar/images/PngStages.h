@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stop_token>
@@ -261,10 +262,13 @@ bool deflatePiece(std::span<const std::uint8_t> data, int level, DeflatedPiece& 
 // stream of all the data would: the pieces of one stream joined are that
 // stream's size but for the blocks they end, some tens of bytes a piece.
 // zlib's pieces are larger (kZlibPieceBytes): it reads its input a part
-// at a time and sees a stop between parts. False when it fails or stops.
+// at a time and sees a stop between parts. False when it fails or stops,
+// or when tooLarge(bytes of stream so far), asked between parts, says the
+// stream can no longer be of use.
 constexpr std::size_t kZlibPieceBytes = std::size_t{4} << 20;
 bool zlibPiece(std::span<const std::uint8_t> data, std::span<const std::uint8_t> dictionary,
-               const DeflateSetting& setting, DeflatedPiece& out, std::stop_token stop);
+               const DeflateSetting& setting, DeflatedPiece& out, std::stop_token stop,
+               const std::function<bool(std::size_t)>& tooLarge = {});
 // The bytes of the piece's raw deflate stream at level, 0 when it fails.
 std::size_t deflatedBytes(std::span<const std::uint8_t> data, int level);
 // The bytes of the zlib stream joinPieces makes of the pieces.
