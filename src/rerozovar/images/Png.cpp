@@ -285,6 +285,14 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   };
 
   std::vector<std::size_t> finalists;
+  // On a small picture zlib's strategies try the finalists too (on a tiny
+  // one every trial).
+  auto zlibToo = [&](std::size_t target) { return filteredBytes(targets[target]) <= kZlibUpTo; };
+  bool small = true;
+  for (std::size_t i = 0; i < targets.size(); ++i) small = small && zlibToo(i);
+  // zlib's own best filterings on a small picture: the best few estimates,
+  // however far from the best one (zlib ranks some filterings otherwise).
+  std::vector<std::size_t> zlibTrials;
   const bool byEstimate = plan.estimate && trials.size() > plan.finalists && rawBytes >= kEstimatedFrom;
   if (byEstimate) {
     // The estimates; a trial already past the margin of the best so far can
@@ -293,7 +301,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     for (std::size_t i = 0; i < trials.size(); ++i) all[i] = i;
     std::vector<Progress> progress(trials.size());
     std::atomic<std::size_t> marginLimit{kNone};
-    round(all, plan.estimate, false, progress, [&](std::size_t) { return marginLimit.load(); },
+    round(all, plan.estimate, false, progress, [&](std::size_t) { return small ? kNone : marginLimit.load(); },
           [&](std::size_t j) {
             Trial& t = trials[j];
             t.estimate = kZlibWrapper + (progress[j].bits + 7) / 8 + t.besides;
@@ -308,6 +316,13 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
       return trials[a].estimate != trials[b].estimate ? trials[a].estimate < trials[b].estimate : a < b;
     });
+    if (small) {
+      for (std::size_t i = 0; i < trials.size(); ++i)
+        if (trials[i].estimate != kNone) zlibTrials.push_back(i);
+      std::sort(zlibTrials.begin(), zlibTrials.end(), [&](std::size_t a, std::size_t b) {
+        return trials[a].estimate != trials[b].estimate ? trials[a].estimate < trials[b].estimate : a < b;
+      });
+    }
     for (std::size_t i : order) {
       if (finalists.size() == plan.finalists) break;
       if (!finalists.empty() && trials[i].estimate > withMargin(trials[finalists.front()].estimate)) break;
@@ -321,10 +336,20 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     for (std::size_t i = 0; i < trials.size(); ++i) finalists.push_back(i);
   }
 
-  // On a small picture zlib's strategies try the finalists too (on a tiny
-  // one every trial).
-  auto zlibToo = [&](std::size_t target) { return filteredBytes(targets[target]) <= kZlibUpTo; };
-  const std::vector<std::size_t> zlibTrials = finalists;
+  if (zlibTrials.empty()) {
+    zlibTrials = finalists;
+  } else {
+    // The same bytes as an earlier one are the same trial.
+    std::vector<std::size_t> distinct;
+    for (std::size_t i : zlibTrials) {
+      if (distinct.size() == plan.finalists) break;
+      const bool same = std::any_of(distinct.begin(), distinct.end(), [&](std::size_t f) {
+        return trials[f].estimate == trials[i].estimate && trials[f].digest == trials[i].digest;
+      });
+      if (!same) distinct.push_back(i);
+    }
+    zlibTrials = std::move(distinct);
+  }
   // The bytes of the best finalist's quick stream, where one was made.
   std::size_t quickBytes = byEstimate ? trials[finalists[0]].estimate : kNone;
   // The finalists ranked again, more closely: the best goes on alone. One

@@ -379,6 +379,29 @@ TEST(PngOptimizer, QuickChoiceNeverLargerThanTryingEveryFilterAtLevel9) {
     }
 }
 
+// A real 48 x 48 symbolic icon, nearly all transparent: libdeflate's
+// estimate puts the unfiltered rows far behind the adaptive filter, yet
+// zlib makes its smallest stream of them. The file stays as small as the
+// former choice's.
+TEST(PngOptimizer, SmallPictureKeepsTheFilteringZlibDoesBestOn) {
+  const std::string hex =
+      "89504e470d0a1a0a0000000d49484452000000300000003008060000005702f9870000000473424954080808087c0864"
+      "88000000e6494441546881ed99410a833014449f59d4abb75ea3bd9a7a8c76a18b524821fec121ed7f90659c194370e4"
+      "438c119880057836ae65df7b097a0831d16efc735d4f77fdc65a31d5b2d6888121b27937a0e0b08f2232602303b8c900"
+      "6e32809bbf0f10fa8aeecc91cdd100f7e07e8087e0198719811bdb5b6ced40335b910bb5d16817aa51eb4872bdbfbfc4"
+      "7632809bee030ce8feaa2c747f0219c04d0670f3ad9b9cd66722badd9f4006709301dc14ea438a1aaa21854cd735a490"
+      "e9ba8614125d659d6efdc049747fe212774d06709301dc64003705df9042a25bf00d2964baae218544f70576ecc6086c"
+      "0412cc0000000049454e44ae426082";
+  std::string source;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    source.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  const std::string before = testing::exhaustivePng(source, true);
+  ASSERT_FALSE(before.empty());
+  PngResult r = optimizePng(source, PngOptions{1, true});
+  ASSERT_EQ(r.status, PngResult::Status::Optimized);
+  EXPECT_LE(r.data.size(), before.size());
+}
+
 // The trials run side by side, and the streams that can no longer win stop
 // early, at times that depend on the threads: the file chosen must not.
 // One thread runs the trials one after another, in order.
