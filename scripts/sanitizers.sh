@@ -31,7 +31,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 # sanitizer and fuzzer runtimes; llvm-symbolizer names the lines of a report.
 packages=(
   build-essential cmake ninja-build pkg-config
-  libjpeg62-turbo-dev libpng-dev zlib1g-dev libzopfli-dev libcurl4-openssl-dev libgtest-dev libssl-dev
+  libjpeg62-turbo-dev libpng-dev zlib1g-dev libzopfli-dev libdeflate-dev libcurl4-openssl-dev libgtest-dev libssl-dev
   clang-14 libclang-rt-14-dev llvm-14
 )
 export DEBIAN_FRONTEND=noninteractive

@@ -11,7 +11,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-webengine-dev libgl-dev
-  libjpeg62-turbo-dev libpng-dev zlib1g-dev libzopfli-dev
+  libjpeg62-turbo-dev libpng-dev zlib1g-dev libzopfli-dev libdeflate-dev
   libcurl4-openssl-dev libssl-dev  # libssl-dev: the tests' TLS server
   libgtest-dev
   dpkg-dev file  # for `cpack -G DEB`: the package's dependencies

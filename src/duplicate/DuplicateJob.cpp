@@ -20,6 +20,14 @@ std::string withoutSlash(std::string path) {
   return path;
 }
 
+// The mark beside an unfinished duplicate, in the output folder (no "/" at
+// its end), and what it says.
+std::string unfinishedMark(const std::string& outputPath, const std::string& webFolderName) {
+  return platform::joinPath(outputPath, ".Trimora incomplete - " + webFolderName);
+}
+constexpr std::string_view kMarkCopying = "This duplicate web folder was not completed.\n";
+constexpr std::string_view kMarkDeleting = "This duplicate web folder was not all deleted.\n";
+
 }  // namespace
 
 std::string smartModeFor(std::string_view displayText) {
@@ -252,7 +260,7 @@ void DuplicateJob::removeJob() {
     result_.failure = "Could not delete all of the duplicate web folder " + found + ".";
     alert(result_.failure);
   }
-  ::unlink(platform::joinPath(outputPath_, ".Trimora incomplete - " + name).c_str());
+  ::unlink(unfinishedMark(outputPath_, name).c_str());
   // The removed web folder's reference copies go with it.
   if (const std::string backup = backupFolder(); !backup.empty()) {
     const std::string copy = platform::findChildCaseFree(backup, RunPaths::duplicateName(name));
@@ -364,13 +372,18 @@ std::string DuplicateJob::dupRoot() const {
 }
 
 std::string DuplicateJob::incompleteMark() const {
-  return platform::joinPath(outputPath_, ".Trimora incomplete - " + paths_.WebFolderName);
+  return unfinishedMark(outputPath_, paths_.WebFolderName);
 }
 
-namespace {
-constexpr std::string_view kMarkCopying = "This duplicate web folder was not completed.\n";
-constexpr std::string_view kMarkDeleting = "This duplicate web folder was not all deleted.\n";
-}  // namespace
+void DuplicateJob::markNotStarted(const DuplicateJobPaths& paths) {
+  const std::string output = withoutSlash(paths.RerozovarOutputPath);
+  if (output.empty() || output.front() != '/' || !dup::isSingleName(paths.WebFolderName) ||
+      !platform::isDirectory(output))
+    return;
+  if (!platform::findChildCaseFree(output, RunPaths::duplicateName(paths.WebFolderName)).empty())
+    return;
+  (void)platform::writeFileAtomic(unfinishedMark(output, paths.WebFolderName), kMarkCopying);
+}
 
 void DuplicateJob::setUnfinished(Unfinished state) {
   if (state == Unfinished::No)

@@ -137,6 +137,12 @@ class DuplicateJob {
   const DuplicateJobResult& result() const { return result_; }
   DuplicateMode mode() const { return mode_; }
 
+  // A Duplicate job for these paths that could not be started: a missing
+  // duplicate is marked unfinished, so that whatever a run writes there
+  // before the next Duplicate job, that job still copies the whole web
+  // folder. An existing duplicate is left as that job would leave it.
+  static void markNotStarted(const DuplicateJobPaths& paths);
+
  private:
   using Guard = platform::FolderGuard;
 

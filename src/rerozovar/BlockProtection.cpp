@@ -408,6 +408,13 @@ bool PrepareHandling::anyBalanced() const {
   return false;
 }
 
+std::vector<std::string_view> PrepareHandling::markupStores() const {
+  std::vector<std::string_view> markup;
+  for (BlockKind kind : {BlockKind::Pre, BlockKind::Noop})
+    if (store(kind).balanced) markup.push_back(store(kind).text);
+  return markup;
+}
+
 std::string_view PrepareHandling::tagWord(BlockKind kind) const {
   if (kind == BlockKind::Php) return "?";
   if (kind == BlockKind::Asp) return "%";

@@ -129,6 +129,10 @@ class PrepareHandling {
   bool isPending() const { return pending_; }
   // True when the last Separation cut at least one kind.
   bool anyBalanced() const;
+  // The stores of the cut kinds whose blocks are the page's own markup
+  // (preformatted text, noop blocks), kept from the markup steps only so
+  // that they stay as written; the other kinds hold code.
+  std::vector<std::string_view> markupStores() const;
 
   BlockStore& store(BlockKind kind) { return stores[static_cast<std::size_t>(kind)]; }
   const BlockStore& store(BlockKind kind) const {

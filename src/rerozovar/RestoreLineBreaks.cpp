@@ -44,10 +44,14 @@ std::string_view pageLineEnd(std::string_view text) {
   return at + 1 < text.size() && text[at + 1] == '\n' ? "\r\n" : "\r";
 }
 
+bool restoresReturnsIn(std::string_view name, const std::vector<std::string>& extensions) {
+  return GlobalThings::ThisFileNameOK(name, extensions) && !FileKinds::isImageName(name);
+}
+
 RestoredPage RestoreLineBreaks(std::string_view text, std::string_view name,
                                const std::vector<std::string>& extensions) {
   RestoredPage page;
-  if (!GlobalThings::ThisFileNameOK(name, extensions) || FileKinds::isImageName(name)) {
+  if (!restoresReturnsIn(name, extensions)) {
     page.message = "Returns are only restored in web pages: \"" + std::string(name) +
                    "\" was left as it was.";
     return page;

@@ -26,6 +26,11 @@ struct RestoredPage {
   std::string message;    // what to tell the user
 };
 
+// Whether the tool takes a file of this name for a web page: its extension
+// is on the File Extensions List (extensions, its rows) and it is no image.
+// The chooser of the page offers the files this admits.
+bool restoresReturnsIn(std::string_view name, const std::vector<std::string>& extensions);
+
 // name is the file's name; extensions the rows of the File Extensions List.
 RestoredPage RestoreLineBreaks(std::string_view text, std::string_view name,
                                const std::vector<std::string>& extensions);

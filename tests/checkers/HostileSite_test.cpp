@@ -85,9 +85,11 @@ struct HostileSite {
     endsOpen("unclosed-pre.html", "<p>x  </p>", "<pre>  keep    this\r\n\t\tand   this\r\n\r\n");
     endsOpen("unclosed-style.htm", "", "<style> p { margin :    0 }\r\n\t\t");
     // Server code never closed: in a markup page the rest of the page; in
-    // a PHP page (whose code may run to its end) its strings.
+    // a PHP page (whose code may run to its end) its strings. (The server
+    // closes that code at the end of the file, and no bold is counted off
+    // .htm pages: the tag check's flaw there is the division left open.)
     endsOpen("unclosed-server.html", "<p>q   r</p>", "<? echo \"a    b\";\r\n\t\t");
-    page("unclosed.php", "<html><p>q   r</p>" + flaw + "<?php echo \"a    b\";\r\n\t\t");
+    page("unclosed.php", "<html><div><p>q   r</p>" + flaw + "<?php echo \"a    b\";\r\n\t\t");
     kept.push_back({"unclosed.php", "echo \"a    b\";"});
     // PHP pages are never cut into blocks: their markup must come through
     // the code route unchanged, with server code in it or none at all.
@@ -343,6 +345,10 @@ TEST(HostileSite, SoundPagesGiveNoTagRows) {
   // whose string holds a tag.
   page("empty.html", "<script type=\"text/javascript\" src=\"a.js\"/>\r\n"
                      "<script type=\"text/javascript\">//<![CDATA[\r\nvar s = \"<div>\";\r\n//]]></script>");
+  // A generated manual's declaration listing, whose code element ends after
+  // its preformatted block.
+  page("class.Context.html", "<pre><code>final class Context : Object {\r\n}</pre></code>\r\n"
+                             "<p><code>Context</code> launches an application.</p>");
   // A frame's fallback text, which no browser reads as markup.
   page("frames.html", "<iframe src=\"labels.html\">Shown without <b>frames</iframe>");
   // An application's bindings compare with "<" in their values.
@@ -654,8 +660,9 @@ TEST(HostileSite, TemplateCodeInLinksIsNoBrokenLink) {
 }
 
 // Server code shown as text (a server's own example listings, an XML
-// declaration in a code sample) and markup shown in a style sheet's
-// comment are no tags; server code that never closes still is.
+// declaration in a code sample), markup shown in a style sheet's comment
+// and markup that PHP code prints are no tags; server code that never
+// closes in a page the server does not run still is.
 TEST(HostileSite, ShownCodeAndCommentedMarkupGiveNoTagRows) {
   testing::Site site;
   site.file("Sites/Shop/jsp-examples.html",
@@ -668,8 +675,14 @@ TEST(HostileSite, ShownCodeAndCommentedMarkupGiveNoTagRows) {
             "/* Write the <div>s on their own line:\r\n   <div class=\"warning\">\r\n   </div>\r\n*/\r\n"
             ".warning { color: red }\r\n");
   site.file("Sites/Shop/open.html", "<html><body><p>x</p><% if (a) { y</body></html>\r\n");
+  // A file of PHP code alone, which prints markup and leaves its block to
+  // the end of the file, as such files are written.
+  site.file("Sites/Shop/lib/Serializer.php",
+            "<?php\n/** Writes a document: <html>, <head> and the rest. */\nclass Serializer {\n"
+            "  public function start() {\n    return '<!DOCTYPE html><html><head><title>' . $this->t;\n"
+            "  }\n}\n");
   Settings s = testing::runSettings();
-  s.set("FileExtensions", std::vector<std::string>{".html", ".css"});
+  s.set("FileExtensions", std::vector<std::string>{".html", ".css", ".php"});
   EXPECT_EQ(testing::pageReports(testing::runOnOneAndEight(site, s, RunFunction::CheckTags), "Shop"),
             (testing::PageReports{{"open.html", " Found    1 incomplete <%  %> tag pair"}}));
 }

@@ -3,7 +3,9 @@
 // (id="c.&#64;alias"), template code ("{sitemap:loc}") and a link into a
 // sibling manual that is not installed, directive anchors written with
 // their brackets ("#<directory>"), and a manual's PHP page whose code
-// holds "?>" in its strings and comments. Run through the real
+// holds "?>" in its strings and comments; a source listing's links to
+// ranges of its lines, and a page that sends the browser on to where a
+// name moved. Run through the real
 // link check with one and with eight workers: every broken link and anchor
 // has its row, no working one does, and the rows are the same whatever the
 // number.
@@ -46,6 +48,19 @@ struct Manuals {
     page("httpd/howto/auth.html", "<img title=\"<-\" alt=\"<-\" src=\"../images/left.gif\">" +
                                       a("../mod/core.html#<directory>") +
                                       a("../mod/core.html#directory"));
+    // A source listing whose links name ranges of lines, and a page left
+    // behind where a name moved, which sends the browser on.
+    page("rust/src/lib.rs.html", "<pre><span id=\"1\">1</span>\n<span id=\"2\">2</span>\n"
+                                 "<span id=\"3\">3</span></pre>");
+    page("rust/trait.Read.html", "<h4 id=\"method.read\">read</h4>");
+    page("rust/io/trait.Read.html",
+         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n"
+         "    <meta http-equiv=\"refresh\" content=\"0;URL=../trait.Read.html\">\n</head>\n<body>\n"
+         "<script>location.replace(\"../trait.Read.html\" + location.search + location.hash);</script>\n"
+         "</body>\n</html>\n");
+    page("rust/fn.open.html", a("src/lib.rs.html#1-3") + a("src/lib.rs.html#2-9") +
+                                  a("io/trait.Read.html#method.read") +
+                                  a("io/trait.Read.html#method.gone"));
     page("httpd/search.php",
          "<?php\n$re = '~(?>\"[^\"]*\")~';\necho '<a href=\"in-code.html\">';\n"
          "/* ?> */ echo \"<a href='in-comment.html'>\";\n// the page follows ?>\n" +
@@ -74,6 +89,8 @@ TEST(LinksOfGeneratedManuals, EveryBrokenLinkHasItsRowAndNoWorkingOneDoes) {
                            {"gettext/tutorial.html", broken("memo.html#url:lokalize")},
                            {"httpd/howto/auth.html", broken("../mod/core.html#<directory>")},
                            {"httpd/howto/auth.html", broken("../images/left.gif", "src")},
+                           {"rust/fn.open.html", broken("src/lib.rs.html#2-9")},
+                           {"rust/fn.open.html", broken("io/trait.Read.html#method.gone")},
                            {"httpd/search.php", broken("gone.html")},
                        }));
   testing::expectSameRuns(r1, r8);

@@ -801,6 +801,36 @@ TEST_F(PrefsWindowTest, RestoringReturnsWritesThePageAndTellsHowFarItWent) {
             "Returns are only restored in web pages: \"logo.png\" was left as it was.");
 }
 
+// The chooser offers every page the tool restores, in any letter case and
+// of any extension on the list, and no other file.
+TEST_F(PrefsWindowTest, TheRestoringChooserOffersThePagesTheToolTakesAndNoOther) {
+  platform::TempFolder tmp;
+  const std::string dup = tmp.path() + "Rerozovar Output/site/";
+  ASSERT_TRUE(platform::makeDirectories(dup));
+  t.state.RerozovarOutputPath = tmp.path() + "Rerozovar Output/";
+  t.state.WebFolderName = "site";
+  build();
+  showTab(ExtraTab);
+  const char* const files[] = {"index.html", "Index.Html", "page.php5", "default.aspx",
+                               "style.CSS",  "logo.png",   "photo.JPG", "notes.txt",
+                               "README",     "page.htm.bak"};
+  for (const char* f : files) ASSERT_TRUE(platform::writeFileAtomic(dup + f, "<div><div>"));
+  int taken = 0;
+  for (const char* f : files) {
+    SCOPED_TRACE(f);
+    t.files.answer({dup + f});
+    get<QPushButton>("OpenOptimizedFile")->click();
+    const PickRequest request = t.files.requests.back();
+    ASSERT_EQ(request.nameFilters.size(), 1u);
+    std::string text;
+    ASSERT_TRUE(platform::readFile(dup + f, text));
+    const bool took = text != "<div><div>";
+    EXPECT_EQ(offers(request, f), took);
+    taken += took;
+  }
+  EXPECT_EQ(taken, 5);  // the pages, the style sheet among them
+}
+
 TEST_F(PrefsWindowTest, RestoringReturnsNeverWritesOverALockedPageNorReplacesALink) {
   platform::TempFolder tmp;
   const std::string out = tmp.path() + "Rerozovar Output/";

@@ -188,6 +188,31 @@ TEST_F(ScreenFitTest, TheHeadingsOfTheLogFitTheirColumnsInALargeFont) {
   EXPECT_GT(header->sectionSize(0), header->sectionSize(1)) << "the file names keep most of the width";
 }
 
+TEST_F(ScreenFitTest, ALargeSitesTotalIsShownWhole) {
+  mainWindow();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  window->part<LogListPart>()->DefineColumnWidths();
+  settle();
+  QHeaderView* header = window->controls().LogList->horizontalHeader();
+  // In bold, not cut to "997967...", also in the narrowest window.
+  window->resize(window->minimumWidth(), window->height());
+  settle();
+  const int before = header->sectionSize(1);
+  auto* list = window->part<LogListPart>();
+  list->appendRows({{{"Site/a.html", "120", "3"}},
+                    {{"Original Total Size (Web Files): 3322773761   Total Bytes Saved & Percentage:",
+                      "9979671234", "30"}}});
+  const QFontMetrics bold([&] {
+    QFont f = window->controls().LogList->font();
+    f.setBold(true);
+    return f;
+  }());
+  ASSERT_LT(before, bold.horizontalAdvance("9979671234")) << "the design's width would cut it";
+  EXPECT_GT(header->sectionSize(1), bold.horizontalAdvance("9979671234"));
+  EXPECT_GT(header->sectionSize(0), header->sectionSize(1)) << "the file names keep most of the width";
+}
+
 TEST(DesignColours, StayOnALightPaletteAndTurnReadableOnADarkOne) {
   const QColor light(0xEF, 0xEF, 0xEF), dark(0x2A, 0x2A, 0x2A);
   const QColor designed[] = {{0, 0, 100}, {0, 0, 0x63}, {0, 0, 127}, {0, 147, 0}, {0, 8, 255},

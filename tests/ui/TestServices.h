@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
 #include <deque>
 #include <functional>
 #include <string>
@@ -42,6 +46,19 @@ class ScriptedFilePicker : public FilePicker {
  private:
   std::deque<std::vector<std::string>> answers_;
 };
+
+// Whether a dialog that takes the request's name filters ("Web pages
+// (*.htm *.html)") and its own test of a name lists a file of this name.
+inline bool offers(const PickRequest& request, const std::string& name) {
+  const QString file = QString::fromStdString(name);
+  bool matched = request.nameFilters.empty();
+  for (const std::string& text : request.nameFilters) {
+    const QString filter = QString::fromStdString(text);
+    for (const QString& p : filter.mid(filter.lastIndexOf('(') + 1).chopped(1).split(' ', Qt::SkipEmptyParts))
+      matched = matched || QRegularExpression::fromWildcard(p, Qt::CaseSensitive).match(file).hasMatch();
+  }
+  return matched && (!request.acceptsFile || request.acceptsFile(name));
+}
 
 class RecordingDesktop : public platform::Desktop {
  public:

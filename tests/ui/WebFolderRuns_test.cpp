@@ -8,14 +8,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/MainPrefs.h"
@@ -34,6 +35,9 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/QuitPart.h"
+#include "ui/main/StartupPart.h"
+#include "ui/main/WebFolderSheets.h"
+#include "ui/main/WebFolderWindowsPart.h"
 #include "ui/main/WebFolderMenuPart.h"
 #include "ui/preferences/PrefsWindow.h"
 
@@ -251,6 +255,115 @@ TEST_F(WebFolderRunsWithoutThreads, ARunWithoutAThreadSaysSoAndLeavesTheWindowAs
   EXPECT_TRUE(c().SelectButton->isEnabled());
 }
 
+// Each start of a duplicate-folder job on a system that can make no
+// thread: its own alert, nothing started, the runner free and the window
+// usable, the duplicates as they were; only the program's start ends it.
+TEST_F(WebFolderRunsWithoutThreads, ADuplicateJobWithoutAThreadSaysSoAndStartsNothing) {
+  platform::makeDirectories(root + "Sites/Heron");
+  platform::writeFileAtomic(root + "Sites/Heron/index.html", kPage);
+  platform::makeDirectories(output + "Pelican");
+  platform::writeFileAtomic(output + "Pelican/index.html", kPage);
+  const QString pageCode = "<p>the code of a page</p>";
+  struct Start {
+    const char* name;
+    std::function<void()> press;
+    const char* alert;
+    bool quits = false;
+  };
+  const Start starts[] = {
+      {"Synchronize",
+       [this] { t.services.actions.action("ExtraSynchronizeDuplicateWebFolder")->trigger(); },
+       "Not enough memory to continue."},
+      {"Refresh",
+       [this] { t.services.actions.action("ExtraRefreshDuplicateWebFolder")->trigger(); },
+       "Not enough memory to continue."},
+      {"Add Web Folder",
+       [this] {
+         t.files.answer({root + "Sites/Heron/"});
+         t.services.actions.action("ConfigureAddWebFolder")->trigger();
+       },
+       "Error:  Not enough memory to duplicate your web folder."},
+      {"Remove with its duplicate",
+       [this] {
+         t.services.actions.action("ConfigureRemoveWebFolder")->trigger();
+         auto* sheet = qobject_cast<RemoveWFWindow*>(
+             window->part<WebFolderWindowsPart>()->openWindow());
+         ASSERT_TRUE(sheet);
+         sheet->WFList->setCurrentIndex(1);  // Pelican
+         sheet->DeleteDup->setChecked(true);
+         QTest::mouseClick(sheet->OKRemoveWF, Qt::LeftButton);
+       },
+       "Error:  Not enough memory to delete the duplicate web folder."},
+      {"start-up", [this] { window->part<StartupPart>()->startNormally(); },
+       "Error:  Not enough memory to duplicate your web folder. The program will now exit.", true},
+  };
+  // One after the other on one window, as a user might.
+  open();
+  int exits = 0;
+  window->part<QuitPart>()->setExit([&](int) { ++exits; });
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.name);
+    window->setCodeFieldText(pageCode, CodeFieldKind::PageCode);
+    window->stateChanged();
+    const std::size_t told = t.dialogs.count();
+
+    start.press();
+    ASSERT_EQ(t.dialogs.count(), told + 1);
+    EXPECT_EQ(t.dialogs.lastMessage(), start.alert);
+    EXPECT_EQ(exits, start.quits ? 1 : 0);
+    EXPECT_FALSE(t.jobs.busy());
+    EXPECT_FALSE(t.state.IsProcessing);
+    EXPECT_FALSE(t.state.RemoveOldWebFolder);
+    EXPECT_FALSE(platform::exists(output + "Kestrel"));
+    EXPECT_FALSE(platform::exists(output + "Heron"));
+    EXPECT_TRUE(platform::isRegularFile(output + "Pelican/index.html"));
+    if (start.quits) continue;
+    // The window is free for the next command; the log area as it was.
+    for (QWidget* w : std::initializer_list<QWidget*>{c().SelectButton, c().CurrentWebFolderMenu,
+                                                      c().FunctionButton})
+      EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    for (const char* item : {"ConfigureAddWebFolder", "ExtraSynchronizeDuplicateWebFolder",
+                             "ExtraRefreshDuplicateWebFolder", "EditPreferences"})
+      EXPECT_TRUE(t.services.actions.action(item)->isEnabled()) << item;
+    EXPECT_FALSE(t.services.actions.action("ExtraShowUpdateSyncLog")->isEnabled())
+        << "no refresh or sync log was made";
+    EXPECT_EQ(c().CodeField->toPlainText(), pageCode);
+  }
+}
+
+// A web folder added while no thread could be made has no duplicate yet. A
+// run once threads are to be had writes its pages into a new one; the next
+// Duplicate job still copies the rest of the web folder, the run's pages
+// kept.
+TEST_F(WebFolderRunsWithoutThreads, AWebFolderAddedWithoutAThreadGetsItsWholeDuplicateLater) {
+  platform::makeDirectories(root + "Sites/Heron/files");
+  platform::writeFileAtomic(root + "Sites/Heron/index.html", kPage);
+  platform::writeFileAtomic(root + "Sites/Heron/files/manual.pdf", "%PDF-1.4");
+  open();
+  t.files.answer({root + "Sites/Heron/"});
+  t.services.actions.action("ConfigureAddWebFolder")->trigger();
+  ASSERT_EQ(t.dialogs.lastMessage(), "Error:  Not enough memory to duplicate your web folder.");
+  EXPECT_EQ(t.state.thisWebFolderPath, root + "Sites/Heron/");
+  EXPECT_EQ(menuRows().size(), 3);
+
+  t.jobs.failThreads = false;
+  c().SelectWebFolder->click();
+  QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !t.jobs.busy(); }, 20000));
+  std::string optimized;
+  ASSERT_TRUE(platform::readFile(output + "Heron/index.html", optimized));
+  EXPECT_NE(optimized, kPage);
+  EXPECT_FALSE(platform::exists(output + "Heron/files/manual.pdf"));
+
+  // The next start's Duplicate job.
+  window->part<StartupPart>()->startNormally();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !t.jobs.busy(); }, 20000));
+  EXPECT_TRUE(platform::isRegularFile(output + "Heron/files/manual.pdf"));
+  std::string now;
+  ASSERT_TRUE(platform::readFile(output + "Heron/index.html", now));
+  EXPECT_EQ(now, optimized);
+}
+
 TEST_F(WebFolderRuns, OnlyTheRunAfterADuplicateJobJudgesByDate) {
   open();
   ASSERT_FALSE(c().SmartHandlingOn->isChecked());
@@ -359,15 +472,6 @@ TEST_F(WebFolderRuns, TheOneFileChooserOffersEveryFileARunTakesAndNoOther) {
     const PickRequest request = t.files.requests.back();
     // What a dialog that takes patterns and the chooser's own test lists.
     ASSERT_EQ(request.nameFilters.size(), 1u);
-    const QString filter = QString::fromStdString(request.nameFilters[0]);
-    const QStringList patterns =
-        filter.mid(filter.lastIndexOf('(') + 1).chopped(1).split(' ', Qt::SkipEmptyParts);
-    auto offered = [&](const std::string& name) {
-      for (const QString& p : patterns)
-        if (QRegularExpression::fromWildcard(p, Qt::CaseSensitive).match(QString::fromStdString(name)).hasMatch())
-          return !request.acceptsFile || request.acceptsFile(name);
-      return false;
-    };
     int taken = 0;
     for (const auto& entry : std::filesystem::directory_iterator(root + "Kestrel")) {
       if (!entry.is_regular_file()) continue;
@@ -384,7 +488,7 @@ TEST_F(WebFolderRuns, TheOneFileChooserOffersEveryFileARunTakesAndNoOther) {
       const bool refused = t.dialogs.count() > messages;
       EXPECT_EQ(refused, loggedFiles().empty());
       const bool took = !refused && (function == 0 || name != "photo.JPG");
-      EXPECT_EQ(offered(name), took);
+      EXPECT_EQ(offers(request, name), took);
       taken += took;
     }
     // index.html, about.html, page.php5, default.aspx, Index.Html; photo.JPG to optimize.

@@ -28,6 +28,7 @@
 #include "support/ScopedEnv.h"
 #include "ui/Mnemonics.h"
 #include "ui/TestServices.h"
+#include "ui/ThreadlessJobRunner.h"
 #include "ui/app/ElidedLabel.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/FirstRunWizard.h"
@@ -45,11 +46,13 @@ std::string tempFolder() {
   return pattern + "/";
 }
 
-class WelcomeTest : public ::testing::Test {
+// With the recording job runner, or another (Jobs).
+template <class Jobs>
+class WelcomeTestWith : public ::testing::Test {
  protected:
   // As the program starts: the application's start-up on an empty
   // configuration, then the main window's, which hands over to the wizard.
-  WelcomeTest() : root(tempFolder()), home("HOME", root) {}
+  WelcomeTestWith() : root(tempFolder()), home("HOME", root) {}
 
   void SetUp() override {
     sites = root + "Sites/";
@@ -114,7 +117,7 @@ class WelcomeTest : public ::testing::Test {
     std::function<void()> show;
     void showWizard() override { show(); }
   } firstRun;
-  TestServices t;
+  TestServicesWith<ScriptedDialogs, Jobs> t;
   std::string root;
   testing::ScopedEnv home;  // the user's Sites and Documents folders are in root
   std::string sites, shop, prefsFile;
@@ -123,6 +126,9 @@ class WelcomeTest : public ::testing::Test {
   QPointer<Welcome> wizard;
   int quickStarts = 0;
 };
+
+class WelcomeTest : public WelcomeTestWith<RecordingJobRunner> {};
+class WelcomeWithoutThreads : public WelcomeTestWith<ThreadlessJobRunner> {};
 
 TEST_F(WelcomeTest, TheWholeRoadEndsInTheMainWindowWithTheDuplicate) {
   // Page 0.
@@ -240,6 +246,30 @@ TEST_F(WelcomeTest, TheWholeRoadEndsInTheMainWindowWithTheDuplicate) {
   ASSERT_TRUE(reread.getText(root + "config/Trimora/", "Trimora Preferences"));
   EXPECT_EQ(webFolderPathFromPrefs(reread), shop);
   EXPECT_EQ(outputPathFromPrefs(reread), output);
+}
+
+// The wizard's end on a system that can make no thread: it says so, and the
+// main window stays on the new web folder, whose duplicate the next
+// Duplicate job builds.
+TEST_F(WelcomeWithoutThreads, AnEndWithoutAThreadForTheDuplicateSaysSoAndKeepsTheMainWindow) {
+  toSummary("RadioButton2");
+  const std::size_t told = t.dialogs.count();
+  click("NextButton");  // Finish
+  ASSERT_EQ(t.dialogs.count(), told + 1);
+  EXPECT_EQ(t.dialogs.lastMessage(), "Error:  Not enough memory to duplicate your web folder.");
+  EXPECT_EQ(exitCode, -1);
+  EXPECT_FALSE(t.state.isQuitting);
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_FALSE(t.jobs.busy());
+  EXPECT_TRUE(main->controls().SelectButton->isEnabled());
+  EXPECT_EQ(t.state.thisWebFolderPath, shop);
+  const std::string output = sites + "Rerozovar Output/";
+  EXPECT_FALSE(platform::exists(output + "shop"));
+
+  t.jobs.failThreads = false;
+  main->part<StartupPart>()->startNormally();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !t.jobs.busy(); }, 20000));
+  EXPECT_TRUE(platform::isRegularFile(output + "shop/images/a.txt"));
 }
 
 TEST_F(WelcomeTest, EveryMnemonicOfEachPageIsItsOwn) {

@@ -1,7 +1,9 @@
 #include "checkers/links/Anchors.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "text/CharacterReferences.h"
 #include "text/Text.h"
@@ -93,7 +95,23 @@ bool AnchorIndex::has(std::string_view attr, std::string_view value, bool exact)
   return holds(anyCase_, text::toLowerAscii(attr) + text::toLowerAscii(value));
 }
 
+// The two line numbers of a name such as "88-90"; nothing for any other name.
+std::optional<std::pair<std::string_view, std::string_view>> lineRange(std::string_view name) {
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const std::string_view first = name.substr(0, dash), last = name.substr(dash + 1);
+  auto number = [](std::string_view n) {
+    return !n.empty() && n.size() <= 9 &&
+           std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!number(first) || !number(last)) return std::nullopt;
+  return std::pair{first, last};
+}
+
 bool inPageAnchorFine(const AnchorIndex& page, std::string_view link, bool caseSensitive) {
+  if (const auto lines = lineRange(link.substr(std::min<std::size_t>(1, link.size()))))
+    return inPageAnchorFine(page, "#" + std::string(lines->first), caseSensitive) &&
+           inPageAnchorFine(page, "#" + std::string(lines->second), caseSensitive);
   if (link.size() < 2 || text::equalsCI(link, "#grid")) return true;
   const std::string_view a = link.substr(1);
   if (caseSensitive) {
@@ -110,7 +128,55 @@ bool inPageAnchorFine(const AnchorIndex& page, std::string_view link, bool caseS
 }
 
 bool targetAnchorFine(const AnchorIndex& target, std::string_view name) {
+  if (const auto lines = lineRange(name))
+    return targetAnchorFine(target, lines->first) && targetAnchorFine(target, lines->second);
   return target.has("name=", name, false) || target.has("id=", name, false);
+}
+
+std::optional<std::string> forwardedTo(std::string_view text) {
+  // Only the head is read: a refresh shown in the text of a page is none.
+  const std::size_t body = text::find(text, "<body");
+  const std::string_view head = text.substr(0, body);
+  for (std::size_t at = text::find(head, "http-equiv="); at != text::npos;
+       at = text::find(head, "http-equiv=", at + 1)) {
+    const std::size_t open = head.rfind('<', at), close = head.find('>', at);
+    if (open == std::string_view::npos || close == std::string_view::npos ||
+        head.find('>', open) < at || !text::equalsCI(head.substr(open, 5), "<meta"))
+      continue;
+    const std::string_view tag = head.substr(open, close - open);
+    auto value = [&](std::string_view attr) -> std::optional<std::string_view> {
+      const std::size_t a = text::find(tag, attr);
+      if (a == text::npos) return std::nullopt;
+      std::string_view v = tag.substr(a + attr.size());
+      if (!v.empty() && (v.front() == '"' || v.front() == '\'')) {
+        const std::size_t end = v.find(v.front(), 1);
+        if (end == std::string_view::npos) return std::nullopt;
+        return v.substr(1, end - 1);
+      }
+      return v.substr(0, v.find_first_of(" \t\r\n"));
+    };
+    const auto kind = value("http-equiv=");
+    if (!kind || !text::equalsCI(*kind, "refresh")) continue;
+    const auto content = value("content=");
+    if (!content) return std::nullopt;
+    // "0; URL=target", "0;url='target'", "0, target".
+    std::string_view c = *content;
+    std::size_t i = 0;
+    while (i < c.size() && c[i] >= '0' && c[i] <= '9') ++i;
+    if (i == 0 || c.substr(0, i).find_first_not_of('0') != std::string_view::npos) return std::nullopt;
+    while (i < c.size() && (c[i] == ';' || c[i] == ',' || c[i] == ' ' || c[i] == '\t')) ++i;
+    c = c.substr(i);
+    if (text::startsWithCI(c, "url=")) c = c.substr(4);
+    if (!c.empty() && (c.front() == '\'' || c.front() == '"')) {
+      const std::size_t end = c.find(c.front(), 1);
+      c = c.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
+    }
+    c = c.substr(0, c.find_first_of("?#"));
+    // A relative path of the site: no scheme, no path from the server's root.
+    if (c.empty() || c.front() == '/' || c.find(':') != std::string_view::npos) return std::nullopt;
+    return std::string(c);
+  }
+  return std::nullopt;
 }
 
 }  // namespace trimora::links

@@ -10,6 +10,7 @@
 // are looked up in the text itself.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,5 +48,16 @@ bool inPageAnchorFine(const AnchorIndex& page, std::string_view link, bool caseS
 // Test in a target page whose text has had its spacing around "="
 // normalised; letter case is ignored.
 bool targetAnchorFine(const AnchorIndex& target, std::string_view name);
+
+// In both tests a name of two line numbers joined by "-" ("#88-90", as a
+// source listing's links name the lines of a definition) names the lines
+// from the one to the other, and is there when the page names both lines.
+
+// The page that a page sends the browser on to at once (a meta element
+// http-equiv="refresh" content="0; URL=..." in its head, as a manual's
+// pages left behind by a move are written), when it is one of the same
+// site named by a relative path: that path, without query or anchor.
+// Nothing otherwise. The text's spacing around "=" is normalised.
+std::optional<std::string> forwardedTo(std::string_view text);
 
 }  // namespace trimora::links

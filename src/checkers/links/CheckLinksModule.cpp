@@ -316,13 +316,36 @@ std::shared_ptr<const CheckLinksModule::TargetPage> CheckLinksModule::sharedTarg
 }
 
 void CheckLinksModule::checkTargetAnchor(PageWork& work, int pass, const std::string& link,
-                                         const DiskLookup::Found& target, const std::string& name) {
+                                         const DiskLookup::Found& target,
+                                         const std::string& targetPath, const std::string& name) {
   // Only a regular file of reasonable size is read; a folder, a device or
   // an unreadable file gives no verdict on the anchor.
   if (target.kind != DiskLookup::Kind::File || target.size > kMaxTargetBytes) return;
-  const auto page = targetPage(target);
+  auto page = targetPage(target);
   if (!page) return;
-  if (!targetAnchorFine(page->anchors, page->spelt(name))) work.report(pass, link, false);
+  if (targetAnchorFine(page->anchors, page->spelt(name))) return;
+  // A page that sends the browser on at once to another page of the site
+  // stands for that page, which the browser shows at the place (a
+  // manual's pages left behind where a name moved). A few such steps are
+  // followed, never round in a circle for long.
+  constexpr int kForwards = 4;
+  std::string path = targetPath;
+  for (int step = 0; step < kForwards; ++step) {
+    const auto to = forwardedTo(page->text);
+    if (!to) break;
+    const std::size_t slash = path.rfind('/');
+    const auto next =
+        resolveLinkPath(*to, slash == std::string::npos ? "" : path.substr(0, slash + 1), path);
+    if (!next) break;
+    const DiskLookup::Found found = work.ownFolder ? work.ownFolder->find(*next, !work.caseSensitive)
+                                                   : onDisk(*next, !work.caseSensitive);
+    if (found.kind != DiskLookup::Kind::File || found.size > kMaxTargetBytes) break;
+    page = targetPage(found);
+    if (!page) break;
+    if (targetAnchorFine(page->anchors, page->spelt(name))) return;
+    path = *next;
+  }
+  work.report(pass, link, false);
 }
 
 void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& link, bool request) {
@@ -381,7 +404,7 @@ void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& l
     work.report(pass, link, true);
     return;
   }
-  if (parts.hasAnchor) checkTargetAnchor(work, pass, link, found, parts.anchor);
+  if (parts.hasAnchor) checkTargetAnchor(work, pass, link, found, *resolved, parts.anchor);
 }
 
 PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string_view pageText,

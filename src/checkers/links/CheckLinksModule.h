@@ -130,8 +130,10 @@ class CheckLinksModule {
   // request: the link names characters beyond ASCII (see
   // PageWork::linkBeyondAscii) and is taken as a browser's request.
   void checkLocal(PageWork& work, int pass, const std::string& link, bool request);
+  // The target is the file at targetPath (relative to the web folder).
   void checkTargetAnchor(PageWork& work, int pass, const std::string& link,
-                         const DiskLookup::Found& target, const std::string& name);
+                         const DiskLookup::Found& target, const std::string& targetPath,
+                         const std::string& name);
   struct TargetPage;
   std::shared_ptr<const TargetPage> targetPage(const DiskLookup::Found& target);
   std::shared_ptr<const TargetPage> sharedTargetPage(const DiskLookup::Found& target);

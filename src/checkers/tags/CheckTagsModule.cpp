@@ -143,6 +143,14 @@ bool CheckTagsModule::isHtmlLike(std::string_view t, std::string_view name) {
          !FileKinds::nameHas(name, ".php");
 }
 
+std::string CheckTagsModule::withLastServerBlockClosed(std::string text, std::string_view pageName) {
+  if (!FileKinds::nameHas(pageName, ".php")) return text;
+  const std::size_t open = text.rfind("<?");
+  const std::size_t close = text.rfind("?>");
+  if (open != std::string::npos && (close == std::string::npos || close < open)) text += "?>";
+  return text;
+}
+
 // Smart handling by file size: true when the reference copy has the page's
 // length (the page is then not checked); otherwise the copy is renewed.
 bool CheckTagsModule::unchangedBySize(const std::string& filePath, std::string_view content,
@@ -210,7 +218,7 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
     std::string page = text::normalizeLineEnds(content, "\r");
     // The pre-pass only helps the checks read script starts; the written page
     // never gets its line breaks (they would split string literals in code).
-    const std::string checked = scriptPrePass(page, pageName_);
+    const std::string checked = withLastServerBlockClosed(scriptPrePass(page, pageName_), pageName_);
     if (!isHtmlLike(checked, pageName_)) return result;
     result.htmlLike = true;
 
@@ -228,7 +236,8 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
       long value = 0, maximum = 0;
     } bar{&observer};
     const auto count = countUnbalancedTags(
-        {checked, separated, pageName_, settings.getBool("AllCodeXHTML"), isCorrupt_},
+        {checked, separated, pageName_, settings.getBool("AllCodeXHTML"), isCorrupt_,
+         counting.markupStores()},
         context_.singleFileProgress
             ? +[](void* c, long v, long m) {
                 auto* b = static_cast<Progress*>(c);

@@ -108,6 +108,10 @@ class CheckTagsModule {
   static std::string scriptPrePass(std::string_view text, std::string_view pageName);
   // Whether the tag check counts and completes the page (text with CR line ends).
   static bool isHtmlLike(std::string_view text, std::string_view pageName);
+  // The page as the server reads it: the last block of code of a PHP page
+  // may run to the end of the file (as files of code alone are written,
+  // with no "?>"); the checks then see it closed there.
+  static std::string withLastServerBlockClosed(std::string text, std::string_view pageName);
 
  private:
   bool unchangedBySize(const std::string& filePath, std::string_view text,

@@ -520,14 +520,26 @@ TagCountResult countUnbalancedTags(const TagCountInput& in, TagCountProgress pro
 
   // Tag-name pass.
   {
+    const bool codeInText = in.corrupt || markup::scanOptionsFor(false, in.pageName).wholeCode;
     const std::string store = prepareCheckStor(in.separated);
     const auto counts =
-        countPairs(store, names, static_cast<std::size_t>(n), true, true,
-                   in.corrupt || markup::scanOptionsFor(false, in.pageName).wholeCode);
+        countPairs(store, names, static_cast<std::size_t>(n), true, true, codeInText);
+    // Of each name, the openings less the closings inside the markup blocks.
+    std::vector<long> inBlocks(static_cast<std::size_t>(n), 0);
+    for (std::string_view blocks : in.markupBlocks) {
+      const auto c = countPairs(prepareCheckStor(blocks), names, static_cast<std::size_t>(n), true,
+                                true, codeInText);
+      for (long i = 0; i < n; ++i) inBlocks[i] += c[i].open - c[i].close;
+    }
     const bool quiet = text::containsBytes(in.separated, "<support");
     for (long i = 0; i < n; ++i) {
       if (progress) progress(progressContext, i + 1, result.listSize + 9);
-      const long d = std::labs(counts[i].open - counts[i].close);
+      long d = counts[i].open - counts[i].close;
+      // Closings of the markup that openings inside the blocks account for,
+      // or the other way round; never more than the markup lacks.
+      if (d < 0 && inBlocks[i] > 0) d = std::min(0L, d + inBlocks[i]);
+      else if (d > 0 && inBlocks[i] < 0) d = std::max(0L, d + inBlocks[i]);
+      d = std::labs(d);
       if (d == 0 || quiet) continue;
       result.messages.push_back(" Found " + CheckTagsModule::addSpaceToNumber(d) + " incomplete <" +
                                 names[i] + ">  </" + names[i] + "> tag " + pairWord(d));

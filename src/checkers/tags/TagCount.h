@@ -24,6 +24,10 @@
 // (document.write('<script src=a.js><\/script>')), never the script that
 // holds it (var end = "<\/script>";).
 //
+// Tags inside the protected blocks (separation cut them out) are not
+// counted, except that those a preformatted block leaves open or closes
+// pair with the tags of the markup around it.
+//
 // Messages (N: the difference, three blanks before a number below 10):
 //   " Found " N " incomplete <b>  </b> tag pair"          tag names
 //   " Found " N " incomplete <?php  ?> tag pairs"         "<?" pair with "<?php" on the page
@@ -55,6 +59,11 @@ struct TagCountInput {
   // Separation could not tell a block from the markup, so code stands in
   // the separated text: it is counted as text, with no tag read whole.
   bool corrupt = false;
+  // The stores of the cut-out blocks that are markup (preformatted text),
+  // as separation left them. Their tags give no row of their own; a tag the
+  // page's markup leaves without its partner pairs with one that these
+  // blocks leave open or close ("<pre><code>x</pre></code>").
+  std::vector<std::string_view> markupBlocks = {};
 };
 
 // Called with (value, maximum) while the tag-name pass goes through its list.

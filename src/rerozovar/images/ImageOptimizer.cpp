@@ -105,10 +105,9 @@ ImageBytes optimizePngData(std::string_view source, const Settings& settings, Im
   // The image's share of the memory: by its size in pixels, the decoded
   // picture (four 16-bit samples a pixel) and its scanlines in the colour
   // types tried, or the JPEG encoder's copies; by its file's size, the
-  // streams of the trials side by side, each cut off near it. The filtered
-  // copies kept from round to round have a budget of their own, and a
-  // stream without one filters its rows as it reads them. A picture too
-  // large to decode is refused before anything is made of it.
+  // streams of the finalists, each cut off near it (the trials filter each
+  // piece of their rows as they deflate it, and keep no copy). A picture
+  // too large to decode is refused before anything is made of it.
   const PngSize size = pngHeaderSize(source);
   const std::size_t share =
       size.tooLarge() ? source.size() : source.size() * 12 + static_cast<std::size_t>(size.pixels() * 20);
@@ -148,7 +147,6 @@ ImageBytes optimizePngData(std::string_view source, const Settings& settings, Im
   options.level = static_cast<int>(settings.getInt("PNGcompressionLevel"));
   options.noColorTypeReduction = source.size() < 2000;
   options.threads = threads;
-  options.kept = budgets ? &budgets->kept : nullptr;
   PngResult r = optimizePng(source, options, stop);
   switch (r.status) {
     case PngResult::Status::Optimized:

@@ -101,8 +101,6 @@ class ImageMemory {
 // large pictures at once do not each hold memory of their own.
 struct ImageBudgets {
   ImageMemory memory{std::size_t{160} << 20};
-  // A copy made again costs far less than the deflating it is made for.
-  PngKeptBytes kept{std::size_t{64} << 20};
 };
 
 // The in-memory core of Optimize: the bytes to write for the source.

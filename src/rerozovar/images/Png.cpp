@@ -12,6 +12,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <span>
 
 #include "rerozovar/images/PngStages.h"
 
@@ -23,34 +24,53 @@ namespace {
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
+// What each level does. Every trial (a colour type with a filter strategy)
+// is deflated quickly to rank them; the finalists, those within
+// 1/kMarginDivisor of the best estimate, are ranked again more closely,
+// and the best of them is deflated in earnest (at level 2 every finalist
+// is, at libdeflate's most thorough level, and zopfli then tries the two
+// best). Level 1 deflates with libdeflate's level 11: its level 12 makes
+// streams a few tenths of a per cent smaller at twice the time. libdeflate does the trials: its
+// quick levels take a small part of zlib's time and rank the trials much
+// as its thorough ones do, and its thorough ones make smaller streams
+// than zlib's best. On small pictures, and on redundant ones (see below),
+// zlib's strategies try as well, and the smallest stream of either is
+// kept. On icons, wallpapers and the pictures of documentation sites this
+// makes files about 4 % smaller than zlib's level 3 estimate and level 9
+// finalists did.
+struct Plan {
+  int estimate;           // libdeflate's level for the ranking (0: no ranking)
+  int rank;               // its level for ranking the finalists (0: the final one)
+  int final;              // its level for the stream of the file
+  std::size_t finalists;  // at most
+};
+constexpr Plan kPlans[] = {{0, 0, 10, 1}, {6, 9, 11, 3}, {6, 0, 12, 3}};
+constexpr std::size_t kMarginDivisor = 40;
+// Below this many bytes of scanlines every trial is a finalist: deflating
+// in earnest costs little more than the estimate, which misjudges a few
+// bytes more often on small pictures.
+constexpr std::size_t kEstimatedFrom = 4096;
+// Up to this many bytes of filtered data zlib's strategies try the
+// finalists too: there they win by a few bytes now and then, and cost
+// little.
+constexpr std::size_t kZlibUpTo = 64 << 10;
+// A filtering at least this many times its quick stream's bytes is
+// redundant (see below).
+constexpr std::size_t kRedundant = 12;
+// How far back zlib looks.
+constexpr std::size_t kWindow = 32 << 10;
+// The zlib stream's two header bytes and its Adler-32.
+constexpr std::size_t kZlibWrapper = 6;
+
 struct Trial {
   std::size_t target = 0;
   int filter = 0;
   std::size_t besides = 0;  // the PLTE and tRNS bytes its colour type adds to the file
-  std::size_t estimate = kNone;  // the file's bytes by the quick deflate (kNone: not a finalist)
+  std::size_t estimate = kNone;  // the file's bytes by the quick deflate (kNone: cut off)
   std::uint64_t digest = 0;      // of its filtered data
-  std::vector<std::uint8_t> data;  // its filtered data, kept for the later rounds
   std::string idat;
   std::size_t cost() const { return idat.size() + besides; }
 };
-
-// The quick deflate that ranks the trials, and the finalists it leaves for
-// level 9: those within 1/kMarginDivisor of the best estimate, at most
-// kFinalists of them. Level 3 ranks the trials as level 9 does far more
-// often than the levels around it. Over some two thousand pictures of real
-// sites no finalist whose estimate was more than 1.7 % above the best one's
-// came out smallest at level 9, so the margin is 2.5 %: a wider one only
-// runs level 9 on trials that lose.
-constexpr DeflateSetting kEstimate{3, 9, Z_DEFAULT_STRATEGY, 0};
-constexpr DeflateSetting kLevel9{9, 9, Z_DEFAULT_STRATEGY, 0};
-constexpr std::size_t kMarginDivisor = 40;
-constexpr std::size_t kFinalists = 3;
-// Below this many bytes of scanlines level 9 costs little more than the
-// estimate, and the estimate misjudges a few bytes more often: every trial
-// is a finalist.
-constexpr std::size_t kEstimatedFrom = 4096;
-// The scanline bytes of one piece of the filtering.
-constexpr std::size_t kFilterPieceBytes = 64 << 10;
 
 std::size_t withMargin(std::size_t estimate) { return estimate + estimate / kMarginDivisor; }
 
@@ -59,13 +79,24 @@ void lowerTo(std::atomic<std::size_t>& value, std::size_t to) {
   }
 }
 
-// task(i, deflater) for every i below count, side by side on the threads,
-// as many at once as there are deflaters, each with a deflater of its own.
-template <class Task>
-void runTasks(platform::TaskSpreader& threads, std::size_t count, std::vector<Deflater>& deflaters, Task task) {
-  threads.spread(count, static_cast<unsigned>(deflaters.size()),
-                 [&](std::size_t i, unsigned slot) { task(i, deflaters[slot]); });
+// A digest of a piece of filtered data: two checksums of it.
+std::uint64_t digestOf(std::span<const std::uint8_t> data) {
+  const uLong crc = crc32_z(0, data.data(), data.size());
+  const uLong adler = adler32_z(1, data.data(), data.size());
+  return (std::uint64_t{crc} << 32) ^ adler;
 }
+
+// One round's work on some trials: every piece of each, side by side.
+// A trial cut off (its pieces so far already cost more than the limit)
+// leaves its pieces not yet begun undone.
+struct Progress {
+  std::atomic<std::size_t> bits{0};  // of its pieces done
+  std::atomic<std::size_t> left{0};  // pieces not yet done
+  std::atomic<bool> cut{false};
+  std::atomic<bool> failed{false};
+  std::vector<DeflatedPiece> parts;  // the final round's streams
+  std::vector<std::uint64_t> digests;
+};
 
 }  // namespace
 
@@ -128,11 +159,14 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     const Target& t = targets[target];
     return filterImage(raws[target], rowBytesOf(t, img.width), img.height, bppOf(t), filter, out, stop);
   };
+  std::vector<RowPieces> pieces, zlibPieces;
+  for (const Target& t : targets) {
+    pieces.emplace_back(rowBytesOf(t, img.width), img.height);
+    zlibPieces.emplace_back(rowBytesOf(t, img.width), img.height, kZlibPieceBytes);
+  }
 
-  // The trials: each colour type with each filter strategy. At level 1 a
-  // quick deflate of every trial picks the few finalists; level 9 runs on
-  // those only, and other deflate settings then on the best of them. Level
-  // 2 runs level 9 on every trial, for the two best that zopfli tries.
+  // The trials: each colour type with each filter strategy (at level 0 the
+  // one most likely best).
   std::vector<Trial> trials;
   // For each colour type, the cost (Trial::cost) up to which a stream still
   // makes a file smaller than the source: a larger one is of no use.
@@ -163,108 +197,111 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       for (int f = 0; f <= kEntropy; ++f) add(f);
     }
   }
-  // As many tasks at once as there are threads, fewer for a picture whose
-  // working copies (a filtering and its stream each) would not fit in about
-  // 1 GB together.
   std::size_t rawBytes = 0;
   for (const auto& r : raws) rawBytes = std::max(rawBytes, r.size());
-  const std::size_t byMemory = std::max<std::size_t>(1, (std::size_t{1} << 30) / std::max<std::size_t>(1, 2 * rawBytes));
-  const std::size_t workers = std::min(byMemory, static_cast<std::size_t>(threads.threads()));
-  std::vector<Deflater> deflaters(std::max<std::size_t>(1, std::min(workers, trials.size())));
-  // The filtered copies kept for later rounds, counted in the budget the
-  // pictures at work share; what this one took goes back when it is done.
-  PngKeptBytes ownBudget(kPictureKeptBytes);
-  struct Taken {
-    PngKeptBytes& from;
-    std::atomic<std::size_t> bytes{0};
-    ~Taken() { giveBack(); }
-    void giveBack() { from.giveBack(bytes.exchange(0)); }
-    bool take(std::size_t n) {
-      if (!from.take(n)) return false;
-      bytes += n;
-      return true;
+  const Plan plan = kPlans[level];
+  const unsigned most = threads.threads();
+
+  // Deflates every piece of the trials picked at the level, side by side,
+  // one trial's pieces after another's; a trial whose pieces so far cost
+  // more than limit(trial) is cut off. done(trial) runs once every piece
+  // of a trial not cut off is done. keep: the streams are kept for the file.
+  auto round = [&](const std::vector<std::size_t>& picked, int deflateLevel, bool keep, std::vector<Progress>& progress,
+                   auto limit, auto done, const std::vector<const DeflateSetting*>& zlibFor) {
+    const std::vector<RowPieces>& cutInto = zlibFor.empty() ? pieces : zlibPieces;
+    std::vector<std::pair<std::size_t, std::size_t>> tasks;  // (picked index, piece)
+    for (std::size_t j = 0; j < picked.size(); ++j) {
+      const std::size_t n = cutInto[trials[picked[j]].target].count();
+      progress[j].left = n;
+      progress[j].digests.assign(n, 0);
+      if (keep) progress[j].parts.resize(n);
+      for (std::size_t p = 0; p < n; ++p) tasks.emplace_back(j, p);
     }
-    void put(std::size_t n) {
-      bytes -= n;
-      from.giveBack(n);
-    }
-  } taken{options.kept ? *options.kept : ownBudget};
-  // What a stream of the trial reads: its kept copy, or its rows filtered
-  // as the stream goes, so that a large picture's streams side by side do
-  // not each hold a whole filtering.
-  auto inputOf = [&](const Trial& t, std::optional<FilteredInput>& in) -> FilteredInput& {
-    if (!t.data.empty()) return in.emplace(t.data);
-    const Target& target = targets[t.target];
-    return in.emplace(raws[t.target], rowBytesOf(target, img.width), img.height, bppOf(target), t.filter);
+    threads.spread(tasks.size(), most, [&](std::size_t k, unsigned) {
+      const std::size_t j = tasks[k].first, p = tasks[k].second;
+      Progress& g = progress[j];
+      const Trial& t = trials[picked[j]];
+      auto finish = [&] {
+        if (g.left.fetch_sub(1) == 1 && !g.cut && !g.failed) done(j);
+      };
+      if (g.cut || stop.stop_requested()) {
+        g.cut = true;
+        return finish();
+      }
+      const Target& target = targets[t.target];
+      const RowPieces& rows = cutInto[t.target];
+      std::vector<std::uint8_t> data;
+      filterRows(raws[t.target], rowBytesOf(target, img.width), rows.first(p), rows.end(p), bppOf(target), t.filter,
+                 data);
+      std::size_t pieceBits = 0;
+      if (!zlibFor.empty()) {
+        // zlib looks back into the rows before the piece, as it would in
+        // one stream of them all.
+        std::vector<std::uint8_t> before;
+        const std::size_t stride = rowBytesOf(target, img.width) + 1;
+        const std::uint32_t back =
+            static_cast<std::uint32_t>(std::min<std::size_t>(rows.first(p), (kWindow + stride - 1) / stride));
+        filterRows(raws[t.target], rowBytesOf(target, img.width), rows.first(p) - back, rows.first(p), bppOf(target),
+                   t.filter, before);
+        const std::span<const std::uint8_t> dictionary(before.data() + before.size() - std::min(before.size(), kWindow),
+                                                       std::min(before.size(), kWindow));
+        if (!zlibPiece(data, dictionary, *zlibFor[j], g.parts[p], stop)) {
+          if (!stop.stop_requested()) g.failed = true;
+          g.cut = true;
+          return finish();
+        }
+        pieceBits = g.parts[p].shape.end;
+      } else if (keep) {
+        if (!deflatePiece(data, deflateLevel, g.parts[p])) g.failed = true;
+        pieceBits = g.parts[p].shape.end;
+      } else {
+        // A ranking needs the bytes only; the pieces it compares are cut
+        // alike, so their padding is alike too.
+        g.digests[p] = digestOf(data);
+        pieceBits = 8 * deflatedBytes(data, deflateLevel);
+        if (!pieceBits) g.failed = true;
+      }
+      if (g.failed) {
+        g.cut = true;
+        return finish();
+      }
+      const std::size_t bits = g.bits.fetch_add(pieceBits) + pieceBits;
+      if (kZlibWrapper + (bits + 7) / 8 + t.besides > limit(j)) g.cut = true;
+      finish();
+    });
+  };
+  auto digestOfTrial = [](const Progress& g) {
+    std::uint64_t h = 0;
+    for (std::uint64_t d : g.digests) h = (h ^ d) * 0xFF51AFD7ED558CCDull;
+    return h;
   };
 
   std::vector<std::size_t> finalists;
-  const bool byEstimate = level == 1 && trials.size() > kFinalists && rawBytes >= kEstimatedFrom;
+  const bool byEstimate = plan.estimate && trials.size() > plan.finalists && rawBytes >= kEstimatedFrom;
   if (byEstimate) {
-    // Where the filtered copies of every trial fit the budget together,
-    // each colour type's filterings are made in one pass over its rows.
-    std::size_t together = 0;
-    for (const Target& t : targets) together += kStrategies * filteredBytes(t);
-    if (taken.take(together)) {
-      // In pieces of rows, side by side: a large picture's filtering is
-      // not one thread's work while the others wait for its trials. The
-      // copies are made first, side by side too.
-      std::vector<std::array<std::vector<std::uint8_t>, kStrategies>> outs(targets.size());
-      runTasks(threads, targets.size() * kStrategies, deflaters, [&](std::size_t k, Deflater&) {
-        outs[k / kStrategies][k % kStrategies].resize((rowBytesOf(targets[k / kStrategies], img.width) + 1) *
-                                                      img.height);
-      });
-      struct Piece {
-        std::size_t target;
-        std::uint32_t first, end;
-      };
-      std::vector<Piece> pieces;
-      for (std::size_t i = 0; i < targets.size(); ++i) {
-        const std::size_t rows = std::max<std::size_t>(1, kFilterPieceBytes / rowBytesOf(targets[i], img.width));
-        for (std::uint32_t y = 0; y < img.height; y += static_cast<std::uint32_t>(std::min<std::size_t>(rows, img.height - y)))
-          pieces.push_back({i, y, static_cast<std::uint32_t>(std::min<std::size_t>(img.height, y + rows))});
-      }
-      runTasks(threads, pieces.size(), deflaters, [&](std::size_t k, Deflater&) {
-        const Piece& p = pieces[k];
-        const Target& t = targets[p.target];
-        const std::size_t bpp = std::max<std::size_t>(1, static_cast<std::size_t>(t.bitsPerPixel() / 8));
-        filterEveryRows(raws[p.target], rowBytesOf(t, img.width), p.first, p.end, bpp, outs[p.target].data(), stop);
-      });
-      if (stop.stop_requested()) return stopped();
-      for (Trial& trial : trials) trial.data = std::move(outs[trial.target][static_cast<std::size_t>(trial.filter)]);
-    }
     // The estimates; a trial already past the margin of the best so far can
-    // no longer be a finalist and stops there. A trial with no copy yet makes
-    // one, to keep for the later rounds, while the budget allows.
+    // no longer be a finalist and is cut off.
+    std::vector<std::size_t> all(trials.size());
+    for (std::size_t i = 0; i < trials.size(); ++i) all[i] = i;
+    std::vector<Progress> progress(trials.size());
     std::atomic<std::size_t> marginLimit{kNone};
-    runTasks(threads, trials.size(), deflaters, [&](std::size_t i, Deflater& deflater) {
-      Trial& t = trials[i];
-      const std::size_t bytes = filteredBytes(targets[t.target]);
-      const bool made = t.data.empty() && taken.take(bytes);
-      auto drop = [&] {
-        t.data = {};
-        if (made) taken.put(bytes);
-      };
-      if (made && !filtered(t.target, t.filter, t.data)) return drop();
-      std::optional<FilteredInput> in;
-      FilteredInput& input = inputOf(t, in);
-      std::string z;
-      if (deflater.compress(input, kEstimate, &marginLimit, t.besides, z, stop) != Deflater::Outcome::Done)
-        return drop();
-      t.estimate = z.size() + t.besides;
-      t.digest = input.digest();
-      lowerTo(marginLimit, withMargin(t.estimate));
-      if (t.estimate > marginLimit.load()) drop();
-    });
+    round(all, plan.estimate, false, progress, [&](std::size_t) { return marginLimit.load(); },
+          [&](std::size_t j) {
+            Trial& t = trials[j];
+            t.estimate = kZlibWrapper + (progress[j].bits + 7) / 8 + t.besides;
+            t.digest = digestOfTrial(progress[j]);
+            lowerTo(marginLimit, withMargin(t.estimate));
+          },
+          {});
     if (stop.stop_requested()) return stopped();
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < trials.size(); ++i)
-      if (trials[i].estimate != kNone) order.push_back(i);
+      if (trials[i].estimate != kNone && trials[i].estimate <= marginLimit.load()) order.push_back(i);
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
       return trials[a].estimate != trials[b].estimate ? trials[a].estimate < trials[b].estimate : a < b;
     });
     for (std::size_t i : order) {
-      if (finalists.size() == kFinalists) break;
+      if (finalists.size() == plan.finalists) break;
       if (!finalists.empty() && trials[i].estimate > withMargin(trials[finalists.front()].estimate)) break;
       // A filtering that gave the same bytes as an earlier one is the same trial.
       const bool same = std::any_of(finalists.begin(), finalists.end(), [&](std::size_t f) {
@@ -272,181 +309,182 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       });
       if (!same) finalists.push_back(i);
     }
-    std::vector<bool> final(trials.size());
-    for (std::size_t i : finalists) final[i] = true;
-    for (std::size_t i = 0; i < trials.size(); ++i)
-      if (!final[i]) trials[i].data = {};
   } else {
     for (std::size_t i = 0; i < trials.size(); ++i) finalists.push_back(i);
   }
 
-  // Other deflate settings, run on the best filtering at level 9 only, each
-  // kept when it is smaller than the ones before it: the filtered
-  // strategy, runs only, and smaller blocks with a longer search. Their
-  // streams stop once they make a larger file than one already made of
-  // that filtering (the level-9 stream or another setting's).
-  const DeflateSetting settings[] = {
-      {9, 9, Z_FILTERED, 0}, {9, 9, Z_RLE, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
-  // Run the one most often smallest first: the others then stop early.
-  constexpr std::size_t runOrder[] = {2, 0, 1};
-  constexpr std::size_t kSettings = std::size(settings);
-  // The settings of one finalist; a run given up has its limit at 0.
-  struct SettingsRun {
-    std::string streams[kSettings];
-    std::atomic<std::size_t> limit{kNone};
-    bool begun = false;
-    Deflater deflaters[kSettings];  // for the threads that help the finalist's own one
-  };
-  auto runSetting = [&](std::size_t r, const Trial& t, SettingsRun& run, Deflater& deflater) {
-    const std::size_t k = runOrder[r];
-    std::optional<FilteredInput> in;
-    if (deflater.compress(inputOf(t, in), settings[k], &run.limit, t.besides, run.streams[k], stop) ==
-        Deflater::Outcome::Done)
-      lowerTo(run.limit, run.streams[k].size() + t.besides);
-    else
-      run.streams[k].clear();
-  };
+  // On a small picture zlib's strategies try the finalists too (on a tiny
+  // one every trial).
+  auto zlibToo = [&](std::size_t target) { return filteredBytes(targets[target]) <= kZlibUpTo; };
+  const std::vector<std::size_t> zlibTrials = finalists;
+  // The bytes of the best finalist's quick stream, where one was made.
+  std::size_t quickBytes = byEstimate ? trials[finalists[0]].estimate : kNone;
+  // The finalists ranked again, more closely: the best goes on alone. One
+  // whose stream is already larger than the best one's is cut off.
+  if (plan.rank && finalists.size() > 1) {
+    std::vector<Progress> progress(finalists.size());
+    std::vector<std::size_t> costs(finalists.size(), kNone);
+    std::atomic<std::size_t> rankLimit{kNone};
+    round(finalists, plan.rank, false, progress, [&](std::size_t) { return rankLimit.load(); },
+          [&](std::size_t j) {
+            costs[j] = kZlibWrapper + (progress[j].bits + 7) / 8 + trials[finalists[j]].besides;
+            lowerTo(rankLimit, costs[j]);
+          },
+          {});
+    if (stop.stop_requested()) return stopped();
+    std::vector<std::size_t> order(finalists.size());
+    for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return costs[a] < costs[b]; });
+    if (costs[order[0]] != kNone) {
+      finalists = {finalists[order[0]]};
+      quickBytes = costs[order[0]];
+    }
+  }
 
-  // Level 9 on the finalists. A trial whose stream already makes a larger
-  // file than the ones that must stay (the best, or at level 2 the two
-  // best) cannot be chosen and stops there, so the choice is the one that
-  // running every finalist to its end would make.
-  //
-  // The finalist of the best estimate is the best at level 9 far more
-  // often than not: its other settings run beside the level-9 round, on
-  // threads that would otherwise wait for the round's longest stream, and
-  // give up as soon as another finalist turns out to be the best. That
-  // one's settings then begin as soon as its own stream is done, while the
-  // round's other streams go on, where every stream of the round is under
-  // way already; else they come after the round, when the best is known
-  // (one thread running the round finds that out first). While other
-  // files or pictures wait for the threads, no thread would wait for the
-  // round: the settings then come after it, and nothing is run in vain.
+  // A filtering that deflates to a small part of itself has long matches:
+  // there libdeflate's thorough levels take long, zlib is quick, and zlib's
+  // long search over smaller blocks now and then makes the smaller stream.
+  // The finalist goes to zlib's strategies as well.
+  const bool redundant = level == 1 && finalists.size() == 1 && quickBytes != kNone &&
+                         filteredBytes(targets[trials[finalists[0]].target]) >= kRedundant * quickBytes;
+
+  // The finalists in earnest. A finalist whose stream already makes a
+  // larger file than the ones that must stay (the best, or at level 2 the
+  // two best) cannot be chosen and is cut off, so the choice is the one
+  // that running every finalist to its end would make; at levels 0 and 1
+  // so is one that cannot make a file smaller than the source, unless zlib
+  // is still to try its picture.
   const std::size_t places = level >= 2 ? 2 : 1;
-  const std::size_t lead =
-      byEstimate && !finalists.empty() && level >= 1 && !threads.workWaits() ? finalists[0] : kNone;
+  std::vector<Progress> final(finalists.size());
   std::atomic<std::size_t> finalLimit{kNone};
   std::mutex finishedMutex;
   std::vector<std::size_t> finished;
-  std::size_t bestDone = kNone;    // the finalist of the smallest stream so far
-  std::size_t settingsOf = lead;   // the finalist whose settings are under way
-  std::size_t roundBegun = 0;      // the round's streams begun
-  std::vector<SettingsRun> runs(finalists.size());
-  // At level 1 the settings' streams are kept only where they make a file
-  // smaller than the source, so they stop once they cannot (at level 2 the
-  // best stream is also what zopfli must beat, and stays as it was).
-  if (level == 1)
-    for (std::size_t j = 0; j < finalists.size(); ++j) runs[j].limit = smallerUpTo[trials[finalists[j]].target];
-  std::vector<bool> ended(finalists.size());  // its stream done or cut
-  auto at = [&](std::size_t i) {
-    return static_cast<std::size_t>(std::find(finalists.begin(), finalists.end(), i) - finalists.begin());
-  };
-  auto beats = [&](std::size_t a, std::size_t b) {
-    return trials[a].cost() != trials[b].cost() ? trials[a].cost() < trials[b].cost() : a < b;
-  };
-  if (lead != kNone) runs[0].begun = true;
-  const std::size_t beside = lead == kNone ? 0 : kSettings;
-  runTasks(threads, finalists.size() + beside, deflaters, [&](std::size_t j, Deflater& deflater) {
-    if (j >= finalists.size()) return runSetting(j - finalists.size(), trials[lead], runs[0], deflater);
-    const std::size_t i = finalists[j];
-    Trial& t = trials[i];
-    {
-      std::lock_guard lock(finishedMutex);
-      ++roundBegun;
-    }
-    std::optional<FilteredInput> in;
-    const bool done =
-        deflater.compress(inputOf(t, in), kLevel9, &finalLimit, t.besides, t.idat, stop) == Deflater::Outcome::Done;
-    if (!done) t.idat.clear();
-    std::size_t follow = kNone;
-    {
-      std::lock_guard lock(finishedMutex);
-      ended[j] = true;
-      if (done) {
-        finished.insert(std::upper_bound(finished.begin(), finished.end(), t.cost()), t.cost());
-        if (finished.size() >= places) lowerTo(finalLimit, finished[places - 1]);
-        if (bestDone == kNone || beats(i, bestDone)) bestDone = i;
-        if (i == settingsOf) lowerTo(runs[j].limit, t.cost());
-      }
-      // The finalist whose settings are under way has its stream done or
-      // cut, and a better one than it is done: they give up.
-      if (settingsOf != kNone && ended[at(settingsOf)] && bestDone != settingsOf) {
-        runs[at(settingsOf)].limit = 0;
-        settingsOf = kNone;
-      }
-      if (settingsOf == kNone && lead != kNone && bestDone != kNone && roundBegun == finalists.size() &&
-          !runs[at(bestDone)].begun) {
-        SettingsRun& run = runs[at(bestDone)];
-        lowerTo(run.limit, trials[bestDone].cost());
-        run.begun = true;
-        settingsOf = follow = bestDone;
-      }
-    }
-    if (follow != kNone) {
-      SettingsRun& run = runs[at(follow)];
-      threads.spread(kSettings, kSettings, [&](std::size_t r, unsigned slot) {
-        runSetting(r, trials[follow], run, slot == 0 ? deflater : run.deflaters[slot]);
-      });
-    }
-  });
+  round(finalists, plan.final, true, final,
+        [&](std::size_t j) {
+          const std::size_t limit = finalLimit.load();
+          const Trial& t = trials[finalists[j]];
+          return level < 2 && !zlibToo(t.target) && !redundant ? std::min(limit, smallerUpTo[t.target]) : limit;
+        },
+        [&](std::size_t j) {
+          Trial& t = trials[finalists[j]];
+          const std::size_t cost = joinedSize(final[j].parts) + t.besides;
+          std::lock_guard lock(finishedMutex);
+          finished.insert(std::upper_bound(finished.begin(), finished.end(), cost), cost);
+          if (finished.size() >= places) lowerTo(finalLimit, finished[places - 1]);
+        },
+        {});
   if (stop.stop_requested()) return stopped();
+  // The finalists done, best first.
   std::vector<std::size_t> ranked;
-  for (std::size_t i : finalists)
-    if (!trials[i].idat.empty()) ranked.push_back(i);
-  std::sort(ranked.begin(), ranked.end(), beats);
+  bool failed = false;
+  for (std::size_t j = 0; j < finalists.size(); ++j) {
+    failed = failed || final[j].failed;
+    if (final[j].cut || final[j].failed) {
+      final[j].parts = {};
+      continue;
+    }
+    ranked.push_back(j);
+  }
+  auto costOf = [&](std::size_t j) { return joinedSize(final[j].parts) + trials[finalists[j]].besides; };
+  std::sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
+    const std::size_t ca = costOf(a), cb = costOf(b);
+    return ca != cb ? ca < cb : a < b;
+  });
   if (ranked.empty()) {
-    result.status = PngResult::Status::Unreadable;
-    result.error = "compression failed";
+    if (failed) {
+      result.status = PngResult::Status::Unreadable;
+      result.error = "compression failed";
+    } else {
+      result.status = PngResult::Status::NotSmaller;
+    }
     return result;
   }
+  const Trial& first = trials[finalists[ranked[0]]];
   Trial best;
-  best.target = trials[ranked[0]].target;
-  best.filter = trials[ranked[0]].filter;
-  best.besides = trials[ranked[0]].besides;
-  best.idat = trials[ranked[0]].idat;
+  best.target = first.target;
+  best.filter = first.filter;
+  best.besides = first.besides;
+  best.idat = joinPieces(final[ranked[0]].parts);
 
-  if (level >= 1) {
-    SettingsRun& run = runs[at(ranked[0])];
-    if (!run.begun) {
-      lowerTo(run.limit, best.cost());
-      runTasks(threads, kSettings, deflaters,
-               [&](std::size_t r, Deflater& deflater) { runSetting(r, trials[ranked[0]], run, deflater); });
-      if (stop.stop_requested()) return stopped();
-    }
-    for (std::string& z : run.streams)
-      if (!z.empty() && z.size() < best.idat.size()) best.idat = std::move(z);
-    if (level >= 2) {
-      // Zopfli on the two best filterings (different ones when they differ).
-      std::vector<const Trial*> picks{&trials[ranked[0]]};
-      if (ranked.size() > 1) picks.push_back(&trials[ranked[1]]);
-      // One after the other: each already keeps every core busy.
-      ZopfliBudget budget(filteredBytes(targets[best.target]));
-      for (const Trial* pick : picks) {
-        // Zopfli reads the whole filtering at once: made again where none is kept.
-        std::vector<std::uint8_t> made;
-        const bool kept = !pick->data.empty();
-        if (!kept && !filtered(pick->target, pick->filter, made)) return stopped();
-        std::string z;
-        const double share = pick == picks.front() ? 0.5 : 0.9;
-        if (zopfliWithinBudget(kept ? pick->data : made, z, stop, budget, share, threads) &&
-            z.size() + pick->besides < best.cost()) {
-          best.target = pick->target;
-          best.filter = pick->filter;
-          best.besides = pick->besides;
-          best.idat = std::move(z);
-        }
+  // zlib on a small picture: level 9 on the finalists, and its other
+  // strategies on the one it makes the smallest stream of; on a redundant
+  // picture its strategies on the finalist. A stream is kept when it
+  // makes a smaller file.
+  // zlibRound(tried, settings, limit): each trial with each setting, in
+  // pieces as libdeflate's streams are; what each costs (kNone: cut off at
+  // the limit), the best kept in best.
+  auto zlibRound = [&](const std::vector<std::size_t>& tried, std::span<const DeflateSetting> settings,
+                       std::size_t limitAt) {
+    std::vector<std::size_t> picked;
+    std::vector<const DeflateSetting*> zlibFor;
+    for (std::size_t i : tried)
+      for (const DeflateSetting& setting : settings) {
+        picked.push_back(i);
+        zlibFor.push_back(&setting);
       }
-      if (stop.stop_requested()) return stopped();
+    std::vector<Progress> streams(picked.size());
+    std::vector<std::size_t> costs(picked.size(), kNone);
+    std::atomic<std::size_t> limit{limitAt};
+    round(picked, 0, true, streams, [&](std::size_t) { return limit.load(); },
+          [&](std::size_t k) {
+            costs[k] = joinedSize(streams[k].parts) + trials[picked[k]].besides;
+            lowerTo(limit, costs[k]);
+          },
+          zlibFor);
+    for (std::size_t k = 0; k < picked.size() && !stop.stop_requested(); ++k) {
+      const Trial& t = trials[picked[k]];
+      if (costs[k] >= best.cost()) continue;
+      best.target = t.target;
+      best.filter = t.filter;
+      best.besides = t.besides;
+      best.idat = joinPieces(streams[k].parts);
     }
+    return costs;
+  };
+  constexpr DeflateSetting kLevel9[] = {{9, 9, Z_DEFAULT_STRATEGY, 0}};
+  constexpr DeflateSetting kStrategies[] = {{9, 9, Z_FILTERED, 0}, {9, 9, Z_RLE, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
+  constexpr DeflateSetting kRedundantSettings[] = {
+      {9, 9, Z_DEFAULT_STRATEGY, 0}, {9, 9, Z_FILTERED, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
+  if (zlibToo(best.target)) {
+    // Level 9 runs to its end on every finalist: the one it does best on
+    // is the one its strategies try.
+    const std::vector<std::size_t> costs = zlibRound(zlibTrials, kLevel9, kNone);
+    if (stop.stop_requested()) return stopped();
+    const std::size_t k = static_cast<std::size_t>(std::min_element(costs.begin(), costs.end()) - costs.begin());
+    if (costs[k] != kNone) zlibRound({zlibTrials[k]}, kStrategies, best.cost());
+  } else if (redundant) {
+    zlibRound({finalists[ranked[0]]}, kRedundantSettings, best.cost());
+  }
+  if (stop.stop_requested()) return stopped();
+
+  if (level >= 2) {
+    // Zopfli on the two best filterings (different ones when they differ).
+    std::vector<const Trial*> picks;
+    for (std::size_t r = 0; r < std::min<std::size_t>(2, ranked.size()); ++r)
+      picks.push_back(&trials[finalists[ranked[r]]]);
+    // One after the other: each already keeps every core busy.
+    ZopfliBudget budget(filteredBytes(targets[best.target]));
+    for (const Trial* pick : picks) {
+      // Zopfli reads the whole filtering at once.
+      std::vector<std::uint8_t> data;
+      if (!filtered(pick->target, pick->filter, data)) return stopped();
+      std::string z;
+      const double share = pick == picks.front() ? 0.5 : 0.9;
+      if (zopfliWithinBudget(data, z, stop, budget, share, threads) && z.size() + pick->besides < best.cost()) {
+        best.target = pick->target;
+        best.filter = pick->filter;
+        best.besides = pick->besides;
+        best.idat = std::move(z);
+      }
+    }
+    if (stop.stop_requested()) return stopped();
   }
 
   // The trials' copies and streams are done with: the check below holds a
   // whole picture once more, and other pictures may keep copies now.
   trials = {};
   raws = {};
-  std::vector<Deflater>().swap(deflaters);
-  std::vector<SettingsRun>().swap(runs);
-  taken.giveBack();
+  std::vector<Progress>().swap(final);
   std::string out = assemble(targets[best.target], img, info, best.idat);
   best.idat = {};
   if (out.size() >= source.size()) {

@@ -3,7 +3,6 @@
 // (colour type, bit depth, palette) and the filter and deflate trials are
 // our own, and so is the chunk writer.
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <stop_token>
@@ -78,30 +77,6 @@ bool decodePng(std::string_view data, RgbaImage& image, PngSourceInfo* info, std
 // its bit depth), decoded a row at a time: no second picture is held.
 bool decodesTo(std::string_view data, const RgbaImage& image);
 
-// The bytes of filtered copies that pictures may keep from one round of
-// their trials to the next, shared by the pictures optimized side by side
-// so that together they never hold more. A copy that does not fit is made
-// again when it is needed: what a picture becomes does not depend on it.
-class PngKeptBytes {
- public:
-  explicit PngKeptBytes(std::size_t bytes) : left_(bytes) {}
-  PngKeptBytes(const PngKeptBytes&) = delete;
-  PngKeptBytes& operator=(const PngKeptBytes&) = delete;
-  // Takes n bytes of the budget: false, and nothing taken, when fewer are left.
-  bool take(std::size_t n) {
-    for (std::size_t now = left_.load(); now >= n;)
-      if (left_.compare_exchange_weak(now, now - n)) return true;
-    return false;
-  }
-  void giveBack(std::size_t n) { left_ += n; }
-
- private:
-  std::atomic<std::size_t> left_;
-};
-
-// What one picture may keep when no budget is shared.
-inline constexpr std::size_t kPictureKeptBytes = std::size_t{128} << 20;
-
 struct PngOptions {
   int level = 0;                      // 0, 1 or 2: increasing effort
   bool noColorTypeReduction = false;  // keep the source's colour type
@@ -110,9 +85,6 @@ struct PngOptions {
   // picture's own, one per hardware thread. The file made is the same
   // whatever threads ran the trials.
   platform::TaskSpreader* threads = nullptr;
-  // Where the kept copies are counted (none: a budget of the picture's own,
-  // kPictureKeptBytes).
-  PngKeptBytes* kept = nullptr;
 };
 
 struct PngResult {

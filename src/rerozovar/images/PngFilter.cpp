@@ -137,7 +137,7 @@ class RowFilter {
 };
 
 // The rows of a piece: about this many bytes, whole rows, at least one.
-constexpr std::size_t kPieceBytes = 1 << 16;
+constexpr std::size_t kReadBytes = 1 << 16;
 
 }  // namespace
 
@@ -150,6 +150,13 @@ bool filterImage(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std
     filter.row(raw, y, out.data() + std::size_t{y} * (rowBytes + 1));
   }
   return true;
+}
+
+void filterRows(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std::uint32_t firstRow,
+                std::uint32_t endRow, std::size_t bpp, int strategy, std::vector<std::uint8_t>& out) {
+  out.resize((rowBytes + 1) * (endRow - firstRow));
+  RowFilter filter(rowBytes, bpp, strategy);
+  for (std::uint32_t y = firstRow; y < endRow; ++y) filter.row(raw, y, out.data() + std::size_t{y - firstRow} * (rowBytes + 1));
 }
 
 struct FilteredInput::Rows {
@@ -174,11 +181,11 @@ FilteredInput::~FilteredInput() = default;
 std::span<const std::uint8_t> FilteredInput::next() {
   std::span<const std::uint8_t> piece;
   if (whole_) {
-    piece = {whole_->data() + pos_, std::min(kPieceBytes, size_ - pos_)};
+    piece = {whole_->data() + pos_, std::min(kReadBytes, size_ - pos_)};
   } else {
     Rows& r = *rows_;
     const std::uint32_t count = static_cast<std::uint32_t>(
-        std::min<std::size_t>(r.height - r.next, std::max<std::size_t>(1, kPieceBytes / r.stride)));
+        std::min<std::size_t>(r.height - r.next, std::max<std::size_t>(1, kReadBytes / r.stride)));
     r.piece.resize(count * r.stride);
     for (std::uint32_t i = 0; i < count; ++i) r.filter.row(r.raw, r.next + i, r.piece.data() + i * r.stride);
     r.next += count;

@@ -8,6 +8,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include <span>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rerozovar/images/Png.h"
@@ -202,6 +204,74 @@ class ZopfliBudget {
 // iterations. Its pieces are compressed side by side on the threads.
 bool zopfliWithinBudget(const std::vector<std::uint8_t>& in, std::string& out, std::stop_token stop,
                         ZopfliBudget& budget, double share, platform::TaskSpreader& threads);
+
+// ---------------------------------------------------------------- pieces
+
+// A filtering cut into pieces of whole rows, each deflated on its own (by
+// libdeflate, which deflates a whole buffer at a time): the pieces of one
+// picture go side by side on the threads, a stop is seen between pieces,
+// and the pieces' streams join into one. How a picture is cut depends on
+// its size only. A piece starts with no data to look back into: on the
+// pictures measured that cost about a hundred bytes a piece.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+class RowPieces {
+ public:
+  RowPieces(std::size_t rowBytes, std::uint32_t height, std::size_t pieceBytes = kPieceBytes);
+  std::size_t count() const;
+  std::uint32_t first(std::size_t piece) const { return static_cast<std::uint32_t>(piece * rows_); }
+  std::uint32_t end(std::size_t piece) const {
+    return static_cast<std::uint32_t>(std::min<std::size_t>(height_, (piece + 1) * rows_));
+  }
+  std::size_t bytes(std::size_t piece) const { return (end(piece) - first(piece)) * stride_; }
+
+ private:
+  std::size_t stride_;
+  std::uint32_t height_;
+  std::uint32_t rows_ = 1;
+};
+
+// The rows from firstRow up to endRow filtered with the strategy, the
+// bytes filterImage gives for them, into out (resized to fit).
+void filterRows(const std::vector<std::uint8_t>& raw, std::size_t rowBytes, std::uint32_t firstRow,
+                std::uint32_t endRow, std::size_t bpp, int strategy, std::vector<std::uint8_t>& out);
+
+// Where a raw deflate stream's last block begins and where the stream
+// ends, in bits, and whether it has a stored block (whose data must begin
+// at a byte in the joined stream too).
+struct DeflateShape {
+  std::size_t lastBlock = 0;
+  std::size_t end = 0;
+  bool stored = false;
+};
+bool readDeflateShape(std::string_view stream, DeflateShape& shape);
+
+// One piece deflated: its raw deflate stream, its shape, and the Adler-32
+// and length of the data it holds.
+struct DeflatedPiece {
+  std::string stream;
+  DeflateShape shape;
+  std::uint32_t adler = 1;
+  std::size_t bytes = 0;
+};
+// The piece's data by libdeflate at level (1 to 12). The compressors are
+// the thread's own, made once. False when it fails.
+bool deflatePiece(std::span<const std::uint8_t> data, int level, DeflatedPiece& out);
+// The piece's data by zlib with the setting, looking back into the
+// dictionary (the data before it, at most the last 32 KB count) as one
+// stream of all the data would: the pieces of one stream joined are that
+// stream's size but for the blocks they end, some tens of bytes a piece.
+// zlib's pieces are larger (kZlibPieceBytes): it reads its input a part
+// at a time and sees a stop between parts. False when it fails or stops.
+constexpr std::size_t kZlibPieceBytes = std::size_t{4} << 20;
+bool zlibPiece(std::span<const std::uint8_t> data, std::span<const std::uint8_t> dictionary,
+               const DeflateSetting& setting, DeflatedPiece& out, std::stop_token stop);
+// The bytes of the piece's raw deflate stream at level, 0 when it fails.
+std::size_t deflatedBytes(std::span<const std::uint8_t> data, int level);
+// The bytes of the zlib stream joinPieces makes of the pieces.
+std::size_t joinedSize(const std::vector<DeflatedPiece>& pieces);
+// The pieces' streams, in order, as one zlib stream (their streams are
+// used up).
+std::string joinPieces(std::vector<DeflatedPiece>& pieces);
 
 // ---------------------------------------------------------------- write
 

@@ -47,8 +47,12 @@ bool AddWebFolderPart::ConfigureAddWebFolder() {
   window.part<FunctionScopePart>()->setFunction(0);
   window.controls().OutputPathString->setText(qs(app.RerozovarOutputPath));
   // The duplicate is made once the output folder is known to be there.
-  startDuplicateJob(window, DuplicateMode::Duplicate,
-                    [this](const DuplicateJobResult&) { window.stateChanged(); });
+  // Without a thread for the job the new web folder stays, its duplicate
+  // left to the next Duplicate job; the menus follow the new row now.
+  if (startDuplicateJob(window, DuplicateMode::Duplicate,
+                        [this](const DuplicateJobResult&) { window.stateChanged(); }) !=
+      DuplicateStart::Started)
+    window.stateChanged();
   return true;
 }
 

@@ -37,12 +37,15 @@ void DuplicateCommandsPart::start(bool synchronize) {
     if (!window.part<RunControlPart>()->WebFolderPathOK()) return;
   }
   // The field shows the log the job will save: an earlier log it goes on
-  // from, or nothing.
-  if (!jobKeepsCodeField(window)) window.setCodeFieldText(QString(), CodeFieldKind::UpdateLog);
-  window.part<LogAreaPart>()->CheckTextLogCodeField();
-  window.state().isUpdateLog = true;
-  startDuplicateJob(window, synchronize ? DuplicateMode::Synchronize : DuplicateMode::Refresh,
-                    [this](const DuplicateJobResult& r) { jobEnded(r); });
+  // from, or nothing. A job that finds no thread leaves the area as it was.
+  const bool keepsField = jobKeepsCodeField(window);
+  if (startDuplicateJob(window, synchronize ? DuplicateMode::Synchronize : DuplicateMode::Refresh,
+                        [this](const DuplicateJobResult& r) { jobEnded(r); }) !=
+      DuplicateStart::NoThread) {
+    if (!keepsField) window.setCodeFieldText(QString(), CodeFieldKind::UpdateLog);
+    window.part<LogAreaPart>()->CheckTextLogCodeField();
+    window.state().isUpdateLog = true;
+  }
   window.stateChanged();
 }
 

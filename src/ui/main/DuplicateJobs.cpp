@@ -39,9 +39,22 @@ bool jobKeepsCodeField(const MainWindow& window) {
          !dup::EventLog::emptiesCodeField(utf8(window.controls().CodeField->toPlainText()));
 }
 
+namespace {
+const char* noThreadAlertOf(DuplicateMode mode) {
+  switch (mode) {
+    case DuplicateMode::Synchronize:
+    case DuplicateMode::Refresh: return kNoUpdateThread;
+    case DuplicateMode::Remove: return kNoRemoveThread;
+    case DuplicateMode::Duplicate: break;
+  }
+  return kNoDuplicateThread;
+}
+}  // namespace
+
 DuplicateStart startDuplicateJob(MainWindow& window, DuplicateMode mode,
                                  std::function<void(const DuplicateJobResult&)> done,
-                                 std::function<DuplicateJobPaths()> pathsFor) {
+                                 std::function<DuplicateJobPaths()> pathsFor,
+                                 const char* noThreadAlert) {
   UiServices& s = window.services();
   if (s.jobs.busy()) return DuplicateStart::Busy;
   RunControlPart& checks = *window.part<RunControlPart>();
@@ -52,6 +65,12 @@ DuplicateStart startDuplicateJob(MainWindow& window, DuplicateMode mode,
   result->mode = mode;
   Dialogs& dialogs = s.dialogs;
   const MainWindowControls& c = window.controls();
+  bool noThread = false;
+  auto couldNotStart = [&, paths] {
+    noThread = true;
+    MessageModule::Message(dialogs, noThreadAlert ? noThreadAlert : noThreadAlertOf(mode), "", "", 0);
+    if (mode == DuplicateMode::Duplicate) DuplicateJob::markNotStarted(paths);
+  };
   const bool started = s.jobs.start(
       {.name = "duplicate",
        .work = [mode, paths = std::move(paths), result, &dialogs](JobRunner::JobContext& c) {
@@ -65,8 +84,10 @@ DuplicateStart startDuplicateJob(MainWindow& window, DuplicateMode mode,
          c.CurrentFile->show();
          c.CurrentFileString->show();
          if (done) done(*result);
-       }});
-  if (!started) return DuplicateStart::Busy;
+       },
+       // Nothing has changed: the window stays as it was.
+       .couldNotStart = std::move(couldNotStart)});
+  if (!started) return noThread ? DuplicateStart::NoThread : DuplicateStart::Busy;
   c.Hints->setText(qs(logs::jobStartHint(s.state.FunctionIndex)));
   // A duplicate-folder job names no file: the file row goes while it works.
   c.CurrentFile->hide();

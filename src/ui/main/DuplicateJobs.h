@@ -31,14 +31,29 @@ enum class DuplicateStart {
   Started,
   FolderMissing,  // a folder check said no, and has told the user
   Busy,           // the runner refused the start: a job is alive
+  NoThread,       // no thread could be made for it; the user has been told
 };
+
+// The alerts when no thread can be made for a job: a Duplicate job's, the
+// same at the program's start (which then ends), Synchronize's and
+// Refresh's, and the Remove dialog's.
+inline constexpr const char* kNoDuplicateThread = "Error:  Not enough memory to duplicate your web folder.";
+inline constexpr const char* kNoDuplicateThreadAtStart =
+    "Error:  Not enough memory to duplicate your web folder. The program will now exit.";
+inline constexpr const char* kNoUpdateThread = "Not enough memory to continue.";
+inline constexpr const char* kNoRemoveThread = "Error:  Not enough memory to delete the duplicate web folder.";
 
 // `done` is called only for a job that started. A Remove job checks only
 // the output folder: the web folder it works on is no longer in the menu.
 // paths: what the job works on; by default duplicatePathsFor(window) once
 // the checks have passed (they may change the current web folder).
+// noThreadAlert: what the user is told when no thread can be made for the
+// job; by default the mode's own text above. Nothing has then started and
+// the runner is free; a Duplicate job's missing duplicate is marked
+// unfinished (DuplicateJob::markNotStarted) for the next one to build.
 DuplicateStart startDuplicateJob(MainWindow& window, DuplicateMode mode,
                                  std::function<void(const DuplicateJobResult&)> done,
-                                 std::function<DuplicateJobPaths()> paths = {});
+                                 std::function<DuplicateJobPaths()> paths = {},
+                                 const char* noThreadAlert = nullptr);
 
 }  // namespace trimora::ui

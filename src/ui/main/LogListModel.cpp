@@ -37,7 +37,11 @@ void LogListModel::appendRows(std::vector<LogListRow> rows) {
   const int first = rowCount();
   beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
   rows_.reserve(rows_.size() + rows.size());
-  for (LogListRow& r : rows) rows_.push_back(std::move(r));
+  for (LogListRow& r : rows) {
+    for (std::size_t c = 1; c < r.cells.size() && c <= 2; ++c)
+      if (r.cells[c].size() > widest_[c - 1].size()) widest_[c - 1] = r.cells[c];
+    rows_.push_back(std::move(r));
+  }
   bold_.resize(rows_.size(), 0);
   endInsertRows();
 }
@@ -54,6 +58,8 @@ void LogListModel::clear() {
   beginResetModel();
   rows_.clear();
   bold_.clear();
+  widest_[0].clear();
+  widest_[1].clear();
   endResetModel();
 }
 
@@ -82,6 +88,11 @@ const std::string& LogListModel::cell(std::size_t row, int column) const {
   if (row >= rows_.size() || column < 0) return none;
   const auto& cells = rows_[row].cells;
   return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)] : none;
+}
+
+const std::string& LogListModel::widestCell(int column) const {
+  static const std::string none;
+  return column == 1 || column == 2 ? widest_[column - 1] : none;
 }
 
 bool LogListModel::isBold(std::size_t row, int column) const {

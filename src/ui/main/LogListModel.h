@@ -40,6 +40,9 @@ class LogListModel : public QAbstractTableModel {
   void keepFileRows();
 
   std::size_t size() const { return rows_.size(); }
+  // The longest text in a column after the first since the list was
+  // emptied (the figures of a run's total grow with the site).
+  const std::string& widestCell(int column) const;
   const LogListRow& row(std::size_t i) const { return rows_[i]; }
   const std::string& cell(std::size_t row, int column) const;
   bool isBold(std::size_t row, int column) const;
@@ -58,6 +61,7 @@ class LogListModel : public QAbstractTableModel {
  private:
   std::vector<LogListRow> rows_;
   std::vector<std::uint8_t> bold_;  // per row, one bit per column
+  std::string widest_[2];           // columns 1 and 2
   QStringList headings_{"File", "Bytes Saved", "%"};
 };
 

@@ -4,7 +4,9 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTableView>
 
 #include <algorithm>
@@ -102,7 +104,28 @@ void LogListPart::layoutColumns() {
   applyColumnWidths();
 }
 
+int LogListPart::figureWidth(int column) const {
+  const std::string& text = model_->widestCell(column);
+  if (text.empty()) return 0;
+  QTableView* list = window.controls().LogList;
+  QFont bold = list->font();
+  bold.setBold(true);
+  const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 8;
+  return QFontMetrics(bold).horizontalAdvance(QString::fromStdString(text)) + margin;
+}
+
+void LogListPart::widenForFigures() {
+  if (window.services().state.FunctionIndex != 0) return;
+  QTableView* list = window.controls().LogList;
+  for (int i = 1; i < model_->columnCount(); ++i)
+    if (list->columnWidth(i) < figureWidth(i)) {
+      applyColumnWidths();
+      return;
+    }
+}
+
 void LogListPart::applyColumnWidths() {
+  const int f = window.services().state.FunctionIndex;
   QTableView* list = window.controls().LogList;
   const int room = list->viewport()->width();
   const int columns = std::min(static_cast<int>(widths_.size()), model_->columnCount());
@@ -115,6 +138,9 @@ void LogListPart::applyColumnWidths() {
     if (i == 0) continue;
     px[static_cast<std::size_t>(i)] =
         std::max(px[static_cast<std::size_t>(i)], list->horizontalHeader()->sectionSizeHint(i));
+    // An optimize run's figures are shown whole, also a large site's total
+    // in bold.
+    if (f == 0) px[static_cast<std::size_t>(i)] = std::max(px[static_cast<std::size_t>(i)], figureWidth(i));
     others += px[static_cast<std::size_t>(i)];
   }
   if (columns > 1) px[0] = std::min(px[0], std::max(room - others, list->horizontalHeader()->sectionSizeHint(0)));
@@ -139,6 +165,7 @@ void LogListPart::applyTextSize() {
 void LogListPart::appendRows(std::vector<LogListRow> rows) {
   flushRows();
   model_->appendRows(std::move(rows));
+  widenForFigures();
   window.stateChanged();
 }
 
@@ -148,6 +175,7 @@ void LogListPart::flushRows() {
     std::vector<LogListRow> rows;
     rows.swap(pending_);
     model_->appendRows(std::move(rows));
+    widenForFigures();
     window.stateChanged();
   }
   if (scrollPending_) {
@@ -213,6 +241,7 @@ void LogListPart::feedBatch() {
   const bool more = feed_(batch);
   flushRows();
   model_->appendRows(std::move(batch));
+  widenForFigures();
   if (more) {
     feedTimer_.start();
     return;

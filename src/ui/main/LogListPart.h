@@ -68,6 +68,8 @@ class LogListPart : public MainWindowPart {
   void copyRow(int row);
   void layoutColumns();  // DefineColumnWidths without the hint
   void applyColumnWidths();
+  int figureWidth(int column) const;  // the widest text of an optimize column, in bold
+  void widenForFigures();             // after rows came: no figure cut short
   void applyTextSize();
 
   LogListModel* model_;

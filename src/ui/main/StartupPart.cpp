@@ -23,6 +23,7 @@
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
+#include "ui/main/QuitPart.h"
 #include "ui/main/UpdatePart.h"
 #include "ui/preferences/PrefsWindow.h"
 
@@ -72,18 +73,30 @@ void StartupPart::startNormally(std::function<void(const DuplicateJobResult&)> a
   app.MainWindowVisible = true;
   app.noWF = false;
   window.show();
+  // At the program's start nothing of the program's work can run without
+  // a thread, and nothing has been done yet: the program ends. After the
+  // first-run wizard the main window stays, with the new web folder's
+  // duplicate left to the next Duplicate job.
+  const bool launch = !startedUp_;
   for (;;) {
     const std::string webFolder = app.thisWebFolderPath;
     const DuplicateStart started = startDuplicateJob(
-        window, DuplicateMode::Duplicate, [this](const DuplicateJobResult& r) { duplicateEnded(r); });
+        window, DuplicateMode::Duplicate, [this](const DuplicateJobResult& r) { duplicateEnded(r); },
+        {}, launch ? kNoDuplicateThreadAtStart : nullptr);
     if (started == DuplicateStart::Started) return;
+    if (started == DuplicateStart::NoThread && launch) {
+      afterDuplicate_ = nullptr;
+      window.part<QuitPart>()->quit();
+      return;
+    }
     // A lost web folder has been taken out of the menu: the one now
     // current gets its duplicate.
     if (started == DuplicateStart::FolderMissing && app.thisWebFolderPath != webFolder) continue;
     break;
   }
-  // No duplicate job (the checks have told why, or another job holds the
-  // runner): the start-up goes on without waiting.
+  // No duplicate job (the checks have told why, another job holds the
+  // runner, or after the wizard no thread could be made for it): the
+  // start-up goes on without waiting.
   DuplicateJobResult none;
   none.outcome = DuplicateOutcome::Refused;
   duplicateEnded(none);

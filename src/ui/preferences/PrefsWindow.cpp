@@ -669,11 +669,19 @@ void PrefsWindow::restoreReturns() {
         app.RerozovarOutputPath, app.WebFolderName, services_.settings.getBool("CapDupWebFolderName"));
     if (!app.WebFolderName.empty() && platform::isDirectory(dup)) start = dup;
   }
-  PickRequest request{.mode = PickRequest::Mode::OpenFile,
-                      .title = "Open Web Page",
-                      .prompt = "Choose an optimized web page:",
-                      .startFolder = start,
-                      .nameFilters = {nameFilter("text/html", "Web pages").toStdString()}};
+  // The pages the tool takes, and only those: its own test of a name, and
+  // for a dialog that takes nothing but patterns, the extension list's
+  // (without images, which the tool leaves as they are).
+  const std::vector<std::string> extensions = services_.settings.getList("FileExtensions");
+  PickRequest request{
+      .mode = PickRequest::Mode::OpenFile,
+      .title = "Open Web Page",
+      .prompt = "Choose an optimized web page:",
+      .startFolder = start,
+      .nameFilters = {nameFilterForRun(extensions, RunFunction::CheckTags, "Web pages").toStdString()},
+      .acceptsFile = [extensions](const std::string& name) {
+        return restoresReturnsIn(name, extensions);
+      }};
   const std::vector<std::string> chosen = services_.files.pick(request);
   if (chosen.empty()) return;
   const std::string& path = chosen.front();
@@ -696,8 +704,7 @@ void PrefsWindow::restoreReturns() {
     MessageModule::Message(dialogs, kRestoreFailed, read.error, "", 2);
     return;
   }
-  const RestoredPage restored =
-      RestoreLineBreaks(page, name, services_.settings.getList("FileExtensions"));
+  const RestoredPage restored = RestoreLineBreaks(page, name, extensions);
   if (!restored.accepted) {
     MessageModule::Message(dialogs, restored.message, "", "", 1);
     return;

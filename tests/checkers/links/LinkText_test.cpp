@@ -268,6 +268,32 @@ TEST(Anchors, InPageTestFollowsCaseAndItsExemptions) {
   // Names the index cannot hold are searched in the text.
   EXPECT_TRUE(targetAnchorFine(AnchorIndex("<a name=\"a b\">"), "a b"));
   EXPECT_FALSE(targetAnchorFine(AnchorIndex("<a name=\"a bc\">"), "a b"));
+  // A source listing's lines from one to another: both must be named.
+  const AnchorIndex lines("<span id=\"88\">88</span>\n<span id=\"89\">89</span>\n<span id=\"90\">90</span>");
+  for (const char* name : {"88-90", "89-89", "88"}) EXPECT_TRUE(targetAnchorFine(lines, name)) << name;
+  for (const char* name : {"88-91", "87-90", "88-", "-90", "88-90-91", "a-90"})
+    EXPECT_FALSE(targetAnchorFine(lines, name)) << name;
+  EXPECT_TRUE(inPageAnchorFine(lines, "#88-90", true));
+  EXPECT_FALSE(inPageAnchorFine(lines, "#88-99", true));
+}
+
+TEST(Anchors, APageThatSendsTheBrowserOnNamesWhere) {
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"<html><head><meta http-equiv=\"refresh\" content=\"0;URL=../../core/trait.T.html\">"
+       "</head><body></body></html>", "../../core/trait.T.html"},
+      {"<META HTTP-EQUIV=Refresh CONTENT=\"0; url='new.html?x=1#top'\">", "new.html"},
+      {"<meta content=\"0, moved.html\" http-equiv=\"refresh\">", "moved.html"},
+      // Later, elsewhere, or no page at all.
+      {"<meta http-equiv=\"refresh\" content=\"5;URL=new.html\">", std::nullopt},
+      {"<meta http-equiv=\"refresh\" content=\"0;URL=https://example.com/new.html\">", std::nullopt},
+      {"<meta http-equiv=\"refresh\" content=\"0;URL=/docs/new.html\">", std::nullopt},
+      {"<meta http-equiv=\"refresh\" content=\"30\">", std::nullopt},
+      {"<meta http-equiv=\"content-type\" content=\"text/html\">", std::nullopt},
+      // A refresh shown in the text of a page sends nobody anywhere.
+      {"<head></head><body><pre>&lt;meta http-equiv=\"refresh\" content=\"0;URL=a.html\"></pre>",
+       std::nullopt},
+  };
+  for (const auto& [page, to] : cases) EXPECT_EQ(forwardedTo(page), to) << page;
 }
 
 TEST(BrokenLinkReport, SortsMergesAndCountsEntries) {

@@ -195,6 +195,31 @@ TEST(CheckTags, MarkupInCommentsAndStringsMakesNoScriptOrStyleSheetAPage) {
     EXPECT_EQ(CheckTagsModule::isHtmlLike(c.text, c.name), c.htmlLike) << c.name << ": " << c.text;
 }
 
+// The server reads a PHP page's last block of code up to the end of the
+// file, closed or not: code alone, with the markup its strings print, is
+// no page of unclosed tags; a page whose last block is closed by the end
+// of the file has all its code closed.
+TEST_F(CheckTagsTest, APhpPagesLastBlockRunsToTheEndOfTheFile) {
+  const struct {
+    const char* text;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"<?php\n// Writes <html><head> and <title> as it goes\nclass Page {\n"
+       "  function open() { return '<html><head><title>' . $t; }\n}\n", {}},
+      {"<HTML><body><?php echo $a; ?><p>x</p>\n<?php\nfunction f() { return 1; }\n", {}},
+      // A block closed before the end still is.
+      {"<HTML><body><?php echo $a; ?><div>\n", {"site/s.php| Found    1 incomplete <div>  </div> tag pair"}},
+      {"<HTML><body><?php echo $a; ?>\n<?php ?>\n<?= $b ?>\n", {}},
+  };
+  for (const auto& c : cases) {
+    check("s.php", c.text);
+    EXPECT_EQ(observer.cells, c.rows) << c.text;
+  }
+  // Other pages are not read as a server's PHP.
+  check("s.html", "<HTML><body><?php echo $a; ?><p>x</p>\n<?php f();\n");
+  EXPECT_EQ(observer.cells, std::vector<std::string>{"site/s.html| Found    1 incomplete <?php  ?> tag pair"});
+}
+
 // Measuring images that fails unexpectedly.
 struct FailingLookup : attributes::ImageLookup {
   bool resolves(const std::string&) override { return true; }

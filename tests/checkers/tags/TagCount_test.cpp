@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/RunObserver.h"
 #include "checkers/tags/CheckTagsModule.h"
+#include "rerozovar/BlockProtection.h"
 #include "text/Text.h"
 
 using namespace trimora;
@@ -201,6 +203,29 @@ TEST(UnbalancedTags, XhtmlPagesUseTheLongerList) {
 TEST(UnbalancedTags, TagsInsideProtectedBlocksAreNotSeen) {
   const std::string page = "<script>document.write('<b>')</script>";
   EXPECT_EQ(rows(page, "a.htm", false, "<^7@q3cderst3/script\x07>"), Rows{});
+}
+
+// A preformatted block is markup: an element it leaves open and the
+// markup after it closes is one pair, as a browser reads it. Tags inside
+// it still give no row of their own.
+TEST(UnbalancedTags, APairAcrossTheEdgeOfAPreformattedBlockBalances) {
+  auto separatedRows = [](std::string_view page) {
+    PrepareHandling blocks;
+    const std::string separated = blocks.Separation(page, "", "page.htm", nullObserver());
+    return countUnbalancedTags({page, separated, "page.htm", false, blocks.isCorrupt,
+                                blocks.markupStores()})
+        .messages;
+  };
+  const std::string code = " Found    1 incomplete <code>  </code> tag pair";
+  const std::pair<std::string, Rows> cases[] = {
+      {"<pre><code>class A {\r}</pre></code><p><code>a</code></p>", {}},
+      {"<code><pre>x</code></pre>", {}},
+      {"<noop><b>x</noop></b>", {}},
+      {"<pre><b>x</pre>", {}},
+      {"<pre><code>x</pre></code></code>", {code}},
+      {"<pre><code>x</pre></code><pre></code>y</pre>", {code}},
+  };
+  for (const auto& [page, expected] : cases) EXPECT_EQ(separatedRows(page), expected) << page;
 }
 
 TEST(UnbalancedTags, ReportsProgressThroughTheList) {

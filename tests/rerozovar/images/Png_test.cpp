@@ -381,14 +381,14 @@ TEST(PngOptimizer, QuickChoiceNeverLargerThanTryingEveryFilterAtLevel9) {
 
 // The trials run side by side, and the streams that can no longer win stop
 // early, at times that depend on the threads: the file chosen must not.
-// One thread runs the trials one after another, in order. Nor may it
-// depend on the filtered copies the budget lets the trials keep: with none,
-// every stream filters its rows as it reads them.
+// One thread runs the trials one after another, in order.
 TEST(PngOptimizer, SameFileWhateverThreadsRunTheTrials) {
   std::vector<std::pair<const char*, std::string>> sources;
   for (const Fixture& fx : fixtures()) sources.emplace_back(fx.name, testing::writePng(fx.pic));
   sources.emplace_back("photo", photoPng(300, 200));
   sources.emplace_back("translucent photo", testing::translucentPhotoPng(256, 192));
+  // Filtered, more than a piece: its pieces are deflated side by side.
+  sources.emplace_back("photo of two pieces", photoPng(700, 520));
   platform::OwnThreads one(1), many(8);
   for (const auto& [name, source] : sources)
     for (int level : {0, 1}) {
@@ -402,11 +402,6 @@ TEST(PngOptimizer, SameFileWhateverThreadsRunTheTrials) {
         ASSERT_EQ(r.status, alone.status);
         EXPECT_TRUE(r.data == alone.data);
       }
-      PngKeptBytes none(0);
-      options.kept = &none;
-      const PngResult streamed = optimizePng(source, options);
-      ASSERT_EQ(streamed.status, alone.status);
-      EXPECT_TRUE(streamed.data == alone.data) << "with no copy kept";
     }
 }
 
@@ -521,6 +516,94 @@ TEST(PngFilter, RowsFilteredAsTheStreamReadsThemAreTheWholeFiltering) {
       EXPECT_TRUE(a == b);
     }
   }
+}
+
+// Pieces deflated on their own join into one stream of their data: after
+// pieces that end anywhere in a byte, after stored blocks (noise) and
+// before them, at any level, with the size joinedSize promised; zlib's,
+// which look back into the data before them, into that data's stream.
+TEST(PngPieces, JoinedPiecesInflateToTheirData) {
+  struct Kind {
+    const char* name;
+    std::function<std::uint8_t(std::uint32_t)> byte;
+  };
+  const Kind kinds[] = {
+      {"noise", [](std::uint32_t i) { return static_cast<std::uint8_t>(noise(i, i >> 9, 7)); }},
+      {"runs", [](std::uint32_t i) { return static_cast<std::uint8_t>((i / 700) % 3 * 80); }},
+      {"rows", [](std::uint32_t i) { return static_cast<std::uint8_t>(i % 301 < 3 ? noise(i, 1, 2) % 5 : i % 301 / 7); }},
+  };
+  // Piece lengths; the kinds take turns, so noise meets the others.
+  const std::vector<std::vector<std::size_t>> cuts = {{70000}, {1, 2, 3}, {5000, 1, 40000, 333, 7},
+                                                      {65536, 65536, 100000}};
+  int stored = 0;
+  for (const auto& cut : cuts)
+    for (int level : {1, 6, 12}) {
+      SCOPED_TRACE("cut of " + std::to_string(cut.size()) + " at level " + std::to_string(level));
+      std::vector<std::uint8_t> data;
+      std::vector<png::DeflatedPiece> pieces;
+      for (std::size_t k = 0; k < cut.size(); ++k) {
+        const Kind& kind = kinds[(k + static_cast<std::size_t>(level)) % std::size(kinds)];
+        std::vector<std::uint8_t> piece(cut[k]);
+        for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = kind.byte(static_cast<std::uint32_t>(data.size() + i));
+        data.insert(data.end(), piece.begin(), piece.end());
+        pieces.emplace_back();
+        ASSERT_TRUE(png::deflatePiece(piece, level, pieces.back())) << kind.name;
+        stored += pieces.back().shape.stored;
+        EXPECT_LE(pieces.back().shape.end, pieces.back().stream.size() * 8);
+        EXPECT_GT(pieces.back().shape.end + 8, pieces.back().stream.size() * 8);
+      }
+      const std::size_t promised = png::joinedSize(pieces);
+      const std::string joined = png::joinPieces(pieces);
+      EXPECT_EQ(joined.size(), promised);
+      std::vector<std::uint8_t> back(data.size() + 1);
+      uLongf length = static_cast<uLongf>(back.size());
+      ASSERT_EQ(uncompress(back.data(), &length, reinterpret_cast<const Bytef*>(joined.data()),
+                           static_cast<uLong>(joined.size())),
+                Z_OK);
+      back.resize(length);
+      EXPECT_TRUE(back == data);
+
+      // zlib's pieces look back into the data before them: joined, they
+      // are the one stream of all the data, but for the blocks they end.
+      std::vector<png::DeflatedPiece> zlibPieces;
+      const png::DeflateSetting setting{9, level == 12 ? 6 : 9, level == 6 ? Z_FILTERED : Z_DEFAULT_STRATEGY,
+                                        level == 12 ? 8192 : 0};
+      for (std::size_t k = 0, at = 0; k < cut.size(); at += cut[k++]) {
+        const std::span<const std::uint8_t> all(data);
+        const std::size_t window = std::min<std::size_t>(at, 32768);
+        zlibPieces.emplace_back();
+        ASSERT_TRUE(png::zlibPiece(all.subspan(at, cut[k]), all.subspan(at - window, window), setting, zlibPieces.back(), {}));
+      }
+      png::Deflater deflater;
+      std::string whole;
+      ASSERT_EQ(deflater.compress(data, setting, nullptr, 0, whole, {}), png::Deflater::Outcome::Done);
+      const std::string joinedZlib = png::joinPieces(zlibPieces);
+      EXPECT_LE(joinedZlib.size(), whole.size() + 8 * cut.size());
+      if (cut.size() == 1) {
+        EXPECT_TRUE(joinedZlib == whole);
+      }
+      length = static_cast<uLongf>(back.size() + 1);
+      back.resize(length);
+      ASSERT_EQ(uncompress(back.data(), &length, reinterpret_cast<const Bytef*>(joinedZlib.data()),
+                           static_cast<uLong>(joinedZlib.size())),
+                Z_OK);
+      back.resize(length);
+      EXPECT_TRUE(back == data);
+    }
+  EXPECT_GT(stored, 0) << "no piece had a stored block";
+}
+
+// Damaged or cut streams are refused, never read past their end.
+TEST(PngPieces, ShapeOfADamagedStreamIsRefused) {
+  std::vector<std::uint8_t> data(20000);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i % 97 < 50 ? i % 7 : noise(static_cast<std::uint32_t>(i), 3, 1));
+  png::DeflatedPiece piece;
+  ASSERT_TRUE(png::deflatePiece(data, 9, piece));
+  png::DeflateShape shape;
+  for (std::size_t keep = 0; keep + 1 < piece.stream.size(); keep += 1 + keep / 3)
+    EXPECT_FALSE(png::readDeflateShape(std::string_view(piece.stream).substr(0, keep), shape)) << keep;
+  EXPECT_FALSE(png::readDeflateShape(std::string("\x07", 1), shape)) << "block type 3";
+  EXPECT_TRUE(png::readDeflateShape(piece.stream, shape));
 }
 
 // A reused stream gives the bytes of a new one for every setting, and a
