@@ -1,5 +1,9 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 #include "app/AppState.h"
 #include "platform/Paths.h"
 
@@ -7,7 +11,26 @@ namespace trimora {
 
 namespace {
 constexpr std::string_view kQuitAfterStart = "--quit-after-start";
+// The options QApplication and its window-system plugins take out of argv.
+constexpr std::array<std::string_view, 25> kToolkitOptions = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle", "reverse", "session", "display", "name", "geometry",
+    "title", "icon", "style", "stylesheet", "widgetcount", "nograb", "dograb", "visual",
+    "sync", "qmljsdebugger", "testability", "qwindowscreen", "fn"};
 }  // namespace
+
+bool mayHoldToolkitOption(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg.size() < 2 || arg.front() != '-') continue;
+    std::string_view name(arg);
+    name.remove_prefix(name.starts_with("--") ? 2 : 1);
+    name = name.substr(0, name.find('='));
+    if (std::find(kToolkitOptions.begin(), kToolkitOptions.end(), name) != kToolkitOptions.end())
+      return true;
+  }
+  return false;
+}
 
 CommandLine parseCommandLine(const std::vector<std::string>& args,
                              const std::string& workingFolder) {

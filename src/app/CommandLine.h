@@ -30,6 +30,11 @@ struct CommandLine {
 CommandLine parseCommandLine(const std::vector<std::string>& args,
                              const std::string& workingFolder);
 
+// Whether an option before "--" may be one the windowing toolkit takes for
+// itself (-platform, --style=fusion...): then only the toolkit, once
+// started, can tell whether the command line is wrong.
+bool mayHoldToolkitOption(const std::vector<std::string>& args);
+
 // What --help prints; what --version prints ("Trimora 5.13").
 std::string usage();
 std::string versionText();

@@ -4,8 +4,8 @@
 // start-up, after which the main window opens. The Quit command writes the
 // preferences file and ends the loop.
 //
-// The command line (app/CommandLine): --help and --version answer before
-// any window system is asked for; --quit-after-start quits (as the Quit
+// The command line (app/CommandLine): --help, --version and an unknown
+// option answer before any window system is asked for; --quit-after-start quits (as the Quit
 // command does) as soon as the start-up has finished (used by the tests
 // that start the real program).
 
@@ -84,12 +84,14 @@ int answered(const trimora::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --help and --version answer without a display; every other option is
-  // judged once the toolkit has taken its own ones out of argv.
-  if (const trimora::CommandLine early =
-          trimora::parseCommandLine(argumentsOf(argc, argv), "/");
-      early.action == trimora::CommandLine::Action::Help ||
-      early.action == trimora::CommandLine::Action::Version)
+  // --help, --version and an unknown option answer without a display; a
+  // command line that may hold the toolkit's own options is judged once
+  // the toolkit has taken them out of argv.
+  const std::vector<std::string> given = argumentsOf(argc, argv);
+  if (const trimora::CommandLine early = trimora::parseCommandLine(given, "/");
+      early.action != trimora::CommandLine::Action::Run &&
+      (early.action != trimora::CommandLine::Action::Refused ||
+       !trimora::mayHoldToolkitOption(given)))
     return answered(early);
 
   trimora::platform::tuneAllocatorForRuns();
@@ -103,7 +105,7 @@ int main(int argc, char** argv) {
   // The files and folders the program was opened with, as absolute paths
   // of the bytes given (QApplication::arguments would decode them).
   const trimora::CommandLine line =
-      trimora::parseCommandLine(argumentsOf(argc, argv), trimora::platform::workingFolder());
+      trimora::parseCommandLine(given, trimora::platform::workingFolder());
   if (const int rc = answered(line); rc >= 0) return rc;
   const bool quitAfterStart = line.quitAfterStart;
   const std::vector<std::string>& documents = line.paths;

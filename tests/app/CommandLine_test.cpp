@@ -47,4 +47,22 @@ TEST(CommandLine, PathsOptionsAndTheirOrder) {
   EXPECT_NE(usage().find("--version"), std::string::npos);
 }
 
+// An unknown option is refused before the window system is asked for,
+// unless the toolkit may take it (it then judges the rest itself).
+TEST(CommandLine, OptionsTheToolkitMayTake) {
+  const std::pair<Args, bool> cases[] = {
+      {{"--bogus"}, false},
+      {{"page.html", "-x"}, false},
+      {{"-platform", "offscreen"}, true},
+      {{"--style=fusion", "--bogus"}, true},
+      {{"-stylesheet=a.qss"}, true},
+      {{"--", "-platform"}, false},
+      {{"-"}, false},
+  };
+  for (const auto& [args, toolkit] : cases) {
+    SCOPED_TRACE(args.front());
+    EXPECT_EQ(mayHoldToolkitOption(args), toolkit);
+  }
+}
+
 }  // namespace trimora

@@ -152,13 +152,13 @@ TEST(Program, AnswersItsOptionsWithoutOpeningAWindow) {
       {{"--version"}, 0, "Trimora 5.13\n"},
       {{"site", "--bogus"}, 2, "trimora: unknown option \"--bogus\"\n"},
   };
-  for (const Case& c : cases) {
-    QString out;
-    // Help and version need no display; the refusal comes from a program
-    // that has one.
-    EXPECT_EQ(runProgram(home.path(), &out, c.args, c.exitCode == 2), c.exitCode)
-        << out.toStdString();
-    EXPECT_TRUE(out.contains(QString::fromUtf8(c.says))) << out.toStdString();
+  // None of them needs a display; the refusal is the same with one.
+  for (const bool windows : {false, true}) {
+    for (const Case& c : cases) {
+      QString out;
+      EXPECT_EQ(runProgram(home.path(), &out, c.args, windows), c.exitCode) << out.toStdString();
+      EXPECT_TRUE(out.contains(QString::fromUtf8(c.says))) << out.toStdString();
+    }
   }
   // Nothing was made: no configuration, no data.
   EXPECT_FALSE(platform::exists(home.path() + "Trimora"));
