@@ -1,9 +1,13 @@
 #include "ui/main/OpenDocumentsPart.h"
 
+#include <QApplication>
+
 #include <utility>
 
 #include "platform/Paths.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/PreferencesPart.h"
+#include "ui/preferences/PrefsWindow.h"
 #include "ui/main/StartupPart.h"
 
 namespace trimora::ui {
@@ -32,6 +36,15 @@ void OpenDocumentsPart::open(const std::vector<std::string>& paths, bool showWin
     window.show();
     window.raise();
     window.activateWindow();
+    // A question or the preferences window that holds the run back stays
+    // in front, with the keyboard.
+    QWidget* front = QApplication::activeModalWidget();
+    if (auto* part = window.part<PreferencesPart>(); !front && part && part->hasPrefs() && part->prefs().isVisible())
+      front = &part->prefs();
+    if (front) {
+      front->raise();
+      front->activateWindow();
+    }
   }
   if (!items_.empty()) arm();
 }
