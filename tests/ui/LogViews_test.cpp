@@ -24,6 +24,7 @@
 #include "ui/LogWindow.h"
 #include "ui/editor/CodeEditField.h"
 #include "ui/editor/EditCodeWindow.h"
+#include "ui/main/DropPart.h"
 #include "ui/main/EditorPart.h"
 #include "ui/main/FindPart.h"
 #include "ui/main/FindWindow.h"
@@ -415,6 +416,32 @@ TEST_F(LogViewsTest, ARunEndingUnderTheExpandedCodeFieldBringsTheControlsBack) {
     EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
   EXPECT_TRUE(c().SelectButton->isEnabled());
   EXPECT_TRUE(c().PrefButton->isEnabled());
+}
+
+// A page handed over by a second start while the user reads a row's code
+// in the expanded field: the run's rows come back in the log list, and the
+// controls with it.
+TEST_F(LogViewsTest, APageHandedOverUnderTheExpandedCodeFieldIsLoggedInTheList) {
+  site.file("Sites/MySite/index.html", "<html>\n<body>\n<p>one</p>\n</body>\n</html>\n");
+  site.file("Sites/MySite/two.html", "<html>\n<body>\n<p>two</p>\n</body>\n</html>\n");
+  runWholeWebFolder(RunFunction::Optimize);
+  ASSERT_GT(rows().size(), 1u);
+  clickRow(0);
+  click(c().ViewCodeButton);
+  ASSERT_TRUE(c().CodeField->isVisible());
+  QTest::mouseClick(c().Triangle, Qt::LeftButton);
+  ASSERT_TRUE(window->lowerPartHidden());
+
+  window->part<DropPart>()->IconDroppedFiles({site.web + "two.html"});
+  ASSERT_EQ(t.jobs.started, std::vector<std::string>{"processing run"});
+  t.jobs.runNext();
+  settle();
+  EXPECT_TRUE(c().LogList->isVisible());
+  EXPECT_FALSE(c().CodeField->isVisible());
+  EXPECT_FALSE(c().Triangle->isVisible());
+  EXPECT_FALSE(window->lowerPartHidden());
+  EXPECT_EQ(column(0).front(), "MySite/two.html");
+  EXPECT_TRUE(c().SelectButton->isVisible());
 }
 
 TEST_F(LogViewsTest, FindAndFindNextInTheCodeField) {

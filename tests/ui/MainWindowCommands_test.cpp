@@ -303,8 +303,12 @@ TEST_F(CommandsTest, NothingStartsUnderThePreferencesWindow) {
   prefs.findChild<QCheckBox*>("RemoveQuotes")->click();
   ASSERT_NE(t.settings.getBool("RemoveQuotes"), quotes);
 
+  prefs.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&prefs));
   opened->open({"/t/a.html"}, true);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&prefs)) << "the keyboard stays with the preferences window";
   QTest::qWait(OpenDocumentsPart::kDelayMs + 100);
+  EXPECT_EQ(QApplication::activeWindow(), &prefs);
   EXPECT_TRUE(runs.empty()) << "no run under the preferences window";
   EXPECT_TRUE(t.jobs.started.empty());
   for (QWidget* control : {static_cast<QWidget*>(c().SelectButton), static_cast<QWidget*>(c().PrefButton),

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTest>
 
@@ -212,6 +213,29 @@ TEST_F(StartupTest, UpdateCheckArmedOnlyWhenBothOptionsAreOn) {
 }  // namespace trimora::ui
 
 namespace trimora::ui {
+
+// A page handed over while a run is at work is handled once the run has
+// ended: the run's end uses up the run's own list, not the page.
+TEST_F(StartupTest, APageHandedOverDuringARunIsHandledAfterIt) {
+  siteFolders();
+  ASSERT_TRUE(platform::writeFileAtomic(site + "about.html", "<p>about</p>\n"));
+  t.state.LogPath = home.path() + "logs/";
+  ASSERT_TRUE(platform::makeDirectories(t.state.LogPath, 0700));
+  general("Web Folder Paths=site   |   " + site + "\t\nCurrent Web Folder Index=0\n");
+  startUp();
+  t.jobs.runNext();  // the start-up's duplicate
+  ASSERT_TRUE(window->part<StartupPart>()->hasStartedUp());
+  c().SelectWebFolder->setChecked(true);
+  QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+  ASSERT_EQ(t.jobs.started.size(), 2u);
+  window->part<OpenDocumentsPart>()->open({site + "about.html"}, true);
+  QTest::qWait(OpenDocumentsPart::kDelayMs + 100);
+  EXPECT_EQ(t.jobs.started.size(), 2u) << "nothing starts beside the run";
+  t.jobs.runNext();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return t.jobs.started.size() == 3; }, 3000));
+  EXPECT_EQ(t.state.droppedItems, std::vector<std::string>{site + "about.html"});
+  EXPECT_TRUE(c().SelectAFile->isChecked());
+}
 
 TEST_F(StartupTest, ASecondLaunchStartsOneRunOnBothItsFiles) {
   siteFolders();

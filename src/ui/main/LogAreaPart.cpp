@@ -234,7 +234,10 @@ void LogAreaPart::CheckTextLogCodeField() {
   AppState& app = window.services().state;
   LogListPart& list = *window.part<LogListPart>();
 
-  showCodeField(false);
+  // The list comes back in place of the code field (expanded or not), as
+  // its own return does: the rows of what follows go into it.
+  if (!c.LogList->isVisibleTo(&window)) backToTheLogList();
+  else showCodeField(false);
   if (c.FunctionButton->currentIndex() < 0) {
     const QSignalBlocker quiet(c.FunctionButton);
     c.FunctionButton->setCurrentIndex(0);

@@ -1,7 +1,13 @@
 #include "ui/main/OpenDocumentsPart.h"
 
+#include <QApplication>
+
+#include <utility>
+
 #include "platform/Paths.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/PreferencesPart.h"
+#include "ui/preferences/PrefsWindow.h"
 #include "ui/main/StartupPart.h"
 
 namespace trimora::ui {
@@ -22,7 +28,7 @@ void OpenDocumentsPart::open(const std::vector<std::string>& paths, bool showWin
   AppState& app = window.services().state;
   for (const std::string& p : paths) {
     if (p.empty()) continue;
-    app.droppedItems.push_back(platform::absolutePath(p, platform::workingFolder()));
+    items_.push_back(platform::absolutePath(p, platform::workingFolder()));
   }
   if (showWindow && !app.WelcomeVisible && app.thisWebFolderPath.find('/') != std::string::npos) {
     app.MainWindowVisible = true;
@@ -30,8 +36,17 @@ void OpenDocumentsPart::open(const std::vector<std::string>& paths, bool showWin
     window.show();
     window.raise();
     window.activateWindow();
+    // A question or the preferences window that holds the run back stays
+    // in front, with the keyboard.
+    QWidget* front = QApplication::activeModalWidget();
+    if (auto* part = window.part<PreferencesPart>(); !front && part && part->hasPrefs() && part->prefs().isVisible())
+      front = &part->prefs();
+    if (front) {
+      front->raise();
+      front->activateWindow();
+    }
   }
-  if (!app.droppedItems.empty()) arm();
+  if (!items_.empty()) arm();
 }
 
 bool OpenDocumentsPart::startedUp() const {
@@ -53,11 +68,12 @@ void OpenDocumentsPart::arm() {
 
 void OpenDocumentsPart::fire() {
   UiServices& s = window.services();
-  if (s.state.droppedItems.empty()) return;
+  if (items_.empty()) return;
   if (!startedUp() || !s.actions.now().mayStartRun) {
     waiting_ = true;  // the start-up's end, or the end of what holds the run back, brings them back
     return;
   }
+  s.state.droppedItems = std::exchange(items_, {});
   if (dropHandler_) dropHandler_();
 }
 

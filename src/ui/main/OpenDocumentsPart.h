@@ -27,7 +27,7 @@ class OpenDocumentsPart : public MainWindowPart {
 
   explicit OpenDocumentsPart(MainWindow& window);
 
-  // What handles the collected items (AppState::droppedItems) as a drop.
+  // What handles the items handed on (AppState::droppedItems) as a drop.
   void setDropHandler(std::function<void()> handler) { dropHandler_ = std::move(handler); }
 
   // Paths from the command line or a later launch; relative ones are taken
@@ -42,6 +42,7 @@ class OpenDocumentsPart : public MainWindowPart {
   bool startedUp() const;
 
   std::function<void()> dropHandler_;
+  std::vector<std::string> items_;  // arrived, not yet handed on
   QTimer timer_;  // the design's Timer1
   bool waiting_ = false;  // items arrived while they could not be handled
 };
