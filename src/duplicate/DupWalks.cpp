@@ -739,7 +739,7 @@ void DuplicateJob::backupLevel(const std::string& src, const std::string& dstPar
                                const std::string& targetName, Guard& guard) {
   const std::string d = joinPath(dstParent, targetName);
   // Named in the alert from "Trimora Backup" on.
-  const std::string shown = "Trimora Backup" + d.substr(backupFolder().size());
+  const std::string shown = platform::kBackupFolderName + d.substr(backupFolder().size());
   auto failed = [&](int err, const std::string& what) { alert(copyFailure(err), what); };
   if (Entry there; dup::statEntry(d, there) && !there.isFolder()) (void)dup::removeFile(d);
   if (int err = dup::createFolder(d)) return failed(err, shown + "/");

@@ -400,8 +400,9 @@ DuplicateJob::Unfinished DuplicateJob::unfinished() const {
 }
 
 std::string DuplicateJob::backupFolder() const {
-  if (paths_.dataFolder.empty()) return {};
-  return platform::joinPath(paths_.dataFolder, platform::kBackupFolderName);
+  std::string root = platform::backupRoot(paths_.dataFolder);
+  if (!root.empty()) root.pop_back();  // the folder's own path, as the walks join it
+  return root;
 }
 
 void DuplicateJob::capitalizeDuplicate() {

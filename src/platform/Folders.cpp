@@ -36,21 +36,25 @@ std::string homeFolder() {
   return {};
 }
 
-std::string preferencesFolder() {
-  // Relative values of the variable are to be ignored.
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
+namespace {
+// The program's folder under the desktop's folder of that variable, else
+// under its default below the home folder; a relative value of the
+// variable is to be ignored.
+std::string desktopFolder(const char* variable, const char* underHome) {
+  if (const char* xdg = std::getenv(variable); xdg && xdg[0] == '/')
     return joinPath(withSlash(xdg), "Trimora/");
   std::string home = homeFolder();
   if (home.empty()) home = "/";
-  return joinPath(withSlash(home), ".config/Trimora/");
+  return joinPath(joinPath(withSlash(home), underHome), "Trimora/");
 }
+}  // namespace
 
-std::string dataFolder() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
-    return joinPath(withSlash(xdg), "Trimora/");
-  std::string home = homeFolder();
-  if (home.empty()) home = "/";
-  return joinPath(withSlash(home), ".local/share/Trimora/");
+std::string preferencesFolder() { return desktopFolder("XDG_CONFIG_HOME", ".config/"); }
+
+std::string dataFolder() { return desktopFolder("XDG_DATA_HOME", ".local/share/"); }
+
+std::string backupRoot(const std::string& dataFolder) {
+  return dataFolder.empty() ? std::string() : joinPath(dataFolder, kBackupFolderName) + "/";
 }
 
 FileResult ensurePrivateFolder(const std::string& folder) {

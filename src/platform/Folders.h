@@ -25,6 +25,9 @@ std::string dataFolder();
 inline constexpr const char* kLogFolderName = "Trimora Logs";
 inline constexpr const char* kBackupFolderName = "Trimora Backup";
 
+// The backup folder of a data folder, ending with "/"; "" for no data folder.
+std::string backupRoot(const std::string& dataFolder);
+
 // Moves what the folder from holds into the folder to (made with mode
 // 0700 when missing), without loss, so that a move cut short (the program
 // killed, the disk full) is finished by the next one: entries are renamed

@@ -61,7 +61,7 @@ void RunWebFolders::setWebFolder(const std::string& path) {
   p.webFolderName = platform::baseName(p.webFolderPath);
   p.canonicalWebFolder = RunPaths::canonicalFolder(p.webFolderPath);
   p.duplicatePath.clear();
-  p.backupRoot = dataFolder.empty() ? std::string() : dataFolder + platform::kBackupFolderName + "/";
+  p.backupRoot = platform::backupRoot(dataFolder);
   p.backupFolder = p.backupRoot.empty() || p.webFolderName.empty()
                        ? std::string()
                        : p.backupRoot + RunPaths::duplicateName(p.webFolderName) + "/";

@@ -79,6 +79,15 @@ class ScreenFitTest : public ::testing::Test {
   static void settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
+  // The main window shown with the optimize function's columns laid out.
+  QHeaderView* shownLogHeader() {
+    mainWindow();
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->part<LogListPart>()->DefineColumnWidths();
+    settle();
+    return window->controls().LogList->horizontalHeader();
+  }
 
   TestServices t;
   std::unique_ptr<MainWindow> window;
@@ -178,23 +187,13 @@ TEST_F(ScreenFitTest, AMaximizedMainWindowIsStoredAsSuchWithItsFormerPlace) {
 
 TEST_F(ScreenFitTest, TheHeadingsOfTheLogFitTheirColumnsInALargeFont) {
   ScaledFont font(1.5);
-  mainWindow();
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  window->part<LogListPart>()->DefineColumnWidths();
-  settle();
-  QHeaderView* header = window->controls().LogList->horizontalHeader();
+  QHeaderView* header = shownLogHeader();
   for (int i = 1; i < header->count(); ++i) EXPECT_GE(header->sectionSize(i), header->sectionSizeHint(i)) << i;
   EXPECT_GT(header->sectionSize(0), header->sectionSize(1)) << "the file names keep most of the width";
 }
 
 TEST_F(ScreenFitTest, ALargeSitesTotalIsShownWhole) {
-  mainWindow();
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  window->part<LogListPart>()->DefineColumnWidths();
-  settle();
-  QHeaderView* header = window->controls().LogList->horizontalHeader();
+  QHeaderView* header = shownLogHeader();
   // In bold, not cut to "997967...", also in the narrowest window.
   window->resize(window->minimumWidth(), window->height());
   settle();
