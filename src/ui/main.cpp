@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   // The files and folders the program was opened with, as absolute paths
   // of the bytes given (QApplication::arguments would decode them).
   const trimora::CommandLine line =
-      trimora::parseCommandLine(given, trimora::platform::workingFolder());
+      trimora::parseCommandLine(argumentsOf(argc, argv), trimora::platform::workingFolder());
   if (const int rc = answered(line); rc >= 0) return rc;
   const bool quitAfterStart = line.quitAfterStart;
   const std::vector<std::string>& documents = line.paths;

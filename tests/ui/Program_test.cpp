@@ -163,6 +163,11 @@ TEST(Program, AnswersItsOptionsWithoutOpeningAWindow) {
   // Nothing was made: no configuration, no data.
   EXPECT_FALSE(platform::exists(home.path() + "Trimora"));
   EXPECT_FALSE(platform::exists(home.path() + "data"));
+
+  // The toolkit's own options are the toolkit's: the program starts.
+  QString out;
+  EXPECT_EQ(runProgram(home.path(), &out, {"-platform", "offscreen", "--quit-after-start"}, false), 0)
+      << out.toStdString();
 }
 
 }  // namespace trimora
