@@ -29,8 +29,9 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 // 1/kMarginDivisor of the best estimate, are ranked again more closely,
 // and the best of them is deflated in earnest (at level 2 every finalist
 // is, at libdeflate's most thorough level, and zopfli then tries the two
-// best). Level 1 deflates with libdeflate's level 11: its level 12 makes
-// streams a few tenths of a per cent smaller at twice the time. libdeflate does the trials: its
+// best). Level 1 deflates with libdeflate's level 11 (10 on a redundant
+// picture): its level 12 makes streams a few tenths of a per cent smaller
+// at twice the time. libdeflate does the trials: its
 // quick levels take a small part of zlib's time and rank the trials much
 // as its thorough ones do, and its thorough ones make smaller streams
 // than zlib's best. On small pictures, and on redundant ones (see below),
@@ -42,9 +43,13 @@ struct Plan {
   int estimate;           // libdeflate's level for the ranking (0: no ranking)
   int rank;               // its level for ranking the finalists (0: the final one)
   int final;              // its level for the stream of the file
+  int redundantFinal;     // the same for a redundant picture (0: none is told apart)
   std::size_t finalists;  // at most
 };
-constexpr Plan kPlans[] = {{0, 0, 10, 1}, {6, 9, 11, 3}, {6, 0, 12, 3}};
+// On a redundant picture libdeflate's level 11 took twice level 10's time
+// for a few tenths of a per cent, where zlib's streams often did better
+// than either.
+constexpr Plan kPlans[] = {{0, 0, 10, 0, 1}, {6, 9, 11, 10, 3}, {6, 0, 12, 0, 3}};
 constexpr std::size_t kMarginDivisor = 40;
 // Below this many bytes of scanlines every trial is a finalist: deflating
 // in earnest costs little more than the estimate, which misjudges a few
@@ -285,6 +290,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   };
 
   std::vector<std::size_t> finalists;
+  std::size_t bestEstimate = kNone;
   // On a small picture zlib's strategies try the finalists too (on a tiny
   // one every trial).
   auto zlibToo = [&](std::size_t target) { return filteredBytes(targets[target]) <= kZlibUpTo; };
@@ -323,6 +329,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
         return trials[a].estimate != trials[b].estimate ? trials[a].estimate < trials[b].estimate : a < b;
       });
     }
+    if (!order.empty()) bestEstimate = trials[order.front()].estimate;
     for (std::size_t i : order) {
       if (finalists.size() == plan.finalists) break;
       if (!finalists.empty() && trials[i].estimate > withMargin(trials[finalists.front()].estimate)) break;
@@ -378,7 +385,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // there libdeflate's thorough levels take long, zlib is quick, and zlib's
   // long search over smaller blocks now and then makes the smaller stream.
   // The finalist goes to zlib's strategies as well.
-  const bool redundant = level == 1 && finalists.size() == 1 && quickBytes != kNone &&
+  const bool redundant = plan.redundantFinal && finalists.size() == 1 && quickBytes != kNone &&
                          filteredBytes(targets[trials[finalists[0]].target]) >= kRedundant * quickBytes;
 
   // The finalists in earnest. A finalist whose stream already makes a
@@ -392,7 +399,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   std::atomic<std::size_t> finalLimit{kNone};
   std::mutex finishedMutex;
   std::vector<std::size_t> finished;
-  round(finalists, plan.final, true, final,
+  round(finalists, redundant ? plan.redundantFinal : plan.final, true, final,
         [&](std::size_t j) {
           const std::size_t limit = finalLimit.load();
           const Trial& t = trials[finalists[j]];
@@ -489,7 +496,16 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     const std::size_t k = static_cast<std::size_t>(std::min_element(costs.begin(), costs.end()) - costs.begin());
     if (costs[k] != kNone) zlibRound({zlibTrials[k]}, kStrategies, best.cost());
   } else if (redundant) {
-    zlibRound({finalists[ranked[0]]}, kRedundantSettings, best.cost());
+    // Most redundant pictures are smallest unfiltered, and zlib's long
+    // search finds the repeats of unfiltered rows that libdeflate's quick
+    // ranking puts behind other filterings: that filtering tries too,
+    // when its estimate came within the margin.
+    std::vector<std::size_t> tried{finalists[ranked[0]]};
+    for (std::size_t i = 0; i < trials.size(); ++i)
+      if (trials[i].target == trials[tried[0]].target && trials[i].filter == 0 && i != tried[0] &&
+          bestEstimate != kNone && trials[i].estimate <= withMargin(bestEstimate))
+        tried.push_back(i);
+    zlibRound(tried, kRedundantSettings, best.cost());
   }
   if (stop.stop_requested()) return stopped();
 
