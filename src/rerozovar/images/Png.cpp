@@ -211,12 +211,17 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // one trial's pieces after another's; a trial whose pieces so far cost
   // more than limit(trial) is cut off. done(trial) runs once every piece
   // of a trial not cut off is done. keep: the streams are kept for the file.
+  // zlibFor (empty, or one for each trial picked): the zlib setting a
+  // trial is deflated with instead (none: libdeflate).
   auto round = [&](const std::vector<std::size_t>& picked, int deflateLevel, bool keep, std::vector<Progress>& progress,
                    auto limit, auto done, const std::vector<const DeflateSetting*>& zlibFor) {
-    const std::vector<RowPieces>& cutInto = zlibFor.empty() ? pieces : zlibPieces;
+    auto zlibSetting = [&](std::size_t j) { return zlibFor.empty() ? nullptr : zlibFor[j]; };
+    auto cutInto = [&](std::size_t j) -> const RowPieces& {
+      return (zlibSetting(j) ? zlibPieces : pieces)[trials[picked[j]].target];
+    };
     std::vector<std::pair<std::size_t, std::size_t>> tasks;  // (picked index, piece)
     for (std::size_t j = 0; j < picked.size(); ++j) {
-      const std::size_t n = cutInto[trials[picked[j]].target].count();
+      const std::size_t n = cutInto(j).count();
       progress[j].left = n;
       progress[j].digests.assign(n, 0);
       if (keep) progress[j].parts.resize(n);
@@ -234,12 +239,12 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
         return finish();
       }
       const Target& target = targets[t.target];
-      const RowPieces& rows = cutInto[t.target];
+      const RowPieces& rows = cutInto(j);
       std::vector<std::uint8_t> data;
       filterRows(raws[t.target], rowBytesOf(target, img.width), rows.first(p), rows.end(p), bppOf(target), t.filter,
                  data);
       std::size_t pieceBits = 0;
-      if (!zlibFor.empty()) {
+      if (const DeflateSetting* setting = zlibSetting(j)) {
         // zlib looks back into the rows before the piece, as it would in
         // one stream of them all.
         std::vector<std::uint8_t> before;
@@ -258,7 +263,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
           over = kZlibWrapper + (g.bits.load() + 7) / 8 + (bytes ? bytes - 1 : 0) + t.besides > limit(j);
           return over;
         };
-        if (!zlibPiece(data, dictionary, *zlibFor[j], g.parts[p], stop, tooLarge)) {
+        if (!zlibPiece(data, dictionary, *setting, g.parts[p], stop, tooLarge)) {
           if (!stop.stop_requested() && !over) g.failed = true;
           g.cut = true;
           return finish();
@@ -394,30 +399,66 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // that running every finalist to its end would make; at levels 0 and 1
   // so is one that cannot make a file smaller than the source, unless zlib
   // is still to try its picture.
+  //
+  // A redundant picture's zlib streams run beside them, and
+  // stop once they make a larger file than a stream done: they are chosen
+  // only when smaller than libdeflate's, so the choice is the one running
+  // them after it makes, while the picture's last round ends sooner.
   const std::size_t places = level >= 2 ? 2 : 1;
-  std::vector<Progress> final(finalists.size());
-  std::atomic<std::size_t> finalLimit{kNone};
+  const std::size_t rounded = finalists.size();  // the finalists' streams come first in final
+  std::vector<std::size_t> lastRound = finalists;
+  std::vector<const DeflateSetting*> lastZlib(rounded, nullptr);
+  // On a redundant picture zlib's level 9 with its default strategy never
+  // made the smallest stream where libdeflate's did not: the filtered
+  // strategy or the smaller blocks with the longer search always did
+  // better, and a third stream of the picture cost as much as the two.
+  constexpr DeflateSetting kRedundantSettings[] = {{9, 9, Z_FILTERED, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
+  if (redundant) {
+    // Most redundant pictures are smallest unfiltered, and zlib's long
+    // search finds the repeats of unfiltered rows that libdeflate's quick
+    // ranking puts behind other filterings: that filtering tries too,
+    // when its estimate came within the margin.
+    std::vector<std::size_t> tried{finalists[0]};
+    for (std::size_t i = 0; i < trials.size(); ++i)
+      if (trials[i].target == trials[tried[0]].target && trials[i].filter == 0 && i != tried[0] &&
+          bestEstimate != kNone && trials[i].estimate <= withMargin(bestEstimate))
+        tried.push_back(i);
+    for (std::size_t i : tried)
+      for (const DeflateSetting& setting : kRedundantSettings) {
+        lastRound.push_back(i);
+        lastZlib.push_back(&setting);
+      }
+  }
+  std::vector<Progress> final(lastRound.size());
+  std::vector<std::size_t> zlibCosts(lastRound.size(), kNone);
+  std::atomic<std::size_t> finalLimit{kNone}, zlibLimit{kNone};
   std::mutex finishedMutex;
   std::vector<std::size_t> finished;
-  round(finalists, redundant ? plan.redundantFinal : plan.final, true, final,
+  round(lastRound, redundant ? plan.redundantFinal : plan.final, true, final,
         [&](std::size_t j) {
+          if (j >= rounded) return zlibLimit.load();
           const std::size_t limit = finalLimit.load();
           const Trial& t = trials[finalists[j]];
           return level < 2 && !zlibToo(t.target) && !redundant ? std::min(limit, smallerUpTo[t.target]) : limit;
         },
         [&](std::size_t j) {
-          Trial& t = trials[finalists[j]];
+          Trial& t = trials[lastRound[j]];
           const std::size_t cost = joinedSize(final[j].parts) + t.besides;
+          lowerTo(zlibLimit, cost);
+          if (j >= rounded) {
+            zlibCosts[j] = cost;
+            return;
+          }
           std::lock_guard lock(finishedMutex);
           finished.insert(std::upper_bound(finished.begin(), finished.end(), cost), cost);
           if (finished.size() >= places) lowerTo(finalLimit, finished[places - 1]);
         },
-        {});
+        lastZlib);
   if (stop.stop_requested()) return stopped();
   // The finalists done, best first.
   std::vector<std::size_t> ranked;
   bool failed = false;
-  for (std::size_t j = 0; j < finalists.size(); ++j) {
+  for (std::size_t j = 0; j < rounded; ++j) {
     failed = failed || final[j].failed;
     if (final[j].cut || final[j].failed) {
       final[j].parts = {};
@@ -445,11 +486,20 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   best.filter = first.filter;
   best.besides = first.besides;
   best.idat = joinPieces(final[ranked[0]].parts);
+  // The redundant picture's zlib streams, each kept when it makes a
+  // smaller file.
+  for (std::size_t k = rounded; k < lastRound.size(); ++k) {
+    if (zlibCosts[k] >= best.cost()) continue;
+    const Trial& t = trials[lastRound[k]];
+    best.target = t.target;
+    best.filter = t.filter;
+    best.besides = t.besides;
+    best.idat = joinPieces(final[k].parts);
+  }
 
   // zlib on a small picture: level 9 on the finalists, and its other
-  // strategies on the one it makes the smallest stream of; on a redundant
-  // picture its strategies on the finalist. A stream is kept when it
-  // makes a smaller file.
+  // strategies on the one it makes the smallest stream of. A stream is
+  // kept when it makes a smaller file.
   // zlibRound(tried, settings, limit): each trial with each setting, in
   // pieces as libdeflate's streams are; what each costs (kNone: cut off at
   // the limit), the best kept in best.
@@ -483,11 +533,6 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   };
   constexpr DeflateSetting kLevel9[] = {{9, 9, Z_DEFAULT_STRATEGY, 0}};
   constexpr DeflateSetting kStrategies[] = {{9, 9, Z_FILTERED, 0}, {9, 9, Z_RLE, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
-  // On a redundant picture zlib's level 9 with its default strategy never
-  // made the smallest stream where libdeflate's did not: the filtered
-  // strategy or the smaller blocks with the longer search always did
-  // better, and a third stream of the picture cost as much as the two.
-  constexpr DeflateSetting kRedundantSettings[] = {{9, 9, Z_FILTERED, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
   if (zlibToo(best.target)) {
     // Level 9 runs to its end on every finalist: the one it does best on
     // is the one its strategies try.
@@ -495,17 +540,6 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     if (stop.stop_requested()) return stopped();
     const std::size_t k = static_cast<std::size_t>(std::min_element(costs.begin(), costs.end()) - costs.begin());
     if (costs[k] != kNone) zlibRound({zlibTrials[k]}, kStrategies, best.cost());
-  } else if (redundant) {
-    // Most redundant pictures are smallest unfiltered, and zlib's long
-    // search finds the repeats of unfiltered rows that libdeflate's quick
-    // ranking puts behind other filterings: that filtering tries too,
-    // when its estimate came within the margin.
-    std::vector<std::size_t> tried{finalists[ranked[0]]};
-    for (std::size_t i = 0; i < trials.size(); ++i)
-      if (trials[i].target == trials[tried[0]].target && trials[i].filter == 0 && i != tried[0] &&
-          bestEstimate != kNone && trials[i].estimate <= withMargin(bestEstimate))
-        tried.push_back(i);
-    zlibRound(tried, kRedundantSettings, best.cost());
   }
   if (stop.stop_requested()) return stopped();
 
