@@ -100,7 +100,7 @@ class ImageMemory {
 // What the images of a run optimized side by side share, so that many
 // large pictures at once do not each hold memory of their own.
 struct ImageBudgets {
-  ImageMemory memory{std::size_t{160} << 20};
+  ImageMemory memory{std::size_t{200} << 20};
 };
 
 // The in-memory core of Optimize: the bytes to write for the source.

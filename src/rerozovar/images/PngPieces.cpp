@@ -45,6 +45,25 @@ libdeflate_compressor* compressorFor(int level) {
   return k.compressor.get();
 }
 
+// A thread's buffer for the stream it makes, of the largest size asked so
+// far. It is left unwritten but for the bytes a stream comes to, so it
+// costs memory only for those (a buffer made for each stream costs its
+// whole size: the worst case of a piece's stream, as large as the piece),
+// and the stream is copied out at its own size.
+unsigned char* scratchFor(std::size_t bytes) {
+  struct Scratch {
+    std::unique_ptr<unsigned char[]> data;
+    std::size_t size = 0;
+  };
+  thread_local Scratch s;
+  if (s.size < bytes) {
+    s.data.reset();
+    s.data.reset(new unsigned char[bytes]);
+    s.size = bytes;
+  }
+  return s.data.get();
+}
+
 // A deflate stream read bit by bit, least significant bit first.
 class BitReader {
  public:
@@ -201,11 +220,11 @@ bool readDeflateShape(std::string_view stream, DeflateShape& shape) {
 bool deflatePiece(std::span<const std::uint8_t> data, int level, DeflatedPiece& out) {
   libdeflate_compressor* c = compressorFor(level);
   if (!c) return false;
-  out.stream.resize(libdeflate_deflate_compress_bound(c, data.size()));
-  const std::size_t n = libdeflate_deflate_compress(c, data.data(), data.size(), out.stream.data(), out.stream.size());
+  const std::size_t bound = libdeflate_deflate_compress_bound(c, data.size());
+  unsigned char* buffer = scratchFor(bound);
+  const std::size_t n = libdeflate_deflate_compress(c, data.data(), data.size(), buffer, bound);
   if (!n) return false;
-  out.stream.resize(n);
-  out.stream.shrink_to_fit();  // kept until the pieces are joined
+  out.stream.assign(reinterpret_cast<const char*>(buffer), n);  // kept until the pieces are joined
   out.adler = static_cast<std::uint32_t>(adler32_z(1, data.data(), data.size()));
   out.bytes = data.size();
   return readDeflateShape(out.stream, out.shape);
@@ -225,9 +244,10 @@ bool zlibPiece(std::span<const std::uint8_t> data, std::span<const std::uint8_t>
   if (!dictionary.empty() &&
       deflateSetDictionary(&z, dictionary.data(), static_cast<uInt>(dictionary.size())) != Z_OK)
     return false;
-  out.stream.resize(deflateBound(&z, data.size()));
-  z.next_out = reinterpret_cast<Bytef*>(out.stream.data());
-  z.avail_out = static_cast<uInt>(out.stream.size());
+  const std::size_t bound = deflateBound(&z, data.size());
+  unsigned char* buffer = scratchFor(bound);
+  z.next_out = buffer;
+  z.avail_out = static_cast<uInt>(bound);
   // The input a part at a time, so that a stop is seen soon.
   constexpr std::size_t kPart = 64 << 10;
   for (std::size_t at = 0;; at += kPart) {
@@ -243,8 +263,7 @@ bool zlibPiece(std::span<const std::uint8_t> data, std::span<const std::uint8_t>
     }
     if (rc != Z_OK || z.avail_in) return false;
   }
-  out.stream.resize(z.total_out);
-  out.stream.shrink_to_fit();  // kept until the pieces are joined
+  out.stream.assign(reinterpret_cast<const char*>(buffer), z.total_out);  // kept until the pieces are joined
   out.adler = static_cast<std::uint32_t>(adler32_z(1, data.data(), data.size()));
   out.bytes = data.size();
   return readDeflateShape(out.stream, out.shape);
@@ -253,8 +272,8 @@ bool zlibPiece(std::span<const std::uint8_t> data, std::span<const std::uint8_t>
 std::size_t deflatedBytes(std::span<const std::uint8_t> data, int level) {
   libdeflate_compressor* c = compressorFor(level);
   if (!c) return 0;
-  std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(c, data.size()));
-  return libdeflate_deflate_compress(c, data.data(), data.size(), out.data(), out.size());
+  const std::size_t bound = libdeflate_deflate_compress_bound(c, data.size());
+  return libdeflate_deflate_compress(c, data.data(), data.size(), scratchFor(bound), bound);
 }
 
 // Pieces after the first may begin anywhere in a byte; one with a stored
