@@ -26,12 +26,13 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
 // What each level does. Every trial (a colour type with a filter strategy)
 // is deflated quickly to rank them; the finalists, those within
-// 1/kMarginDivisor of the best estimate, are ranked again more closely,
-// and the best of them is deflated in earnest (at level 2 every finalist
-// is, at libdeflate's most thorough level, and zopfli then tries the two
-// best). Level 1 deflates with libdeflate's level 11 (10 on a redundant
-// picture): its level 12 makes streams a few tenths of a per cent smaller
-// at twice the time. libdeflate does the trials: its
+// 1/kMarginDivisor of the best estimate, are ranked again more closely
+// (at level 1 a redundant picture's only: on the others the best estimate
+// goes on), and the best of them is deflated in earnest (at level 2 every
+// finalist is, at libdeflate's most thorough level, and zopfli then tries
+// the two best). Level 1 deflates with libdeflate's level 11 (10 on a
+// redundant picture): its level 12 makes streams a few tenths of a per
+// cent smaller at twice the time. libdeflate does the trials: its
 // quick levels take a small part of zlib's time and rank the trials much
 // as its thorough ones do, and its thorough ones make smaller streams
 // than zlib's best. On small pictures, and on redundant ones (see below),
@@ -41,7 +42,7 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 // finalists did.
 struct Plan {
   int estimate;           // libdeflate's level for the ranking (0: no ranking)
-  int rank;               // its level for ranking the finalists (0: the final one)
+  int rank;               // its level for ranking the finalists again (0: the final one ranks them)
   int final;              // its level for the stream of the file
   int redundantFinal;     // the same for a redundant picture (0: none is told apart)
   std::size_t finalists;  // at most
@@ -364,8 +365,19 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   }
   // The bytes of the best finalist's quick stream, where one was made.
   std::size_t quickBytes = byEstimate ? trials[finalists[0]].estimate : kNone;
+  // A filtering that deflates to a small part of itself has long matches:
+  // there libdeflate's thorough levels take long, zlib is quick, and zlib's
+  // long search over smaller blocks now and then makes the smaller stream.
+  auto redundantBy = [&](std::size_t quick) {
+    return quick != kNone && !finalists.empty() &&
+           filteredBytes(targets[trials[finalists[0]].target]) >= kRedundant * quick;
+  };
   // The finalists ranked again, more closely: the best goes on alone. One
-  // whose stream is already larger than the best one's is cut off.
+  // whose stream is already larger than the best one's is cut off. Of the
+  // pictures the estimates ranked, only redundant ones are: on the others
+  // the best estimate made files as small as the closer ranking's choice
+  // (on wallpapers smaller), at a small part of the time.
+  if (plan.rank && byEstimate && !redundantBy(quickBytes)) finalists.resize(1);
   if (plan.rank && finalists.size() > 1) {
     std::vector<Progress> progress(finalists.size());
     std::vector<std::size_t> costs(finalists.size(), kNone);
@@ -386,12 +398,8 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     }
   }
 
-  // A filtering that deflates to a small part of itself has long matches:
-  // there libdeflate's thorough levels take long, zlib is quick, and zlib's
-  // long search over smaller blocks now and then makes the smaller stream.
-  // The finalist goes to zlib's strategies as well.
-  const bool redundant = plan.redundantFinal && finalists.size() == 1 && quickBytes != kNone &&
-                         filteredBytes(targets[trials[finalists[0]].target]) >= kRedundant * quickBytes;
+  // A redundant picture's finalist goes to zlib's strategies as well.
+  const bool redundant = plan.redundantFinal && finalists.size() == 1 && redundantBy(quickBytes);
 
   // The finalists in earnest. A finalist whose stream already makes a
   // larger file than the ones that must stay (the best, or at level 2 the
