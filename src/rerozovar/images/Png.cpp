@@ -168,7 +168,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   std::vector<RowPieces> pieces, zlibPieces;
   for (const Target& t : targets) {
     pieces.emplace_back(rowBytesOf(t, img.width), img.height);
-    zlibPieces.emplace_back(rowBytesOf(t, img.width), img.height, kZlibPieceBytes);
+    zlibPieces.emplace_back(rowBytesOf(t, img.width), img.height, kZlibPieceBytes, true);
   }
 
   // The trials: each colour type with each filter strategy (at level 0 the
@@ -228,6 +228,9 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       if (keep) progress[j].parts.resize(n);
       for (std::size_t p = 0; p < n; ++p) tasks.emplace_back(j, p);
     }
+    // zlib's pieces, the longest tasks, begin first: the round then ends
+    // with the last of them rather than some time after it.
+    std::stable_partition(tasks.begin(), tasks.end(), [&](const auto& task) { return zlibSetting(task.first); });
     threads.spread(tasks.size(), most, [&](std::size_t k, unsigned) {
       const std::size_t j = tasks[k].first, p = tasks[k].second;
       Progress& g = progress[j];

@@ -11,10 +11,12 @@
 
 namespace trimora::images::png {
 
-RowPieces::RowPieces(std::size_t rowBytes, std::uint32_t height, std::size_t pieceBytes)
+RowPieces::RowPieces(std::size_t rowBytes, std::uint32_t height, std::size_t pieceBytes, bool even)
     : stride_(rowBytes + 1),
       height_(height),
-      rows_(static_cast<std::uint32_t>(std::clamp<std::size_t>(pieceBytes / stride_, 1, std::max<std::uint32_t>(1, height)))) {}
+      rows_(static_cast<std::uint32_t>(std::clamp<std::size_t>(pieceBytes / stride_, 1, std::max<std::uint32_t>(1, height)))) {
+  if (even && height_) rows_ = (height_ + static_cast<std::uint32_t>(count()) - 1) / static_cast<std::uint32_t>(count());
+}
 
 std::size_t RowPieces::count() const { return height_ ? (height_ + rows_ - 1) / rows_ : 1; }
 

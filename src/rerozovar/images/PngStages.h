@@ -217,7 +217,9 @@ bool zopfliWithinBudget(const std::vector<std::uint8_t>& in, std::string& out, s
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 class RowPieces {
  public:
-  RowPieces(std::size_t rowBytes, std::uint32_t height, std::size_t pieceBytes = kPieceBytes);
+  // even: the rows shared out evenly among as many pieces as pieceBytes
+  // makes, so that no piece takes much longer than another.
+  RowPieces(std::size_t rowBytes, std::uint32_t height, std::size_t pieceBytes = kPieceBytes, bool even = false);
   std::size_t count() const;
   std::uint32_t first(std::size_t piece) const { return static_cast<std::uint32_t>(piece * rows_); }
   std::uint32_t end(std::size_t piece) const {
