@@ -616,6 +616,45 @@ TEST(PngPieces, JoinedPiecesInflateToTheirData) {
   EXPECT_GT(stored, 0) << "no piece had a stored block";
 }
 
+// A picture's rows are cut into pieces that follow one another and cover
+// it, none longer than the bytes asked unless it is one row; cut evenly,
+// into no more pieces, whose lengths differ by fewer rows than there are
+// pieces.
+TEST(PngPieces, RowsAreCutIntoPiecesThatCoverThePicture) {
+  struct Case {
+    std::size_t rowBytes;
+    std::uint32_t height, pieceBytes;
+  };
+  const Case cases[] = {{5760, 1200, 4 << 20}, {5760, 1200, 1 << 20}, {99, 10, 300}, {99, 9, 350},
+                        {4000, 3, 1000},       {10, 1, 1 << 20},       {10, 0, 100}};
+  for (const Case& c : cases)
+    for (bool even : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.rowBytes) + " x " + std::to_string(c.height) + " in " +
+                   std::to_string(c.pieceBytes) + (even ? ", even" : ""));
+      const png::RowPieces plain(c.rowBytes, c.height, c.pieceBytes);
+      const png::RowPieces pieces(c.rowBytes, c.height, c.pieceBytes, even);
+      EXPECT_LE(pieces.count(), plain.count());
+      std::uint32_t next = 0, shortest = c.height, longest = 0;
+      for (std::size_t p = 0; p < pieces.count(); ++p) {
+        EXPECT_EQ(pieces.first(p), next);
+        const std::uint32_t rows = pieces.end(p) - pieces.first(p);
+        if (c.height) {
+          EXPECT_GE(rows, 1u);
+        }
+        if (rows > 1) {
+          EXPECT_LE(pieces.bytes(p), c.pieceBytes);
+        }
+        shortest = std::min(shortest, rows);
+        longest = std::max(longest, rows);
+        next = pieces.end(p);
+      }
+      EXPECT_EQ(next, c.height);
+      if (even && c.height) {
+        EXPECT_LT(longest - shortest, pieces.count());
+      }
+    }
+}
+
 // Damaged or cut streams are refused, never read past their end.
 TEST(PngPieces, ShapeOfADamagedStreamIsRefused) {
   std::vector<std::uint8_t> data(20000);
