@@ -83,8 +83,11 @@ std::optional<StartTag> parseStartTag(std::string_view t, std::size_t begin,
 }
 
 bool isRawTextElement(std::string_view name) {
-  for (std::string_view raw :
-       {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "plaintext"})
+  // Asked for every tag of a page: the names' lengths are known here, not
+  // measured at each call.
+  static constexpr std::string_view kRaw[] = {"script", "style",  "textarea", "title",
+                                              "xmp",    "iframe", "noembed",  "plaintext"};
+  for (const std::string_view raw : kRaw)
     if (text::equalsCI(name, raw)) return true;
   return false;
 }
