@@ -551,6 +551,10 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     if (stop.stop_requested()) return stopped();
     const std::size_t k = static_cast<std::size_t>(std::min_element(costs.begin(), costs.end()) - costs.begin());
     if (costs[k] != kNone) zlibRound({zlibTrials[k]}, kStrategies, best.cost());
+  } else if (!plan.estimate && redundantBy(best.cost())) {
+    // Level 0's one trial, redundant by its own stream: zlib's level 9,
+    // often the smaller there, tries it too.
+    zlibRound(finalists, kLevel9, best.cost());
   }
   if (stop.stop_requested()) return stopped();
 
