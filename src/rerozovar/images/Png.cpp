@@ -50,7 +50,7 @@ struct Plan {
 // On a redundant picture libdeflate's level 11 took twice level 10's time
 // for a few tenths of a per cent, where zlib's streams often did better
 // than either.
-constexpr Plan kPlans[] = {{0, 0, 10, 0, 1}, {6, 9, 11, 10, 3}, {6, 0, 12, 0, 3}};
+constexpr Plan kPlans[] = {{0, 0, 10, 0, 1}, {6, 9, 11, 10, 3}, {6, 0, 12, 12, 3}};
 constexpr std::size_t kMarginDivisor = 40;
 // Below this many bytes of scanlines every trial is a finalist: deflating
 // in earnest costs little more than the estimate, which misjudges a few
@@ -402,7 +402,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   }
 
   // A redundant picture's finalist goes to zlib's strategies as well.
-  const bool redundant = plan.redundantFinal && finalists.size() == 1 && redundantBy(quickBytes);
+  const bool redundant = plan.redundantFinal && redundantBy(quickBytes);
 
   // The finalists in earnest. A finalist whose stream already makes a
   // larger file than the ones that must stay (the best, or at level 2 the
@@ -559,10 +559,16 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   if (stop.stop_requested()) return stopped();
 
   if (level >= 2) {
-    // Zopfli on the two best filterings (different ones when they differ).
+    // Zopfli on the two best filterings (different ones when they differ),
+    // and on the one of the smallest stream so far when zlib made it of
+    // another: zopfli often does best where zlib does.
     std::vector<const Trial*> picks;
     for (std::size_t r = 0; r < std::min<std::size_t>(2, ranked.size()); ++r)
       picks.push_back(&trials[finalists[ranked[r]]]);
+    for (const Trial& t : trials)
+      if (t.target == best.target && t.filter == best.filter &&
+          std::find(picks.begin(), picks.end(), &t) == picks.end())
+        picks.push_back(&t);
     // One after the other: each already keeps every core busy.
     ZopfliBudget budget(filteredBytes(targets[best.target]));
     for (const Trial* pick : picks) {
