@@ -30,16 +30,17 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 // (at level 1 a redundant picture's only: on the others the best estimate
 // goes on), and the best of them is deflated in earnest (at level 2 every
 // finalist is, at libdeflate's most thorough level, and zopfli then tries
-// the two best). Level 1 deflates with libdeflate's level 11 (10 on a
-// redundant picture): its level 12 makes streams a few tenths of a per
-// cent smaller at twice the time. libdeflate does the trials: its
-// quick levels take a small part of zlib's time and rank the trials much
-// as its thorough ones do, and its thorough ones make smaller streams
-// than zlib's best. On small pictures, and on redundant ones (see below),
-// zlib's strategies try as well, and the smallest stream of either is
-// kept. On icons, wallpapers and the pictures of documentation sites this
-// makes files about 4 % smaller than zlib's level 3 estimate and level 9
-// finalists did.
+// the two best and the filtering of the smallest stream). Level 1
+// deflates with libdeflate's level 11 (10 on a redundant picture): its
+// level 12 makes streams a few tenths of a per cent smaller at twice the
+// time. Level 0 deflates one trial, at libdeflate's level 10. libdeflate
+// does the trials: its quick levels take a small part of zlib's time and
+// rank the trials much as its thorough ones do, and its thorough ones make
+// smaller streams than zlib's best. On small pictures, and on redundant
+// ones (see below), zlib's strategies try as well, and the smallest stream
+// of either is kept. On icons, wallpapers and the pictures of
+// documentation sites this makes files about 4 % smaller than zlib's
+// level 3 estimate and level 9 finalists did.
 struct Plan {
   int estimate;           // libdeflate's level for the ranking (0: no ranking)
   int rank;               // its level for ranking the finalists again (0: the final one ranks them)
