@@ -293,6 +293,15 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       finish();
     });
   };
+  // Each trial of tried with each zlib setting, for round().
+  auto eachWithEach = [](const std::vector<std::size_t>& tried, std::span<const DeflateSetting> settings,
+                         std::vector<std::size_t>& picked, std::vector<const DeflateSetting*>& zlibFor) {
+    for (std::size_t i : tried)
+      for (const DeflateSetting& setting : settings) {
+        picked.push_back(i);
+        zlibFor.push_back(&setting);
+      }
+  };
   auto digestOfTrial = [](const Progress& g) {
     std::uint64_t h = 0;
     for (std::uint64_t d : g.digests) h = (h ^ d) * 0xFF51AFD7ED558CCDull;
@@ -435,11 +444,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       if (trials[i].target == trials[tried[0]].target && trials[i].filter == 0 && i != tried[0] &&
           bestEstimate != kNone && trials[i].estimate <= withMargin(bestEstimate))
         tried.push_back(i);
-    for (std::size_t i : tried)
-      for (const DeflateSetting& setting : kRedundantSettings) {
-        lastRound.push_back(i);
-        lastZlib.push_back(&setting);
-      }
+    eachWithEach(tried, kRedundantSettings, lastRound, lastZlib);
   }
   std::vector<Progress> final(lastRound.size());
   std::vector<std::size_t> zlibCosts(lastRound.size(), kNone);
@@ -519,11 +524,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
                        std::size_t limitAt) {
     std::vector<std::size_t> picked;
     std::vector<const DeflateSetting*> zlibFor;
-    for (std::size_t i : tried)
-      for (const DeflateSetting& setting : settings) {
-        picked.push_back(i);
-        zlibFor.push_back(&setting);
-      }
+    eachWithEach(tried, settings, picked, zlibFor);
     std::vector<Progress> streams(picked.size());
     std::vector<std::size_t> costs(picked.size(), kNone);
     std::atomic<std::size_t> limit{limitAt};
