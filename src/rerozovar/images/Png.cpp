@@ -33,12 +33,12 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 // the two best and the filtering of the smallest stream). Level 1
 // deflates with libdeflate's level 11 (10 on a redundant picture): its
 // level 12 makes streams a few tenths of a per cent smaller at twice the
-// time. Level 0 deflates one trial, at libdeflate's level 10. libdeflate
-// does the trials: its quick levels take a small part of zlib's time and
-// rank the trials much as its thorough ones do, and its thorough ones make
-// smaller streams than zlib's best. On small pictures, and on redundant
-// ones (see below), zlib's strategies try as well, and the smallest stream
-// of either is kept. On icons, wallpapers and the pictures of
+// time. Level 0 deflates one trial, at libdeflate's level 10 (and zlib's
+// level 9 when it proves redundant). libdeflate does the trials: its quick
+// levels take a small part of zlib's time and rank the trials much as its
+// thorough ones do, and its thorough ones make smaller streams than zlib's
+// best. On small pictures, and on redundant ones (see below), zlib's
+// strategies try as well, and the smallest stream of either is kept. On icons, wallpapers and the pictures of
 // documentation sites this makes files about 4 % smaller than zlib's
 // level 3 estimate and level 9 finalists did.
 struct Plan {

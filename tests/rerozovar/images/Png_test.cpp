@@ -336,6 +336,34 @@ TEST(PngOptimizer, HigherLevelsNeverDoWorse) {
   }
 }
 
+// Level 0 deflates its one trial, the adaptive filtering of an 8-bit RGB
+// picture; on a diagram that shrinks to a small part of itself zlib's
+// level 9 makes the smaller stream of it, and the file is never larger
+// than that stream makes it.
+TEST(PngOptimizer, QuickestLevelNeverLargerThanZlibOnADiagram) {
+  const std::uint32_t w = 640, h = 400;
+  testing::PngPicture diagram = pic(w, h, 2, 8, [](auto x, auto y) {
+    if (x % 100 < 2 || y % 60 < 2) return std::vector<unsigned>{0, 0, 0};
+    return std::vector<unsigned>{y % 256, y * 3 % 256, 255 - y % 200};
+  });
+  diagram.interlaced = true;  // so the source is not already as small
+  const std::string source = testing::writePng(diagram);
+  RgbaImage img;
+  PngSourceInfo info;
+  ASSERT_TRUE(decodePng(source, img, &info, nullptr));
+  const png::Target target = png::candidates(png::analyse(img, info), img, info, false).front();
+  ASSERT_EQ(target.colorType, PNG_COLOR_TYPE_RGB);
+  std::vector<std::uint8_t> raw, filtered;
+  ASSERT_TRUE(png::packRows(img, target, raw, {}));
+  ASSERT_TRUE(png::filterImage(raw, png::rowBytesOf(target, w), h, 3, png::kAdaptive, filtered, {}));
+  std::string zlib;
+  ASSERT_TRUE(png::zlibCompress(filtered, Z_DEFAULT_STRATEGY, zlib, {}));
+  const std::size_t byZlib = png::assemble(target, img, info, zlib).size();
+  PngResult r = optimizePng(source, PngOptions{0, false});
+  ASSERT_EQ(r.status, PngResult::Status::Optimized);
+  EXPECT_LE(r.data.size(), byZlib);
+}
+
 // The estimate picks the finalists for level 9, and more deflate settings
 // run on the best: on pictures of every kind the file is never larger than
 // the one the former choice (level 9 on every trial) made.
