@@ -89,27 +89,6 @@ bool zlibCompress(const std::vector<std::uint8_t>& in, int strategy, std::string
 
 namespace {
 
-// A deflate bit stream (least significant bit first) being put together.
-struct BitStream {
-  std::string bytes;
-  std::size_t bits = 0;
-
-  void append(const unsigned char* src, std::size_t count) {
-    const unsigned shift = static_cast<unsigned>(bits % 8);
-    const std::size_t n = (count + 7) / 8;
-    if (shift == 0) {
-      bytes.append(reinterpret_cast<const char*>(src), n);
-    } else {
-      for (std::size_t i = 0; i < n; ++i) {
-        bytes.back() = static_cast<char>(static_cast<unsigned char>(bytes.back()) | (src[i] << shift));
-        bytes.push_back(static_cast<char>(src[i] >> (8 - shift)));
-      }
-    }
-    bits += count;
-    bytes.resize((bits + 7) / 8);
-  }
-};
-
 // Zopfli over the whole data in pieces compressed side by side; each piece
 // still looks back into the data before it, so the result is what one
 // sequential pass over the same pieces would give. A stop or the end of
@@ -143,7 +122,7 @@ bool zopfliCompress(const std::vector<std::uint8_t>& in, int iterations, std::st
     budget.spend(Clock::now() - began);
     parts[i].done = true;
   });
-  BitStream stream;
+  BitStream stream(std::string{static_cast<char>(0x78), static_cast<char>(0xDA)});
   bool ok = !abandoned;
   for (Part& p : parts) {
     ok = ok && p.done;
@@ -151,10 +130,7 @@ bool zopfliCompress(const std::vector<std::uint8_t>& in, int iterations, std::st
     std::free(p.data);
   }
   if (!ok) return false;
-  out.clear();
-  out.push_back(static_cast<char>(0x78));
-  out.push_back(static_cast<char>(0xDA));
-  out += stream.bytes;
+  out = std::move(stream.bytes);
   uLong adler = adler32(0L, Z_NULL, 0);
   adler = adler32_z(adler, in.data(), in.size());
   putBE32(out, static_cast<std::uint32_t>(adler));

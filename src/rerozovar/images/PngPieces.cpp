@@ -292,50 +292,49 @@ std::size_t joinedSize(const std::vector<DeflatedPiece>& pieces) {
   return 2 + (bits + 7) / 8 + 4;
 }
 
-std::string joinPieces(std::vector<DeflatedPiece>& pieces) {
-  std::string out;
-  out.reserve(joinedSize(pieces));
-  out.push_back(static_cast<char>(0x78));
-  out.push_back(static_cast<char>(0xDA));
-  std::size_t bits = 0;  // of the deflate data after the header
-  auto putBits = [&](const unsigned char* src, std::size_t count) {
-    const unsigned shift = static_cast<unsigned>(bits % 8);
-    const std::size_t n = (count + 7) / 8;
-    if (shift == 0) {
-      out.append(reinterpret_cast<const char*>(src), n);
-    } else {
-      for (std::size_t i = 0; i < n; ++i) {
-        out.back() = static_cast<char>(static_cast<unsigned char>(out.back()) | (src[i] << shift));
-        out.push_back(static_cast<char>(src[i] >> (8 - shift)));
-      }
+void BitStream::append(const unsigned char* src, std::size_t count) {
+  const unsigned shift = static_cast<unsigned>(bits % 8);
+  const std::size_t n = (count + 7) / 8;
+  if (shift == 0) {
+    bytes.append(reinterpret_cast<const char*>(src), n);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      bytes.back() = static_cast<char>(static_cast<unsigned char>(bytes.back()) | (src[i] << shift));
+      bytes.push_back(static_cast<char>(src[i] >> (8 - shift)));
     }
-    bits += count;
-    out.resize(2 + (bits + 7) / 8);
-    // Bits past the end of what was put are not the stream's.
-    if (bits % 8) out.back() = static_cast<char>(static_cast<unsigned char>(out.back()) & ((1u << (bits % 8)) - 1));
-  };
+  }
+  bits += count;
+  bytes.resize(start_ + (bits + 7) / 8);
+  // Bits past the end of what was put are not the stream's.
+  if (bits % 8) bytes.back() = static_cast<char>(static_cast<unsigned char>(bytes.back()) & ((1u << (bits % 8)) - 1));
+}
+
+std::string joinPieces(std::vector<DeflatedPiece>& pieces) {
+  std::string header{static_cast<char>(0x78), static_cast<char>(0xDA)};
+  header.reserve(joinedSize(pieces));
+  BitStream out(std::move(header));
   std::uint32_t adler = 1;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     DeflatedPiece& p = pieces[i];
-    if (p.shape.stored && bits % 8) {
+    if (p.shape.stored && out.bits % 8) {
       // An empty stored block, not the last: three bits, then its lengths
       // from the next byte on.
-      static const unsigned char header = 0;
-      putBits(&header, 3);
-      bits = (bits + 7) / 8 * 8;
+      static const unsigned char empty = 0;
+      out.append(&empty, 3);
+      out.toByte();
       static const unsigned char lengths[4] = {0x00, 0x00, 0xff, 0xff};
-      putBits(lengths, 32);
+      out.append(lengths, 32);
     }
     // Every piece but the last goes on after its last block.
     if (i + 1 < pieces.size())
       p.stream[p.shape.lastBlock / 8] = static_cast<char>(static_cast<unsigned char>(p.stream[p.shape.lastBlock / 8]) &
                                                           ~(1u << (p.shape.lastBlock % 8)));
-    putBits(reinterpret_cast<const unsigned char*>(p.stream.data()), p.shape.end);
+    out.append(reinterpret_cast<const unsigned char*>(p.stream.data()), p.shape.end);
     adler = static_cast<std::uint32_t>(adler32_combine(adler, p.adler, static_cast<z_off_t>(p.bytes)));
     p.stream = {};
   }
-  putBE32(out, adler);
-  return out;
+  putBE32(out.bytes, adler);
+  return std::move(out.bytes);
 }
 
 }  // namespace trimora::images::png

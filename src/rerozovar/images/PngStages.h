@@ -18,6 +18,7 @@
 #include <span>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -275,6 +276,21 @@ bool zlibPiece(std::span<const std::uint8_t> data, std::span<const std::uint8_t>
 std::size_t deflatedBytes(std::span<const std::uint8_t> data, int level);
 // The bytes of the zlib stream joinPieces makes of the pieces.
 std::size_t joinedSize(const std::vector<DeflatedPiece>& pieces);
+// A deflate bit stream (least significant bit first) put together from
+// streams that end anywhere in a byte, after the bytes bytes holds already.
+struct BitStream {
+  std::string bytes;
+  std::size_t bits = 0;  // of the stream, after the bytes it began after
+  explicit BitStream(std::string before = {}) : bytes(std::move(before)), start_(bytes.size()) {}
+  // The first count bits of src; bits past them in its last byte are not
+  // taken.
+  void append(const unsigned char* src, std::size_t count);
+  // On to the next byte's first bit.
+  void toByte() { bits = (bits + 7) / 8 * 8; }
+
+ private:
+  std::size_t start_;
+};
 // The pieces' streams, in order, as one zlib stream (their streams are
 // used up).
 std::string joinPieces(std::vector<DeflatedPiece>& pieces);
