@@ -683,6 +683,25 @@ TEST(PngPieces, RowsAreCutIntoPiecesThatCoverThePicture) {
     }
 }
 
+// zopfli deflates a large filtering in pieces side by side, each ending
+// anywhere in a byte: joined, they are one stream of the data.
+TEST(PngPieces, ZopfliPiecesJoinIntoOneStreamOfTheirData) {
+  std::vector<std::uint8_t> data(300000);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<std::uint8_t>(i % 301 < 40 ? i * 7919 % 251 : i / 97 % 5);
+  platform::OwnThreads threads(4);
+  png::ZopfliBudget budget(data.size() * 50);
+  std::string stream;
+  ASSERT_TRUE(png::zopfliWithinBudget(data, stream, {}, budget, 0.5, threads));
+  std::vector<std::uint8_t> back(data.size() + 1);
+  uLongf length = static_cast<uLongf>(back.size());
+  ASSERT_EQ(uncompress(back.data(), &length, reinterpret_cast<const Bytef*>(stream.data()),
+                       static_cast<uLong>(stream.size())),
+            Z_OK);
+  back.resize(length);
+  EXPECT_TRUE(back == data);
+}
+
 // Damaged or cut streams are refused, never read past their end.
 TEST(PngPieces, ShapeOfADamagedStreamIsRefused) {
   std::vector<std::uint8_t> data(20000);
