@@ -569,6 +569,18 @@ TEST(PngFilter, RowsFilteredAsTheStreamReadsThemAreTheWholeFiltering) {
   }
 }
 
+// Whether the zlib stream inflates to data, and to nothing more.
+::testing::AssertionResult inflatesTo(const std::string& stream, const std::vector<std::uint8_t>& data) {
+  std::vector<std::uint8_t> back(data.size() + 1);
+  uLongf length = static_cast<uLongf>(back.size());
+  const int rc = uncompress(back.data(), &length, reinterpret_cast<const Bytef*>(stream.data()),
+                            static_cast<uLong>(stream.size()));
+  if (rc != Z_OK) return ::testing::AssertionFailure() << "inflating gave " << rc;
+  back.resize(length);
+  if (back != data) return ::testing::AssertionFailure() << "inflated to other data, " << length << " bytes";
+  return ::testing::AssertionSuccess();
+}
+
 // Pieces deflated on their own join into one stream of their data: after
 // pieces that end anywhere in a byte, after stored blocks (noise) and
 // before them, at any level, with the size joinedSize promised; zlib's,
@@ -606,13 +618,7 @@ TEST(PngPieces, JoinedPiecesInflateToTheirData) {
       const std::size_t promised = png::joinedSize(pieces);
       const std::string joined = png::joinPieces(pieces);
       EXPECT_EQ(joined.size(), promised);
-      std::vector<std::uint8_t> back(data.size() + 1);
-      uLongf length = static_cast<uLongf>(back.size());
-      ASSERT_EQ(uncompress(back.data(), &length, reinterpret_cast<const Bytef*>(joined.data()),
-                           static_cast<uLong>(joined.size())),
-                Z_OK);
-      back.resize(length);
-      EXPECT_TRUE(back == data);
+      EXPECT_TRUE(inflatesTo(joined, data));
 
       // zlib's pieces look back into the data before them: joined, they
       // are the one stream of all the data, but for the blocks they end.
@@ -633,13 +639,7 @@ TEST(PngPieces, JoinedPiecesInflateToTheirData) {
       if (cut.size() == 1) {
         EXPECT_TRUE(joinedZlib == whole);
       }
-      length = static_cast<uLongf>(back.size() + 1);
-      back.resize(length);
-      ASSERT_EQ(uncompress(back.data(), &length, reinterpret_cast<const Bytef*>(joinedZlib.data()),
-                           static_cast<uLong>(joinedZlib.size())),
-                Z_OK);
-      back.resize(length);
-      EXPECT_TRUE(back == data);
+      EXPECT_TRUE(inflatesTo(joinedZlib, data));
     }
   EXPECT_GT(stored, 0) << "no piece had a stored block";
 }
@@ -693,13 +693,7 @@ TEST(PngPieces, ZopfliPiecesJoinIntoOneStreamOfTheirData) {
   png::ZopfliBudget budget(data.size() * 50);
   std::string stream;
   ASSERT_TRUE(png::zopfliWithinBudget(data, stream, {}, budget, 0.5, threads));
-  std::vector<std::uint8_t> back(data.size() + 1);
-  uLongf length = static_cast<uLongf>(back.size());
-  ASSERT_EQ(uncompress(back.data(), &length, reinterpret_cast<const Bytef*>(stream.data()),
-                       static_cast<uLong>(stream.size())),
-            Z_OK);
-  back.resize(length);
-  EXPECT_TRUE(back == data);
+  EXPECT_TRUE(inflatesTo(stream, data));
 }
 
 // Damaged or cut streams are refused, never read past their end.
