@@ -319,6 +319,17 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // however far from the best one (zlib ranks some filterings otherwise).
   std::vector<std::size_t> zlibTrials;
   const bool byEstimate = plan.estimate && trials.size() > plan.finalists && rawBytes >= kEstimatedFrom;
+  // The unfiltered rows of a palette (or of grey below 8 bits): their
+  // indices repeat in long runs and far back, which a quick deflate looks
+  // for too briefly. It can rank them thousands of bytes behind a filtering
+  // that a thorough one makes larger (a quantized wallpaper: 61 against 58
+  // kB quickly, 36 against 37 kB thoroughly), so they go on whatever their
+  // estimate.
+  auto unfilteredIndices = [&](std::size_t i) {
+    const Target& t = targets[trials[i].target];
+    return trials[i].filter == 0 && (t.colorType == PNG_COLOR_TYPE_PALETTE || t.bitDepth < 8);
+  };
+  std::vector<std::size_t> lessons;  // such trials that the estimates left out
   if (byEstimate) {
     // The estimates; a trial already past the margin of the best so far can
     // no longer be a finalist and is cut off.
@@ -326,7 +337,8 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     for (std::size_t i = 0; i < trials.size(); ++i) all[i] = i;
     std::vector<Progress> progress(trials.size());
     std::atomic<std::size_t> marginLimit{kNone};
-    round(all, plan.estimate, false, progress, [&](std::size_t) { return small ? kNone : marginLimit.load(); },
+    round(all, plan.estimate, false, progress,
+          [&](std::size_t j) { return small || unfilteredIndices(j) ? kNone : marginLimit.load(); },
           [&](std::size_t j) {
             Trial& t = trials[j];
             t.estimate = kZlibWrapper + (progress[j].bits + 7) / 8 + t.besides;
@@ -358,6 +370,10 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       });
       if (!same) finalists.push_back(i);
     }
+    for (std::size_t i = 0; i < trials.size(); ++i)
+      if (unfilteredIndices(i) && !finalists.empty() &&
+          std::find(finalists.begin(), finalists.end(), i) == finalists.end())
+        lessons.push_back(i);
   } else {
     for (std::size_t i = 0; i < trials.size(); ++i) finalists.push_back(i);
   }
@@ -390,7 +406,13 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // pictures the estimates ranked, only redundant ones are: on the others
   // the best estimate made files as small as the closer ranking's choice
   // (on wallpapers smaller), at a small part of the time.
-  if (plan.rank && byEstimate && !redundantBy(quickBytes)) finalists.resize(1);
+  // An unfiltered palette the estimates left out is ranked beside them
+  // (on a picture ranked again anyway, as one more finalist; on another,
+  // against the best estimate alone, which leaves the picture's redundancy
+  // as its estimate judged it).
+  const bool rankedByEstimate = plan.rank && byEstimate && !redundantBy(quickBytes);
+  if (rankedByEstimate) finalists.resize(1);
+  finalists.insert(finalists.end(), lessons.begin(), lessons.end());
   if (plan.rank && finalists.size() > 1) {
     std::vector<Progress> progress(finalists.size());
     std::vector<std::size_t> costs(finalists.size(), kNone);
@@ -407,7 +429,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return costs[a] < costs[b]; });
     if (costs[order[0]] != kNone) {
       finalists = {finalists[order[0]]};
-      quickBytes = costs[order[0]];
+      if (!rankedByEstimate) quickBytes = costs[order[0]];
     }
   }
 

@@ -364,6 +364,51 @@ TEST(PngOptimizer, QuickestLevelNeverLargerThanZlibOnADiagram) {
   EXPECT_LE(r.data.size(), byZlib);
 }
 
+// Wide bands of a few colours that drift a little from row to row, as a
+// gradient quantized to a palette: the unfiltered indices repeat far back
+// in long runs, which the quick estimate finds too rarely, and rank behind
+// a filtering that deflates larger in earnest. The file is never larger
+// than zlib's level 9 makes of the unfiltered palette rows (before, 889
+// bytes against its 776).
+TEST(PngOptimizer, UnfilteredPaletteRowsTryWhateverTheirEstimate) {
+  const std::uint32_t w = 400, h = 200;
+  std::uint32_t state = 1;
+  auto next = [&](std::uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  std::vector<unsigned> line;  // colour indices, wider than the picture
+  while (line.size() < 3 * w) line.insert(line.end(), 60 + next(140), next(79));
+  std::vector<std::vector<unsigned>> rows(h);
+  std::size_t offset = w;
+  for (auto& row : rows) {
+    offset = offset + next(11) - 5;
+    for (int e = 0; e < 40; ++e) {
+      const std::size_t i = 1 + next(static_cast<std::uint32_t>(line.size() - 2));
+      line[i] = next(2) ? line[i + 1] : line[i - 1];
+    }
+    row.assign(line.begin() + static_cast<std::ptrdiff_t>(offset), line.begin() + static_cast<std::ptrdiff_t>(offset + w));
+  }
+  const std::string source = testing::writePng(pic(w, h, 6, 8, [&](auto x, auto y) {
+    const unsigned q = rows[y][x];
+    return std::vector<unsigned>{20 + q, 40 + q / 2, 90 + q / 3, 255};
+  }));
+  RgbaImage img;
+  PngSourceInfo info;
+  ASSERT_TRUE(decodePng(source, img, &info, nullptr));
+  const png::Target target = png::candidates(png::analyse(img, info), img, info, false).front();
+  ASSERT_EQ(target.colorType, PNG_COLOR_TYPE_PALETTE);
+  std::vector<std::uint8_t> raw, unfiltered;
+  ASSERT_TRUE(png::packRows(img, target, raw, {}));
+  ASSERT_TRUE(png::filterImage(raw, png::rowBytesOf(target, w), h, 1, 0, unfiltered, {}));
+  std::string zlib;
+  ASSERT_TRUE(png::zlibCompress(unfiltered, Z_DEFAULT_STRATEGY, zlib, {}));
+  const std::size_t byZlib = png::assemble(target, img, info, zlib).size();
+  PngResult r = optimizePng(source, PngOptions{1, false});
+  ASSERT_EQ(r.status, PngResult::Status::Optimized);
+  EXPECT_LE(r.data.size(), byZlib);
+}
+
 // The estimate picks the finalists for level 9, and more deflate settings
 // run on the best: on pictures of every kind the file is never larger than
 // the one the former choice (level 9 on every trial) made.
