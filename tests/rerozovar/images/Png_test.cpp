@@ -6,8 +6,10 @@
 
 #include <zlib.h>
 
+#include <atomic>
 #include <cctype>
 #include <functional>
+#include <thread>
 
 #include "rerozovar/images/ImageTestSupport.h"
 #include "rerozovar/images/Jpeg.h"
@@ -735,10 +737,39 @@ TEST(PngPieces, ZopfliPiecesJoinIntoOneStreamOfTheirData) {
   for (std::size_t i = 0; i < data.size(); ++i)
     data[i] = static_cast<std::uint8_t>(i % 301 < 40 ? i * 7919 % 251 : i / 97 % 5);
   platform::OwnThreads threads(4);
-  png::ZopfliBudget budget(data.size() * 50);
+  png::ZopfliBudget budget(data.size());
   std::string stream;
   ASSERT_TRUE(png::zopfliWithinBudget(data, stream, {}, budget, 0.5, threads));
   EXPECT_TRUE(inflatesTo(stream, data));
+}
+
+// The most thorough level gives zopfli a budget of work: how many passes
+// and iterations a picture gets does not depend on how long they take, so
+// a machine kept busy (threads spinning on every core while zopfli runs)
+// makes the same stream as an idle one, on one thread or eight. When the
+// budget was one of time, a busy machine left out the second pass.
+TEST(PngDeflater, ZopfliDoesTheSameWorkUnderAnyLoad) {
+  std::vector<std::uint8_t> data(30000);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<std::uint8_t>(i % 300 + noise(static_cast<std::uint32_t>(i), 1, 4) % 9);
+  auto zopfli = [&](platform::TaskSpreader& threads) {
+    png::ZopfliBudget budget(data.size());
+    std::string stream;
+    EXPECT_TRUE(png::zopfliWithinBudget(data, stream, {}, budget, 0.2, threads));
+    return stream;
+  };
+  platform::OwnThreads one(1), many(8);
+  const std::string idle = zopfli(one);
+  ASSERT_TRUE(inflatesTo(idle, data));
+  std::atomic<bool> busy{true};
+  std::vector<std::jthread> spinning;
+  for (unsigned i = 0; i < 2 * std::max(1u, std::thread::hardware_concurrency()); ++i)
+    spinning.emplace_back([&busy] {
+      for (volatile std::uint64_t n = 0; busy.load(std::memory_order_relaxed);) n = n + 1;
+    });
+  EXPECT_TRUE(zopfli(one) == idle);
+  EXPECT_TRUE(zopfli(many) == idle);
+  busy = false;
 }
 
 // Damaged or cut streams are refused, never read past their end.
