@@ -260,8 +260,9 @@ struct DeflatedPiece {
   std::size_t bytes = 0;
 };
 // The piece's data by libdeflate at level (1 to 12). The compressors are
-// the thread's own, made once. False when it fails.
-bool deflatePiece(std::span<const std::uint8_t> data, int level, DeflatedPiece& out);
+// the thread's own, made once. False when it fails. alone: the piece is
+// the only one of its stream, whose shape need not be read.
+bool deflatePiece(std::span<const std::uint8_t> data, int level, DeflatedPiece& out, bool alone = false);
 // The piece's data by zlib with the setting, looking back into the
 // dictionary (the data before it, at most the last 32 KB count) as one
 // stream of all the data would: the pieces of one stream joined are that
@@ -273,7 +274,7 @@ bool deflatePiece(std::span<const std::uint8_t> data, int level, DeflatedPiece& 
 constexpr std::size_t kZlibPieceBytes = std::size_t{4} << 20;
 bool zlibPiece(std::span<const std::uint8_t> data, std::span<const std::uint8_t> dictionary,
                const DeflateSetting& setting, DeflatedPiece& out, std::stop_token stop,
-               const std::function<bool(std::size_t)>& tooLarge = {});
+               const std::function<bool(std::size_t)>& tooLarge = {}, bool alone = false);
 // The bytes of the piece's raw deflate stream at level, 0 when it fails.
 std::size_t deflatedBytes(std::span<const std::uint8_t> data, int level);
 // The bytes of the zlib stream joinPieces makes of the pieces.
