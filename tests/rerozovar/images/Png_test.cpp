@@ -338,6 +338,25 @@ TEST(PngOptimizer, HigherLevelsNeverDoWorse) {
   }
 }
 
+// The file zlib's level 9 makes of one filtering of the first colour type
+// the picture is tried in, when that is the colour type given: what a
+// plainer choice writes. 0 otherwise.
+std::size_t zlibFileOf(const std::string& source, int colorType, int filter) {
+  RgbaImage img;
+  PngSourceInfo info;
+  if (!decodePng(source, img, &info, nullptr)) return 0;
+  const png::Target target = png::candidates(png::analyse(img, info), img, info, false).front();
+  if (target.colorType != colorType) return 0;
+  std::vector<std::uint8_t> raw, filtered;
+  const std::size_t bpp = std::max(1, target.bitsPerPixel() / 8);
+  std::string zlib;
+  if (!png::packRows(img, target, raw, {}) ||
+      !png::filterImage(raw, png::rowBytesOf(target, img.width), img.height, bpp, filter, filtered, {}) ||
+      !png::zlibCompress(filtered, Z_DEFAULT_STRATEGY, zlib, {}))
+    return 0;
+  return png::assemble(target, img, info, zlib).size();
+}
+
 // Level 0 deflates its one trial, the adaptive filtering of an 8-bit RGB
 // picture; on a diagram that shrinks to a small part of itself zlib's
 // level 9 makes the smaller stream of it, and the file is never larger
@@ -350,17 +369,8 @@ TEST(PngOptimizer, QuickestLevelNeverLargerThanZlibOnADiagram) {
   });
   diagram.interlaced = true;  // so the source is not already as small
   const std::string source = testing::writePng(diagram);
-  RgbaImage img;
-  PngSourceInfo info;
-  ASSERT_TRUE(decodePng(source, img, &info, nullptr));
-  const png::Target target = png::candidates(png::analyse(img, info), img, info, false).front();
-  ASSERT_EQ(target.colorType, PNG_COLOR_TYPE_RGB);
-  std::vector<std::uint8_t> raw, filtered;
-  ASSERT_TRUE(png::packRows(img, target, raw, {}));
-  ASSERT_TRUE(png::filterImage(raw, png::rowBytesOf(target, w), h, 3, png::kAdaptive, filtered, {}));
-  std::string zlib;
-  ASSERT_TRUE(png::zlibCompress(filtered, Z_DEFAULT_STRATEGY, zlib, {}));
-  const std::size_t byZlib = png::assemble(target, img, info, zlib).size();
+  const std::size_t byZlib = zlibFileOf(source, PNG_COLOR_TYPE_RGB, png::kAdaptive);
+  ASSERT_NE(byZlib, 0u);
   PngResult r = optimizePng(source, PngOptions{0, false});
   ASSERT_EQ(r.status, PngResult::Status::Optimized);
   EXPECT_LE(r.data.size(), byZlib);
@@ -395,17 +405,8 @@ TEST(PngOptimizer, UnfilteredPaletteRowsTryWhateverTheirEstimate) {
     const unsigned q = rows[y][x];
     return std::vector<unsigned>{20 + q, 40 + q / 2, 90 + q / 3, 255};
   }));
-  RgbaImage img;
-  PngSourceInfo info;
-  ASSERT_TRUE(decodePng(source, img, &info, nullptr));
-  const png::Target target = png::candidates(png::analyse(img, info), img, info, false).front();
-  ASSERT_EQ(target.colorType, PNG_COLOR_TYPE_PALETTE);
-  std::vector<std::uint8_t> raw, unfiltered;
-  ASSERT_TRUE(png::packRows(img, target, raw, {}));
-  ASSERT_TRUE(png::filterImage(raw, png::rowBytesOf(target, w), h, 1, 0, unfiltered, {}));
-  std::string zlib;
-  ASSERT_TRUE(png::zlibCompress(unfiltered, Z_DEFAULT_STRATEGY, zlib, {}));
-  const std::size_t byZlib = png::assemble(target, img, info, zlib).size();
+  const std::size_t byZlib = zlibFileOf(source, PNG_COLOR_TYPE_PALETTE, 0);
+  ASSERT_NE(byZlib, 0u);
   PngResult r = optimizePng(source, PngOptions{1, false});
   ASSERT_EQ(r.status, PngResult::Status::Optimized);
   EXPECT_LE(r.data.size(), byZlib);
