@@ -350,12 +350,14 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // however far from the best one (zlib ranks some filterings otherwise).
   std::vector<std::size_t> zlibTrials;
   const bool byEstimate = plan.estimate && trials.size() > plan.finalists && rawBytes >= kEstimatedFrom;
-  // The unfiltered rows of a palette (or of grey below 8 bits): their
-  // indices repeat in long runs and far back, which a quick deflate looks
-  // for too briefly. It can rank them thousands of bytes behind a filtering
-  // that a thorough one makes larger (a quantized wallpaper: 61 against 58
-  // kB quickly, 36 against 37 kB thoroughly), so they go on whatever their
-  // estimate.
+  // The unfiltered rows of a palette (or of grey below 8 bits), and those
+  // of a screenshot or diagram: they repeat in long runs and far back,
+  // which a quick deflate looks for too briefly. It can rank them thousands
+  // of bytes behind a filtering that a thorough one makes larger (a
+  // quantized wallpaper: 61 against 58 kB quickly, 36 against 37 kB
+  // thoroughly; a screenshot: 61 against 58, then 52 against 55 kB), so
+  // they go on whatever their estimate: a palette's always, any other
+  // colour type's when the picture proves redundant (below).
   auto unfilteredIndices = [&](std::size_t i) {
     const Target& t = targets[trials[i].target];
     return trials[i].filter == 0 && (t.colorType == PNG_COLOR_TYPE_PALETTE || t.bitDepth < 8);
@@ -369,7 +371,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     std::vector<Progress> progress(trials.size());
     std::atomic<std::size_t> marginLimit{kNone};
     round(all, plan.estimate, false, progress,
-          [&](std::size_t j) { return small || unfilteredIndices(j) ? kNone : marginLimit.load(); },
+          [&](std::size_t j) { return small || trials[j].filter == 0 ? kNone : marginLimit.load(); },
           [&](std::size_t j) {
             Trial& t = trials[j];
             t.estimate = kZlibWrapper + (progress[j].bits + 7) / 8 + t.besides;
@@ -443,18 +445,28 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // as its estimate judged it).
   const bool rankedByEstimate = plan.rank && byEstimate && !redundantBy(quickBytes);
   if (rankedByEstimate) finalists.resize(1);
+  if (byEstimate && redundantBy(quickBytes))
+    for (std::size_t i = 0; i < trials.size(); ++i)
+      if (trials[i].target == trials[finalists[0]].target && trials[i].filter == 0 &&
+          trials[i].estimate != kNone && std::find(finalists.begin(), finalists.end(), i) == finalists.end() &&
+          std::find(lessons.begin(), lessons.end(), i) == lessons.end())
+        lessons.push_back(i);
   finalists.insert(finalists.end(), lessons.begin(), lessons.end());
+  std::vector<std::size_t> rankCosts(trials.size(), kNone);  // of the trials ranked again
   if (plan.rank && finalists.size() > 1) {
     std::vector<Progress> progress(finalists.size());
     std::vector<std::size_t> costs(finalists.size(), kNone);
+    // Cut off past the margin of the best so far: whether a trial came
+    // within the margin of the best is then known whatever ran first.
     std::atomic<std::size_t> rankLimit{kNone};
     round(finalists, plan.rank, false, progress, [&](std::size_t) { return rankLimit.load(); },
           [&](std::size_t j) {
             costs[j] = kZlibWrapper + (progress[j].bits + 7) / 8 + trials[finalists[j]].besides;
-            lowerTo(rankLimit, costs[j]);
+            lowerTo(rankLimit, withMargin(costs[j]));
           },
           {});
     if (stop.stop_requested()) return stopped();
+    for (std::size_t j = 0; j < finalists.size(); ++j) rankCosts[finalists[j]] = costs[j];
     std::vector<std::size_t> order(finalists.size());
     for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return costs[a] < costs[b]; });
@@ -492,11 +504,12 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     // Most redundant pictures are smallest unfiltered, and zlib's long
     // search finds the repeats of unfiltered rows that libdeflate's quick
     // ranking puts behind other filterings: that filtering tries too,
-    // when its estimate came within the margin.
+    // when its estimate, or its closer ranking, came within the margin.
     std::vector<std::size_t> tried{finalists[0]};
     for (std::size_t i = 0; i < trials.size(); ++i)
       if (trials[i].target == trials[tried[0]].target && trials[i].filter == 0 && i != tried[0] &&
-          bestEstimate != kNone && trials[i].estimate <= withMargin(bestEstimate))
+          ((bestEstimate != kNone && trials[i].estimate <= withMargin(bestEstimate)) ||
+           (rankCosts[i] != kNone && rankCosts[i] <= withMargin(rankCosts[tried[0]]))))
         tried.push_back(i);
     eachWithEach(tried, kRedundantSettings, lastRound, lastZlib);
     redundantTried = std::move(tried);
