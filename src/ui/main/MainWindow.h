@@ -49,6 +49,15 @@ class MainWindow : public QMainWindow {
   // Call after every change of state that the enabling reads: the menu
   // items are enabled anew (the parts are told too).
   void stateChanged();
+  // Call once the current web folder has changed (the web-folder menu does,
+  // the one place that changes it): every part is told.
+  void webFolderChanged();
+
+  // The order in which the parts hear of an event: as they were added, or
+  // the reverse. Every reaction reads the facts where they are kept, so
+  // the two give the same window (tests tell the parts in both).
+  enum class PartsOrder { AsAdded, Reversed };
+  void setPartsOrder(PartsOrder order) { partsOrder_ = order; }
 
   // While a job runs or the preferences window is open, the controls that
   // start or change work are off; EnableControls gives them back as the
@@ -109,6 +118,14 @@ class MainWindow : public QMainWindow {
   void addPart() {
     parts_.push_back(std::make_unique<Part>(*this));
   }
+  // Calls tell(part) for every part, in the parts' order.
+  template <typename Tell>
+  void tellParts(Tell&& tell) const {
+    if (partsOrder_ == PartsOrder::Reversed)
+      for (auto p = parts_.rbegin(); p != parts_.rend(); ++p) tell(**p);
+    else
+      for (const auto& p : parts_) tell(*p);
+  }
 
   void fillMenuState(MenuState& s) const;
   HelpTagState helpTagState() const;
@@ -120,6 +137,7 @@ class MainWindow : public QMainWindow {
   MainWindowState state_;
   std::vector<std::unique_ptr<MainWindowPart>> parts_;
   std::unique_ptr<PartsObserver> observer_;
+  PartsOrder partsOrder_ = PartsOrder::AsAdded;
   bool controlsLocked_ = false;  // as last applied, to act on a change only
 };
 
