@@ -51,11 +51,11 @@ void textFieldItems(const MenuState& s, MenuEnabling& out,
 
 void mainWindowItems(const MenuState& s, MenuEnabling& out) {
   textFieldItems(s, out, {"EditCut", "EditCopy", "EditPaste", "EditClear"});
-  if (s.busy || s.prefsWindowVisible) {
+  if (s.busy || s.updateWait || s.prefsWindowVisible) {
     // Every command of the main window is off while a job runs (Print
-    // Manual too, by the application's rule; Stop is switched on) and
-    // while the preferences window is open over it.
-    out.enableStopButton = s.busy;
+    // Manual too, by the application's rule) or the update check waits
+    // (Stop is switched on for either), and while the preferences window
+    // is open over it.
     return;
   }
   const bool codeIsLog = s.codeFieldKind == CodeFieldKind::UpdateLog;
@@ -93,8 +93,10 @@ std::string_view saveCurrentLogCaption(int functionIndex) {
 MenuEnabling menuEnabling(const MenuState& s) {
   MenuEnabling out;
   out.saveCurrentLogCaption = saveCurrentLogCaption(s.functionIndex);
-  out.mayStartRun = !s.busy && !s.prefsWindowVisible && !s.welcomeVisible && !s.questionShown;
-  out.controlsLocked = s.busy || s.prefsWindowVisible;
+  const bool held = s.busy || s.updateWait;  // by a job, or by the update check's wait
+  out.mayStartRun = !held && !s.prefsWindowVisible && !s.welcomeVisible && !s.questionShown;
+  out.controlsLocked = held || s.prefsWindowVisible;
+  out.enableStopButton = held && s.front == FrontWindow::Main && !s.welcomeVisible;
   out.lowerPartShown = !(s.lowerPartHidden && s.codeFieldVisible);
   out.closingMainWindowHides = s.otherWindowLeadsBack;
   out.quitNow = s.mainWindowClosed && !s.mainWindowVisible && s.otherWindowsVisible == 0 &&

@@ -60,6 +60,17 @@ TEST(MenuEnabling, FollowsTheStateOfTheWindows) {
        {"FileQuit", "AppleAboutTMR", "HelpShowManual"},
        plus(kMainCommands, {"FilePrintManual", "AppleCheckforUpdate"}),
        true},
+      {"the update check waiting for a dial-up connection: the commands off as for a job, Stop on",
+       [](MenuState& s) {
+         s.updateWait = true;
+         s.webFolderRows = 2;
+         s.logListRows = 5;
+         s.currentLogEmpty = false;
+         s.isUpdateLog = true;
+       },
+       {"FileQuit", "AppleAboutTMR", "HelpShowManual"},
+       kMainCommands,
+       true},
       {"idle, one web folder: Remove, Sort and Move off",
        [](MenuState&) {},
        {"ConfigureAddWebFolder", "ConfigureApplyCustomLabeltoCurrentWebFolder",
@@ -216,6 +227,9 @@ TEST(MenuEnabling, DecidesWhatTheWindowsMayDoNow) {
   const Row rows[] = {
       {"idle", [](MenuState&) {}, {true, false, true, false, false}},
       {"a job at work", [](MenuState& s) { s.busy = true; }, {false, true, true, false, false}},
+      {"the update check waiting", [](MenuState& s) { s.updateWait = true; },
+       {false, true, true, false, false}},
+
       {"the preferences window open",
        [](MenuState& s) {
          s.prefsWindowVisible = true;

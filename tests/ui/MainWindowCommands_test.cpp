@@ -418,6 +418,57 @@ TEST_F(CommandsTest, ACheckForUpdateOverDialUpWaitsWithTheControlsLockedUntilSto
   EXPECT_EQ(t.dialogs.count(), 0u);
 }
 
+// The dial-up wait holds the window as a job does, whatever opens and
+// closes meanwhile: Preferences opened as the check began and closed with
+// Escape gives nothing back, Alt+S starts nothing, a page handed over
+// waits for the wait's end.
+TEST_F(CommandsTest, TheDialUpWaitKeepsItsHoldWhenThePreferencesClose) {
+  UpdateChecker& updates = dialUpCheckThatWaits();
+  std::vector<std::vector<std::string>> runs;
+  auto* opened = window->part<OpenDocumentsPart>();
+  opened->setDropHandler([&] {
+    runs.push_back(t.state.droppedItems);
+    t.state.droppedItems.clear();
+  });
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  t.actions.action("AppleCheckforUpdate")->trigger();
+  QTest::mouseClick(c().PrefButton, Qt::LeftButton);
+  PrefsWindow& prefs = window->part<PreferencesPart>()->prefs();
+  ASSERT_TRUE(prefs.isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return updates.isWaiting(); }, 3000));
+  prefs.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&prefs));
+  QTest::keyClick(&prefs, Qt::Key_Escape);
+  ASSERT_FALSE(prefs.isVisible());
+
+  for (QWidget* control : {static_cast<QWidget*>(c().SelectButton), static_cast<QWidget*>(c().PrefButton),
+                           static_cast<QWidget*>(c().FunctionButton), static_cast<QWidget*>(c().Hints),
+                           static_cast<QWidget*>(c().CurrentWebFolderMenu)})
+    EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+  EXPECT_TRUE(c().StopProcessButton->isEnabled());
+  EXPECT_EQ(c().ProgressBar1->maximum(), 0) << "the bar turns on while the check waits";
+  EXPECT_EQ(c().CurrentProcessString->text(), "Checking for update");
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  t.actions.refresh();
+  EXPECT_FALSE(t.actions.action("EditPreferences")->isEnabled());
+  QTest::keyClick(window.get(), Qt::Key_S, Qt::AltModifier);
+  opened->open({"/t/a.html"}, true);
+  QTest::qWait(OpenDocumentsPart::kDelayMs + 100);
+  EXPECT_TRUE(t.jobs.started.empty()) << "nothing starts during the wait";
+  EXPECT_TRUE(runs.empty());
+  EXPECT_TRUE(updates.isWaiting());
+
+  QTest::mouseClick(c().StopProcessButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !updates.isChecking(); }, 2000));
+  EXPECT_TRUE(c().SelectButton->isEnabled());
+  EXPECT_EQ(c().ProgressBar1->maximum(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !runs.empty(); }, 3000)) << "the page waited for the wait";
+  EXPECT_EQ(runs.front(), std::vector<std::string>{"/t/a.html"});
+  EXPECT_EQ(t.dialogs.count(), 0u);
+}
+
 // A job that starts while the check waits for a dial-up connection (from
 // the menu, a drop or a hand-off) has the window until it ends; then the
 // wait is seen and can be stopped again, never retrying out of sight.

@@ -54,9 +54,11 @@ RunControlPart::RunControlPart(MainWindow& w) : MainWindowPart(w) {
       if (stop->isEnabled()) stop->click();
     });
   }
-  // Nothing to stop once a job (a run, a duplicate-folder job) has ended.
+  // Nothing to stop once a job (a run, a duplicate-folder job) has ended,
+  // unless the update check waits on.
   QObject::connect(&w.services().jobs, &JobRunner::busyChanged, &w, [this](bool busy) {
-    if (!busy) window.controls().StopProcessButton->setEnabled(false);
+    if (!busy && !window.services().actions.now().enableStopButton)
+      window.controls().StopProcessButton->setEnabled(false);
   });
 }
 
