@@ -84,6 +84,7 @@ void DuplicateCommandsPart::jobEnded(const DuplicateJobResult& r) {
       QString log = c.CodeField->toPlainText();
       log += qs(dup::EventLog::optimizedNowNotice(s.settings.getBool("OptimizeJPEGimages")));
       window.setCodeFieldText(log, window.state().codeFieldKind);
+      window.putUpdateLogAside();  // the field is hidden under the run's rows
     } else {
       s.state.isDupSmartHandling = false;
     }

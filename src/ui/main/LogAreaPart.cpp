@@ -96,7 +96,8 @@ std::string LogAreaPart::storedCurrentLog() const {
 }
 
 void LogAreaPart::showCodeField(bool shown) {
-  window.controls().CodeField->setVisible(shown);
+  if (!shown) return window.hideCodeField();
+  window.controls().CodeField->show();
   window.stateChanged();
 }
 
@@ -147,7 +148,6 @@ void LogAreaPart::HideButton_Action() {
       c.Triangle->setArrowType(Qt::RightArrow);
     }
     c.Triangle->hide();
-    st.tempCode = utf8(c.CodeField->toPlainText());
     st.eventLogCurrent.clear();  // the stored current log is the current log again
     showCodeField(false);
     const auto shown = [this] {
@@ -320,10 +320,7 @@ void LogAreaPart::ExtraShowUpdateSyncLog() {
 
 void LogAreaPart::showLogList() {
   const MainWindowControls& c = window.controls();
-  MainWindowState& st = window.state();
   if (c.CodeField->isVisibleTo(&window)) {
-    if (st.codeFieldKind == CodeFieldKind::UpdateLog && !c.CodeField->toPlainText().isEmpty())
-      st.tempCode = utf8(c.CodeField->toPlainText());
     c.Triangle->hide();
     showCodeField(false);
   }

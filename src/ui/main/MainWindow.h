@@ -82,6 +82,12 @@ class MainWindow : public QMainWindow {
   // The code field's text and what it is: the only way to fill it, so the
   // menus never judge it by the characters it holds.
   void setCodeFieldText(const QString& text, CodeFieldKind kind);
+  // The only way to hide the code field.
+  void hideCodeField();
+  // Whenever the update/sync log leaves the code field's view (the field
+  // hidden, another kind of text put in its place, a run about to start),
+  // it is put aside for Show Refresh/Sync Log (MainWindowState::tempCode).
+  void putUpdateLogAside();
 
   // The current log, which Save Current Log writes: the event log of the
   // last synchronize or refresh until a run, another web folder or
