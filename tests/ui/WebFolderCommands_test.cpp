@@ -431,8 +431,8 @@ TEST_F(WebFolderCommandsTest, TheEventLogIsTheCurrentLogUntilSomethingElseTakesI
 // synchronize's event log puts the log aside: Show Refresh/Sync Log
 // brings back the same text.
 TEST_F(WebFolderCommandsTest, ShowRefreshSyncLogBringsTheLogBackAfterEveryCommand) {
-  platform::makeDirectories(root + "sites/D");
-  platform::writeFileAtomic(root + "sites/D/index.html", "<p>x</p>");
+  platform::makeDirectories(root + "sites/Osprey");
+  platform::writeFileAtomic(root + "sites/Osprey/index.html", "<p>x</p>");
   t.settings.set("UpdateServer", "http://" + testing::TestHttpServer::closedHost());
   t.dialogs.answer(DialogButton::Cancel);  // the new page is not optimized now
   window->services().actions.action("ExtraSynchronizeDuplicateWebFolder")->trigger();
@@ -450,7 +450,7 @@ TEST_F(WebFolderCommandsTest, ShowRefreshSyncLogBringsTheLogBackAfterEveryComman
       {"another web folder", [&] { c().CurrentWebFolderMenu->setCurrentIndex(1); }},
       {"Add Web Folder",
        [&] {
-         t.files.answer({root + "sites/D/"});
+         t.files.answer({root + "sites/Osprey/"});
          trigger("ConfigureAddWebFolder");
          ASSERT_TRUE(t.jobs.busy()) << t.dialogs.lastMessage();
          t.jobs.runNext();
