@@ -142,7 +142,7 @@ void DuplicateJob::common() {
 }
 
 void DuplicateJob::synchronizeJob() {
-  append(dup::EventLog::header("SYNCHRONIZE ", tag_, startTime_));
+  startLog("SYNCHRONIZE ");
   SynchronizeDupWebFolder();
   capitalizeDuplicate();
   CountedWebFolderFiles_ = 0;
@@ -155,7 +155,7 @@ void DuplicateJob::synchronizeJob() {
 }
 
 void DuplicateJob::refreshJob() {
-  append(dup::EventLog::header("REFRESH ", tag_, startTime_));
+  startLog("REFRESH ");
   bool hadOld = false, removedOld = true;
   if (const std::string old = dupName(); !old.empty()) {
     hadOld = true;
@@ -273,8 +273,6 @@ void DuplicateJob::endSteps() {
   status(wasStopped ? "Aborted" : "Finished");
   progress(0, 1);
   hideCounters();
-  if (mode_ == DuplicateMode::Synchronize) result_.hideButtonCaption = "Hi&de Sync Log";
-  if (mode_ == DuplicateMode::Refresh) result_.hideButtonCaption = "Hi&de Refresh Log";
   if (result_.showEventLog) {
     namespace EL = dup::EventLog;
     if (needsOptimizing_) append(EL::kPendingOptimization);
@@ -342,7 +340,16 @@ void DuplicateJob::append(std::string_view text) {
   observer_.eventLog(text);
 }
 
+void DuplicateJob::startLog(std::string_view jobWord) {
+  headed_ = true;
+  result_.showEventLog = true;
+  append(dup::EventLog::header(jobWord, tag_, startTime_));
+}
+
 void DuplicateJob::entry(std::string line) {
+  // A job that keeps no log of its own (a duplication) begins one with
+  // the first thing it has to say.
+  if (!headed_) startLog("");
   writeToEventLog_ = true;
   line = dup::EventLog::duplicateShortForm(line, outputShort_);
   line.push_back('\n');

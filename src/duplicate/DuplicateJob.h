@@ -86,8 +86,10 @@ struct DuplicateJobResult {
   bool codeFieldEmptied = false;  // the field held a page's code: empty it
                                   // before showing eventLog() text
   std::string eventLogText;       // the whole field after the closing lines
-  bool showEventLog = false;      // Synchronize and Refresh
-  std::string hideButtonCaption;  // "Hi&de Sync Log" / "Hi&de Refresh Log"
+  // The job's event log shows: always for Synchronize and Refresh, for a
+  // duplication once it has a line to write (what it could not read or
+  // copy), each under its header.
+  bool showEventLog = false;
 
   // Follow-up. The job asked whether to optimize the files it left and the
   // user chose "Optimize": the caller sets Date + Time mode and function 0,
@@ -195,6 +197,9 @@ class DuplicateJob {
   void progressValue(long value);
   void hideCounters();
   void append(std::string_view text);
+  // The header the job's log begins with (jobWord: "SYNCHRONIZE ",
+  // "REFRESH " or "").
+  void startLog(std::string_view jobWord);
   void entry(std::string line);
   void alert(std::string_view text, std::string_view explanation = {});
   bool removeChild(const std::string& parent, const std::string& name);
@@ -246,6 +251,7 @@ class DuplicateJob {
   std::string tag_;
   std::time_t startTime_ = 0;
   std::string log_;
+  bool headed_ = false;  // the job's header is in the log
   bool writeToEventLog_ = false;
   bool needsOptimizing_ = false;
   bool copyFailed_ = false;        // the duplicate could not be written as it should

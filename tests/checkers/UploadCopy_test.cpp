@@ -78,9 +78,10 @@ TEST(UploadCopy, AnUnreadableItemNeitherHidesAnEditNorComesBackAtEveryStart) {
   EXPECT_EQ(jobs.dialogs.shown()[0].message,
             "An error of type 13 occurred while duplicating your web folder.");
   EXPECT_EQ(jobs.dialogs.shown()[0].explanation, "Sites/Shop/private/");
-  EXPECT_EQ(jobs.log,
-            "Could not read folder Sites/Shop/private/: Permission denied\n"
-            "Could not copy Sites/Shop/secret.html into the duplicate: Permission denied\n");
+  EXPECT_NE(jobs.log.find("\n\nCould not read folder Sites/Shop/private/: Permission denied\n"
+                          "Could not copy Sites/Shop/secret.html into the duplicate: Permission denied\n"),
+            std::string::npos)
+      << jobs.log;
   const std::string dup = site.output + "Shop/";
   for (const char* f : {"a.html", "b.html", "z/last.html"}) EXPECT_EQ(Site::read(dup + f), kPage) << f;
 

@@ -6,6 +6,7 @@
 #include <condition_variable>
 
 #include "duplicate/DupFixture.h"
+#include "duplicate/EventLog.h"
 #include "platform/Folders.h"
 #include "support/FileModesHold.h"
 #include "support/ListingFaults.h"
@@ -130,7 +131,6 @@ TEST_F(Duplicate, RefreshRebuildsWithItsLog) {
                                       kHyphens}));
   EXPECT_EQ(read(output + "SHOP/index.html"), "source");
   EXPECT_FALSE(exists(output + "SHOP/stale.html"));
-  EXPECT_EQ(r.hideButtonCaption, "Hi&de Refresh Log");
   EXPECT_FALSE(r.dupReady);
   EXPECT_FALSE(r.restoreSmartMode);
 }
@@ -297,7 +297,13 @@ TEST_F(Duplicate, AnUnreadableItemIsNamedOnceAndTheRestArrives) {
     EXPECT_EQ(dialogs.shown()[0].message,
               "An error of type " + std::to_string(EACCES) + " occurred while duplicating your web folder.");
     EXPECT_EQ(dialogs.shown()[0].explanation, k.shown);
-    EXPECT_EQ(observer->lines(), std::vector<std::string>{k.line});
+    // Under the job's own header, and closed as every event log is.
+    const std::vector<std::string> lines = observer->lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].rfind("DUPLICATE WEB FOLDER LOG  ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[2], k.line);
+    EXPECT_EQ(lines[4], dup::EventLog::kSeparator);
+    EXPECT_TRUE(r.showEventLog);
     for (const char* name : {"a.html", "c.html", "d/e.html"}) {
       EXPECT_EQ(read(output + "shop/" + name), read(web + name)) << name;
       EXPECT_EQ(read(prefs + "Trimora Backup/shop/" + name), read(web + name)) << name;

@@ -596,6 +596,28 @@ TEST_F(WebFolderRuns, AddWebFolderAppendsItMakesItCurrentAndDuplicatesIt) {
   EXPECT_EQ(keys.menuRows->size(), 3u);
 }
 
+// A duplicate that cannot be made (a file of the web folder's name lies
+// in the output folder) is told at once, as at the start-up; the new web
+// folder stays in the menu for a later duplication.
+TEST_F(WebFolderRuns, AnAddedWebFolderThatCannotBeDuplicatedIsToldAtOnce) {
+  platform::makeDirectories(root + "Sites/Heron");
+  platform::writeFileAtomic(root + "Sites/Heron/index.html", kPage);
+  platform::writeFileAtomic(output + "Heron", "in the way");
+  open();
+  t.files.answer({root + "Sites/Heron/"});
+  t.services.actions.action("ConfigureAddWebFolder")->trigger();
+  ASSERT_EQ(t.jobs.started, (std::vector<std::string>{"duplicate"}));
+  const std::size_t before = t.dialogs.count();
+  t.jobs.runNext();
+  ASSERT_EQ(t.dialogs.count(), before + 1);
+  EXPECT_EQ(t.dialogs.lastMessage(), "Your web folder could not be duplicated.");
+  EXPECT_EQ(t.dialogs.shown().back().explanation, "The duplicate web folder Heron is not a folder.");
+  std::string left;
+  ASSERT_TRUE(platform::readFile(output + "Heron", left));
+  EXPECT_EQ(left, "in the way");
+  EXPECT_EQ(menuRows().size(), 3);
+}
+
 TEST_F(WebFolderRuns, SortKeepsTheCurrentWebFolder) {
   t.state.AppPrefs.writeItemString(
       "General Preferences", "Web Folder Paths",

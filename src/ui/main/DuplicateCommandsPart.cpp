@@ -58,12 +58,6 @@ void DuplicateCommandsPart::jobEnded(const DuplicateJobResult& r) {
     MessageModule::Message(s.dialogs, "An unexpected error occurred while updating your duplicate web folder.",
                            r.failure, "", 1);
 
-  // The event log is the current log now, until something else takes its
-  // place (MainWindow::currentLog).
-  if (r.showEventLog &&
-      (r.outcome == DuplicateOutcome::Finished || r.outcome == DuplicateOutcome::Aborted))
-    window.state().eventLogCurrent = r.eventLogText;
-
   PrefsWindow& prefs = window.part<PreferencesPart>()->prefs();
   auto turnOn = [&prefs](const std::string& radio) {
     if (auto* r = prefs.findChild<QRadioButton*>(qs(radio))) r->setChecked(true);

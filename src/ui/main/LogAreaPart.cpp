@@ -141,7 +141,8 @@ void LogAreaPart::HideButton_Action() {
     c.ViewCodeButton->setEnabled(false);
     c.Hints->setEnabled(true);
     list.clearRows();
-  } else if (caption(logs::kHideSyncLog) || caption(logs::kHideRefreshLog)) {
+  } else if (caption(logs::kHideSyncLog) || caption(logs::kHideRefreshLog) ||
+             caption(logs::kHideDuplicateLog)) {
     {
       const QSignalBlocker quiet(c.Triangle);
       c.Triangle->setChecked(false);
@@ -340,7 +341,6 @@ void LogAreaPart::eventLog(std::string_view text) {
   if (!writingEventLog_) {
     // A job's first lines: the field shows the event log from here on.
     writingEventLog_ = true;
-    eventLogCaption_ = text::startsWithCI(text, "REFRESH ") ? logs::kHideRefreshLog : logs::kHideSyncLog;
     if (st.codeFieldKind != CodeFieldKind::UpdateLog) window.setCodeFieldText(QString(), CodeFieldKind::UpdateLog);
     st.isUpdateLog = true;
     st.HistoryLogVisible = false;
@@ -358,7 +358,7 @@ void LogAreaPart::eventLog(std::string_view text) {
   else bar->setValue(at);
 }
 
-void LogAreaPart::finished() {
+void LogAreaPart::eventLogEnded(std::string_view hideCaption) {
   if (!writingEventLog_) return;
   writingEventLog_ = false;
   const MainWindowControls& c = window.controls();
@@ -370,7 +370,7 @@ void LogAreaPart::finished() {
     c.Triangle->setArrowType(Qt::RightArrow);
   }
   c.Triangle->show();
-  setHideButton(eventLogCaption_, true);
+  setHideButton(hideCaption, true);
   window.stateChanged();
 }
 
