@@ -51,19 +51,25 @@ void textFieldItems(const MenuState& s, MenuEnabling& out,
 
 void mainWindowItems(const MenuState& s, MenuEnabling& out) {
   textFieldItems(s, out, {"EditCut", "EditCopy", "EditPaste", "EditClear"});
-  if (s.busy || s.updateWait || s.prefsWindowVisible) {
+  if (s.busy || s.prefsWindowVisible) {
     // Every command of the main window is off while a job runs (Print
-    // Manual too, by the application's rule) or the update check waits
-    // (Stop is switched on for either), and while the preferences window
-    // is open over it.
+    // Manual too, by the application's rule; Stop is switched on) and
+    // while the preferences window is open over it.
     return;
   }
   const bool codeIsLog = s.codeFieldKind == CodeFieldKind::UpdateLog;
-  enable(out, {"FilePurgeLog", "FileOpenLogwithTextEdit", "ConfigureAddWebFolder",
-               "ConfigureApplyCustomLabeltoCurrentWebFolder", "ConfigureResetPreferencesFile",
-               "ConfigureChangeLocationofRerozovarOutputFolder",
-               "ExtraSynchronizeDuplicateWebFolder", "ExtraRefreshDuplicateWebFolder",
-               "EditPreferences"});
+  enable(out, {"FilePurgeLog", "FileOpenLogwithTextEdit", "EditPreferences"});
+  // While the update check waits, as while a job runs, nothing starts a job
+  // or changes the web folders or the output folder; the other commands
+  // stay, Preferences among them, which cannot end the wait.
+  if (!s.updateWait) {
+    enable(out, {"ConfigureAddWebFolder", "ConfigureApplyCustomLabeltoCurrentWebFolder",
+                 "ConfigureResetPreferencesFile", "ConfigureChangeLocationofRerozovarOutputFolder",
+                 "ExtraSynchronizeDuplicateWebFolder", "ExtraRefreshDuplicateWebFolder"});
+    if (s.webFolderRows >= 2)
+      enable(out, {"ConfigureRemoveWebFolder", "ConfigureSortWebFoldersinWebFolderMenu",
+                   "ConfigureMoveWebFoldersinWebFolderMenu"});
+  }
   if (!s.historyLogVisible && !s.currentLogEmpty) enable(out, {"FileSaveCurrentLog"});
   if (!s.historyLogVisible && ((s.logListVisible && s.logListRows > 0) ||
                                (s.codeFieldVisible && !codeIsLog)))
@@ -72,9 +78,6 @@ void mainWindowItems(const MenuState& s, MenuEnabling& out) {
     enable(out, {"EditFind"});
     if (s.textFound) enable(out, {"EditFindNext"});
   }
-  if (s.webFolderRows >= 2)
-    enable(out, {"ConfigureRemoveWebFolder", "ConfigureSortWebFoldersinWebFolderMenu",
-                 "ConfigureMoveWebFoldersinWebFolderMenu"});
   if (s.dontShowTextEditLogMsg || s.dontShowBrokenLinksMsg)
     enable(out, {"ConfigureUndoDontShowMessageCommands"});
   if (s.isUpdateLog && (!s.codeFieldVisible || !codeIsLog)) enable(out, {"ExtraShowUpdateSyncLog"});

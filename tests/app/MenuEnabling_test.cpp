@@ -60,7 +60,8 @@ TEST(MenuEnabling, FollowsTheStateOfTheWindows) {
        {"FileQuit", "AppleAboutTMR", "HelpShowManual"},
        plus(kMainCommands, {"FilePrintManual", "AppleCheckforUpdate"}),
        true},
-      {"the update check waiting for a dial-up connection: the commands off as for a job, Stop on",
+      {"the update check waiting for a dial-up connection: nothing that starts a job or changes "
+       "the folders, Preferences and the logs on, Stop on",
        [](MenuState& s) {
          s.updateWait = true;
          s.webFolderRows = 2;
@@ -68,8 +69,12 @@ TEST(MenuEnabling, FollowsTheStateOfTheWindows) {
          s.currentLogEmpty = false;
          s.isUpdateLog = true;
        },
-       {"FileQuit", "AppleAboutTMR", "HelpShowManual"},
-       kMainCommands,
+       {"EditPreferences", "FilePurgeLog", "FileOpenLogwithTextEdit", "FileSaveCurrentLog",
+        "EditSelectAll", "ExtraShowUpdateSyncLog", "FileQuit"},
+       {"ConfigureAddWebFolder", "ConfigureRemoveWebFolder", "ConfigureApplyCustomLabeltoCurrentWebFolder",
+        "ConfigureSortWebFoldersinWebFolderMenu", "ConfigureMoveWebFoldersinWebFolderMenu",
+        "ConfigureResetPreferencesFile", "ConfigureChangeLocationofRerozovarOutputFolder",
+        "ExtraSynchronizeDuplicateWebFolder", "ExtraRefreshDuplicateWebFolder"},
        true},
       {"idle, one web folder: Remove, Sort and Move off",
        [](MenuState&) {},

@@ -419,9 +419,9 @@ TEST_F(CommandsTest, ACheckForUpdateOverDialUpWaitsWithTheControlsLockedUntilSto
 }
 
 // The dial-up wait holds the window as a job does, whatever opens and
-// closes meanwhile: Preferences opened as the check began and closed with
-// Escape gives nothing back, Alt+S starts nothing, a page handed over
-// waits for the wait's end.
+// closes meanwhile: Preferences opened as the check began, or from the
+// Edit menu during the wait, and closed with Escape gives nothing back;
+// Alt+S and Ctrl+Y start nothing; a page handed over waits for the end.
 TEST_F(CommandsTest, TheDialUpWaitKeepsItsHoldWhenThePreferencesClose) {
   UpdateChecker& updates = dialUpCheckThatWaits();
   std::vector<std::vector<std::string>> runs;
@@ -442,18 +442,31 @@ TEST_F(CommandsTest, TheDialUpWaitKeepsItsHoldWhenThePreferencesClose) {
   QTest::keyClick(&prefs, Qt::Key_Escape);
   ASSERT_FALSE(prefs.isVisible());
 
-  for (QWidget* control : {static_cast<QWidget*>(c().SelectButton), static_cast<QWidget*>(c().PrefButton),
-                           static_cast<QWidget*>(c().FunctionButton), static_cast<QWidget*>(c().Hints),
-                           static_cast<QWidget*>(c().CurrentWebFolderMenu)})
-    EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
-  EXPECT_TRUE(c().StopProcessButton->isEnabled());
-  EXPECT_EQ(c().ProgressBar1->maximum(), 0) << "the bar turns on while the check waits";
-  EXPECT_EQ(c().CurrentProcessString->text(), "Checking for update");
+  const auto held = [&] {
+    for (QWidget* control : {static_cast<QWidget*>(c().SelectButton), static_cast<QWidget*>(c().PrefButton),
+                             static_cast<QWidget*>(c().FunctionButton), static_cast<QWidget*>(c().Hints),
+                             static_cast<QWidget*>(c().CurrentWebFolderMenu)})
+      EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_TRUE(c().StopProcessButton->isEnabled());
+    EXPECT_EQ(c().ProgressBar1->maximum(), 0) << "the bar turns on while the check waits";
+    EXPECT_EQ(c().CurrentProcessString->text(), "Checking for update");
+  };
+  held();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   t.actions.refresh();
-  EXPECT_FALSE(t.actions.action("EditPreferences")->isEnabled());
+  ASSERT_TRUE(t.actions.action("EditPreferences")->isEnabled());
+  t.actions.action("EditPreferences")->trigger();
+  ASSERT_TRUE(prefs.isVisible());
+  prefs.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&prefs));
+  QTest::keyClick(&prefs, Qt::Key_Escape);
+  ASSERT_FALSE(prefs.isVisible());
+  held();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   QTest::keyClick(window.get(), Qt::Key_S, Qt::AltModifier);
+  QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier);
   opened->open({"/t/a.html"}, true);
   QTest::qWait(OpenDocumentsPart::kDelayMs + 100);
   EXPECT_TRUE(t.jobs.started.empty()) << "nothing starts during the wait";
@@ -469,15 +482,14 @@ TEST_F(CommandsTest, TheDialUpWaitKeepsItsHoldWhenThePreferencesClose) {
   EXPECT_EQ(t.dialogs.count(), 0u);
 }
 
-// A job that starts while the check waits for a dial-up connection (from
-// the menu, a drop or a hand-off) has the window until it ends; then the
-// wait is seen and can be stopped again, never retrying out of sight.
+// A job that began as the check did (before the connection failed) has
+// the window until it ends; then the wait is seen and can be stopped
+// again, never retrying out of sight.
 TEST_F(CommandsTest, AJobDuringADialUpWaitGivesTheWaitItsStopBack) {
   UpdateChecker& updates = dialUpCheckThatWaits();
   t.actions.action("AppleCheckforUpdate")->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !c().SelectButton->isEnabled(); }, 3000));
-
   ASSERT_TRUE(t.jobs.start({.name = "duplicate", .observer = &window->observer()}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return updates.isWaiting(); }, 3000));
   window->observer().status("Synchronizing your duplicate web folder - pass 1 of 3");
   window->observer().stopEnabled(true);
   window->observer().status("Finished");

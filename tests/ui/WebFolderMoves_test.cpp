@@ -222,8 +222,8 @@ TEST_P(PartsOrderTest, EveryPartReadsTheFactAnEventChanged) {
          EXPECT_FALSE(c().PrefButton->isEnabled());
          EXPECT_TRUE(c().StopProcessButton->isEnabled());
          EXPECT_FALSE(mayStart());
-         EXPECT_FALSE(commandOn("EditPreferences"));
          EXPECT_FALSE(commandOn("ExtraSynchronizeDuplicateWebFolder"));
+         EXPECT_FALSE(commandOn("ConfigureAddWebFolder"));
        }},
       {"Stop ends the wait",
        [&] {
