@@ -82,6 +82,14 @@ class CommandsTest : public ::testing::Test {
     t.settings.set("UpdateServer", "http://" + testing::TestHttpServer::closedHost());
     return updates;
   }
+  // The runs that documents handed over would start, recorded instead.
+  const std::vector<std::vector<std::string>>& recordOpenedRuns() {
+    window->part<OpenDocumentsPart>()->setDropHandler([this] {
+      openedRuns.push_back(t.state.droppedItems);
+      t.state.droppedItems.clear();
+    });
+    return openedRuns;
+  }
   std::string dialogKey(const char* key) const {
     return t.state.AppPrefs.readItem(MainPrefs::kDialogs, key);
   }
@@ -91,6 +99,7 @@ class CommandsTest : public ::testing::Test {
   ScopedEnv trash{"XDG_DATA_HOME", home.path() + "data"};
   std::unique_ptr<MainWindow> window;
   std::optional<int> exitCode;
+  std::vector<std::vector<std::string>> openedRuns;
 };
 
 }  // namespace
@@ -269,12 +278,8 @@ TEST_F(CommandsTest, ProductSupportMailSubjectCannotAddFields) {
 }
 
 TEST_F(CommandsTest, OpenedDocumentsWaitForARunningJob) {
-  std::vector<std::vector<std::string>> runs;
   auto* opened = window->part<OpenDocumentsPart>();
-  opened->setDropHandler([&] {
-    runs.push_back(t.state.droppedItems);
-    t.state.droppedItems.clear();
-  });
+  const std::vector<std::vector<std::string>>& runs = recordOpenedRuns();
   ASSERT_TRUE(t.jobs.start({.name = "busy"}));
   opened->open({"/t/a.html"}, false);
   QTest::qWait(OpenDocumentsPart::kDelayMs + 100);
@@ -288,12 +293,8 @@ TEST_F(CommandsTest, OpenedDocumentsWaitForARunningJob) {
 // start waits until the window closes, the main window's commands are off
 // (its bar too), and Preferences chosen again keeps what Cancel restores.
 TEST_F(CommandsTest, NothingStartsUnderThePreferencesWindow) {
-  std::vector<std::vector<std::string>> runs;
   auto* opened = window->part<OpenDocumentsPart>();
-  opened->setDropHandler([&] {
-    runs.push_back(t.state.droppedItems);
-    t.state.droppedItems.clear();
-  });
+  const std::vector<std::vector<std::string>>& runs = recordOpenedRuns();
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   QTest::mouseClick(c().PrefButton, Qt::LeftButton);
@@ -424,12 +425,8 @@ TEST_F(CommandsTest, ACheckForUpdateOverDialUpWaitsWithTheControlsLockedUntilSto
 // Alt+S and Ctrl+Y start nothing; a page handed over waits for the end.
 TEST_F(CommandsTest, TheDialUpWaitKeepsItsHoldWhenThePreferencesClose) {
   UpdateChecker& updates = dialUpCheckThatWaits();
-  std::vector<std::vector<std::string>> runs;
   auto* opened = window->part<OpenDocumentsPart>();
-  opened->setDropHandler([&] {
-    runs.push_back(t.state.droppedItems);
-    t.state.droppedItems.clear();
-  });
+  const std::vector<std::vector<std::string>>& runs = recordOpenedRuns();
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   t.actions.action("AppleCheckforUpdate")->trigger();
