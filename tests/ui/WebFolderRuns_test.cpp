@@ -799,6 +799,31 @@ TEST_F(WebFolderMoves, EveryRunUsesTheRecordsOfTheWebFolderItRunsIn) {
   EXPECT_EQ(resultOf("Kestrel/sub/a.html"), "(excluded)");
 }
 
+// A page of Pelican handed over while Kestrel's Preferences are open waits
+// for them; saved, Kestrel keeps the change, and the run in Pelican uses
+// Pelican's own records all the same.
+TEST_F(WebFolderMoves, AHandOverThatWaitedForThePreferencesRunsWithItsOwnFoldersRecords) {
+  startUp();
+  QTest::mouseClick(c().PrefButton, Qt::LeftButton);
+  ASSERT_TRUE(prefs().isVisible());
+  prefs().findChild<QCheckBox*>("RemoveQuotes")->click();
+  ASSERT_FALSE(t.settings.getBool("RemoveQuotes"));
+  window->part<OpenDocumentsPart>()->open({root + "Pelican/index.html"}, true);
+  QTest::qWait(OpenDocumentsPart::kDelayMs + 100);
+  EXPECT_FALSE(t.jobs.busy()) << "no run under the preferences window";
+
+  QTest::mouseClick(prefs().findChild<QPushButton*>("SavePrefButton"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return t.jobs.busy(); }, 3000));
+  t.jobs.runNext();
+  EXPECT_EQ(optimized("Pelican/index.html").find("<!--"), std::string::npos);
+  EXPECT_TRUE(c().CurrentWebFolderMenu->currentText().startsWith("Pelican"));
+  EXPECT_TRUE(t.settings.getBool("RemoveQuotes")) << "Pelican's own";
+  Settings stored = Settings::defaults();
+  applyWebFolderRecords(stored, "Kestrel", t.state.prefStr, t.state.pref3Str);
+  EXPECT_FALSE(stored.getBool("RemoveQuotes"));
+  EXPECT_FALSE(stored.getBool("RemoveCommentsHTML"));
+}
+
 // Each event changes one fact; the parts that read it read the new value,
 // told in the order they were added or in the reverse.
 TEST_P(PartsOrderTest, EveryPartReadsTheFactAnEventChanged) {
