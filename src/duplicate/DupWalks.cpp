@@ -266,7 +266,8 @@ void DuplicateJob::notWritten(int error, const std::string& shown, const std::st
   notWritten_.emplace_back(shown, error);
   if (srcPath.empty()) return;
   copyFailed_ = true;
-  notCopied(srcPath, error);
+  // Named once: a job that meets it again only tries again.
+  if (!notWrittenBefore_.count(shown)) notCopied(srcPath, error);
 }
 
 void DuplicateJob::alertNotWritten() {

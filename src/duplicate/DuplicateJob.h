@@ -230,7 +230,7 @@ class DuplicateJob {
   // "Trimora Backup" on): a copy into the duplicate (srcPath, the web
   // folder's item) is named in the log too. Kept with the mark of an
   // incomplete duplicate, so that a later job that meets it again tries
-  // again without alerting it once more.
+  // again without naming it once more.
   void notWritten(int error, const std::string& shown, const std::string& srcPath = {});
   // After the copies: the mark keeps what did not arrive, and one alert
   // names what did not arrive this time and had not the last time.

@@ -192,6 +192,7 @@ TEST(UploadCopyPaths, ANameTheDiskRefusesIsNamedOnceAndTheRestArrives) {
 
   jobs.run(DuplicateMode::Duplicate);  // the next start-up
   EXPECT_EQ(jobs.dialogs.count(), 1u) << "alerted again";
+  EXPECT_EQ(jobs.log, "");
   site.file("Sites/Shop/new*.html", kPage);
   jobs.run(DuplicateMode::Duplicate);
   ASSERT_EQ(jobs.dialogs.count(), 2u);

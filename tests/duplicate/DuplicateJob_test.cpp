@@ -268,6 +268,7 @@ TEST_F(Duplicate, FailedCopiesAreNamedInTheAlert) {
 
   runJob(DuplicateMode::Duplicate, paths(), dialogs);
   EXPECT_EQ(dialogs.count(), 1u) << "the same failures are not alerted again";
+  EXPECT_EQ(observer->log, "");
   EXPECT_TRUE(exists(output + ".Trimora incomplete - shop"));
   ::setrlimit(RLIMIT_FSIZE, &before);
   file(web + "bigger.html", std::string(8192, 'y'));
