@@ -170,4 +170,38 @@ TEST(Program, AnswersItsOptionsWithoutOpeningAWindow) {
       << out.toStdString();
 }
 
+// The folder scope is stored under the caption it has: "Fo&lder" while the
+// advanced settings are hidden, "Fo&lder -" while they are shown. A start
+// reads its own caption's key first, and the quit writes it back there,
+// leaving the other caption's key as it was.
+TEST(Program, TheFolderScopeIsStoredUnderItsCaption) {
+  const struct {
+    const char* advanced;
+    const char* own;
+    const char* other;
+  } cases[] = {{"false", "Fo&lder", "Fo&lder -"}, {"true", "Fo&lder -", "Fo&lder"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.own);
+    platform::TempFolder home;
+    const std::string folder = home.path() + "Trimora/";
+    ASSERT_TRUE(platform::makeDirectories(home.path() + "site"));
+    ASSERT_TRUE(platform::makeDirectories(home.path() + "output"));
+    ASSERT_TRUE(platform::makeDirectories(folder));
+    // The file scope on too: the folder scope's own key decides which one comes up.
+    const std::string stored =
+        "This file has been created by Trimora from Velmark Software.\n \n"
+        "[General Preferences]\nCurrent Web Folder Path=" + home.path() + "site/\n"
+        "Rerozovar Output Path=" + home.path() + "output/\nShowAdvancedPrefs=" + c.advanced +
+        "\nF&ile=true\n" + c.own + "=true\n" + c.other + "=false\nEntire &Web Folder=false\n";
+    ASSERT_TRUE(platform::writeFileAtomic(folder + "Trimora Preferences", stored));
+    QString out;
+    ASSERT_EQ(runProgram(home.path(), &out), 0) << out.toStdString();
+    std::string written;
+    ASSERT_TRUE(platform::readFile(folder + "Trimora Preferences", written));
+    EXPECT_NE(written.find("\nF&ile=false\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\n" + std::string(c.own) + "=true\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\n" + std::string(c.other) + "=false\n"), std::string::npos) << written;
+  }
+}
+
 }  // namespace trimora
