@@ -17,6 +17,10 @@ std::string inDuplicate(std::string_view top, const DuplicateFolders* folders,
   return folders->folderOf(relPath.substr(0, slash + 1)) + std::string(relPath.substr(slash + 1));
 }
 
+bool RunPlaces::ofWebFolder(std::string_view path, std::string_view relPath) const {
+  return (scope == RunScope::WebFolder && !relPath.empty()) || insideWebFolder(path);
+}
+
 std::string rowLabel(std::string_view webFolderName, bool ofWebFolder, std::string_view relPath,
                      std::string_view name) {
   if (!ofWebFolder) return std::string(relPath) + std::string(name) + "*";

@@ -38,6 +38,22 @@ int runProgram(const std::string& home, QString* output,
   *output = QString::fromLocal8Bit(p.readAll());
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
 }
+
+// A preferences file under home naming a web folder "site" and an output
+// folder "output" there (all three folders made), with more keys of its
+// General Preferences after those two; returns what it holds before its
+// last line end.
+std::string storeSetUp(const std::string& home, const std::string& moreGeneral = "") {
+  EXPECT_TRUE(platform::makeDirectories(home + "site"));
+  EXPECT_TRUE(platform::makeDirectories(home + "output"));
+  EXPECT_TRUE(platform::makeDirectories(home + "Trimora"));
+  const std::string stored =
+      "This file has been created by Trimora from Velmark Software.\n \n"
+      "[General Preferences]\nCurrent Web Folder Path=" + home + "site/\n"
+      "Rerozovar Output Path=" + home + "output/\n" + moreGeneral;
+  EXPECT_TRUE(platform::writeFileAtomic(home + "Trimora/Trimora Preferences", stored + "\n"));
+  return stored;
+}
 }  // namespace
 
 // A logout's SIGTERM quits as Quit does: the program ends normally and its
@@ -45,14 +61,7 @@ int runProgram(const std::string& home, QString* output,
 TEST(Program, SigtermQuitsAsQuitDoesAndWritesThePreferences) {
   platform::TempFolder home;
   const std::string folder = home.path() + "Trimora/";
-  ASSERT_TRUE(platform::makeDirectories(home.path() + "site"));
-  ASSERT_TRUE(platform::makeDirectories(home.path() + "output"));
-  ASSERT_TRUE(platform::makeDirectories(folder));
-  const std::string stored =
-      "This file has been created by Trimora from Velmark Software.\n \n"
-      "[General Preferences]\nCurrent Web Folder Path=" + home.path() + "site/\n"
-      "Rerozovar Output Path=" + home.path() + "output/\n";
-  ASSERT_TRUE(platform::writeFileAtomic(folder + "Trimora Preferences", stored + "\n"));
+  storeSetUp(home.path());
 
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -107,13 +116,7 @@ TEST(Program, StartsCreatesItsFilesAndQuits) {
   // A file written by an earlier version keeps its keys through a start
   // (its window opens on the web folder); this version marks that it has
   // read the file once, and then leaves it as it is.
-  ASSERT_TRUE(platform::makeDirectories(home.path() + "site"));
-  ASSERT_TRUE(platform::makeDirectories(home.path() + "output"));
-  const std::string storedBody =
-      "This file has been created by Trimora from Velmark Software.\n \n"
-      "[General Preferences]\nCurrent Web Folder Path=" + home.path() + "site/\n"
-      "Rerozovar Output Path=" + home.path() + "output/\n";
-  ASSERT_TRUE(platform::writeFileAtomic(folder + "Trimora Preferences", storedBody + "\n"));
+  const std::string storedBody = storeSetUp(home.path());
   ASSERT_EQ(runProgram(home.path(), &out), 0) << out.toStdString();
   std::string third;
   ASSERT_TRUE(platform::readFile(folder + "Trimora Preferences", third));
@@ -168,6 +171,33 @@ TEST(Program, AnswersItsOptionsWithoutOpeningAWindow) {
   QString out;
   EXPECT_EQ(runProgram(home.path(), &out, {"-platform", "offscreen", "--quit-after-start"}, false), 0)
       << out.toStdString();
+}
+
+// The folder scope is stored under the caption it has: "Fo&lder" while the
+// advanced settings are hidden, "Fo&lder -" while they are shown. A start
+// reads its own caption's key first, and the quit writes it back there,
+// leaving the other caption's key as it was.
+TEST(Program, TheFolderScopeIsStoredUnderItsCaption) {
+  const struct {
+    const char* advanced;
+    const char* own;
+    const char* other;
+  } cases[] = {{"false", "Fo&lder", "Fo&lder -"}, {"true", "Fo&lder -", "Fo&lder"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.own);
+    platform::TempFolder home;
+    const std::string folder = home.path() + "Trimora/";
+    // The file scope on too: the folder scope's own key decides which one comes up.
+    storeSetUp(home.path(), "ShowAdvancedPrefs=" + std::string(c.advanced) + "\nF&ile=true\n" +
+                                c.own + "=true\n" + c.other + "=false\nEntire &Web Folder=false\n");
+    QString out;
+    ASSERT_EQ(runProgram(home.path(), &out), 0) << out.toStdString();
+    std::string written;
+    ASSERT_TRUE(platform::readFile(folder + "Trimora Preferences", written));
+    EXPECT_NE(written.find("\nF&ile=false\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\n" + std::string(c.own) + "=true\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\n" + std::string(c.other) + "=false\n"), std::string::npos) << written;
+  }
 }
 
 }  // namespace trimora
