@@ -730,7 +730,7 @@ FileResult makeRealFolder(const std::string& path, unsigned mode) {
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return success();
-    if (!S_ISLNK(st.st_mode)) return fail(EEXIST);
+    if (!S_ISLNK(st.st_mode)) return fail(ENOTDIR);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail(errno);
   }
   if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0) return success();

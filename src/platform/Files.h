@@ -182,7 +182,7 @@ FileResult makeDirectories(const std::string& path, unsigned mode = 0755);
 // made when missing; its parent must exist. A folder there is kept. A
 // symbolic link there is removed first, never followed, so that nothing
 // meant for path is written where the link leads; anything else in the
-// way is an error (EEXIST).
+// way is an error (ENOTDIR, as makeDirectories says).
 FileResult makeRealFolder(const std::string& path, unsigned mode = 0755);
 
 // Path helpers on "/"-separated paths.

@@ -473,7 +473,7 @@ TEST_F(Duplicate, CopyFailureIsReportedAndLeavesTheDuplicateIncomplete) {
   file(output + ".Trimora incomplete - shop", "");
   ScriptedDialogs dialogs;
   EXPECT_FALSE(runJob(DuplicateMode::Duplicate, paths(), dialogs).freshDuplicate);
-  EXPECT_EQ(dialogs.lastMessage(), "An error of type " + std::to_string(EEXIST) +
+  EXPECT_EQ(dialogs.lastMessage(), "An error of type " + std::to_string(ENOTDIR) +
                                        " occurred while duplicating your web folder.");
   EXPECT_EQ(read(output + "shop/index.html"), "optimized");  // completing never overwrites
   ASSERT_EQ(::unlink((output + "shop/img").c_str()), 0);

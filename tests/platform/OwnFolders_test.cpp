@@ -58,7 +58,7 @@ TEST(OwnFolders, ALinkGivesWayToAFolderAndIsNeverFollowed) {
   EXPECT_TRUE(isDirectory(root + "elsewhere/kept")) << "the link's folder is left as it is";
   const FileResult inTheWay = makeRealFolder(root + "own/file");
   EXPECT_FALSE(inTheWay);
-  EXPECT_EQ(inTheWay.code, EEXIST);
+  EXPECT_EQ(inTheWay.code, ENOTDIR);
   EXPECT_TRUE(isRegularFile(root + "own/file"));
   EXPECT_EQ(makeRealFolder(root + "missing/sub").code, ENOENT);
 }
