@@ -368,43 +368,57 @@ void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& l
   }
   LinkParts parts = splitLink(link);
   if (parts.hasAnchor) parts.anchor = anchorName(parts.anchor);
-  const std::string& pageFolder = levels_.dir[0];
-  if (isNameOnlyLink(link, pageFolder)) {
-    const std::string path = request ? percentDecoded(parts.path).value_or(parts.path) : parts.path;
-    // A path into the local file system cannot work on the server.
-    const std::string root = firstComponent(context_.webFolderPath);
-    if (!root.empty() && text::startsWithCI(path, "/" + root + "/")) work.report(pass, link, true);
-    // The file's name is the last step of the path: a "/" in the anchor
-    // ("pattern.html#/[]") names no folder.
-    std::string_view name = link;
-    if (const std::size_t slash = name.rfind('/', name.find('#')); slash != std::string_view::npos) {
-      name = name.substr(slash + 1);
-      name = name.substr(0, name.find('\''));
-    }
-    name = name.substr(0, name.find('?'));
-    name = name.substr(0, name.find('#'));
-    const std::string fileName =
-        request ? percentDecoded(name).value_or(std::string(name)) : std::string(name);
-    if (!allFiles_->containsFileName(fileName, work.caseSensitive) &&
-        !text::equalsCI(link, work.lastReported))
-      work.report(pass, link, false);
+  if (isNameOnlyLink(link)) {
+    checkByName(work, pass, link, request, parts.path);
     return;
   }
+  const std::string& pageFolder = levels_.dir[0];
+  const bool included = isIncludedPageLink(link, pageFolder);
   // Climbing above the web folder, or a name no file can have.
   const auto resolved = request ? requestedFile(parts.path, pageFolder, work.relativePath)
                                 : resolveLinkPath(parts.path, pageFolder, work.relativePath);
   if (!resolved) {
-    work.report(pass, link, true);
+    if (included)
+      checkByName(work, pass, link, request, parts.path);
+    else
+      work.report(pass, link, true);
     return;
   }
   DiskLookup::Found inOwnFolder;
   if (work.ownFolder) inOwnFolder = work.ownFolder->find(*resolved, !work.caseSensitive);
   const DiskLookup::Found& found = work.ownFolder ? inOwnFolder : onDisk(*resolved, !work.caseSensitive);
   if (found.kind == DiskLookup::Kind::Missing) {
-    work.report(pass, link, true);
+    // An included page's link may lead from the page that includes it.
+    if (included)
+      checkByName(work, pass, link, request, parts.path);
+    else
+      work.report(pass, link, true);
     return;
   }
-  if (parts.hasAnchor) checkTargetAnchor(work, pass, link, found, *resolved, parts.anchor);
+  if (parts.hasAnchor && !isTemplateAnchor(parts.anchor))
+    checkTargetAnchor(work, pass, link, found, *resolved, parts.anchor);
+}
+
+void CheckLinksModule::checkByName(PageWork& work, int pass, const std::string& link, bool request,
+                                   const std::string& linkPath) {
+  const std::string path = request ? percentDecoded(linkPath).value_or(linkPath) : linkPath;
+  // A path into the local file system cannot work on the server.
+  const std::string root = firstComponent(context_.webFolderPath);
+  if (!root.empty() && text::startsWithCI(path, "/" + root + "/")) work.report(pass, link, true);
+  // The file's name is the last step of the path: a "/" in the anchor
+  // ("pattern.html#/[]") names no folder.
+  std::string_view name = link;
+  if (const std::size_t slash = name.rfind('/', name.find('#')); slash != std::string_view::npos) {
+    name = name.substr(slash + 1);
+    name = name.substr(0, name.find('\''));
+  }
+  name = name.substr(0, name.find('?'));
+  name = name.substr(0, name.find('#'));
+  const std::string fileName =
+      request ? percentDecoded(name).value_or(std::string(name)) : std::string(name);
+  if (!allFiles_->containsFileName(fileName, work.caseSensitive) &&
+      !text::equalsCI(link, work.lastReported))
+    work.report(pass, link, false);
 }
 
 PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string_view pageText,

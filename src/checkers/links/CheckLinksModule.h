@@ -130,6 +130,10 @@ class CheckLinksModule {
   // request: the link names characters beyond ASCII (see
   // PageWork::linkBeyondAscii) and is taken as a browser's request.
   void checkLocal(PageWork& work, int pass, const std::string& link, bool request);
+  // The link looked for by its file name alone in the site file list;
+  // linkPath is its path before any "?" or "#".
+  void checkByName(PageWork& work, int pass, const std::string& link, bool request,
+                   const std::string& linkPath);
   // The target is the file at targetPath (relative to the web folder).
   void checkTargetAnchor(PageWork& work, int pass, const std::string& link,
                          const DiskLookup::Found& target, const std::string& targetPath,
