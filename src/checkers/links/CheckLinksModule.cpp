@@ -519,17 +519,26 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
       }
       // Asked only when they stay at home, or the outside can be reached.
       // Every claimed URL is settled, even when asking fails: other pages wait for it.
-      bool allowed = true;
+      std::vector<bool> allowed(urls.size(), true);
       try {
-        allowed = !outsideGate_ || urls.empty() || outsideGate_->allows(urls);
+        if (outsideGate_ && !urls.empty()) allowed = outsideGate_->allows(urls, stop);
       } catch (...) {
         for (const std::string& url : urls) verdicts_->settle(url, ProbeVerdict{});
         throw;
       }
-      if (!allowed) {
-        for (const std::string& url : urls) verdicts_->settle(url, ProbeVerdict{});
-        urls.clear();
-        result.outsideUnreachable = true;
+      {
+        std::vector<std::string> asked;
+        std::vector<const PendingExternal*> askedFirst;
+        for (std::size_t i = 0; i < urls.size(); ++i) {
+          if (allowed[i]) {
+            asked.push_back(std::move(urls[i]));
+            askedFirst.push_back(firstOf[i]);
+          } else {
+            verdicts_->settle(urls[i], ProbeVerdict{});  // no verdict: it was not asked
+          }
+        }
+        urls = std::move(asked);
+        firstOf = std::move(askedFirst);
       }
       HttpProber::Options options;
       options.timeout = timeout_ ? *timeout_
@@ -551,6 +560,9 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
       for (const PendingExternal& e : work.external) {
         const std::optional<ProbeVerdict> v = verdicts_->await(e.url, stop);
         if (v && v->kind == ProbeVerdict::Kind::Broken) work.report(e.pass, e.url, false);
+        // Without a verdict and without a stop, the link lies beyond a
+        // connection test that failed: the end of the run counts it.
+        if (!v && !stop.stop_requested()) ++counters_.unreachableLinks;
       }
     }
 
