@@ -17,11 +17,8 @@ namespace {
 
 using Found = testing::PageReports;
 
-std::string a(const std::string& link) { return "<a href=\"" + link + "\">x</a>\n"; }
-
-std::string broken(const std::string& link, const std::string& attribute = "href") {
-  return " Found 1 broken link:   " + attribute + "=\"" + link + "\"";
-}
+std::string a(const std::string& link) { return testing::linkTo(link); }
+using testing::brokenLink;
 
 struct Docs {
   testing::Site site{"Docs"};
@@ -40,7 +37,7 @@ TEST(LinksAsWritten, PlacesNamedByTwoNumbersAreThosePlaces) {
                            a("other.html#1-2") + a("other.html#3-4") + a("#2020-2021") + a("#7-7"));
   d.page("other.html", "<a name=\"1-2\"></a><span id=\"3\">");
   EXPECT_EQ(testing::pageReports(d.check(), "Docs"),
-            (Found{{"years.html", broken("other.html#3-4")}, {"years.html", broken("#2020-2021")}}));
+            (Found{{"years.html", brokenLink("other.html#3-4")}, {"years.html", brokenLink("#2020-2021")}}));
 }
 
 // A module of the reference is not installed; a class of another module
@@ -60,11 +57,11 @@ TEST(LinksAsWritten, LinksIntoAMissingModuleAreReportedWhateverTheirAnchor) {
              a("../net/ContentHandler.html#getContent(java.lang.Object%5B%5D)"));
   const std::string decoded = missing + "#ignorableWhitespace(char[],int,int)";
   EXPECT_EQ(testing::pageReports(d.check(), "Docs"),
-            (Found{{"java.base/org/a/Both.html", broken(missing)},
-                   {"java.base/org/a/Both.html", broken(decoded)},
-                   {"java.base/org/b/Alone.html", broken(decoded)},
+            (Found{{"java.base/org/a/Both.html", brokenLink(missing)},
+                   {"java.base/org/a/Both.html", brokenLink(decoded)},
+                   {"java.base/org/b/Alone.html", brokenLink(decoded)},
                    {"java.base/java/io/Uses.html",
-                    broken("../net/ContentHandler.html#getContent(java.lang.Object[])")}}));
+                    brokenLink("../net/ContentHandler.html#getContent(java.lang.Object[])")}}));
 }
 
 // A generator's page whose folder path holds "inc" ("includes") links from
@@ -83,11 +80,11 @@ TEST(LinksAsWritten, APageInAnIncFolderLinksAsWritten) {
   d.page("docs/rclone/filtering-includes-and-excludes/index.html", links);
   d.page("docs/rclone/filtering/index.html", links);
   EXPECT_EQ(testing::pageReports(d.check(), "Docs"),
-            (Found{{"docs/rclone/filtering-includes-and-excludes/index.html", broken("/missing-page")},
-                   {"docs/rclone/filtering-includes-and-excludes/index.html", broken("nowhere.html")},
-                   {"docs/rclone/filtering/index.html", broken("/missing-page")},
-                   {"docs/rclone/filtering/index.html", broken("menu.html")},
-                   {"docs/rclone/filtering/index.html", broken("nowhere.html")}}));
+            (Found{{"docs/rclone/filtering-includes-and-excludes/index.html", brokenLink("/missing-page")},
+                   {"docs/rclone/filtering-includes-and-excludes/index.html", brokenLink("nowhere.html")},
+                   {"docs/rclone/filtering/index.html", brokenLink("/missing-page")},
+                   {"docs/rclone/filtering/index.html", brokenLink("menu.html")},
+                   {"docs/rclone/filtering/index.html", brokenLink("nowhere.html")}}));
 }
 
 // The comments that a page keeps (a copyright note, a conditional comment,
@@ -102,9 +99,9 @@ TEST(LinksAsWritten, LinksInCommentsThatStayAreChecked) {
          "<!-- <a href=\"old-menu.html\">gone with the comment</a> -->\n"
          "<!-- Copyright <a href=\"index.html\">here</a> -->\n</body></html>\n");
   EXPECT_EQ(testing::pageReports(d.check(), "Docs"),
-            (Found{{"index.html", broken("copy-missing.html")},
-                   {"index.html", broken("html5shiv.js", "src")},
-                   {"index.html", broken("sale.png", "src")}}));
+            (Found{{"index.html", brokenLink("copy-missing.html")},
+                   {"index.html", brokenLink("html5shiv.js", "src")},
+                   {"index.html", brokenLink("sale.png", "src")}}));
 }
 
 }  // namespace

@@ -9,13 +9,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <memory>
-#include <mutex>
 #include <thread>
 
 #include "checkers/WholeRun.h"
+#include "checkers/links/LinkTestSupport.h"
 #include "processing/JobGuard.h"
 #include "support/TestHttpServer.h"
 
@@ -33,7 +31,7 @@ struct Unresolvable : ConnectionTest {
   }
 };
 
-std::string a(const std::string& link) { return "<a href=\"" + link + "\">x</a>\n"; }
+std::string a(const std::string& link) { return testing::linkTo(link); }
 
 struct OfflineRun : ::testing::Test {
   testing::Site site;
@@ -73,40 +71,13 @@ TEST_F(OfflineRun, LinksAtHomeAreCheckedAndTheRestCounted) {
                  ""}}));
 }
 
-// A resolver that does not come back until it is let go, for a name of the
-// home network, as one whose name server never answers.
-struct HangingResolver {
-  struct Latch {
-    std::mutex m;
-    std::condition_variable cv;
-    bool entered = false, released = false;
-  };
-  std::shared_ptr<Latch> latch = std::make_shared<Latch>();
-  std::vector<std::string> operator()(const std::string& host) const {
-    if (host != "intranet.lan") return {"203.0.113.9"};
-    std::unique_lock lock(latch->m);
-    latch->entered = true;
-    latch->cv.notify_all();
-    latch->cv.wait(lock, [&] { return latch->released; });
-    return {"10.0.0.9"};
-  }
-  void waitEntered() const {
-    std::unique_lock lock(latch->m);
-    latch->cv.wait(lock, [&] { return latch->entered; });
-  }
-  void release() const {
-    std::lock_guard lock(latch->m);
-    latch->released = true;
-    latch->cv.notify_all();
-  }
-};
-
 TEST_F(OfflineRun, StopEndsTheCheckWhileANameIsResolved) {
   site.file("Sites/Shop/index.html", a("http://intranet.lan/wiki") + a("gone.html"));
-  HangingResolver resolver;
+  // A name of the home network whose lookup does not come back.
+  const links::testing::Hang resolver;
   testing::AnsweredConnection connection;
   links::LinkCheckCall linkCheck(&connection);
-  linkCheck.setResolver(resolver);
+  linkCheck.setResolver(resolver.resolver());
   testing::Recorder observer;
   ScriptedDialogs dialogs;
   JobGuard guard;

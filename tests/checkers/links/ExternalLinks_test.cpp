@@ -228,47 +228,14 @@ TEST(HomeNetworks, TheGateTestsTheOutsideOnceAtTheFirstLinkBeyond) {
 // A resolver, or a test of the outside, that does not come back until it
 // is let go: a page that waits for either ends at once on a stop, and the
 // other pages are not held up meanwhile.
-struct Hang {
-  struct Latch {
-    std::mutex m;
-    std::condition_variable cv;
-    bool entered = false, released = false;
-  };
-  std::shared_ptr<Latch> latch = std::make_shared<Latch>();
-  void wait() const {
-    std::unique_lock lock(latch->m);
-    latch->entered = true;
-    latch->cv.notify_all();
-    latch->cv.wait(lock, [&] { return latch->released; });
-  }
-  void waitEntered() const {
-    std::unique_lock lock(latch->m);
-    latch->cv.wait(lock, [&] { return latch->entered; });
-  }
-  void release() const {
-    std::lock_guard lock(latch->m);
-    latch->released = true;
-    latch->cv.notify_all();
-  }
-  // A resolver that hangs for names of the home network, as one whose name
-  // server never answers does.
-  HostResolver resolver() const {
-    return [hang = *this](const std::string& host) {
-      if (host != "intranet.lan") return std::vector<std::string>{"203.0.113.9"};
-      hang.wait();
-      return std::vector<std::string>{"10.0.0.9"};
-    };
-  }
-};
-
 TEST(HomeNetworks, AStopEndsTheWaitForAResolverOrATestThatHangs) {
   for (const bool inTest : {false, true}) {
     SCOPED_TRACE(inTest ? "the test hangs" : "the resolver hangs");
-    Hang hang;
-    Hang::Latch& latch = *hang.latch;
+    testing::Hang hang;
+    testing::Hang::Latch& latch = *hang.latch;
     // Whatever fails, the hanging threads are let go at the end.
     struct ReleaseAtEnd {
-      Hang hang;
+      testing::Hang hang;
       ~ReleaseAtEnd() { hang.release(); }
     } atEnd{hang};
     // The hanging test leaves when it is let go; a stop does not reach it.
