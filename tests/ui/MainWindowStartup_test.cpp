@@ -248,9 +248,11 @@ TEST_F(StartupTest, ASecondLaunchStartsOneRunOnBothItsFiles) {
   ASSERT_TRUE(window->part<StartupPart>()->hasStartedUp());
 
   const QString socket = instanceSocketPath(QString::fromStdString(t.state.preferencesFolder));
-  SingleInstance first(socket);
-  EXPECT_FALSE(SingleInstance(socket).handOver({}, 200));  // nothing listens yet
-  ASSERT_TRUE(first.listen());
+  const std::string lock = instanceLockPath(t.state.preferencesFolder);
+  EXPECT_EQ(SingleInstance(socket, lock).start({}, false), SingleInstance::Start::NotRunning);
+  SingleInstance first(socket, lock);
+  ASSERT_EQ(first.start({}), SingleInstance::Start::First);
+  ASSERT_TRUE(first.listening());
   auto* opened = window->part<OpenDocumentsPart>();
   QObject::connect(&first, &SingleInstance::opened, window.get(),
                    [opened](const std::vector<std::string>& paths) { opened->open(paths, true); });
@@ -258,8 +260,8 @@ TEST_F(StartupTest, ASecondLaunchStartsOneRunOnBothItsFiles) {
   // The second launch, as its own process would, from another thread.
   bool handed = false;
   std::thread second([&] {
-    SingleInstance launch(socket);
-    handed = launch.handOver({site + "index.html", site + about});
+    SingleInstance launch(socket, lock);
+    handed = launch.start({site + "index.html", site + about}) == SingleInstance::Start::HandedOver;
   });
   const bool ran = QTest::qWaitFor([&] { return t.jobs.started.size() == 2; }, 5000);
   second.join();

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -56,23 +57,23 @@ TEST(Program, SigtermQuitsAsQuitDoesAndWritesThePreferences) {
 
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("HOME", QString::fromStdString(home.path()));
   env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.path()));
+  env.insert("XDG_DATA_HOME", QString::fromStdString(home.path() + "data/"));
   env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.path()));
   env.insert("QT_QPA_PLATFORM", "offscreen");
   p.setProcessEnvironment(env);
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(TRIMORA_PROGRAM, {});
   ASSERT_TRUE(p.waitForStarted(10000));
-  // Up once it listens for a second start: its socket is there.
-  bool listening = false;
-  for (int i = 0; i < 300 && !listening; ++i) {
+  // Up once its start-up has made the log folder (it then marks the
+  // preferences before the next event).
+  bool up = false;
+  for (int i = 0; i < 300 && !up; ++i) {
     p.waitForFinished(50);
-    std::vector<std::string> names;
-    (void)platform::listDirectory(home.path(), names);
-    for (const std::string& name : names)
-      if (name.rfind("trimora-", 0) == 0) listening = true;
+    up = platform::isDirectory(home.path() + "data/Trimora/Trimora Logs");
   }
-  ASSERT_TRUE(listening) << QString::fromLocal8Bit(p.readAll()).toStdString();
+  ASSERT_TRUE(up) << QString::fromLocal8Bit(p.readAll()).toStdString();
   p.terminate();  // SIGTERM
   ASSERT_TRUE(p.waitForFinished(30000));
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << QString::fromLocal8Bit(p.readAll()).toStdString();
@@ -80,6 +81,65 @@ TEST(Program, SigtermQuitsAsQuitDoesAndWritesThePreferences) {
   std::string written;
   ASSERT_TRUE(platform::readFile(folder + "Trimora Preferences", written));
   EXPECT_NE(written.find("[Starting Up]\nFirst Run 8=false\n"), std::string::npos) << written;
+}
+
+// Two starts on one configuration, at the same moment or 50 ms apart: one
+// program runs on and optimizes both starts' pages, the other start hands
+// its page over and ends.
+TEST(Program, TwoStartsGiveOneProgram) {
+  for (const int gapMs : {0, 50}) {
+    SCOPED_TRACE("gap " + std::to_string(gapMs) + " ms");
+    platform::TempFolder home;
+    const std::string site = home.path() + "site/", out = home.path() + "output/";
+    ASSERT_TRUE(platform::makeDirectories(site));
+    ASSERT_TRUE(platform::makeDirectories(out));
+    ASSERT_TRUE(platform::makeDirectories(home.path() + "Trimora", 0700));
+    for (const char* page : {"a.html", "b.html"})
+      ASSERT_TRUE(platform::writeFileAtomic(site + page, "<p>page</p>   <!-- note -->\n"));
+    ASSERT_TRUE(platform::writeFileAtomic(
+        home.path() + "Trimora/Trimora Preferences",
+        "This file has been created by Trimora from Velmark Software.\n \n"
+        "[General Preferences]\nCurrent Web Folder Path=" + site + "\nRerozovar Output Path=" + out + "\n"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(home.path()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.path()));
+    env.insert("XDG_DATA_HOME", QString::fromStdString(home.path() + "data/"));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.path()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess a, b;
+    for (QProcess* p : {&a, &b}) {
+      p->setProcessEnvironment(env);
+      p->setProcessChannelMode(QProcess::MergedChannels);
+    }
+    a.start(TRIMORA_PROGRAM, {QString::fromStdString(site + "a.html")});
+    if (gapMs) QThread::msleep(gapMs);
+    b.start(TRIMORA_PROGRAM, {QString::fromStdString(site + "b.html")});
+    ASSERT_TRUE(a.waitForStarted(10000));
+    ASSERT_TRUE(b.waitForStarted(10000));
+
+    // One of them hands over and ends at once, with success.
+    QProcess* ended = nullptr;
+    for (int i = 0; i < 200 && !ended; ++i) {
+      if (a.waitForFinished(10)) ended = &a;
+      else if (b.waitForFinished(10)) ended = &b;
+    }
+    ASSERT_TRUE(ended) << "both run on";
+    QProcess* running = ended == &a ? &b : &a;
+    EXPECT_EQ(ended->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended->exitCode(), 0) << ended->readAll().toStdString();
+    // The other optimizes both pages.
+    bool both = false;
+    for (int i = 0; i < 400 && !both; ++i) {
+      running->waitForFinished(25);
+      both = platform::exists(out + "site/a.html") && platform::exists(out + "site/b.html");
+    }
+    EXPECT_TRUE(both) << running->readAll().toStdString();
+    EXPECT_EQ(running->state(), QProcess::Running);
+    running->terminate();
+    ASSERT_TRUE(running->waitForFinished(30000));
+    EXPECT_EQ(running->exitCode(), 0);
+  }
 }
 
 TEST(Program, StartsCreatesItsFilesAndQuits) {
