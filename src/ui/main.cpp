@@ -109,7 +109,12 @@ int main(int argc, char** argv) {
   if (const int rc = answered(line); rc >= 0) return rc;
   const bool quitAfterStart = line.quitAfterStart;
   const std::vector<std::string>& documents = line.paths;
-  const bool onlyMissing = false;
+  // A path that does not exist is said here; the run that gets it names it
+  // in the window too. Asked for nothing else, the launch fails.
+  const std::vector<std::string> missing = trimora::missingPaths(documents);
+  for (const std::string& path : missing)
+    std::fprintf(stderr, "trimora: %s\n", trimora::missingPathText(path).c_str());
+  const bool onlyMissing = !documents.empty() && missing.size() == documents.size();
   // One program per configuration: this launch becomes it, or a program
   // already running on this configuration takes the paths over.
   const std::string preferencesFolder = trimora::platform::preferencesFolder();

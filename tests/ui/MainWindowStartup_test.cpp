@@ -237,12 +237,14 @@ TEST_F(StartupTest, APageHandedOverDuringARunIsHandledAfterIt) {
   EXPECT_TRUE(c().SelectAFile->isChecked());
 }
 
-TEST_F(StartupTest, ASecondLaunchStartsOneRunOnBothItsFiles) {
+TEST_F(StartupTest, ASecondLaunchStartsOneRunOnAllItsPaths) {
   siteFolders();
   // A Latin-1 name, not UTF-8: it arrives byte for byte.
   const std::string about = "caf\xe9.html";
   ASSERT_TRUE(platform::writeFileAtomic(site + about, "<p>about</p>\n"));
   general("Web Folder Paths=site   |   " + site + "\t\nCurrent Web Folder Index=0\n");
+  t.state.LogPath = home.path() + "logs/";
+  ASSERT_TRUE(platform::makeDirectories(t.state.LogPath, 0700));
   startUp();
   t.jobs.runNext();  // the start-up's duplicate
   ASSERT_TRUE(window->part<StartupPart>()->hasStartedUp());
@@ -261,7 +263,8 @@ TEST_F(StartupTest, ASecondLaunchStartsOneRunOnBothItsFiles) {
   bool handed = false;
   std::thread second([&] {
     SingleInstance launch(socket, lock);
-    handed = launch.start({site + "index.html", site + about}) == SingleInstance::Start::HandedOver;
+    handed = launch.start({site + "index.html", site + about, site + "gone.html"}) ==
+             SingleInstance::Start::HandedOver;
   });
   const bool ran = QTest::qWaitFor([&] { return t.jobs.started.size() == 2; }, 5000);
   second.join();
@@ -269,9 +272,14 @@ TEST_F(StartupTest, ASecondLaunchStartsOneRunOnBothItsFiles) {
   EXPECT_TRUE(handed);
   EXPECT_EQ(t.jobs.started.back(), "processing run");
   EXPECT_EQ(t.state.droppedItems,
-            (std::vector<std::string>{site + "index.html", site + about}));
+            (std::vector<std::string>{site + "index.html", site + about, site + "gone.html"}));
   QTest::qWait(OpenDocumentsPart::kDelayMs + 100);
   EXPECT_EQ(t.jobs.started.size(), 2u);  // one run, not one per file
+  // The path that names nothing is named where the run says it skipped it.
+  t.jobs.runNext();
+  ASSERT_EQ(t.dialogs.lastMessage(), "Files that could not be found have been skipped.");
+  EXPECT_NE(t.dialogs.shown().back().explanation.find("\n" + site + "gone.html"), std::string::npos)
+      << t.dialogs.shown().back().explanation;
 }
 
 }  // namespace trimora::ui

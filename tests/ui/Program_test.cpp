@@ -142,6 +142,28 @@ TEST(Program, TwoStartsGiveOneProgram) {
   }
 }
 
+// A path that does not exist is named on the error output. Asked for
+// nothing else, the start fails, and makes nothing; beside a path that
+// exists, the program starts.
+TEST(Program, APathThatDoesNotExistIsNamed) {
+  platform::TempFolder home;
+  const std::string missing = home.path() + "site/gone.html";
+  const std::string said = "trimora: cannot find \"" + missing + "\": No such file or directory\n";
+  QString out;
+  EXPECT_EQ(runProgram(home.path(), &out, {QString::fromStdString(missing)}), 1) << out.toStdString();
+  EXPECT_TRUE(out.contains(QString::fromStdString(said))) << out.toStdString();
+  EXPECT_FALSE(platform::exists(home.path() + "Trimora"));
+
+  ASSERT_TRUE(platform::makeDirectories(home.path() + "site"));
+  ASSERT_TRUE(platform::writeFileAtomic(home.path() + "site/here.html", "<p>here</p>\n"));
+  EXPECT_EQ(runProgram(home.path(), &out,
+                       {"--quit-after-start", QString::fromStdString(home.path() + "site/here.html"),
+                        QString::fromStdString(missing)}),
+            0)
+      << out.toStdString();
+  EXPECT_TRUE(out.contains(QString::fromStdString(said))) << out.toStdString();
+}
+
 TEST(Program, StartsCreatesItsFilesAndQuits) {
   platform::TempFolder home;
   const std::string folder = home.path() + "Trimora/";
