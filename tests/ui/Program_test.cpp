@@ -14,21 +14,41 @@
 namespace trimora {
 
 namespace {
-// Runs the program with its configuration and data under home; no
-// window system at all when windows is false.
-int runProgram(const std::string& home, QString* output,
-               const QStringList& args = {"--quit-after-start"}, bool windows = true) {
-  QProcess p;
+// The program's configuration, data and socket under home (a private
+// folder); no window system at all when windows is false.
+QProcessEnvironment environmentIn(const std::string& home, bool windows = true) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("HOME", QString::fromStdString(home));
   env.insert("XDG_CONFIG_HOME", QString::fromStdString(home));
   env.insert("XDG_DATA_HOME", QString::fromStdString(home + "data/"));
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home));
   if (windows) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
   } else {
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
   }
-  p.setProcessEnvironment(env);
+  return env;
+}
+
+// A web folder home/site/ and its output folder home/output/ in a
+// preferences file as an earlier version wrote it; its text.
+std::string storeWebFolder(const std::string& home) {
+  EXPECT_TRUE(platform::makeDirectories(home + "site"));
+  EXPECT_TRUE(platform::makeDirectories(home + "output"));
+  EXPECT_TRUE(platform::makeDirectories(home + "Trimora", 0700));
+  const std::string stored =
+      "This file has been created by Trimora from Velmark Software.\n \n"
+      "[General Preferences]\nCurrent Web Folder Path=" + home + "site/\n"
+      "Rerozovar Output Path=" + home + "output/\n";
+  EXPECT_TRUE(platform::writeFileAtomic(home + "Trimora/Trimora Preferences", stored + "\n"));
+  return stored;
+}
+
+// Runs the program with its configuration and data under home.
+int runProgram(const std::string& home, QString* output,
+               const QStringList& args = {"--quit-after-start"}, bool windows = true) {
+  QProcess p;
+  p.setProcessEnvironment(environmentIn(home, windows));
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(TRIMORA_PROGRAM, args);
   if (!p.waitForFinished(30000)) {
@@ -46,23 +66,10 @@ int runProgram(const std::string& home, QString* output,
 TEST(Program, SigtermQuitsAsQuitDoesAndWritesThePreferences) {
   platform::TempFolder home;
   const std::string folder = home.path() + "Trimora/";
-  ASSERT_TRUE(platform::makeDirectories(home.path() + "site"));
-  ASSERT_TRUE(platform::makeDirectories(home.path() + "output"));
-  ASSERT_TRUE(platform::makeDirectories(folder));
-  const std::string stored =
-      "This file has been created by Trimora from Velmark Software.\n \n"
-      "[General Preferences]\nCurrent Web Folder Path=" + home.path() + "site/\n"
-      "Rerozovar Output Path=" + home.path() + "output/\n";
-  ASSERT_TRUE(platform::writeFileAtomic(folder + "Trimora Preferences", stored + "\n"));
+  storeWebFolder(home.path());
 
   QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("HOME", QString::fromStdString(home.path()));
-  env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.path()));
-  env.insert("XDG_DATA_HOME", QString::fromStdString(home.path() + "data/"));
-  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.path()));
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  p.setProcessEnvironment(env);
+  p.setProcessEnvironment(environmentIn(home.path()));
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(TRIMORA_PROGRAM, {});
   ASSERT_TRUE(p.waitForStarted(10000));
@@ -91,25 +98,13 @@ TEST(Program, TwoStartsGiveOneProgram) {
     SCOPED_TRACE("gap " + std::to_string(gapMs) + " ms");
     platform::TempFolder home;
     const std::string site = home.path() + "site/", out = home.path() + "output/";
-    ASSERT_TRUE(platform::makeDirectories(site));
-    ASSERT_TRUE(platform::makeDirectories(out));
-    ASSERT_TRUE(platform::makeDirectories(home.path() + "Trimora", 0700));
+    storeWebFolder(home.path());
     for (const char* page : {"a.html", "b.html"})
       ASSERT_TRUE(platform::writeFileAtomic(site + page, "<p>page</p>   <!-- note -->\n"));
-    ASSERT_TRUE(platform::writeFileAtomic(
-        home.path() + "Trimora/Trimora Preferences",
-        "This file has been created by Trimora from Velmark Software.\n \n"
-        "[General Preferences]\nCurrent Web Folder Path=" + site + "\nRerozovar Output Path=" + out + "\n"));
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", QString::fromStdString(home.path()));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.path()));
-    env.insert("XDG_DATA_HOME", QString::fromStdString(home.path() + "data/"));
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.path()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
     QProcess a, b;
     for (QProcess* p : {&a, &b}) {
-      p->setProcessEnvironment(env);
+      p->setProcessEnvironment(environmentIn(home.path()));
       p->setProcessChannelMode(QProcess::MergedChannels);
     }
     a.start(TRIMORA_PROGRAM, {QString::fromStdString(site + "a.html")});
@@ -189,13 +184,7 @@ TEST(Program, StartsCreatesItsFilesAndQuits) {
   // A file written by an earlier version keeps its keys through a start
   // (its window opens on the web folder); this version marks that it has
   // read the file once, and then leaves it as it is.
-  ASSERT_TRUE(platform::makeDirectories(home.path() + "site"));
-  ASSERT_TRUE(platform::makeDirectories(home.path() + "output"));
-  const std::string storedBody =
-      "This file has been created by Trimora from Velmark Software.\n \n"
-      "[General Preferences]\nCurrent Web Folder Path=" + home.path() + "site/\n"
-      "Rerozovar Output Path=" + home.path() + "output/\n";
-  ASSERT_TRUE(platform::writeFileAtomic(folder + "Trimora Preferences", storedBody + "\n"));
+  const std::string storedBody = storeWebFolder(home.path());
   ASSERT_EQ(runProgram(home.path(), &out), 0) << out.toStdString();
   std::string third;
   ASSERT_TRUE(platform::readFile(folder + "Trimora Preferences", third));
