@@ -30,20 +30,6 @@ QProcessEnvironment environmentIn(const std::string& home, bool windows = true) 
   return env;
 }
 
-// A web folder home/site/ and its output folder home/output/ in a
-// preferences file as an earlier version wrote it; its text.
-std::string storeWebFolder(const std::string& home) {
-  EXPECT_TRUE(platform::makeDirectories(home + "site"));
-  EXPECT_TRUE(platform::makeDirectories(home + "output"));
-  EXPECT_TRUE(platform::makeDirectories(home + "Trimora", 0700));
-  const std::string stored =
-      "This file has been created by Trimora from Velmark Software.\n \n"
-      "[General Preferences]\nCurrent Web Folder Path=" + home + "site/\n"
-      "Rerozovar Output Path=" + home + "output/\n";
-  EXPECT_TRUE(platform::writeFileAtomic(home + "Trimora/Trimora Preferences", stored + "\n"));
-  return stored;
-}
-
 // Runs the program with its configuration and data under home.
 int runProgram(const std::string& home, QString* output,
                const QStringList& args = {"--quit-after-start"}, bool windows = true) {
@@ -59,6 +45,22 @@ int runProgram(const std::string& home, QString* output,
   *output = QString::fromLocal8Bit(p.readAll());
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
 }
+
+// A preferences file under home naming a web folder "site" and an output
+// folder "output" there (all three folders made), with more keys of its
+// General Preferences after those two; returns what it holds before its
+// last line end.
+std::string storeSetUp(const std::string& home, const std::string& moreGeneral = "") {
+  EXPECT_TRUE(platform::makeDirectories(home + "site"));
+  EXPECT_TRUE(platform::makeDirectories(home + "output"));
+  EXPECT_TRUE(platform::makeDirectories(home + "Trimora"));
+  const std::string stored =
+      "This file has been created by Trimora from Velmark Software.\n \n"
+      "[General Preferences]\nCurrent Web Folder Path=" + home + "site/\n"
+      "Rerozovar Output Path=" + home + "output/\n" + moreGeneral;
+  EXPECT_TRUE(platform::writeFileAtomic(home + "Trimora/Trimora Preferences", stored + "\n"));
+  return stored;
+}
 }  // namespace
 
 // A logout's SIGTERM quits as Quit does: the program ends normally and its
@@ -66,7 +68,7 @@ int runProgram(const std::string& home, QString* output,
 TEST(Program, SigtermQuitsAsQuitDoesAndWritesThePreferences) {
   platform::TempFolder home;
   const std::string folder = home.path() + "Trimora/";
-  storeWebFolder(home.path());
+  storeSetUp(home.path());
 
   QProcess p;
   p.setProcessEnvironment(environmentIn(home.path()));
@@ -98,7 +100,7 @@ TEST(Program, TwoStartsGiveOneProgram) {
     SCOPED_TRACE("gap " + std::to_string(gapMs) + " ms");
     platform::TempFolder home;
     const std::string site = home.path() + "site/", out = home.path() + "output/";
-    storeWebFolder(home.path());
+    storeSetUp(home.path());
     for (const char* page : {"a.html", "b.html"})
       ASSERT_TRUE(platform::writeFileAtomic(site + page, "<p>page</p>   <!-- note -->\n"));
 
@@ -184,7 +186,7 @@ TEST(Program, StartsCreatesItsFilesAndQuits) {
   // A file written by an earlier version keeps its keys through a start
   // (its window opens on the web folder); this version marks that it has
   // read the file once, and then leaves it as it is.
-  const std::string storedBody = storeWebFolder(home.path());
+  const std::string storedBody = storeSetUp(home.path());
   ASSERT_EQ(runProgram(home.path(), &out), 0) << out.toStdString();
   std::string third;
   ASSERT_TRUE(platform::readFile(folder + "Trimora Preferences", third));
@@ -239,6 +241,33 @@ TEST(Program, AnswersItsOptionsWithoutOpeningAWindow) {
   QString out;
   EXPECT_EQ(runProgram(home.path(), &out, {"-platform", "offscreen", "--quit-after-start"}, false), 0)
       << out.toStdString();
+}
+
+// The folder scope is stored under the caption it has: "Fo&lder" while the
+// advanced settings are hidden, "Fo&lder -" while they are shown. A start
+// reads its own caption's key first, and the quit writes it back there,
+// leaving the other caption's key as it was.
+TEST(Program, TheFolderScopeIsStoredUnderItsCaption) {
+  const struct {
+    const char* advanced;
+    const char* own;
+    const char* other;
+  } cases[] = {{"false", "Fo&lder", "Fo&lder -"}, {"true", "Fo&lder -", "Fo&lder"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.own);
+    platform::TempFolder home;
+    const std::string folder = home.path() + "Trimora/";
+    // The file scope on too: the folder scope's own key decides which one comes up.
+    storeSetUp(home.path(), "ShowAdvancedPrefs=" + std::string(c.advanced) + "\nF&ile=true\n" +
+                                c.own + "=true\n" + c.other + "=false\nEntire &Web Folder=false\n");
+    QString out;
+    ASSERT_EQ(runProgram(home.path(), &out), 0) << out.toStdString();
+    std::string written;
+    ASSERT_TRUE(platform::readFile(folder + "Trimora Preferences", written));
+    EXPECT_NE(written.find("\nF&ile=false\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\n" + std::string(c.own) + "=true\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\n" + std::string(c.other) + "=false\n"), std::string::npos) << written;
+  }
 }
 
 }  // namespace trimora
