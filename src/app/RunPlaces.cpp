@@ -9,6 +9,10 @@ bool RunPlaces::insideWebFolder(std::string_view path) const {
          platform::isSameOrInsideAsWritten(platform::canonicalPath(path), canonicalWebFolder);
 }
 
+bool RunPlaces::ofWebFolder(std::string_view path, std::string_view relPath) const {
+  return (scope == RunScope::WebFolder && !relPath.empty()) || insideWebFolder(path);
+}
+
 std::string rowLabel(std::string_view webFolderName, bool ofWebFolder, std::string_view relPath,
                      std::string_view name) {
   if (!ofWebFolder) return std::string(relPath) + std::string(name) + "*";

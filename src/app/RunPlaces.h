@@ -52,6 +52,12 @@ struct RunPlaces {
   // Whether path (a file or folder, named any way) is the web folder or
   // lies inside it, links resolved; never while the web folder is missing.
   bool insideWebFolder(std::string_view path) const;
+  // Whether the file the run handed on at path, with relPath (its path
+  // below the web folder, "" for a file of no web folder), is the web
+  // folder's: its output lies in the duplicate and its row names it below
+  // the web folder. Over the whole web folder every file with a path is;
+  // otherwise a file that lies inside the web folder.
+  bool ofWebFolder(std::string_view path, std::string_view relPath) const;
 
   // How every row of the run names its item (trimora::rowLabel).
   std::string rowLabel(bool ofWebFolder, std::string_view relPath, std::string_view name) const;

@@ -180,29 +180,47 @@ long UpdateDuplicateWFContents(const std::string& webFolder, const std::string& 
 void CreateTempFolder(const std::string& webFolder, const std::string& backupFolder,
                       std::stop_token stop, Dialogs& dialogs) {
   if (backupFolder.empty()) return;
+  // What goes wrong here leaves a branch of the backup unmirrored, never
+  // the run: its pages are then handled without a reference copy. Each
+  // kind of failure is named once.
+  bool unexpectedShown = false;
+  auto unexpected = [&] {
+    if (unexpectedShown) return;
+    unexpectedShown = true;
+    MessageModule::Message(dialogs, kUnexpectedMirrorError, "", "", 0);
+  };
+  bool madeFailedShown = false;
   auto made = [&](const std::string& folder) {
-    if (platform::isDirectory(folder) || platform::makeDirectories(folder)) return true;
-    const int code = errno;
-    MessageModule::Message(dialogs,
-                           "An error of type " + std::to_string(code) +
-                               " occurred while duplicating your web folder.",
-                           "", "OK", 1);
+    if (platform::isDirectory(folder)) return true;
+    const platform::FileResult r = platform::makeDirectories(folder);
+    if (r) return true;
+    if (!madeFailedShown)
+      MessageModule::Message(dialogs,
+                             "An error of type " + std::to_string(r.code) +
+                                 " occurred while duplicating your web folder.",
+                             "", "OK", 1);
+    madeFailedShown = true;
     return false;
   };
-  const std::string top = RunPaths::asFolder(backupFolder);
-  if (!made(top)) return;
-  platform::TreeWalk walk;
-  walk.detail = platform::ListDetail::Kinds;
-  RunPaths::WalkDuplicateNames names;
-  walk.visit = [&](const WalkItem& item, std::string& target) {
-    if (stop.stop_requested()) return WalkStep::Stop;
-    if (!item.canEnter) return WalkStep::Next;
-    const std::string name = names.of(item);
-    if (name.empty()) return WalkStep::Next;
-    target = item.along + name + "/";
-    return made(target) ? WalkStep::Enter : WalkStep::Next;
-  };
-  platform::walkTree(RunPaths::asFolder(webFolder), top, walk);
+  try {
+    const std::string top = RunPaths::asFolder(backupFolder);
+    if (!made(top)) return;
+    platform::TreeWalk walk;
+    walk.detail = platform::ListDetail::Kinds;
+    RunPaths::WalkDuplicateNames names;
+    walk.visit = [&](const WalkItem& item, std::string& target) {
+      if (stop.stop_requested()) return WalkStep::Stop;
+      if (!item.canEnter) return WalkStep::Next;
+      const std::string name = names.of(item);
+      if (name.empty()) return WalkStep::Next;
+      target = item.along + name + "/";
+      return made(target) ? WalkStep::Enter : WalkStep::Next;
+    };
+    walk.raised = [&](const std::string&) { unexpected(); };
+    platform::walkTree(RunPaths::asFolder(webFolder), top, walk);
+  } catch (...) {
+    unexpected();
+  }
 }
 
 }  // namespace trimora::DuplicateTree

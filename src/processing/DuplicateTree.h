@@ -44,9 +44,13 @@ long UpdateDuplicateWFContents(const std::string& webFolder, const std::string& 
                                std::stop_token stop = {});
 
 // The web folder's folder tree inside backupFolder (its folder for this web
-// folder, ending "/"); no file is copied; stops on request. A folder that
-// cannot be made is reported once ("An error of type N occurred while
-// duplicating your web folder.") and its branch left.
+// folder, ending "/"); no file is copied; stops on request. Nothing goes
+// wrong for the caller: a folder that cannot be made is reported ("An
+// error of type N occurred while duplicating your web folder.") and its
+// branch left; an unexpected error while a folder is mirrored is reported
+// (kUnexpectedMirrorError) and ends that folder's branch only. Each is
+// reported once.
+inline constexpr std::string_view kUnexpectedMirrorError = "An unexpected error type P7 occurred.";
 void CreateTempFolder(const std::string& webFolder, const std::string& backupFolder,
                       std::stop_token stop, Dialogs& dialogs);
 
