@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -13,21 +14,27 @@
 namespace trimora {
 
 namespace {
-// Runs the program with its configuration and data under home; no
-// window system at all when windows is false.
-int runProgram(const std::string& home, QString* output,
-               const QStringList& args = {"--quit-after-start"}, bool windows = true) {
-  QProcess p;
+// The program's configuration, data and socket under home (a private
+// folder); no window system at all when windows is false.
+QProcessEnvironment environmentIn(const std::string& home, bool windows = true) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("HOME", QString::fromStdString(home));
   env.insert("XDG_CONFIG_HOME", QString::fromStdString(home));
   env.insert("XDG_DATA_HOME", QString::fromStdString(home + "data/"));
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home));
   if (windows) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
   } else {
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
   }
-  p.setProcessEnvironment(env);
+  return env;
+}
+
+// Runs the program with its configuration and data under home.
+int runProgram(const std::string& home, QString* output,
+               const QStringList& args = {"--quit-after-start"}, bool windows = true) {
+  QProcess p;
+  p.setProcessEnvironment(environmentIn(home, windows));
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(TRIMORA_PROGRAM, args);
   if (!p.waitForFinished(30000)) {
@@ -64,24 +71,18 @@ TEST(Program, SigtermQuitsAsQuitDoesAndWritesThePreferences) {
   storeSetUp(home.path());
 
   QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.path()));
-  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.path()));
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  p.setProcessEnvironment(env);
+  p.setProcessEnvironment(environmentIn(home.path()));
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(TRIMORA_PROGRAM, {});
   ASSERT_TRUE(p.waitForStarted(10000));
-  // Up once it listens for a second start: its socket is there.
-  bool listening = false;
-  for (int i = 0; i < 300 && !listening; ++i) {
+  // Up once its start-up has made the log folder (it then marks the
+  // preferences before the next event).
+  bool up = false;
+  for (int i = 0; i < 300 && !up; ++i) {
     p.waitForFinished(50);
-    std::vector<std::string> names;
-    (void)platform::listDirectory(home.path(), names);
-    for (const std::string& name : names)
-      if (name.rfind("trimora-", 0) == 0) listening = true;
+    up = platform::isDirectory(home.path() + "data/Trimora/Trimora Logs");
   }
-  ASSERT_TRUE(listening) << QString::fromLocal8Bit(p.readAll()).toStdString();
+  ASSERT_TRUE(up) << QString::fromLocal8Bit(p.readAll()).toStdString();
   p.terminate();  // SIGTERM
   ASSERT_TRUE(p.waitForFinished(30000));
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << QString::fromLocal8Bit(p.readAll()).toStdString();
@@ -89,6 +90,75 @@ TEST(Program, SigtermQuitsAsQuitDoesAndWritesThePreferences) {
   std::string written;
   ASSERT_TRUE(platform::readFile(folder + "Trimora Preferences", written));
   EXPECT_NE(written.find("[Starting Up]\nFirst Run 8=false\n"), std::string::npos) << written;
+}
+
+// Two starts on one configuration, at the same moment or 50 ms apart: one
+// program runs on and optimizes both starts' pages, the other start hands
+// its page over and ends.
+TEST(Program, TwoStartsGiveOneProgram) {
+  for (const int gapMs : {0, 50}) {
+    SCOPED_TRACE("gap " + std::to_string(gapMs) + " ms");
+    platform::TempFolder home;
+    const std::string site = home.path() + "site/", out = home.path() + "output/";
+    storeSetUp(home.path());
+    for (const char* page : {"a.html", "b.html"})
+      ASSERT_TRUE(platform::writeFileAtomic(site + page, "<p>page</p>   <!-- note -->\n"));
+
+    QProcess a, b;
+    for (QProcess* p : {&a, &b}) {
+      p->setProcessEnvironment(environmentIn(home.path()));
+      p->setProcessChannelMode(QProcess::MergedChannels);
+    }
+    a.start(TRIMORA_PROGRAM, {QString::fromStdString(site + "a.html")});
+    if (gapMs) QThread::msleep(gapMs);
+    b.start(TRIMORA_PROGRAM, {QString::fromStdString(site + "b.html")});
+    ASSERT_TRUE(a.waitForStarted(10000));
+    ASSERT_TRUE(b.waitForStarted(10000));
+
+    // One of them hands over and ends at once, with success.
+    QProcess* ended = nullptr;
+    for (int i = 0; i < 200 && !ended; ++i) {
+      if (a.waitForFinished(10)) ended = &a;
+      else if (b.waitForFinished(10)) ended = &b;
+    }
+    ASSERT_TRUE(ended) << "both run on";
+    QProcess* running = ended == &a ? &b : &a;
+    EXPECT_EQ(ended->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended->exitCode(), 0) << ended->readAll().toStdString();
+    // The other optimizes both pages.
+    bool both = false;
+    for (int i = 0; i < 400 && !both; ++i) {
+      running->waitForFinished(25);
+      both = platform::exists(out + "site/a.html") && platform::exists(out + "site/b.html");
+    }
+    EXPECT_TRUE(both) << running->readAll().toStdString();
+    EXPECT_EQ(running->state(), QProcess::Running);
+    running->terminate();
+    ASSERT_TRUE(running->waitForFinished(30000));
+    EXPECT_EQ(running->exitCode(), 0);
+  }
+}
+
+// A path that does not exist is named on the error output. Asked for
+// nothing else, the start fails, and makes nothing; beside a path that
+// exists, the program starts.
+TEST(Program, APathThatDoesNotExistIsNamed) {
+  platform::TempFolder home;
+  const std::string missing = home.path() + "site/gone.html";
+  const std::string said = "trimora: cannot find \"" + missing + "\": No such file or directory\n";
+  QString out;
+  EXPECT_EQ(runProgram(home.path(), &out, {QString::fromStdString(missing)}), 1) << out.toStdString();
+  EXPECT_TRUE(out.contains(QString::fromStdString(said))) << out.toStdString();
+  EXPECT_FALSE(platform::exists(home.path() + "Trimora"));
+
+  ASSERT_TRUE(platform::makeDirectories(home.path() + "site"));
+  ASSERT_TRUE(platform::writeFileAtomic(home.path() + "site/here.html", "<p>here</p>\n"));
+  EXPECT_EQ(runProgram(home.path(), &out,
+                       {"--quit-after-start", QString::fromStdString(home.path() + "site/here.html"),
+                        QString::fromStdString(missing)}),
+            0)
+      << out.toStdString();
+  EXPECT_TRUE(out.contains(QString::fromStdString(said))) << out.toStdString();
 }
 
 TEST(Program, StartsCreatesItsFilesAndQuits) {
