@@ -118,8 +118,9 @@ MenuEnabling menuEnabling(const MenuState& s) {
                      {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"});
       break;
     case FrontWindow::CodeEditor:
-      enable(out, {"FileSave", "EditFind"});
-      if (s.editorTextFound) enable(out, {"EditFindNext", "EditReplace"});
+      enable(out, {"FileSave"});
+      if (!s.editorPageLoading) enable(out, {"EditFind"});
+      if (s.editorTextFound && !s.editorPageLoading) enable(out, {"EditFindNext", "EditReplace"});
       textFieldItems(s, out, {"EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"});
       break;
     case FrontWindow::Other:

@@ -68,8 +68,10 @@ struct MenuState {
   bool dontShowTextEditLogMsg = false;
   bool dontShowBrokenLinksMsg = false;
 
-  // The code editor: its last search had a hit.
+  // The code editor: its last search had a hit; its page is still
+  // loading (nothing searches or edits it until it has loaded).
   bool editorTextFound = false;
+  bool editorPageLoading = false;
 
   // A modal question or sheet is showing: nothing new starts under it.
   bool questionShown = false;

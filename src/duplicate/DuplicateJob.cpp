@@ -180,6 +180,7 @@ void DuplicateJob::refreshJob() {
   status("Duplicating your original web folder");
   CountedWebFolderItems_ = 0;
   if (removedOld && copyWebFolder(dupTopName())) setUnfinished(Unfinished::No);
+  settleNotWritten();
   capitalizeDuplicate();
   writeToEventLog_ = true;
   if (hadOld)
@@ -245,6 +246,7 @@ void DuplicateJob::duplicateJob() {
     setUnfinished(Unfinished::No);
     result_.freshDuplicate = !itemsLeftOut_;
   }
+  settleNotWritten();
   result_.dupReady = true;
 }
 
@@ -424,11 +426,48 @@ void DuplicateJob::capitalizeDuplicate() {
 // clears the mark, so a later job completes it; true when it ran to its end
 // without a failed copy.
 bool DuplicateJob::copyWebFolder(const std::string& targetName) {
-  setUnfinished(Unfinished::Copying);
+  const std::vector<std::string> before = notWrittenBefore();
+  notWrittenBefore_ = {before.begin(), before.end()};
+  markNotWritten(before);
   copyFailed_ = false;
+  notWritten_.clear();
   Guard guard;
   if (guard.enterTop(webPath_)) DuplicateWebFolder(webPath_, outputPath_, targetName, guard);
   return !stopped() && !copyFailed_;
+}
+
+void DuplicateJob::settleNotWritten() {
+  if (!notWritten_.empty() && unfinished() == Unfinished::Copying) {
+    // The mark keeps what did not arrive; a stopped copy keeps what it had
+    // not met yet too.
+    std::vector<std::string> items;
+    for (const auto& failure : notWritten_) items.push_back(failure.first);
+    if (stopped()) items.insert(items.end(), notWrittenBefore_.begin(), notWrittenBefore_.end());
+    markNotWritten(items);
+  }
+  alertNotWritten();
+}
+
+void DuplicateJob::markNotWritten(const std::vector<std::string>& items) {
+  std::string mark(kMarkCopying);
+  std::set<std::string> named;
+  for (const std::string& item : items)
+    if (named.insert(item).second) mark += item + "\n";
+  (void)platform::writeFileAtomic(incompleteMark(), mark);
+}
+
+// What the mark of an unfinished copy says did not arrive.
+std::vector<std::string> DuplicateJob::notWrittenBefore() const {
+  std::string text;
+  std::vector<std::string> out;
+  if (!platform::readFile(incompleteMark(), text) || text.rfind(kMarkCopying, 0) != 0) return out;
+  for (std::size_t start = kMarkCopying.size(); start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
 }
 
 bool DuplicateJob::removeChild(const std::string& parent, const std::string& name) {

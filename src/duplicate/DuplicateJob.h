@@ -230,6 +230,20 @@ class DuplicateJob {
   std::string backupFolder() const;
   void capitalizeDuplicate();
   bool copyWebFolder(const std::string& targetName);  // true when complete
+  // A copy (or a folder) that the copy of the web folder or the backup
+  // copy could not write, named by shown (from "Rerozovar Output" or
+  // "Trimora Backup" on): a copy into the duplicate (srcPath, the web
+  // folder's item) is named in the log too. Kept with the mark of an
+  // incomplete duplicate, so that a later job that meets it again tries
+  // again without naming it once more.
+  void notWritten(int error, const std::string& shown, const std::string& srcPath = {});
+  // After the copies: the mark keeps what did not arrive, and one alert
+  // names what did not arrive this time and had not the last time.
+  void settleNotWritten();
+  void alertNotWritten();
+  std::vector<std::string> notWrittenBefore() const;
+  // Marks the duplicate unfinished, with what did not arrive.
+  void markNotWritten(const std::vector<std::string>& items);
   bool optimizeRunWillWrite(const dup::Entry& e, const std::string& srcPath) const;
   std::time_t shiftedDate(std::time_t sourceTime, std::tm& startMoment) const;
 
@@ -255,6 +269,11 @@ class DuplicateJob {
   bool writeToEventLog_ = false;
   bool needsOptimizing_ = false;
   bool copyFailed_ = false;        // the duplicate could not be written as it should
+  // What the copy could not write (from "Rerozovar Output" on, a folder
+  // ending "/"), with the error, in walk order; what an earlier job could
+  // not write, as its mark says.
+  std::vector<std::pair<std::string, int>> notWritten_;
+  std::set<std::string> notWrittenBefore_;
   bool sourceAlertShown_ = false;  // an unreadable item of the web folder was alerted
   bool itemsLeftOut_ = false;      // items of the web folder that no copy can take
   long progressMax_ = 0;

@@ -206,6 +206,14 @@ TEST(MenuEnabling, FollowsTheStateOfTheWindows) {
        },
        {"EditFindNext", "EditReplace"},
        {}},
+      {"code editor whose page is still loading: no search, Save on",
+       [](MenuState& s) {
+         s.front = FrontWindow::CodeEditor;
+         s.editorTextFound = true;
+         s.editorPageLoading = true;
+       },
+       {"FileSave"},
+       {"EditFind", "EditFindNext", "EditReplace"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

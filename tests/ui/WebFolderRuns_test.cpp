@@ -26,6 +26,7 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "support/ScopedEnv.h"
+#include "support/SmallDisk.h"
 #include "settings/WebFolderRecords.h"
 #include "support/TestHttpServer.h"
 #include "ui/TestServices.h"
@@ -624,6 +625,39 @@ TEST_F(WebFolderRuns, AnAddedWebFolderThatCannotBeDuplicatedIsToldAtOnce) {
   ASSERT_TRUE(platform::readFile(output + "Heron", left));
   EXPECT_EQ(left, "in the way");
   EXPECT_EQ(menuRows().size(), 3);
+}
+
+// A web folder that is a file system of its own (here mounted on its
+// folder) and whose name holds letters beyond ASCII is added like any
+// other: it joins the menu, its duplicate bears its name, and a run
+// optimizes its pages into it.
+TEST_F(WebFolderRuns, AMountedWebFolderNamedWithAccentsIsAddedAndRun) {
+  const std::string folder = root + "Sites/Caf\xC3\xA9 M\xC3\xBCller";
+  platform::makeDirectories(folder);
+  if (!testing::mountSmallDisk(folder, 1 << 20)) GTEST_SKIP() << "no mount allowed here";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{folder};
+  platform::writeFileAtomic(folder + "/index.html", kPage);
+  open();
+  t.files.answer({folder + "/"});
+  t.services.actions.action("ConfigureAddWebFolder")->trigger();
+  EXPECT_EQ(t.dialogs.count(), 0u) << t.dialogs.lastMessage();
+  ASSERT_EQ(menuRows().size(), 3);
+  EXPECT_EQ(t.state.thisWebFolderPath, folder + "/");
+  ASSERT_EQ(t.jobs.started, (std::vector<std::string>{"duplicate"}));
+  t.jobs.runNext();
+  const std::string copy = output + "Caf\xC3\xA9 M\xC3\xBCller/index.html";
+  std::string copied;
+  ASSERT_TRUE(platform::readFile(copy, copied));
+  EXPECT_EQ(copied, kPage);
+
+  QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+  t.jobs.runNext();
+  ASSERT_TRUE(platform::readFile(copy, copied));
+  EXPECT_LT(copied.size(), std::string(kPage).size());
+  EXPECT_TRUE(holds(loggedFiles(), "Caf\xC3\xA9 M\xC3\xBCller/index.html"));
 }
 
 TEST_F(WebFolderRuns, SortKeepsTheCurrentWebFolder) {

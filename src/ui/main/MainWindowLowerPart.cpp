@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "app/MainPrefs.h"
 #include "ui/app/QtText.h"
 #include "ui/main/MainWindow.h"
 
@@ -32,7 +33,7 @@ void MainWindow::ShowControls() {
 bool MainWindow::lowerPartHidden() const { return c_.lowerPart->isHidden(); }
 
 void MainWindow::setAdvancedControls(bool shown) {
-  c_.SelectAFolder->setText(shown ? "Fo&lder -" : "Fo&lder");
+  c_.SelectAFolder->setText(QString::fromUtf8(MainPrefs::folderCaption(shown)));
   c_.doRecursive->setVisible(shown);
   // "Recursive" beside "Folder -" needs more width than the basic scope
   // column: the window grows rather than push the hint and the view

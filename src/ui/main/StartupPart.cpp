@@ -52,7 +52,8 @@ void StartupPart::startUp(std::function<void()> done) {
   done_ = std::move(done);
   AppState& app = window.services().state;
   if (app.isQuitting) return;
-  applyStoredKeys(readMainWindowKeys(app.AppPrefs));
+  applyStoredKeys(
+      readMainWindowKeys(app.AppPrefs, window.controls().SelectAFolder->text().toStdString()));
   keysRead_ = true;
 
   if (app.thisWebFolderPath.find('/') == std::string::npos) {
