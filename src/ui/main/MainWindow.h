@@ -59,13 +59,14 @@ class MainWindow : public QMainWindow {
   enum class PartsOrder { AsAdded, Reversed };
   void setPartsOrder(PartsOrder order) { partsOrder_ = order; }
 
-  // While a job runs or the preferences window is open, the controls that
-  // start or change work are off; EnableControls gives them back as the
+  // While a job runs, the update check waits or the preferences window is
+  // open, the controls that start or change work are off; EnableControls gives them back as the
   // scope, Smart Handling and the log area allow. When is the enabling's
   // to say (MenuEnabling::controlsLocked, applied by applyMenuResult).
   void DisableControls();
   void EnableControls();
-  // Whether they are off now (a job at work, the preferences window open).
+  // Whether they are off now (a job at work, the update check waiting, the
+  // preferences window open).
   bool controlsLocked() const;
 
   // The lower part: HideControls hides every control below the log area,
