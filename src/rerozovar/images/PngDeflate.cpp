@@ -133,20 +133,23 @@ bool zopfliCompress(const std::vector<std::uint8_t>& in, int iterations, std::st
 
 }  // namespace
 
-// A unit of work is one byte through one of zopfli's iterations; a pass
-// costs two more per byte for what it does besides its iterations
-// (splitting the blocks, its caches). On this program's pictures a unit
-// takes about half a microsecond, and between a third and twice that on a
-// picture of long runs, so the budget is near the one second, plus one per
-// MB of image data, at most ten, that it was made to take.
-constexpr std::uint64_t kPassUnits = 2;
+// A unit of work is one byte through one of zopfli's iterations, about
+// half a microsecond; a pass costs six more per byte for what it does
+// besides its iterations (splitting the blocks, its caches), and some
+// twenty thousand (ten milliseconds) whatever its size. Measured on icons
+// and wallpapers, a pass takes between half and twice that. The budget is
+// near one second plus four per MB of image data, at most ten: on the
+// pictures measured, about what the time budget it replaces let zopfli
+// take, and no zopfli on a filtering of over some 2.8 MB.
+constexpr std::uint64_t kPassUnits = 6;
+constexpr std::uint64_t kPassFixedUnits = 20'000;
 constexpr std::uint64_t kUnitsPerSecond = 2'000'000;
 
 ZopfliBudget::ZopfliBudget(std::size_t bytes)
-    : total_(std::min<std::uint64_t>(10 * kUnitsPerSecond, kUnitsPerSecond + 2 * std::uint64_t{bytes})) {}
+    : total_(std::min<std::uint64_t>(10 * kUnitsPerSecond, kUnitsPerSecond + 8 * std::uint64_t{bytes})) {}
 
 std::uint64_t ZopfliBudget::cost(std::size_t bytes, int iterations) {
-  return std::uint64_t{bytes} * (kPassUnits + static_cast<std::uint64_t>(std::max(1, iterations)));
+  return kPassFixedUnits + std::uint64_t{bytes} * (kPassUnits + static_cast<std::uint64_t>(std::max(1, iterations)));
 }
 
 bool ZopfliBudget::take(std::uint64_t work) {
