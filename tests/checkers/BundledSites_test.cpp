@@ -1,6 +1,7 @@
 // Sites as today's bundling generators write them, run through the real
 // processing run with one and with eight workers: bundles and pages of one
-// line that end without a line end.
+// line that end without a line end, and pages a component framework
+// rendered on the server for its script to take over in the browser.
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,6 @@
 
 namespace trimora {
 namespace {
-
-// The duplicates an optimize run with the settings leaves, on one worker
-// and on eight.
-std::vector<std::map<std::string, std::string>> optimizedOnOneAndEight(testing::Site& site,
-                                                                       Settings s) {
-  std::vector<std::map<std::string, std::string>> duplicates;
-  for (int workers : {1, 8}) {
-    s.set("WorkerThreads", static_cast<long long>(workers));
-    duplicates.push_back(
-        testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::Optimize)).duplicate);
-  }
-  return duplicates;
-}
 
 // The defaults, and every option that takes something away on as well.
 std::vector<Settings> defaultAndRemovingAll() {
@@ -67,18 +55,102 @@ TEST(BundledSites, CopiesGainNoLineEndAtTheirEndAndNoLoneReturn) {
   testing::Site site;
   for (const auto& [rel, text] : files) site.file("Sites/Shop/" + rel, text);
   for (const Settings& s : defaultAndRemovingAll()) {
-    for (const auto& duplicate : optimizedOnOneAndEight(site, s)) {
-      for (const auto& [rel, text] : files) {
-        const std::string& copy = duplicate.at("Shop/" + rel);
-        if (rel != "index.html") EXPECT_LE(copy.size(), text.size()) << rel << "\n" << copy;
-        EXPECT_EQ(endsWithLineEnd(copy), endsWithLineEnd(text)) << rel << "\n" << copy;
-        EXPECT_EQ(loneReturns(copy), 0u) << rel << "\n" << copy;
-      }
-      // What the steps did still happened, with line feeds.
-      EXPECT_NE(duplicate.at("Shop/index.html").find("\n<meta name=\"x\""), std::string::npos)
-          << duplicate.at("Shop/index.html");
-      EXPECT_EQ(duplicate.at("Shop/assets/js/mapped.js"), "f();");
+    // Eight workers write what one writes.
+    const auto duplicate = testing::runOnOneAndEight(site, s, RunFunction::Optimize).duplicate;
+    for (const auto& [rel, text] : files) {
+      const std::string& copy = duplicate.at("Shop/" + rel);
+      if (rel != "index.html") EXPECT_LE(copy.size(), text.size()) << rel << "\n" << copy;
+      EXPECT_EQ(endsWithLineEnd(copy), endsWithLineEnd(text)) << rel << "\n" << copy;
+      EXPECT_EQ(loneReturns(copy), 0u) << rel << "\n" << copy;
     }
+    // What the steps did still happened, with line feeds.
+    EXPECT_NE(duplicate.at("Shop/index.html").find("\n<meta name=\"x\""), std::string::npos)
+        << duplicate.at("Shop/index.html");
+    EXPECT_EQ(duplicate.at("Shop/assets/js/mapped.js"), "f();");
+  }
+}
+
+// Pages as the frameworks render them on the server (cut down from their
+// real output). Their scripts walk every comment and every text node the
+// server wrote, white space between two elements too: the copy keeps the
+// markup byte for byte.
+const std::map<std::string, std::string>& frameworkPages() {
+  static const std::map<std::string, std::string> pages = {
+      {"vue.html",
+       "<!DOCTYPE html>\n<html lang=\"en-US\">\n  <head>\n    <title>Trial</title>\n  </head>\n"
+       "  <body>\n    <div id=\"app\"><!--[--><!--[--><div class=\"Layout\" data-v-5d98c3a5>"
+       "<!--[--><!--]--><!--[--><span tabindex=\"-1\" data-v-0b0ada53></span> "
+       "<a href=\"#VPContent\" class=\"VPSkipLink\" data-v-0b0ada53> Skip to content </a>"
+       "<!--]--><!----><header class=\"VPNav\"><!--v-if--></header><!--teleport start-->"
+       "<!--teleport end--><p>\n  a  b\n</p></div><!--]--><!--]--></div>\n  </body>\n</html>\n"},
+      {"react.html",
+       "<!doctype html>\n<html lang=\"en\"><head><title>Docs</title></head><body>\n"
+       "<div id=\"__docusaurus\"><div role=\"region\" aria-label=\"Skip\"><a href=\"#main\">"
+       "Skip</a></div><article><header><h1>Page</h1></header>\n<p>Count: <!-- -->5<!-- --> "
+       "times</p>\n<ul>\n<li>one</li>\n<li>two</li>\n</ul><!--$--><div>later</div><!--/$-->"
+       "<!--$?--><template id=\"B:0\"></template><!--/$--><p></p><b></b></article></div>\n"
+       "</body>\n</html>"},
+      {"svelte.html",
+       "<!doctype html>\n<html lang=\"en\">\n\t<head>\n\t\t<meta charset=\"utf-8\" />\n"
+       "\t\t<!--1uha8ag--><!----><title>Home</title>\n\t</head>\n"
+       "\t<body data-sveltekit-preload-data=\"hover\">\n\t\t<div style=\"display: contents\">"
+       "<!--[--><!--[0--><!--[--><nav><a href=\"/\">Home</a> <a href=\"/about\">About</a></nav> "
+       "<main><!--[--><h1>Welcome</h1> <p>Visit</p> <!--[-1--><p>not yet</p><!--]--><!--]-->"
+       "<!----></main><!--]--><!--]--> <!--[-1--><!--]--><!--]-->\n\t\t\t\n\t\t</div>\n"
+       "\t</body>\n</html>\n"},
+      {"astro.html",
+       "<!DOCTYPE html><html lang=\"en\"> <head><title>Astro</title></head> <body> "
+       "<!-- site navigation --> <nav><a href=\"/\">Home</a></nav> <main> "
+       "<astro-island uid=\"1iqgqK\" component-url=\"/_astro/Counter.js\" ssr=\"\" "
+       "client=\"load\"><div class=\"react-counter\"><button>React count: <!-- -->1</button>"
+       "<span>a<!-- -->b</span></div><!--astro:end--></astro-island> </main> </body></html>"},
+      {"solid.html",
+       "<html><head><title>Solid</title></head><body><div data-hk=\"s00000\" class=\"box\">"
+       "<button>Solid: <!--$-->0<!--/--></button><!--$--><p data-hk=\"s000010\">zero</p>"
+       "<!--/--><!--$--><i data-hk=\"s000020\"><!--$-->p<!--/--> </i><!--/--></div><!--xs-->"
+       "</body></html>"},
+      {"lit.html",
+       "<!doctype html>\n<html>\n<head>\n  <title>Lit</title>\n</head>\n<body>\n"
+       "  <!--lit-part Yxaz/8/Mu9I=--><my-greeting  name=\"Reader\"><template "
+       "shadowrootmode=\"open\"><!--lit-part u/oKfztrhNc=--><p>Hello, <!--lit-part-->Reader"
+       "<!--/lit-part-->!</p>\n      <!--lit-node 2--><button >Count: <!--lit-part-->0"
+       "<!--/lit-part--></button>\n      <!--lit-part--><!--/lit-part--></template>"
+       "</my-greeting>\n  <!--/lit-part-->\n</body>\n</html>\n"},
+      {"qwik.html",
+       "<!DOCTYPE html><html lang=\"en-us\" q:render=\"static-ssr\" q:container=\"paused\">"
+       "<!--qv q:id=0 q:key=tntn:Qb_0--><head q:head><title q:head>Qwik</title><!--/qv--></head>"
+       "<body lang=\"en\"><!--qv q:key=ni_2--><h1>Hi</h1><button q:id=\"9\">Qwik count: "
+       "<!--t=a-->0<!----></button><!--/qv--></body><!--/qv--></html>"},
+  };
+  return pages;
+}
+
+const std::string kKitPage =
+    "<html><body data-sveltekit-preload-data=\"hover\">\n\t\t<div style=\"display: contents\">"
+    "<!--[--><p>a</p> <p>b</p><!--]-->\n\t\t\t\n\t\t\t<script>\n\t\t\t\t{\n"
+    "\t\t\t\t\tconst element = document.currentScript.parentElement;   // the root\n"
+    "\t\t\t\t}\n\t\t\t</script>\n\t\t</div>\n\t</body>\n</html>\n";
+
+TEST(BundledSites, PagesAFrameworkTakesOverKeepTheirMarkup) {
+  testing::Site site;
+  for (const auto& [name, page] : frameworkPages()) site.file("Sites/Shop/" + name, page);
+  // A page no framework takes over is optimized as ever; only its comments
+  // that hold no word, and those a script may read by name, stay.
+  site.file("Sites/Shop/kit.html", kKitPage);
+  site.file("Sites/Shop/plain.html",
+            "<p>a</p>\n<!---->\n<!-- ======== -->\n<!-- a note -->\n<ul>\n  <li>x</li>\n</ul>\n"
+            "<!--1uha8ag--> <!-- / -->\n");
+  for (const Settings& s : defaultAndRemovingAll()) {
+    const auto duplicate = testing::runOnOneAndEight(site, s, RunFunction::Optimize).duplicate;
+    for (const auto& [name, page] : frameworkPages())
+      EXPECT_EQ(duplicate.at("Shop/" + name), page) << name;
+    EXPECT_EQ(duplicate.at("Shop/plain.html"),
+              "<p>a</p><!---->\n<!-- ======== --><ul><li>x</li></ul><!--1uha8ag--> <!-- / -->\n");
+    // The scripts of such a page are still shrunk, the markup around them not.
+    const std::string& kit = duplicate.at("Shop/kit.html");
+    EXPECT_LT(kit.size(), kKitPage.size()) << kit;
+    EXPECT_TRUE(kit.starts_with(kKitPage.substr(0, kKitPage.find("<script>") + 8))) << kit;
+    EXPECT_TRUE(kit.ends_with(kKitPage.substr(kKitPage.find("</script>")))) << kit;
   }
 }
 
