@@ -11,7 +11,7 @@
 //
 // DIR is any folder with "npm i playwright-core" done in it; Chromium is
 // /usr/bin/chromium (CHROMIUM names another). Each folder is served on
-// 127.0.0.1 by "python3 -m http.server". The pages are the --page paths,
+// 127.0.0.1 by "python3 -m http.server"; nothing is fetched from other hosts. The pages are the --page paths,
 // else the folder's .html files (at most N, 25 unless told), index pages
 // first. Exit 0 when every page agrees, 1 when one differs, 2 on bad use.
 'use strict';
@@ -141,6 +141,10 @@ async function visit(context, base, rel, link) {
   const said = [];
   let when = '';  // what the console says after the click is told so
   page.on('console', m => {
+    // Other hosts are not asked (see the route below): what fails there is
+    // no difference between the two.
+    const from = m.location().url;
+    if (/^Failed to load/.test(m.text()) && from && new URL(from).hostname !== '127.0.0.1') return;
     if (['error', 'warning'].includes(m.type()) || /hydrat|mismatch/i.test(m.text()))
       said.push(when + m.type() + ': ' + m.text().split('\n')[0].slice(0, 160) +
                 (/^Failed to load/.test(m.text()) ? ' ' + new URL(m.location().url).pathname : ''));
@@ -201,6 +205,12 @@ function firstDifference(a, b) {
     headless: true,
     args: flags,
     viewport: {width: 1280, height: 800},
+  });
+  // Only the two folders are served: nothing is fetched from elsewhere.
+  await context.route('**/*', route => {
+    const u = new URL(route.request().url());
+    return /^(http|ws)s?:$/.test(u.protocol) && u.hostname !== '127.0.0.1' ? route.abort()
+                                                                         : route.continue();
   });
   let differ = 0;
   try {
