@@ -145,8 +145,10 @@ void runPage(PageJob& job, const std::string& sourceFile, std::string content,
   // End of the page: what is written.
   if (!job.handled) job.observer.status("Excluding file:  " + job.PageName);
   job.lengthAfter = static_cast<long long>(job.text.size());
-  if (job.isCorrupt() || job.noHandling || job.hasFileMarker || !job.doText || notAsciiBytes ||
-      !job.keptNote.empty()) {
+  // An image has no text to write as read: its sizes are its file's and
+  // its copy's (the image branch measures the copy).
+  if (!job.isImage && (job.isCorrupt() || job.noHandling || job.hasFileMarker || !job.doText ||
+                       notAsciiBytes || !job.keptNote.empty())) {
     // Written as read, without the inserted code, which therefore counts
     // for nothing: the row gives what the copy lost against the page as
     // read (the waste white space of a page that cannot be protected).
