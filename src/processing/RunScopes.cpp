@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/ResourceFork.h"
+#include "processing/DuplicateTree.h"
 #include "processing/FileOK.h"
 #include "processing/FolderWalk.h"
 #include "processing/InOrderScheduler.h"
@@ -118,8 +119,10 @@ void RunScopes::locate(Entry& e) const {
 // The eligibility test, against the duplicate of the entry's own web folder.
 bool RunScopes::eligible(const Entry& e) const {
   Eligibility r = folders_.rules();
-  if (e.owner.found && !folders_.isCurrent(e.owner))
+  if (e.owner.found && !folders_.isCurrent(e.owner)) {
     r.duplicatePath = folders_.duplicateOf(e.owner);
+    r.duplicateFolders = std::make_shared<DuplicateTree::MirroredFolders>(e.owner.folder, r.duplicatePath);
+  }
   return OptimizeModule::FileOK(e.path, e.relPath, r);
 }
 

@@ -377,7 +377,7 @@ std::string CheckTagsModule::writeBack(std::string pageText, LineEnds ends,
   const RunPlaces& at = where();
   std::string out;
   if (at.insideWebFolder(filePath) && !relPath.empty())
-    out = at.duplicatePath + std::string(relPath);
+    out = at.inDuplicate(relPath);
   else if (scope() == links::Scope::File || scope() == links::Scope::Folder)
     out = at.outputPath + (relPath.empty() ? pageName_ : std::string(relPath));
   if (out.empty() || out == std::string(relPath))

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "app/MainPrefs.h"
+#include "ui/app/QtText.h"
 #include "ui/main/MainWindow.h"
 
 namespace trimora::ui {
@@ -54,9 +55,22 @@ void MainWindow::triangleToggled(bool expanded) {
 }
 
 void MainWindow::setCodeFieldText(const QString& text, CodeFieldKind kind) {
+  if (kind != CodeFieldKind::UpdateLog) putUpdateLogAside();
   c_.CodeField->setPlainText(text);
   state_.codeFieldKind = kind;
   stateChanged();
+}
+
+void MainWindow::hideCodeField() {
+  putUpdateLogAside();
+  c_.CodeField->hide();
+  stateChanged();
+}
+
+void MainWindow::putUpdateLogAside() {
+  if (state_.codeFieldKind != CodeFieldKind::UpdateLog) return;
+  const QString log = c_.CodeField->toPlainText();
+  if (!log.isEmpty()) state_.tempCode = utf8(log);
 }
 
 }  // namespace trimora::ui
