@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <functional>
 #include <ostream>
 
 #include <map>
@@ -30,6 +31,10 @@
 #include "settings/SmartHandling.h"
 #include "ui/Mnemonics.h"
 #include "ui/TestServices.h"
+#include "ui/guidance/AboutTMR.h"
+#include "ui/guidance/Guidance.h"
+#include "ui/main/BrokenLinksPart.h"
+#include "ui/main/FindPart.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
@@ -163,6 +168,105 @@ TEST_F(KeyboardTest, EveryMnemonicOfAWindowIsItsOwn) {
   window->setAdvancedControls(true);
   EXPECT_EQ(clashes(window.get()), QStringList());
   EXPECT_EQ(clashes(&prefs()), QStringList());
+}
+
+// Ctrl+Q quits from every window, those whose bar has no Quit and those
+// without a bar; the small windows start with the keyboard on their
+// default button, or in the field to type in.
+TEST_F(KeyboardTest, CtrlQQuitsFromEveryWindowAndTheSmallOnesStartOnTheirDefaultButton) {
+  int quits = 0;
+  t.actions.setHandler("FileQuit", [&] { ++quits; });
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  Guidance guidance(t.services);
+  guidance.setParentWindow(window.get());
+  struct Shown {
+    const char* what;
+    std::function<QWidget*()> show;
+    const char* keyboard;  // where the keyboard starts
+  };
+  const Shown windows[] = {
+      {"Preferences",
+       [&]() -> QWidget* {
+         prefs().showPrefs(0);
+         return &prefs();
+       },
+       "SavePrefButton"},
+      {"About",
+       [&]() -> QWidget* {
+         guidance.showAbout();
+         return guidance.aboutWindow();
+       },
+       "CloseButton1"},
+      {"the broken-links notice",
+       [&]() -> QWidget* {
+         window->part<BrokenLinksPart>()->showBrokenLinksAdvice();
+         return window->part<BrokenLinksPart>()->notice();
+       },
+       "OKBrokenLinks"},
+      {"Find",
+       [&]() -> QWidget* {
+         window->part<FindPart>()->EditFind();
+         return QApplication::activeModalWidget();
+       },
+       "FindText"},
+  };
+  for (const Shown& w : windows) {
+    SCOPED_TRACE(w.what);
+    QWidget* shown = w.show();
+    ASSERT_TRUE(shown);
+    shown->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == shown; }))
+        << nameOf(QApplication::focusWidget()).toStdString();
+    EXPECT_EQ(nameOf(QApplication::focusWidget()).toStdString(), w.keyboard);
+    const int before = quits;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, before + 1);
+    if (shown == &prefs()) prefs().cancel();
+    shown->close();
+    QCoreApplication::processEvents();
+  }
+}
+
+// Home and End (with Ctrl or without) go to the first and the last row
+// that names a file; Space selects a row also before an arrow key made one
+// current.
+TEST_F(KeyboardTest, TheLogListTakesHomeEndAndSpaceAsAList) {
+  LogListPart* part = window->part<LogListPart>();
+  part->appendRows({{{"", "", ""}, ""},
+                    {{"- Optimized Files", "", ""}, ""},
+                    {{"Site/a.html", "  1200", " 12"}, ""},
+                    {{"Site/b.css", "   340", " 8"}, ""},
+                    {{" ", "", ""}, ""},
+                    {{"Average load and display time of your site is 35% faster", "", ""}, ""}});
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTableView* list = c().LogList;
+  list->setFocus();
+  const auto selected = [&] {
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    return rows.size() == 1 ? rows.front().row() : -1;
+  };
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int row;
+  } presses[] = {{Qt::Key_End, Qt::NoModifier, 3},
+                 {Qt::Key_Home, Qt::ControlModifier, 2},
+                 {Qt::Key_End, Qt::ControlModifier, 3},
+                 {Qt::Key_Home, Qt::NoModifier, 2}};
+  for (const auto& p : presses) {
+    QTest::keyClick(list, p.key, p.mods);
+    EXPECT_EQ(selected(), p.row) << QKeySequence(p.mods | p.key).toString().toStdString();
+  }
+
+  // A list of one row, its rows come after the list took the focus.
+  part->clearRows();
+  part->appendRows({{{"Site/a.html", "  1200", " 12"}, ""}});
+  ASSERT_TRUE(list->hasFocus());
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_EQ(selected(), 0);
 }
 
 TEST_F(KeyboardTest, F1OpensTheManualAndPreferencesHasTheDesktopsKey) {

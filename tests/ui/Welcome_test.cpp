@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
@@ -284,6 +285,47 @@ TEST_F(WelcomeTest, EveryMnemonicOfEachPageIsItsOwn) {
   click("NextButton");
   EXPECT_EQ(named<QPushButton>("NextButton")->text(), "F&inish");
   EXPECT_EQ(clashes(wizard), QStringList()) << "F&inish beside the &File menu";
+}
+
+// The keyboard alone: it starts on Next; each press of Return is one
+// action whatever the platform theme does at the key's release (a theme
+// whose buttons take Return presses a button again there if it is still
+// down), a focused button takes Return for itself, and Escape and F1 do
+// what they do in every window.
+TEST_F(WelcomeTest, EachKeyPressDoesOneThingAndTheKeyboardStartsOnNext) {
+  int manuals = 0;
+  t.actions.setHandler("HelpShowManual", [&] { ++manuals; });
+  QSignalSpy quit(wizard.data(), &Welcome::quitRequested);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+  auto* next = named<QPushButton>("NextButton");
+  EXPECT_EQ(QApplication::focusWidget(), next);
+
+  t.files.answer({shop});
+  QTest::keyPress(next, Qt::Key_Return);
+  EXPECT_FALSE(next->isDown()) << "left down, the release would press it again";
+  QTest::keyRelease(next, Qt::Key_Return);
+  QTest::qWait(250);  // longer than an animated click lasts
+  EXPECT_EQ(t.files.requests.size(), 1u) << "one folder chooser";
+  EXPECT_EQ(wizard->page(), 1);
+
+  // On Browse, Return browses (cancelled: the page stays).
+  auto* browse = named<QPushButton>("BrowseButton");
+  browse->setFocus(Qt::TabFocusReason);
+  t.files.answer({});
+  QTest::keyClick(browse, Qt::Key_Return);
+  ASSERT_EQ(t.files.requests.size(), 2u);
+  EXPECT_EQ(t.files.requests.back().prompt, "Choose a folder to hold the Rerozovar Output folder:");
+  EXPECT_EQ(wizard->page(), 1);
+  // Where no control takes it, Return presses Next: once.
+  QTest::keyClick(wizard, Qt::Key_Return);
+  EXPECT_EQ(wizard->page(), 2);
+  EXPECT_EQ(t.files.requests.size(), 2u);
+
+  QTest::keyClick(wizard, Qt::Key_F1);
+  EXPECT_EQ(manuals, 1);
+  EXPECT_TRUE(t.actions.action("HelpShowManual")->isEnabled()) << "Help › Manual as well";
+  QTest::keyClick(wizard, Qt::Key_Escape);
+  EXPECT_EQ(quit.count(), 1) << "as the close box does";
 }
 
 TEST_F(WelcomeTest, TheHeadingIsWholeWithAMarginAtEachSide) {

@@ -81,7 +81,6 @@ QLabel* pathText(QWidget* parent, const char* name) {
 QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
   return b;
 }
 
@@ -204,7 +203,6 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
   BrowseButton_ = button(this, "BrowseButton", QStringLiteral("&Browse..."));
   BackButton_ = button(this, "BackButton", QStringLiteral("&Go Back"));
   NextButton_ = button(this, "NextButton", QStringLiteral("&Next"));
-  NextButton_->setDefault(true);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(QuitButton_);
@@ -238,11 +236,10 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
   layout->addSpacing(12);
   layout->addLayout(body, 1);
 
-  // Return presses Next, the default button, wherever the focus is.
-  for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-    auto* shortcut = new QShortcut(key, this);
-    connect(shortcut, &QShortcut::activated, NextButton_, [this] { NextButton_->animateClick(); });
-  }
+  // Return presses Next, the default button, unless a focused button
+  // takes it for itself; Escape does what a close does.
+  returnPresses(this, NextButton_);
+  connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &QWidget::close);
   ChosenWebFolder_->setAccessibleName(QStringLiteral("Web folder"));
   ChosenOutputFolder_->setAccessibleName(QStringLiteral("Output path"));
   Settings_->setAccessibleName(QStringLiteral("These are your settings"));

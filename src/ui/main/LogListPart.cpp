@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
@@ -15,6 +16,7 @@
 
 #include "logs/LogArea.h"
 #include "logs/LogLines.h"
+#include "logs/RowKinds.h"
 #include "logs/RowTexts.h"
 #include "text/Text.h"
 #include "ui/app/EventHook.h"
@@ -66,6 +68,9 @@ LogListPart::LogListPart(MainWindow& w) : MainWindowPart(w), model_(new LogListM
   new EventHook(list->viewport(), [this](QEvent* e) {
     if (e->type() == QEvent::Resize) applyColumnWidths();
     return false;
+  });
+  new EventHook(list, [this](QEvent* e) {
+    return e->type() == QEvent::KeyPress && keyPressed(*static_cast<QKeyEvent*>(e));
   });
 
   flushTimer_.setSingleShot(true);
@@ -286,6 +291,39 @@ void LogListPart::headerPressed() {
   flushRows();
   model_->keepFileRows();
   window.stateChanged();
+}
+
+bool LogListPart::keyPressed(const QKeyEvent& key) {
+  QTableView* list = window.controls().LogList;
+  const std::size_t rows = model_->size();
+  if (rows == 0) return false;
+  const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+  const bool home = key.key() == Qt::Key_Home, end = key.key() == Qt::Key_End;
+  std::size_t to = 0;
+  if ((home || end) && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) {
+    // A list's first or last row, with or without Ctrl: the one that names
+    // a file (the log's blank, heading and summary rows name none), else
+    // the very first or last.
+    to = home ? 0 : rows - 1;
+    for (std::size_t i = 0; i < rows; ++i) {
+      const std::size_t r = home ? i : rows - 1 - i;
+      if (logs::isFileRow(model_->cell(r, 0))) {
+        to = r;
+        break;
+      }
+    }
+  } else if ((key.key() == Qt::Key_Space || key.key() == Qt::Key_Select) && mods == Qt::NoModifier &&
+             !list->currentIndex().isValid()) {
+    // No row has been current yet (the rows came after the list took the
+    // focus): Space selects the first, as it selects the current one.
+    to = 0;
+  } else {
+    return false;
+  }
+  const QModelIndex index = model_->index(static_cast<int>(to), 0);
+  list->setCurrentIndex(index);
+  list->scrollTo(index);
+  return true;
 }
 
 void LogListPart::copyRow(int row) {
