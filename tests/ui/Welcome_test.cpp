@@ -15,7 +15,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
@@ -31,6 +33,7 @@
 #include "ui/TestServices.h"
 #include "ui/ThreadlessJobRunner.h"
 #include "ui/app/ElidedLabel.h"
+#include "ui/app/ScreenFit.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/FirstRunWizard.h"
 #include "ui/main/MainWindow.h"
@@ -65,6 +68,8 @@ class WelcomeTestWith : public ::testing::Test {
     ASSERT_EQ(runStartup(root + "config/Trimora/", root + "share/Trimora/", t.state, t.dialogs), StartupOutcome::Run);
     t.state.homeFolder = root;
 
+    // As the program fits every window to its screen.
+    fitter.reset(fitWindowsToScreens(testApp()));
     main = std::make_unique<MainWindow>(t.services);
     main->open();
     firstRun.show = [this] {
@@ -119,6 +124,7 @@ class WelcomeTestWith : public ::testing::Test {
     void showWizard() override { show(); }
   } firstRun;
   TestServicesWith<ScriptedDialogs, Jobs> t;
+  std::unique_ptr<QObject> fitter;
   std::string root;
   testing::ScopedEnv home;  // the user's Sites and Documents folders are in root
   std::string sites, shop, prefsFile;
@@ -326,6 +332,41 @@ TEST_F(WelcomeTest, EachKeyPressDoesOneThingAndTheKeyboardStartsOnNext) {
   EXPECT_TRUE(t.actions.action("HelpShowManual")->isEnabled()) << "Help › Manual as well";
   QTest::keyClick(wizard, Qt::Key_Escape);
   EXPECT_EQ(quit.count(), 1) << "as the close box does";
+}
+
+// Run on a screen of 1024×600 at 144 dpi as well (SmallScreen_test): each
+// page's texts whole, the summary's last line and the exit text too.
+TEST_F(WelcomeTest, EveryPageShowsItsTextsWholeOnItsScreen) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+  const QRect screen = wizard->screen()->availableGeometry();
+  const auto whole = [&] {
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen.contains(wizard->frameGeometry())) << step();
+    QWidget* page = named<QStackedWidget>("PagePanel1")->currentWidget();
+    for (QLabel* l : page->findChildren<QLabel*>()) {
+      if (!l->isVisibleTo(wizard) || l->text().isEmpty()) continue;
+      const QRect r(l->mapTo(wizard, QPoint(0, 0)), l->size());
+      EXPECT_TRUE(wizard->rect().contains(r)) << l->objectName().toStdString() << ", " << step();
+      EXPECT_GE(l->height(), l->heightForWidth(l->width())) << l->objectName().toStdString() << ", " << step();
+    }
+    for (const char* b : {"NextButton", "QuitButton"}) {
+      const QWidget* w = named(b);
+      EXPECT_TRUE(wizard->rect().contains(QRect(w->mapTo(wizard, QPoint(0, 0)), w->size()))) << b;
+    }
+  };
+  whole();
+  chooseWebFolder(shop);
+  whole();
+  click("NextButton");
+  whole();
+  click("NextButton");
+  choose("RadioButton2");  // with the dial-up note
+  whole();
+  click("NextButton");
+  ASSERT_EQ(wizard->page(), 4);
+  EXPECT_TRUE(textOf("Settings").endsWith("Internet connection: Dialup"));
+  EXPECT_TRUE(textOf("ExitWizard").endsWith("will be duplicated."));
+  whole();
 }
 
 TEST_F(WelcomeTest, TheHeadingIsWholeWithAMarginAtEachSide) {

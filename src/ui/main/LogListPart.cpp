@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 
@@ -54,6 +55,7 @@ LogListPart::LogListPart(MainWindow& w) : MainWindowPart(w), model_(new LogListM
   // Rows of one height, so a long log costs the view nothing per row.
   list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
+  keepFiveRows();
   list->setWordWrap(false);
   list->horizontalHeader()->setSectionsClickable(true);
   list->horizontalHeader()->setSortIndicatorShown(false);
@@ -165,6 +167,16 @@ void LogListPart::applyTextSize() {
     w->setFont(font);
   }
   c.LogList->verticalHeader()->setDefaultSectionSize(c.LogList->fontMetrics().height() + 4);
+  keepFiveRows();
+}
+
+void LogListPart::keepFiveRows() {
+  // The log gives up height to the controls below it on a short screen, but
+  // never its last five rows: they go on scrolling instead.
+  QTableView* list = window.controls().LogList;
+  list->setMinimumHeight(2 * list->frameWidth() + list->horizontalHeader()->sizeHint().height() +
+                         5 * list->verticalHeader()->defaultSectionSize() +
+                         list->horizontalScrollBar()->sizeHint().height());
 }
 
 void LogListPart::appendRows(std::vector<LogListRow> rows) {

@@ -77,6 +77,7 @@ class LogListPart : public MainWindowPart {
   int figureWidth(int column) const;  // the widest text of an optimize column, in bold
   void widenForFigures();             // after rows came: no figure cut short
   void applyTextSize();
+  void keepFiveRows();  // the list's least height
 
   LogListModel* model_;
   void feedBatch();
