@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -227,6 +228,25 @@ TEST_F(KeyboardTest, CtrlQQuitsFromEveryWindowAndTheSmallOnesStartOnTheirDefault
     shown->close();
     QCoreApplication::processEvents();
   }
+}
+
+// Return on a notice's "Don't show this message again." box answers the
+// notice and leaves the box as it was, whatever the theme's buttons do with
+// Return; Space ticks it.
+TEST_F(KeyboardTest, ReturnOnANoticesCheckBoxAnswersAndNeverTicksIt) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  t.actions.action("FileOpenLogwithTextEdit")->trigger();
+  auto* notice = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  ASSERT_TRUE(notice);
+  auto* box = notice->findChild<QCheckBox*>("DontShowMsg1");
+  box->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(box, Qt::Key_Space);
+  ASSERT_TRUE(box->isChecked());
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(notice->result(), QDialog::Accepted);
+  EXPECT_TRUE(t.dialogs.lastMessage().starts_with("Could not find the file")) << "OK: the log is looked for";
 }
 
 // Home and End (with Ctrl or without) go to the first and the last row

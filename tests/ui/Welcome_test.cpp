@@ -327,15 +327,33 @@ TEST_F(WelcomeTest, EachKeyPressDoesOneThingAndTheKeyboardStartsOnNext) {
   EXPECT_EQ(wizard->page(), 2);
   EXPECT_EQ(t.files.requests.size(), 2u);
 
+  // On a radio button Return presses Next too, and never turns the button
+  // on or off (Space does).
+  QTest::keyClick(wizard, Qt::Key_Return);
+  ASSERT_EQ(wizard->page(), 3);
+  auto* dialup = named<QRadioButton>("RadioButton2");
+  dialup->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(dialup, Qt::Key_Return);
+  EXPECT_FALSE(dialup->isChecked());
+  EXPECT_EQ(t.dialogs.lastMessage(), "Please select your Internet connection method.");
+  QTest::keyClick(dialup, Qt::Key_Space);
+  ASSERT_TRUE(dialup->isChecked());
+  QTest::keyClick(dialup, Qt::Key_Return);
+  EXPECT_EQ(wizard->page(), 4);
+
   QTest::keyClick(wizard, Qt::Key_F1);
   EXPECT_EQ(manuals, 1);
   EXPECT_TRUE(t.actions.action("HelpShowManual")->isEnabled()) << "Help › Manual as well";
   QTest::keyClick(wizard, Qt::Key_Escape);
-  EXPECT_EQ(quit.count(), 1) << "as the close box does";
+  EXPECT_EQ(quit.count(), 0) << "as the close box does: Quit is off on the summary";
+  click("BackButton");
+  QTest::keyClick(wizard, Qt::Key_Escape);
+  EXPECT_EQ(quit.count(), 1);
 }
 
-// Run on a screen of 1024×600 at 144 dpi as well (SmallScreen_test): each
-// page's texts whole, the summary's last line and the exit text too.
+// Run on a screen of 1024×600 at 144 dpi as well (SmallScreen in
+// ScreenFit_test): each page's texts whole, the summary's last line and
+// the exit text too.
 TEST_F(WelcomeTest, EveryPageShowsItsTextsWholeOnItsScreen) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
   const QRect screen = wizard->screen()->availableGeometry();

@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -75,6 +77,28 @@ class RadioGroupTab : public QObject {
   }
 
   std::vector<QPointer<QRadioButton>> buttons_;
+};
+
+// Return and Enter on a check box or a radio button go on to the window
+// (its default button): a theme whose buttons take Return would tick or
+// untick the box and never answer. Space ticks it, under every theme.
+class ReturnPassesBoxes : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    auto* box = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress && box->parentWidget()) {
+      QKeyEvent onward(QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                       static_cast<quint16>(key->count()));
+      QCoreApplication::sendEvent(box->parentWidget(), &onward);
+    }
+    return true;
+  }
 };
 
 // A field the user types into: the keyboard stays there when the window
@@ -167,6 +191,10 @@ void keyboardWalk(QWidget* window) {
   // Return the focused one.
   for (QPushButton* b : window->findChildren<QPushButton*>())
     if (b->window() == window && !b->isDefault()) b->setAutoDefault(true);
+  auto* boxes = new ReturnPassesBoxes(window);
+  for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+    if (b->window() == window && (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)))
+      b->installEventFilter(boxes);
   WindowKeys::of(window);
 }
 

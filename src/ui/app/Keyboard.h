@@ -4,7 +4,9 @@
 // a group of radio buttons lands on the one that is on, whichever the
 // program or the user turned on last; the arrow keys then move within the
 // group. Return on a focused push button presses that button, under every
-// platform theme (not the default button, and not twice). A window other
+// platform theme (not the default button, and not twice); on a check box or
+// a radio button it never ticks it but goes on to the default button (Space
+// ticks). A window other
 // than a main window starts, each time it shows, with the keyboard on its
 // default button, never on a check box, unless it has put the focus into a
 // field to type in. Windows call keyboardWalk(this) once their controls are
