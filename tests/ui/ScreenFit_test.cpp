@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -309,6 +310,13 @@ TEST_F(SmallScreen, TheMainWindowOpensWholeWithFiveRowsOfItsLog) {
   expectLogAndControlsWhole(window);
   EXPECT_EQ(window.controls().lowerArea->verticalScrollBar()->isVisible(), small())
       << "the lower part scrolls only where five rows of the log leave it too little room";
+  // A file's code in the log area keeps the log's room.
+  QPlainTextEdit* code = window.controls().CodeField;
+  window.setCodeFieldText(QString(40, QLatin1Char('\n')), CodeFieldKind::PageCode);
+  window.controls().LogList->hide();
+  code->show();
+  settle();
+  EXPECT_GE(code->height(), window.controls().LogList->minimumHeight());
 }
 
 TEST_F(SmallScreen, TheManualAndTheQuickStartOpenWhole) {

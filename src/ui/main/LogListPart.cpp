@@ -172,11 +172,14 @@ void LogListPart::applyTextSize() {
 
 void LogListPart::keepFiveRows() {
   // The log gives up height to the controls below it on a short screen, but
-  // never its last five rows: they go on scrolling instead.
+  // never its last five rows: they go on scrolling instead. The code field
+  // that takes its place keeps as much.
   QTableView* list = window.controls().LogList;
-  list->setMinimumHeight(2 * list->frameWidth() + list->horizontalHeader()->sizeHint().height() +
-                         5 * list->verticalHeader()->defaultSectionSize() +
-                         list->horizontalScrollBar()->sizeHint().height());
+  const int least = 2 * list->frameWidth() + list->horizontalHeader()->sizeHint().height() +
+                    5 * list->verticalHeader()->defaultSectionSize() +
+                    list->horizontalScrollBar()->sizeHint().height();
+  list->setMinimumHeight(least);
+  window.controls().CodeField->setMinimumHeight(least);
 }
 
 void LogListPart::appendRows(std::vector<LogListRow> rows) {
