@@ -94,7 +94,7 @@ QWidget* addPage(QStackedWidget* panel, std::initializer_list<QWidget*> content,
   auto* w = new QWidget(panel);
   auto* layout = new QVBoxLayout(w);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(10);
+  layout->setSpacing(8);
   for (QWidget* c : content) {
     c->setParent(w);
     layout->addWidget(c);
@@ -220,7 +220,7 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
   buttons->addWidget(NextButton_);
 
   auto* body = new QVBoxLayout;
-  body->setContentsMargins(40, 0, 40, 14);
+  body->setContentsMargins(40, 0, 40, 12);
   body->setSpacing(10);
   body->addWidget(PagePanel1_, 1);
   body->addWidget(line);
