@@ -25,6 +25,9 @@
 //   Both end with one line
 //       files=N bytes=B rows=R seconds=T pages_per_s=P mb_per_s=M
 //   (the link check adds links=L links_per_s=K external=E requests=Q).
+//   optimize and check-tags take --smart too: Smart Handling ticked, so the
+//   run handles only the files its mode takes (--set DateTime=true, the
+//   default, compares each file's date with its copy's in OUTPUT).
 //   Every function takes --keep FOLDER and --threads N: the run's worker threads (by default
 //   one per hardware thread, as the program runs); each summary line ends
 //   with threads=N cpu_seconds=C (the process's user and system time).
@@ -85,8 +88,8 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: trimora-bench optimize [--threads N] [--keep FOLDER] [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER OUTPUT\n"
-               "       trimora-bench check-tags [--threads N] [--keep FOLDER] [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER OUTPUT\n"
+               "usage: trimora-bench optimize [--threads N] [--keep FOLDER] [--smart] [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER OUTPUT\n"
+               "       trimora-bench check-tags [--threads N] [--keep FOLDER] [--smart] [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER OUTPUT\n"
                "       trimora-bench check-links [--external] [--threads N] [--keep FOLDER] [--set NAME=VALUE]... [--prefs FILE] WEBFOLDER\n"
                "       trimora-bench table [--rounds N] [--against OTHER] [--only FUNCTION,...] [--set NAME=VALUE]... WEBFOLDER\n"
                "       trimora-bench generate FOLDER PAGES PAGE_BYTES\n");
@@ -208,11 +211,13 @@ int runFunction(int functionIndex, int argc, char** argv) {
   std::string prefsFile;
   std::string keepFolder;
   std::vector<std::string> positional;
-  bool external = false;
+  bool external = false, smart = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--external" && functionIndex == 2)
       external = true;
+    else if (a == "--smart" && functionIndex != 2)
+      smart = true;
     else if (a == "--set" && i + 1 < argc)
       sets.push_back(argv[++i]);
     else if (a == "--threads" && i + 1 < argc)
@@ -282,6 +287,7 @@ int runFunction(int functionIndex, int argc, char** argv) {
   RunInput input;
   input.function = static_cast<RunFunction>(functionIndex);
   input.scope = RunScope::WebFolder;
+  input.smartHandlingOn = smart;
   input.webFolderPath = web + "/";
   input.webFolders = {{webName, web + "/"}};
   input.outputPath = outRoot + "/";

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   loadWebFolderLists(prefs, prefStr, pref3Str);
   s.load(prefs);
   applyWebFolderRecords(s, "site", prefStr, pref3Str);
-  readMainWindowKeys(prefs);
+  readMainWindowKeys(prefs, MainPrefs::folderCaption(s.getBool("ShowAdvancedControls")));
   FileExtensions::load(prefs);
 
   prefs.writeItemString("Fuzz Section", "Fuzz Key", "a [value]\tof=its own");

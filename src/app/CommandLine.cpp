@@ -1,6 +1,10 @@
 #include "app/CommandLine.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <array>
 #include <string_view>
 
@@ -61,6 +65,26 @@ CommandLine parseCommandLine(const std::vector<std::string>& args,
     }
   }
   return line;
+}
+
+namespace {
+// 0 when path names something, else why not.
+int missingReason(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 ? 0 : errno;
+}
+}  // namespace
+
+std::vector<std::string> missingPaths(const std::vector<std::string>& paths) {
+  std::vector<std::string> out;
+  for (const std::string& p : paths)
+    if (missingReason(p) != 0) out.push_back(p);
+  return out;
+}
+
+std::string missingPathText(const std::string& path) {
+  const int reason = missingReason(path);
+  return "cannot find \"" + path + "\": " + std::strerror(reason ? reason : ENOENT);
 }
 
 std::string usage() {

@@ -35,6 +35,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args,
 // started, can tell whether the command line is wrong.
 bool mayHoldToolkitOption(const std::vector<std::string>& args);
 
+// The paths that name nothing on disk (a dangling symbolic link names
+// something: the run says what it is), in their order.
+std::vector<std::string> missingPaths(const std::vector<std::string>& paths);
+// What the command line says of one of them: "cannot find "PATH": REASON".
+std::string missingPathText(const std::string& path);
+
 // What --help prints; what --version prints ("Trimora 5.13").
 std::string usage();
 std::string versionText();

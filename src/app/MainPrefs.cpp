@@ -37,7 +37,7 @@ int leadingNumber(const std::string& t) {
   return static_cast<int>(negative ? -n : n);
 }
 
-StoredMainWindow readMainWindowKeys(const PrefFileItem& prefs) {
+StoredMainWindow readMainWindowKeys(const PrefFileItem& prefs, std::string_view folderCaption) {
   StoredMainWindow s;
 
   // Connection: an older key that says "false" wins over the current one.
@@ -80,9 +80,9 @@ StoredMainWindow readMainWindowKeys(const PrefFileItem& prefs) {
   }
 
   s.selectAFile = isTrue(prefs.readItem(kGeneral, "F&ile"));
-  std::string folder = prefs.readItem(kGeneral, kFolderScopeKey);
-  for (const char* older : kFolderScopeOlderKeys)
-    if (folder.empty()) folder = prefs.readItem(kGeneral, older);
+  std::string folder = prefs.readItem(kGeneral, folderCaption);
+  for (const char* other : kFolderScopeKeys)
+    if (folder.empty()) folder = prefs.readItem(kGeneral, other);
   s.selectAFolder = isTrue(folder);
   s.selectWebFolder = !isFalse(prefs.readItem(kGeneral, "Entire &Web Folder"));
   s.recursive = !isFalse(prefs.readItem(kGeneral, "Recursive"));
@@ -124,7 +124,7 @@ void writeMainWindowKeys(PrefFileItem& prefs, const MainWindowKeys& k, bool rese
   str("Log Folder Path", k.LogPath);
   if (k.rememberFunction) num("User Defined Function", k.functionIndex);
   str("F&ile", boolText(k.selectAFile));
-  str(kFolderScopeKey, boolText(k.selectAFolder));
+  prefs.writeItemString(kGeneral, k.folderCaption, boolText(k.selectAFolder));
   str("Entire &Web Folder", boolText(k.selectWebFolder));
   str("Recursive", boolText(k.recursive));
   str("Rerozovar Log Column Width", k.ColumnWidths1);

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/PrefFileItem.h"
@@ -32,10 +33,17 @@ inline constexpr const char* kColumnWidths1Default = "82%,13%,5%";
 inline constexpr const char* kColumnWidths1Old = "80%, 15%, 5%";
 inline constexpr const char* kColumnWidthsDefault = "50%,50%";
 
-// The folder scope is written under one key; the older captions it was
-// stored under are read when that key is empty.
-inline constexpr const char* kFolderScopeKey = "Fo&lder -";
-inline constexpr const char* kFolderScopeOlderKeys[] = {"Fo&lder", "Fo&lder  -"};
+// The folder scope's caption, with the advanced settings shown and hidden.
+// It is also the key the scope is stored under: the caption it has when
+// the keys are written. Read, its own caption's key comes first; while that
+// is empty, each of the others in turn, the oldest (two blanks) last.
+inline constexpr const char* kFolderCaptionAdvanced = "Fo&lder -";
+inline constexpr const char* kFolderCaptionBasic = "Fo&lder";
+inline constexpr const char* kFolderScopeKeys[] = {kFolderCaptionBasic, kFolderCaptionAdvanced,
+                                                   "Fo&lder  -"};
+inline const char* folderCaption(bool advancedShown) {
+  return advancedShown ? kFolderCaptionAdvanced : kFolderCaptionBasic;
+}
 }  // namespace MainPrefs
 
 // What the start-up takes from the file, with the rules of each key
@@ -73,7 +81,8 @@ struct StoredMainWindow {
 // (an optional sign and digits after leading blanks), 0 when there is none.
 int leadingNumber(const std::string& text);
 
-StoredMainWindow readMainWindowKeys(const PrefFileItem& prefs);
+// folderCaption: the folder scope's caption as the window opens.
+StoredMainWindow readMainWindowKeys(const PrefFileItem& prefs, std::string_view folderCaption);
 
 // What the quit writes, taken from the window and the application state.
 struct MainWindowKeys {
@@ -89,6 +98,7 @@ struct MainWindowKeys {
   bool rememberFunction = false;  // "User Defined Function" is written only then
   int functionIndex = 0;
   bool selectAFile = false, selectAFolder = false, selectWebFolder = true, recursive = true;
+  std::string folderCaption = MainPrefs::kFolderCaptionAdvanced;  // the key of selectAFolder
   std::string ColumnWidths1, ColumnWidths2, ColumnWidths3;
   int height = MainPrefs::kMinHeight, width = MainPrefs::kMinWidth, left = 0, top = 0;
   bool maximized = false;

@@ -55,15 +55,21 @@ void mainWindowItems(const MenuState& s, MenuEnabling& out) {
     // Every command of the main window is off while a job runs (Print
     // Manual too, by the application's rule; Stop is switched on) and
     // while the preferences window is open over it.
-    out.enableStopButton = s.busy;
     return;
   }
   const bool codeIsLog = s.codeFieldKind == CodeFieldKind::UpdateLog;
-  enable(out, {"FilePurgeLog", "FileOpenLogwithTextEdit", "ConfigureAddWebFolder",
-               "ConfigureApplyCustomLabeltoCurrentWebFolder", "ConfigureResetPreferencesFile",
-               "ConfigureChangeLocationofRerozovarOutputFolder",
-               "ExtraSynchronizeDuplicateWebFolder", "ExtraRefreshDuplicateWebFolder",
-               "EditPreferences"});
+  enable(out, {"FilePurgeLog", "FileOpenLogwithTextEdit", "EditPreferences"});
+  // While the update check waits, as while a job runs, nothing starts a job
+  // or changes the web folders or the output folder; the other commands
+  // stay, Preferences among them, which cannot end the wait.
+  if (!s.updateWait) {
+    enable(out, {"ConfigureAddWebFolder", "ConfigureApplyCustomLabeltoCurrentWebFolder",
+                 "ConfigureResetPreferencesFile", "ConfigureChangeLocationofRerozovarOutputFolder",
+                 "ExtraSynchronizeDuplicateWebFolder", "ExtraRefreshDuplicateWebFolder"});
+    if (s.webFolderRows >= 2)
+      enable(out, {"ConfigureRemoveWebFolder", "ConfigureSortWebFoldersinWebFolderMenu",
+                   "ConfigureMoveWebFoldersinWebFolderMenu"});
+  }
   if (!s.historyLogVisible && !s.currentLogEmpty) enable(out, {"FileSaveCurrentLog"});
   if (!s.historyLogVisible && ((s.logListVisible && s.logListRows > 0) ||
                                (s.codeFieldVisible && !codeIsLog)))
@@ -72,9 +78,6 @@ void mainWindowItems(const MenuState& s, MenuEnabling& out) {
     enable(out, {"EditFind"});
     if (s.textFound) enable(out, {"EditFindNext"});
   }
-  if (s.webFolderRows >= 2)
-    enable(out, {"ConfigureRemoveWebFolder", "ConfigureSortWebFoldersinWebFolderMenu",
-                 "ConfigureMoveWebFoldersinWebFolderMenu"});
   if (s.dontShowTextEditLogMsg || s.dontShowBrokenLinksMsg)
     enable(out, {"ConfigureUndoDontShowMessageCommands"});
   if (s.isUpdateLog && (!s.codeFieldVisible || !codeIsLog)) enable(out, {"ExtraShowUpdateSyncLog"});
@@ -93,8 +96,10 @@ std::string_view saveCurrentLogCaption(int functionIndex) {
 MenuEnabling menuEnabling(const MenuState& s) {
   MenuEnabling out;
   out.saveCurrentLogCaption = saveCurrentLogCaption(s.functionIndex);
-  out.mayStartRun = !s.busy && !s.prefsWindowVisible && !s.welcomeVisible && !s.questionShown;
-  out.controlsLocked = s.busy || s.prefsWindowVisible;
+  const bool held = s.busy || s.updateWait;  // by a job, or by the update check's wait
+  out.mayStartRun = !held && !s.prefsWindowVisible && !s.welcomeVisible && !s.questionShown;
+  out.controlsLocked = held || s.prefsWindowVisible;
+  out.enableStopButton = held && s.front == FrontWindow::Main && !s.welcomeVisible;
   out.lowerPartShown = !(s.lowerPartHidden && s.codeFieldVisible);
   out.closingMainWindowHides = s.otherWindowLeadsBack;
   out.quitNow = s.mainWindowClosed && !s.mainWindowVisible && s.otherWindowsVisible == 0 &&
@@ -117,8 +122,9 @@ MenuEnabling menuEnabling(const MenuState& s) {
                      {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"});
       break;
     case FrontWindow::CodeEditor:
-      enable(out, {"FileSave", "EditFind"});
-      if (s.editorTextFound) enable(out, {"EditFindNext", "EditReplace"});
+      enable(out, {"FileSave"});
+      if (!s.editorPageLoading) enable(out, {"EditFind"});
+      if (s.editorTextFound && !s.editorPageLoading) enable(out, {"EditFindNext", "EditReplace"});
       textFieldItems(s, out, {"EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"});
       break;
     case FrontWindow::Other:

@@ -3,7 +3,8 @@
 // menu items and which of the main window's controls can be used, whether
 // the main window's lower part shows, and whether closing the main window
 // hides it or quits. One pure function of a plain state (the job at work,
-// the windows shown and the one in front, the log area, a question shown):
+// the update check's wait, the windows shown and the one in front, the log
+// area, a question shown):
 // the windows fill the state, the user interface applies the result each
 // time the state changes and before a menu opens (a shortcut can fire
 // without a menu opening), and every window asks it rather than keeping a
@@ -46,6 +47,9 @@ struct TextFocus {
 struct MenuState {
   FrontWindow front = FrontWindow::Main;
   bool busy = false;  // a processing run or a duplicate-folder job is running
+  // The update check waits for a dial-up connection, trying again until a
+  // reply comes or Stop ends it: the window is held as by a job.
+  bool updateWait = false;
   bool welcomeVisible = false;
   bool mainWindowVisible = false;
   bool prefsWindowVisible = false;
@@ -64,8 +68,10 @@ struct MenuState {
   bool dontShowTextEditLogMsg = false;
   bool dontShowBrokenLinksMsg = false;
 
-  // The code editor: its last search had a hit.
+  // The code editor: its last search had a hit; its page is still
+  // loading (nothing searches or edits it until it has loaded).
   bool editorTextFound = false;
+  bool editorPageLoading = false;
 
   // A modal question or sheet is showing: nothing new starts under it.
   bool questionShown = false;
@@ -86,16 +92,19 @@ struct MenuEnabling {
   // The enabled items that the focused text field carries out (cut, copy,
   // paste...) rather than a handler of the program.
   std::set<std::string, std::less<>> byTextField;
-  // A job runs: the main window's Stop button is switched on.
+  // A job runs or the update check waits: the main window's Stop button
+  // is switched on.
   bool enableStopButton = false;
   std::string saveCurrentLogCaption;
 
-  // A processing run may start now: no job at work, no preferences window
-  // open, no first-run wizard, no question waiting for its answer. Items
-  // handed over or dropped meanwhile wait until it may.
+  // A processing run may start now: no job at work, no update check
+  // waiting, no preferences window open, no first-run wizard, no question
+  // waiting for its answer. Items handed over or dropped meanwhile wait
+  // until it may.
   bool mayStartRun = false;
   // The main window's controls that start or change work are off (a job
-  // at work, or the preferences window open over the window).
+  // at work, the update check waiting, or the preferences window open over
+  // the window).
   bool controlsLocked = false;
   // The lower part shows unless the expanded code field covers it: once
   // the field goes, the controls come back, whoever hid the field.

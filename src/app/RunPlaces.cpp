@@ -9,6 +9,18 @@ bool RunPlaces::insideWebFolder(std::string_view path) const {
          platform::isSameOrInsideAsWritten(platform::canonicalPath(path), canonicalWebFolder);
 }
 
+std::string inDuplicate(std::string_view top, const DuplicateFolders* folders,
+                        std::string_view relPath) {
+  if (top.empty()) return {};
+  const std::size_t slash = relPath.rfind('/');
+  if (!folders || slash == std::string_view::npos) return std::string(top) + std::string(relPath);
+  return folders->folderOf(relPath.substr(0, slash + 1)) + std::string(relPath.substr(slash + 1));
+}
+
+bool RunPlaces::ofWebFolder(std::string_view path, std::string_view relPath) const {
+  return (scope == RunScope::WebFolder && !relPath.empty()) || insideWebFolder(path);
+}
+
 std::string rowLabel(std::string_view webFolderName, bool ofWebFolder, std::string_view relPath,
                      std::string_view name) {
   if (!ofWebFolder) return std::string(relPath) + std::string(name) + "*";

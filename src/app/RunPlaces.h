@@ -24,6 +24,27 @@ enum class RunFunction { Optimize = 0, CheckTags = 1, CheckLinks = 2 };
 // whole web folder.
 enum class RunScope { File, Folder, WebFolder };
 
+// Which folder of the duplicate is a folder of the web folder's: the one of
+// its name, or, where the mirror at the start of a run found the duplicate
+// keeping another letter case of it, that one. The run's mirror works it
+// out (DuplicateTree::MirroredFolders); the eligibility test and every
+// writer of the duplicate ask it through inDuplicate().
+class DuplicateFolders {
+ public:
+  virtual ~DuplicateFolders() = default;
+  // relFolder: a folder's path below the web folder with the names the
+  // duplicate gives ("" for the web folder itself, else ending "/").
+  // Returns its folder in the duplicate, ending "/". Safe from several
+  // threads at once.
+  virtual std::string folderOf(std::string_view relFolder) const = 0;
+};
+
+// Where the item at relPath below the web folder (the duplicate's names)
+// lies in the duplicate whose top folder is top (ending "/"): its folder as
+// folders says, else as written. "" without a top folder.
+std::string inDuplicate(std::string_view top, const DuplicateFolders* folders,
+                        std::string_view relPath);
+
 struct RunPlaces {
   RunScope scope = RunScope::WebFolder;
   std::string webFolderPath;       // the current web folder, as the web-folder menu names it
@@ -33,6 +54,9 @@ struct RunPlaces {
   // The duplicate's top folder: the web folder's name (in capitals with
   // CapDupWebFolderName) inside the output folder.
   std::string duplicatePath;
+  // Its folders for the web folder's folders, as the run's mirror found
+  // them; none: named as in the web folder.
+  std::shared_ptr<const DuplicateFolders> duplicateFolders;
   std::string backupRoot;    // "Trimora Backup/" in the data folder; "" without one
   std::string backupFolder;  // the web folder's own folder in it; "" without one
   // A File run of one file (chosen, or the one item dropped): the tag
@@ -52,6 +76,18 @@ struct RunPlaces {
   // Whether path (a file or folder, named any way) is the web folder or
   // lies inside it, links resolved; never while the web folder is missing.
   bool insideWebFolder(std::string_view path) const;
+  // Whether the file the run handed on at path, with relPath (its path
+  // below the web folder, "" for a file of no web folder), is the web
+  // folder's: its output lies in the duplicate and its row names it below
+  // the web folder. Over the whole web folder every file with a path is;
+  // otherwise a file that lies inside the web folder.
+  bool ofWebFolder(std::string_view path, std::string_view relPath) const;
+
+  // Where the item at relPath below the web folder lies in the duplicate
+  // (trimora::inDuplicate): every writer of the duplicate asks here.
+  std::string inDuplicate(std::string_view relPath) const {
+    return trimora::inDuplicate(duplicatePath, duplicateFolders.get(), relPath);
+  }
 
   // How every row of the run names its item (trimora::rowLabel).
   std::string rowLabel(bool ofWebFolder, std::string_view relPath, std::string_view name) const;

@@ -87,11 +87,8 @@ int setModificationTime(const std::string& path, std::time_t when) {
 }
 
 int createFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0755) == 0) return 0;
-  int err = errno;
-  struct stat st;
-  if (err == EEXIST && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
-  return err;
+  const platform::FileResult made = platform::makeRealFolder(path);
+  return made ? 0 : (made.code ? made.code : EIO);
 }
 
 int removeFile(const std::string& path, bool withCompanion) {

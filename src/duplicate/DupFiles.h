@@ -50,7 +50,7 @@ using platform::isOwnTemporary;
 int setModificationTime(const std::string& path, std::time_t when);
 
 // Creates one folder (mode 0755 less the umask). An existing folder is no
-// error.
+// error; a symbolic link in its place is replaced (platform::makeRealFolder).
 int createFolder(const std::string& path);
 
 // Removes a file or a symbolic link (never its target), with its

@@ -114,8 +114,9 @@ struct Listing {
   }
   bool holdsExactly(const std::string& name) const { return byName.count(name) != 0; }
   const Entry* match(const std::string& name, const Listing& otherSide) const {
-    const std::string* hit = index.find(name);
-    if (hit && (*hit == name || !otherSide.holdsExactly(*hit))) return &entries[byName.at(*hit)];
+    const std::string* hit =
+        index.findFor(name, [&](const std::string& n) { return otherSide.holdsExactly(n); });
+    if (hit) return &entries[byName.at(*hit)];
     for (const Entry& c : companions)
       if (c.name == name) return &c;
     return nullptr;
@@ -261,6 +262,31 @@ void DuplicateJob::unreadableSource(const std::string& path, int error) {
   alert(copyFailure(error), dup::EventLog::webFolderShortForm(path, prefix_));
 }
 
+void DuplicateJob::notWritten(int error, const std::string& shown, const std::string& srcPath) {
+  notWritten_.emplace_back(shown, error);
+  if (srcPath.empty()) return;
+  copyFailed_ = true;
+  // Named once: a job that meets it again only tries again.
+  if (!notWrittenBefore_.count(shown)) notCopied(srcPath, error);
+}
+
+void DuplicateJob::alertNotWritten() {
+  std::vector<const std::pair<std::string, int>*> fresh;
+  std::set<std::string> named;
+  for (const auto& failure : notWritten_)
+    if (!notWrittenBefore_.count(failure.first) && named.insert(failure.first).second)
+      fresh.push_back(&failure);
+  if (fresh.empty()) return;
+  // One alert for the whole copy: what did not arrive, the first few by
+  // name (the event log names each).
+  constexpr std::size_t kNamed = 10;
+  std::string items;
+  for (std::size_t i = 0; i < fresh.size() && i < kNamed; ++i)
+    items += (items.empty() ? "" : "\n") + fresh[i]->first;
+  if (fresh.size() > kNamed) items += "\nand " + std::to_string(fresh.size() - kNamed) + " more";
+  alert(copyFailure(fresh.front()->second), items);
+}
+
 void DuplicateJob::notCopied(const std::string& srcPath, int error) {
   entry("Could not copy " + dup::EventLog::webFolderShortForm(srcPath, prefix_) +
         " into the duplicate: " + dup::errorText(error));
@@ -365,14 +391,13 @@ void DuplicateJob::DuplicateWebFolder(const std::string& src, const std::string&
 
 void DuplicateJob::copyLevel(const std::string& src, const std::string& dstParent,
                              const std::string& targetName, Guard& guard) {
-  // The alert names the copy that could not be made, from "Rerozovar
-  // Output" on; the duplicate stays incomplete, for the next job to finish.
-  auto failed = [this](int err, const std::string& path) {
-    copyFailed_ = true;
-    alert(copyFailure(err), dup::EventLog::duplicateShortForm(path, outputShort_));
-  };
+  // What cannot be written keeps the duplicate incomplete, for the next
+  // job to finish; the rest of the folder still comes.
   const std::string d = joinPath(dstParent, targetName);
-  if (int err = dup::createFolder(d)) return failed(err, d + "/");
+  auto failed = [&](int err, const std::string& path, const std::string& srcPath) {
+    notWritten(err, dup::EventLog::duplicateShortForm(path, outputShort_), srcPath);
+  };
+  if (int err = dup::createFolder(d)) return failed(err, d + "/", src + "/");
   // A folder of the web folder that cannot be read, or not wholly: what
   // could be listed is still copied.
   Listing source;
@@ -380,7 +405,7 @@ void DuplicateJob::copyLevel(const std::string& src, const std::string& dstParen
   // What the folder holds is kept (a copy may have been optimized since),
   // so one that cannot be read is left as it is, and still incomplete.
   Listing existing;
-  if (int err = existing.load(d, false)) return failed(err, d + "/");
+  if (int err = existing.load(d, false)) return failed(err, d + "/", src + "/");
   removeOwnTemporaries(d, existing);
   for (std::size_t i = 0; i < source.entries.size(); ++i) {
     const Entry& e = source.entries[i];
@@ -413,11 +438,11 @@ void DuplicateJob::copyLevel(const std::string& src, const std::string& dstParen
     if (int err = dup::copyFile(srcPath, d, name, e.companion)) {
       // A file that cannot be read is passed over; the files after it
       // still come.
-      if (cannotBeRead(srcPath)) {
+      if (cannotBeRead(srcPath))
         unreadableSource(srcPath, err);
-        continue;
-      }
-      return failed(err, joinPath(d, name));
+      else
+        failed(err, joinPath(d, name), srcPath);
+      continue;
     }
     ++result_.filesCopied;
   }
@@ -740,7 +765,7 @@ void DuplicateJob::backupLevel(const std::string& src, const std::string& dstPar
   const std::string d = joinPath(dstParent, targetName);
   // Named in the alert from "Trimora Backup" on.
   const std::string shown = platform::kBackupFolderName + d.substr(backupFolder().size());
-  auto failed = [&](int err, const std::string& what) { alert(copyFailure(err), what); };
+  auto failed = [&](int err, const std::string& what) { notWritten(err, what); };
   if (Entry there; dup::statEntry(d, there) && !there.isFolder()) (void)dup::removeFile(d);
   if (int err = dup::createFolder(d)) return failed(err, shown + "/");
   Listing source, copy;
@@ -792,11 +817,11 @@ void DuplicateJob::backupLevel(const std::string& src, const std::string& dstPar
       continue;
     const std::string srcPath = joinPath(src, e.name);
     if (int err = dup::copyFile(srcPath, d, name, e.companion, 0, platform::WhenThere::Keep)) {
-      if (cannotBeRead(srcPath)) {
+      // The rest of the folder still gets its reference copies.
+      if (cannotBeRead(srcPath))
         unreadableSource(srcPath, err);
-        continue;
-      }
-      return failed(err, joinPath(shown, name));
+      else
+        failed(err, joinPath(shown, name));
     }
   }
 }

@@ -142,7 +142,7 @@ void DuplicateJob::common() {
 }
 
 void DuplicateJob::synchronizeJob() {
-  append(dup::EventLog::header("SYNCHRONIZE ", tag_, startTime_));
+  startLog("SYNCHRONIZE ");
   SynchronizeDupWebFolder();
   capitalizeDuplicate();
   CountedWebFolderFiles_ = 0;
@@ -155,7 +155,7 @@ void DuplicateJob::synchronizeJob() {
 }
 
 void DuplicateJob::refreshJob() {
-  append(dup::EventLog::header("REFRESH ", tag_, startTime_));
+  startLog("REFRESH ");
   bool hadOld = false, removedOld = true;
   if (const std::string old = dupName(); !old.empty()) {
     hadOld = true;
@@ -180,6 +180,7 @@ void DuplicateJob::refreshJob() {
   status("Duplicating your original web folder");
   CountedWebFolderItems_ = 0;
   if (removedOld && copyWebFolder(dupTopName())) setUnfinished(Unfinished::No);
+  settleNotWritten();
   capitalizeDuplicate();
   writeToEventLog_ = true;
   if (hadOld)
@@ -245,6 +246,7 @@ void DuplicateJob::duplicateJob() {
     setUnfinished(Unfinished::No);
     result_.freshDuplicate = !itemsLeftOut_;
   }
+  settleNotWritten();
   result_.dupReady = true;
 }
 
@@ -273,8 +275,6 @@ void DuplicateJob::endSteps() {
   status(wasStopped ? "Aborted" : "Finished");
   progress(0, 1);
   hideCounters();
-  if (mode_ == DuplicateMode::Synchronize) result_.hideButtonCaption = "Hi&de Sync Log";
-  if (mode_ == DuplicateMode::Refresh) result_.hideButtonCaption = "Hi&de Refresh Log";
   if (result_.showEventLog) {
     namespace EL = dup::EventLog;
     if (needsOptimizing_) append(EL::kPendingOptimization);
@@ -342,7 +342,16 @@ void DuplicateJob::append(std::string_view text) {
   observer_.eventLog(text);
 }
 
+void DuplicateJob::startLog(std::string_view jobWord) {
+  headed_ = true;
+  result_.showEventLog = true;
+  append(dup::EventLog::header(jobWord, tag_, startTime_));
+}
+
 void DuplicateJob::entry(std::string line) {
+  // A job that keeps no log of its own (a duplication) begins one with
+  // the first thing it has to say.
+  if (!headed_) startLog("");
   writeToEventLog_ = true;
   line = dup::EventLog::duplicateShortForm(line, outputShort_);
   line.push_back('\n');
@@ -417,11 +426,48 @@ void DuplicateJob::capitalizeDuplicate() {
 // clears the mark, so a later job completes it; true when it ran to its end
 // without a failed copy.
 bool DuplicateJob::copyWebFolder(const std::string& targetName) {
-  setUnfinished(Unfinished::Copying);
+  const std::vector<std::string> before = notWrittenBefore();
+  notWrittenBefore_ = {before.begin(), before.end()};
+  markNotWritten(before);
   copyFailed_ = false;
+  notWritten_.clear();
   Guard guard;
   if (guard.enterTop(webPath_)) DuplicateWebFolder(webPath_, outputPath_, targetName, guard);
   return !stopped() && !copyFailed_;
+}
+
+void DuplicateJob::settleNotWritten() {
+  if (!notWritten_.empty() && unfinished() == Unfinished::Copying) {
+    // The mark keeps what did not arrive; a stopped copy keeps what it had
+    // not met yet too.
+    std::vector<std::string> items;
+    for (const auto& failure : notWritten_) items.push_back(failure.first);
+    if (stopped()) items.insert(items.end(), notWrittenBefore_.begin(), notWrittenBefore_.end());
+    markNotWritten(items);
+  }
+  alertNotWritten();
+}
+
+void DuplicateJob::markNotWritten(const std::vector<std::string>& items) {
+  std::string mark(kMarkCopying);
+  std::set<std::string> named;
+  for (const std::string& item : items)
+    if (named.insert(item).second) mark += item + "\n";
+  (void)platform::writeFileAtomic(incompleteMark(), mark);
+}
+
+// What the mark of an unfinished copy says did not arrive.
+std::vector<std::string> DuplicateJob::notWrittenBefore() const {
+  std::string text;
+  std::vector<std::string> out;
+  if (!platform::readFile(incompleteMark(), text) || text.rfind(kMarkCopying, 0) != 0) return out;
+  for (std::size_t start = kMarkCopying.size(); start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
 }
 
 bool DuplicateJob::removeChild(const std::string& parent, const std::string& name) {

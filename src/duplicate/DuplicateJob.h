@@ -86,8 +86,10 @@ struct DuplicateJobResult {
   bool codeFieldEmptied = false;  // the field held a page's code: empty it
                                   // before showing eventLog() text
   std::string eventLogText;       // the whole field after the closing lines
-  bool showEventLog = false;      // Synchronize and Refresh
-  std::string hideButtonCaption;  // "Hi&de Sync Log" / "Hi&de Refresh Log"
+  // The job's event log shows: always for Synchronize and Refresh, for a
+  // duplication once it has a line to write (what it could not read or
+  // copy), each under its header.
+  bool showEventLog = false;
 
   // Follow-up. The job asked whether to optimize the files it left and the
   // user chose "Optimize": the caller sets Date + Time mode and function 0,
@@ -195,6 +197,9 @@ class DuplicateJob {
   void progressValue(long value);
   void hideCounters();
   void append(std::string_view text);
+  // The header the job's log begins with (jobWord: "SYNCHRONIZE ",
+  // "REFRESH " or "").
+  void startLog(std::string_view jobWord);
   void entry(std::string line);
   void alert(std::string_view text, std::string_view explanation = {});
   bool removeChild(const std::string& parent, const std::string& name);
@@ -225,6 +230,20 @@ class DuplicateJob {
   std::string backupFolder() const;
   void capitalizeDuplicate();
   bool copyWebFolder(const std::string& targetName);  // true when complete
+  // A copy (or a folder) that the copy of the web folder or the backup
+  // copy could not write, named by shown (from "Rerozovar Output" or
+  // "Trimora Backup" on): a copy into the duplicate (srcPath, the web
+  // folder's item) is named in the log too. Kept with the mark of an
+  // incomplete duplicate, so that a later job that meets it again tries
+  // again without naming it once more.
+  void notWritten(int error, const std::string& shown, const std::string& srcPath = {});
+  // After the copies: the mark keeps what did not arrive, and one alert
+  // names what did not arrive this time and had not the last time.
+  void settleNotWritten();
+  void alertNotWritten();
+  std::vector<std::string> notWrittenBefore() const;
+  // Marks the duplicate unfinished, with what did not arrive.
+  void markNotWritten(const std::vector<std::string>& items);
   bool optimizeRunWillWrite(const dup::Entry& e, const std::string& srcPath) const;
   std::time_t shiftedDate(std::time_t sourceTime, std::tm& startMoment) const;
 
@@ -246,9 +265,15 @@ class DuplicateJob {
   std::string tag_;
   std::time_t startTime_ = 0;
   std::string log_;
+  bool headed_ = false;  // the job's header is in the log
   bool writeToEventLog_ = false;
   bool needsOptimizing_ = false;
   bool copyFailed_ = false;        // the duplicate could not be written as it should
+  // What the copy could not write (from "Rerozovar Output" on, a folder
+  // ending "/"), with the error, in walk order; what an earlier job could
+  // not write, as its mark says.
+  std::vector<std::pair<std::string, int>> notWritten_;
+  std::set<std::string> notWrittenBefore_;
   bool sourceAlertShown_ = false;  // an unreadable item of the web folder was alerted
   bool itemsLeftOut_ = false;      // items of the web folder that no copy can take
   long progressMax_ = 0;

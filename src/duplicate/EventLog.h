@@ -20,7 +20,7 @@ inline constexpr std::string_view kSeparator =
 // row (the label is the row's text before "   |   "), "" otherwise.
 std::string webFolderTag(int menuRows, std::string_view currentRowText);
 
-// jobWord ("SYNCHRONIZE " or "REFRESH ") + tag + title + date + " - " +
+// jobWord ("SYNCHRONIZE ", "REFRESH " or "") + tag + title + date + " - " +
 // time + an empty line. Date and time in the locale's short forms.
 std::string header(std::string_view jobWord, std::string_view tag, std::time_t start);
 

@@ -15,6 +15,8 @@ inline constexpr std::string_view kHideHistoryLog = "Hi&de History Log";
 inline constexpr std::string_view kHideCode = "Hi&de Code";
 inline constexpr std::string_view kHideSyncLog = "Hi&de Sync Log";
 inline constexpr std::string_view kHideRefreshLog = "Hi&de Refresh Log";
+// Over the log of a duplication that had something to say.
+inline constexpr std::string_view kHideDuplicateLog = "Hi&de Duplicate Log";
 // kHideShowCaption ("Hide/Show", always disabled) is in app/ControlEnabling.h.
 
 inline constexpr std::string_view kViewHint =

@@ -1,6 +1,7 @@
 #include "logs/RowFile.h"
 
 #include "platform/Files.h"
+#include "processing/DuplicateTree.h"
 #include "processing/RunPaths.h"
 #include "text/Text.h"
 
@@ -57,6 +58,16 @@ std::string duplicateNamed(const RowFileInput& in, std::string_view name) {
                                        : RunPaths::duplicateTop(below, name, in.capitals);
 }
 
+// The copy in the duplicate of the file at rel below the web folder named
+// name: in the folder of the duplicate that stands for its folder, as the
+// runs write it (a folder renamed in letter case keeps the duplicate's).
+std::string copyOf(const RowFileInput& in, std::string_view name, std::string_view rel) {
+  const std::string top = duplicateNamed(in, name);
+  if (top.empty()) return {};
+  const DuplicateTree::MirroredFolders folders(webFolderNamed(in, name), top);
+  return inDuplicate(top, &folders, rel);
+}
+
 }  // namespace
 
 RowFile resolveRowFile(const RowFileInput& in) {
@@ -78,7 +89,9 @@ RowFile resolveRowFile(const RowFileInput& in) {
     std::string rel = RunPaths::relativeTo(in.itemPath, in.webFolderPath);
     if (rel.empty() && !duplicate.empty()) rel = RunPaths::relativeTo(in.itemPath, duplicate);
     const std::string& base = f.place == RowPlace::Original ? in.webFolderPath : duplicate;
-    f.path = rel.empty() || base.empty() ? in.itemPath : RunPaths::asFolder(base) + rel;
+    f.path = rel.empty() || base.empty()            ? in.itemPath
+             : f.place == RowPlace::Original        ? RunPaths::asFolder(base) + rel
+                                                    : copyOf(in, in.webFolderName, rel);
     return f;
   }
 
@@ -90,8 +103,11 @@ RowFile resolveRowFile(const RowFileInput& in) {
   }
   const Label label = splitLabel(f.rowPath);
   if (!label.ok()) return f;
-  const std::string base = f.place == RowPlace::Original ? webFolderNamed(in, label.webFolder)
-                                                         : duplicateNamed(in, label.webFolder);
+  if (f.place != RowPlace::Original) {
+    f.path = copyOf(in, label.webFolder, label.below);
+    return f;
+  }
+  const std::string base = webFolderNamed(in, label.webFolder);
   if (!base.empty()) f.path = base + std::string(label.below);
   return f;
 }

@@ -39,6 +39,15 @@ const std::string* CaseFreeIndex::find(std::string_view name) const {
   return nullptr;
 }
 
+const std::string* CaseFreeIndex::findFor(
+    std::string_view name, const std::function<bool(const std::string&)>& heldThere) const {
+  if (auto it = exact_.find(std::string(name)); it != exact_.end()) return &it->second;
+  if (auto it = folded_.find(text::toLowerAscii(name)); it != folded_.end())
+    for (const std::string& other : it->second)
+      if (!heldThere || !heldThere(other)) return &other;
+  return nullptr;
+}
+
 bool CaseFreeIndex::holdsExactly(std::string_view name) const {
   return exact_.count(std::string(name)) != 0;
 }

@@ -5,6 +5,7 @@
 // file systems keep "Index.html" and "index.html" apart, so code that needs
 // the Mac behaviour asks here instead of relying on the file system.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,6 +27,13 @@ class CaseFreeIndex {
 
   // The matching name, or nullptr.
   const std::string* find(std::string_view name) const;
+  // The name that stands for an item named name on another side (a folder
+  // of the web folder, say, looking for its copy): name itself when it is
+  // held, else the first name in byte order that differs from it in ASCII
+  // letter case only and that the other side does not hold itself
+  // (heldThere: then it stands for that item there); nullptr for none.
+  const std::string* findFor(std::string_view name,
+                             const std::function<bool(const std::string&)>& heldThere) const;
   // Only an exact match.
   bool holdsExactly(std::string_view name) const;
   // Forget a name (after its file was deleted or renamed).

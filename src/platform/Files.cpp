@@ -332,6 +332,18 @@ bool isOwnTemporary(std::string_view name) {
   return name.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix;
 }
 
+namespace {
+
+// Gives the file open at fd the mode's permission bits. A file system that
+// keeps no modes of its own (FAT, as on a USB stick) refuses the change, and
+// its files all bear the mode it gives them: that is no failure.
+bool keepsMode(int fd, mode_t mode) {
+  if (::fchmod(fd, mode & 07777) == 0) return true;
+  return errno == ENOSYS || errno == EPERM || errno == EOPNOTSUPP;
+}
+
+}  // namespace
+
 FileResult writeFileAtomic(const std::string& path, std::string_view data,
                            Durability durability, FolderChanges* oneAtATime) {
   std::string folder = parentPath(path);
@@ -356,7 +368,7 @@ FileResult writeFileAtomic(const std::string& path, std::string_view data,
     ::unlink(tmpl.c_str());
     return fail(err);
   }
-  if ((replacing && ::fchmod(fd, st.st_mode & 07777) != 0) ||
+  if ((replacing && !keepsMode(fd, st.st_mode)) ||
       (durability == Durability::Synced && ::fsync(fd) != 0)) {
     int err = errno;
     ::close(fd);
@@ -712,6 +724,20 @@ FileResult makeDirectories(const std::string& path, unsigned mode) {
     i = slash + 1;
   }
   return success();
+}
+
+FileResult makeRealFolder(const std::string& path, unsigned mode) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return success();
+    if (!S_ISLNK(st.st_mode)) return fail(ENOTDIR);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail(errno);
+  }
+  if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0) return success();
+  const int err = errno;
+  // Made meanwhile by another writer of the same tree.
+  if (err == EEXIST && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return success();
+  return fail(err);
 }
 
 std::string joinPath(std::string_view folder, std::string_view name) {

@@ -178,6 +178,12 @@ FileResult makeFolderWithin(const std::string& root, const std::string& path,
 FileResult listDirectory(const std::string& path, std::vector<std::string>& names);
 // Creates the folder and any missing parents with the given mode.
 FileResult makeDirectories(const std::string& path, unsigned mode = 0755);
+// A folder of the program's own at path (the duplicate's, the backup's),
+// made when missing; its parent must exist. A folder there is kept. A
+// symbolic link there is removed first, never followed, so that nothing
+// meant for path is written where the link leads; anything else in the
+// way is an error (ENOTDIR, as makeDirectories says).
+FileResult makeRealFolder(const std::string& path, unsigned mode = 0755);
 
 // Path helpers on "/"-separated paths.
 std::string joinPath(std::string_view folder, std::string_view name);

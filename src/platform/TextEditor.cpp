@@ -253,6 +253,61 @@ std::string outputOf(const std::string& program, const Command& args) {
   return !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : std::string();
 }
 
+}  // namespace
+
+bool launch(const Command& command, std::chrono::milliseconds settle) {
+  if (command.empty() || command.front().empty()) return false;
+  // Everything the children need is made before the fork: between fork and
+  // exec a child of a program with threads may only make system calls.
+  std::vector<std::string> all = command;
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const long settleNs = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(settle).count());
+
+  // The child watches the program (its own child, so that the program is
+  // nobody's once the watch ends) and says in its exit status what became
+  // of it: 0 opened, 1 not.
+  const pid_t watch = ::fork();
+  if (watch < 0) return false;
+  if (watch == 0) {
+    ::setsid();
+    const pid_t program = ::fork();
+    if (program < 0) ::_exit(1);
+    if (program == 0) {
+      const int in = ::open("/dev/null", O_RDONLY);
+      if (in >= 0 && in != 0) {
+        ::dup2(in, 0);
+        ::close(in);
+      }
+      ::execvp(argv[0], argv.data());
+      ::_exit(127);
+    }
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+      int status = 0;
+      const pid_t ended = ::waitpid(program, &status, WNOHANG);
+      if (ended == program) ::_exit(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1);
+      if (ended < 0 && errno != EINTR) ::_exit(1);
+      timespec now{};
+      ::clock_gettime(CLOCK_MONOTONIC, &now);
+      if ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) >= settleNs)
+        ::_exit(0);  // it runs on
+      const timespec pause{0, 10 * 1000 * 1000};
+      ::nanosleep(&pause, nullptr);
+    }
+  }
+  int status = 0;
+  while (::waitpid(watch, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+namespace {
+
 struct Terminal {
   const char* program;
   const char* before;  // the argument before the command; nullptr for none

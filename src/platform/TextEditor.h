@@ -11,6 +11,7 @@
 // A command is a list of arguments run as it stands: the file's path never
 // goes through a shell.
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,15 @@ Command entryCommand(std::string_view entryText, const std::string& entryPath, c
 // A terminal emulator and the arguments that come before the command it is
 // to run ("xterm", "-e"); empty when none is installed.
 Command terminalPrefix(const DesktopEnvironment& env);
+
+// Starts command on its own (its own session, input from nothing; it runs
+// on when this program ends) and tells whether it opened: true once it
+// has run for `settle`, or ended by then with success (it handed the file
+// to an editor already running); false when it could not be started or
+// ended by then with failure (or by a signal), so that the next way to
+// open the file is tried. Waits at most `settle`.
+inline constexpr std::chrono::milliseconds kLaunchSettle{300};
+bool launch(const Command& command, std::chrono::milliseconds settle = kLaunchSettle);
 
 // The commands to try, in order, to open file in a text editor.
 std::vector<Command> textEditorCommands(const std::string& file, const DesktopEnvironment& env);

@@ -33,9 +33,22 @@ bool walkTree(const std::string& top, const std::string& along, const TreeWalk& 
   };
   FolderGuard guard(walk.maxDepth);
   std::vector<Level> levels;
+  // Runs work; with a handler for what a walk raises, an exception goes
+  // there with path, and failed is the answer instead.
+  auto guarded = [&](const std::string& path, auto&& work, auto failed) {
+    if (!walk.raised) return work();
+    try {
+      return work();
+    } catch (...) {
+      walk.raised(path);
+      return failed;
+    }
+  };
   // Lists the folder and walks it next; false when it cannot be read.
   auto open = [&](std::string path, std::string folderAlong) {
-    FolderListing listing = listFolder(path, walk.detail);
+    FolderListing listing;
+    if (!guarded(path, [&] { listing = listFolder(path, walk.detail); return true; }, false))
+      return false;
     if (!listing.ok()) {
       if (walk.unreadable) walk.unreadable(path, folderAlong, listing.errorText());
       return false;
@@ -59,7 +72,8 @@ bool walkTree(const std::string& top, const std::string& along, const TreeWalk& 
     childAlong.clear();
     const WalkItem item{e, level.path, level.along, guard.depth(), level.listing.entries,
                         guard.mayEnter(e)};
-    const WalkStep step = walk.visit(item, childAlong);
+    const WalkStep step =
+        guarded(item.path(), [&] { return walk.visit(item, childAlong); }, WalkStep::Next);
     if (step == WalkStep::Stop) return false;
     if (step != WalkStep::Enter) continue;
     std::string sub = level.path + e.name + "/";

@@ -85,6 +85,11 @@ struct TreeWalk {
   // says which. May be left empty.
   std::function<void(const std::string& folder, const std::string& along, const std::string& why)>
       unreadable;
+  // Where set, an exception raised while an item is visited or a folder is
+  // listed ends that item's or folder's branch only: the walk hands the
+  // path here and goes on with the next item. Left empty, the exception
+  // ends the walk and is passed on.
+  std::function<void(const std::string& path)> raised;
   ListDetail detail = ListDetail::Full;
   std::size_t maxDepth = kMaxWalkDepth;
 };

@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
 
 #include "app/Dialogs.h"
+#include "platform/CaseFreeLookup.h"
 #include "platform/FileCopy.h"
 #include "platform/Files.h"
 #include "platform/TreeWalk.h"
@@ -32,22 +34,54 @@ std::set<std::string> folderNames(const std::vector<platform::FolderEntry>& sibl
   return names;
 }
 
+// The names of folder's folders (links are none).
+platform::CaseFreeIndex foldersOf(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const platform::FolderEntry& e : platform::listFolder(folder, platform::ListDetail::Kinds).entries)
+    if (e.isFolder()) names.push_back(e.name);
+  return platform::CaseFreeIndex(names);
+}
+
+bool realFolderAt(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The name of dest's folder that stands for the web folder's folder name,
+// as MirroredFolders says: name where a real folder bears it; else one of
+// dest's folders (destFolders, asked for only then) that differs from it
+// in letter case only and that no folder of the web folder beside it bears
+// (sourceFolders: the names those get in the duplicate); "" for none.
+std::string standingFor(const std::string& dest, const std::string& name,
+                        const std::function<const platform::CaseFreeIndex&()>& destFolders,
+                        const std::set<std::string>& sourceFolders) {
+  if (realFolderAt(dest + name)) return name;
+  const std::string* other = destFolders().findFor(
+      name, [&](const std::string& n) { return n == name || sourceFolders.count(n) != 0; });
+  return other && *other != name ? *other : std::string();
+}
+
 // What one mirroring walk knows of the folders it looks into: the folders
-// each folder of the duplicate holds, by their names in lower case (listed
-// once, then kept as the walk renames and makes them; a folder made by the
-// walk holds none), and the names each source folder's folders get. So a
-// folder of many folders is listed once, not once for every folder made in
-// it.
+// each folder of the duplicate holds (listed once, then kept as the walk
+// renames and makes them; a folder made by the walk holds none), and the
+// names each source folder's folders get. So a folder of many folders is
+// listed once, not once for every folder made in it.
 class Known {
  public:
-  // The names of dest's folders that differ from name in letter case at
-  // most, in the order of the listing and then of their making.
-  std::vector<std::string>& variantsIn(const std::string& dest, const std::string& name) {
-    return foldersIn(dest)[text::toLowerAscii(name)];
+  const platform::CaseFreeIndex& foldersIn(const std::string& dest) {
+    auto [it, added] = inDuplicate_.try_emplace(dest);
+    if (added) it->second = foldersOf(dest);
+    return it->second;
   }
   void made(const std::string& dest, const std::string& name) {
-    variantsIn(dest, name).push_back(name);
+    if (auto it = inDuplicate_.find(dest); it != inDuplicate_.end()) it->second.insert(name);
     inDuplicate_.try_emplace(dest + name + "/");
+  }
+  void renamed(const std::string& dest, const std::string& from, const std::string& to) {
+    if (auto it = inDuplicate_.find(dest); it != inDuplicate_.end()) {
+      it->second.erase(from);
+      it->second.insert(to);
+    }
   }
   const std::set<std::string>& sourceNames(const platform::WalkItem& source) {
     auto [it, added] = inSource_.try_emplace(source.folder);
@@ -56,38 +90,29 @@ class Known {
   }
 
  private:
-  using Variants = std::unordered_map<std::string, std::vector<std::string>>;
-  Variants& foldersIn(const std::string& dest) {
-    auto [it, added] = inDuplicate_.try_emplace(dest);
-    if (added)
-      for (const platform::FolderEntry& e :
-           platform::listFolder(dest, platform::ListDetail::Kinds).entries)
-        if (e.isFolder()) it->second[text::toLowerAscii(e.name)].push_back(e.name);
-    return it->second;
-  }
-  std::unordered_map<std::string, Variants> inDuplicate_;
+  std::unordered_map<std::string, platform::CaseFreeIndex> inDuplicate_;
   std::unordered_map<std::string, std::set<std::string>> inSource_;
 };
 
-// The child folder of dest for a source folder named name: the one of that
-// name, or one differing in letter case only (renamed with considerCase),
-// or a new one. "" when none could be made.
-// Folders named like a sibling of the source (Linux tells "img" from "IMG")
-// are never taken for another's case variant.
+// The child folder of dest for a source folder named name (standingFor),
+// renamed to name with considerCase, or made when there is none (a link of
+// that name is replaced). "" when none could be made.
 std::string childFolder(const std::string& dest, const std::string& name, bool considerCase,
                         const platform::WalkItem& source, Known& known) {
   const std::string exact = dest + name;
-  if (platform::isDirectory(exact)) return exact + "/";
-  for (std::string& other : known.variantsIn(dest, name)) {
-    if (known.sourceNames(source).count(other)) continue;
-    if (!considerCase) return dest + other + "/";
-    if (std::rename((dest + other).c_str(), exact.c_str()) == 0) {
-      other = name;
+  const std::string there = standingFor(
+      dest, name, [&]() -> const platform::CaseFreeIndex& { return known.foldersIn(dest); },
+      known.sourceNames(source));
+  if (there == name) return exact + "/";
+  if (!there.empty()) {
+    if (!considerCase) return dest + there + "/";
+    if (std::rename((dest + there).c_str(), exact.c_str()) == 0) {
+      known.renamed(dest, there, name);
       return exact + "/";
     }
-    return dest + other + "/";
+    return dest + there + "/";
   }
-  if (::mkdir(exact.c_str(), 0755) == 0 || platform::isDirectory(exact)) {
+  if (platform::makeRealFolder(exact)) {
     known.made(dest, name);
     return exact + "/";
   }
@@ -99,10 +124,11 @@ std::string childFolder(const std::string& dest, const std::string& name, bool c
 // carries its counterpart in the duplicate (one whose name another item
 // has there gets none), and file(item, name, counterpart folder) sees every
 // item that is no folder, when given. Returns the duplicate's top folder,
-// "" when it could not be made.
+// "" when it could not be made or is a link; with folders, which of its
+// folders stands for each folder of the web folder.
 std::string mirror(const std::string& webFolder, const std::string& outputPath,
                    std::string_view webFolderName, const MirrorOptions& options,
-                   std::stop_token stop,
+                   std::stop_token stop, std::shared_ptr<const DuplicateFolders>* folders,
                    const std::function<void(const WalkItem&, const std::string& name,
                                             const std::string& counterpart)>& file) {
   const std::string source = RunPaths::asFolder(webFolder);
@@ -112,6 +138,13 @@ std::string mirror(const std::string& webFolder, const std::string& outputPath,
   const std::string wanted = RunPaths::duplicateName(webFolderName);
   const std::string wantedTop =
       output + (options.capitals ? text::toUpperAscii(wanted) : wanted) + "/";
+  if (folders) folders->reset();
+  if (platform::FolderEntry e;
+      platform::statEntry(top.substr(0, top.size() - 1), e) && !e.isFolder()) {
+    // A link or a file in the duplicate's place: nothing is written where
+    // it leads, and the caller says so.
+    return {};
+  }
   if (!platform::isDirectory(top)) {
     if (::mkdir(top.c_str(), 0755) != 0 && !platform::isDirectory(top)) return {};
   } else if (options.capitals && top != wantedTop) {
@@ -121,10 +154,15 @@ std::string mirror(const std::string& webFolder, const std::string& outputPath,
     to.pop_back();
     if (std::rename(from.c_str(), to.c_str()) == 0) top = wantedTop;
   }
+  std::shared_ptr<MirroredFolders> record;
+  if (folders) *folders = record = std::make_shared<MirroredFolders>(source, top);
   platform::TreeWalk walk;
   walk.detail = platform::ListDetail::Kinds;  // kinds are all that is asked
   RunPaths::WalkDuplicateNames names;
   Known known;
+  // The web folder's folders walked, by their paths below it in the
+  // duplicate's names.
+  std::unordered_map<std::string, std::string> relOf{{source, std::string()}};
   walk.visit = [&](const WalkItem& item, std::string& counterpart) {
     if (stop.stop_requested()) return WalkStep::Stop;
     if (!item.entry.isFolder()) {
@@ -139,7 +177,13 @@ std::string mirror(const std::string& webFolder, const std::string& outputPath,
     if (name.empty()) return WalkStep::Next;
     counterpart = childFolder(item.along, name, options.considerCase, item, known);
     // A folder that cannot be made: the function writing there reports it.
-    return counterpart.empty() ? WalkStep::Next : WalkStep::Enter;
+    if (counterpart.empty()) return WalkStep::Next;
+    if (record) {
+      const std::string rel = relOf[item.folder] + name + "/";
+      record->found(rel, counterpart);
+      relOf.emplace(item.path() + "/", rel);
+    }
+    return WalkStep::Enter;
   };
   platform::walkTree(source, top, walk);
   return top;
@@ -154,18 +198,67 @@ MirrorOptions mirrorOptions(const Settings& settings) {
   return options;
 }
 
+MirroredFolders::MirroredFolders(std::string webFolder, std::string top)
+    : webFolder_(RunPaths::asFolder(webFolder)), top_(std::move(top)) {}
+
+void MirroredFolders::found(const std::string& relFolder, const std::string& folder) {
+  std::unique_lock lock(mutex_);
+  folders_[relFolder] = folder;
+}
+
+std::string MirroredFolders::folderOf(std::string_view relFolder) const {
+  if (relFolder.empty()) return top_;
+  std::string rel(relFolder);
+  if (rel.back() != '/') rel.push_back('/');
+  {
+    std::shared_lock lock(mutex_);
+    if (const auto it = folders_.find(rel); it != folders_.end()) return it->second;
+  }
+  // Not met by a mirror: looked up folder by folder from the top, as the
+  // mirror would decide, without making or renaming anything.
+  std::unique_lock lock(mutex_);
+  std::string at = top_, done;
+  for (std::size_t start = 0; start < rel.size();) {
+    const std::size_t end = rel.find('/', start);
+    const std::string name = rel.substr(start, end - start);
+    const std::string parentRel = done;
+    done += name + "/";
+    start = end + 1;
+    if (const auto it = folders_.find(done); it != folders_.end()) {
+      at = it->second;
+      continue;
+    }
+    std::set<std::string> sourceFolders;
+    if (!webFolder_.empty())
+      sourceFolders = folderNames(platform::listFolder(webFolder_ + parentRel,
+                                                       platform::ListDetail::Kinds).entries);
+    std::optional<platform::CaseFreeIndex> destFolders;
+    const std::string there = standingFor(
+        at, name,
+        [&]() -> const platform::CaseFreeIndex& {
+          if (!destFolders) destFolders = foldersOf(at);
+          return *destFolders;
+        },
+        sourceFolders);
+    at += (there.empty() ? name : there) + "/";
+    folders_.emplace(done, at);
+  }
+  return at;
+}
+
 std::string UpdateDupWebFolderDirectory(const std::string& webFolder,
                                         const std::string& outputPath,
                                         std::string_view webFolderName,
-                                        const MirrorOptions& options) {
-  return mirror(webFolder, outputPath, webFolderName, options, {}, {});
+                                        const MirrorOptions& options,
+                                        std::shared_ptr<const DuplicateFolders>* folders) {
+  return mirror(webFolder, outputPath, webFolderName, options, {}, folders, {});
 }
 
 long UpdateDuplicateWFContents(const std::string& webFolder, const std::string& outputPath,
                                std::string_view webFolderName, const MirrorOptions& options,
                                std::stop_token stop) {
   long copied = 0;
-  mirror(webFolder, outputPath, webFolderName, options, stop,
+  mirror(webFolder, outputPath, webFolderName, options, stop, nullptr,
          [&](const WalkItem& item, const std::string& name, const std::string& counterpart) {
            // Visible files only: no link, no hidden file, no companion.
            if (!item.entry.isFile() || name.front() == '.') return;
@@ -180,29 +273,51 @@ long UpdateDuplicateWFContents(const std::string& webFolder, const std::string& 
 void CreateTempFolder(const std::string& webFolder, const std::string& backupFolder,
                       std::stop_token stop, Dialogs& dialogs) {
   if (backupFolder.empty()) return;
-  auto made = [&](const std::string& folder) {
-    if (platform::isDirectory(folder) || platform::makeDirectories(folder)) return true;
-    const int code = errno;
-    MessageModule::Message(dialogs,
-                           "An error of type " + std::to_string(code) +
-                               " occurred while duplicating your web folder.",
-                           "", "OK", 1);
+  // What goes wrong here leaves a branch of the backup unmirrored, never
+  // the run: its pages are then handled without a reference copy. Each
+  // kind of failure is named once.
+  bool unexpectedShown = false;
+  auto unexpected = [&] {
+    if (unexpectedShown) return;
+    unexpectedShown = true;
+    MessageModule::Message(dialogs, kUnexpectedMirrorError, "", "", 0);
+  };
+  bool madeFailedShown = false;
+  // The folders below its top are the program's own: a link there is
+  // replaced, never followed.
+  auto made = [&](const std::string& folder, bool below) {
+    if (!below && platform::isDirectory(folder)) return true;
+    const platform::FileResult r =
+        below ? platform::makeRealFolder(folder.substr(0, folder.size() - 1))
+              : platform::makeDirectories(folder);
+    if (r) return true;
+    if (!madeFailedShown)
+      MessageModule::Message(dialogs,
+                             "An error of type " + std::to_string(r.code) +
+                                 " occurred while duplicating your web folder.",
+                             "", "OK", 1);
+    madeFailedShown = true;
     return false;
   };
-  const std::string top = RunPaths::asFolder(backupFolder);
-  if (!made(top)) return;
-  platform::TreeWalk walk;
-  walk.detail = platform::ListDetail::Kinds;
-  RunPaths::WalkDuplicateNames names;
-  walk.visit = [&](const WalkItem& item, std::string& target) {
-    if (stop.stop_requested()) return WalkStep::Stop;
-    if (!item.canEnter) return WalkStep::Next;
-    const std::string name = names.of(item);
-    if (name.empty()) return WalkStep::Next;
-    target = item.along + name + "/";
-    return made(target) ? WalkStep::Enter : WalkStep::Next;
-  };
-  platform::walkTree(RunPaths::asFolder(webFolder), top, walk);
+  try {
+    const std::string top = RunPaths::asFolder(backupFolder);
+    if (!made(top, false)) return;
+    platform::TreeWalk walk;
+    walk.detail = platform::ListDetail::Kinds;
+    RunPaths::WalkDuplicateNames names;
+    walk.visit = [&](const WalkItem& item, std::string& target) {
+      if (stop.stop_requested()) return WalkStep::Stop;
+      if (!item.canEnter) return WalkStep::Next;
+      const std::string name = names.of(item);
+      if (name.empty()) return WalkStep::Next;
+      target = item.along + name + "/";
+      return made(target, true) ? WalkStep::Enter : WalkStep::Next;
+    };
+    walk.raised = [&](const std::string&) { unexpected(); };
+    platform::walkTree(RunPaths::asFolder(webFolder), top, walk);
+  } catch (...) {
+    unexpected();
+  }
 }
 
 }  // namespace trimora::DuplicateTree

@@ -38,7 +38,7 @@ int sinceDateNumber(const std::string& field) {
 namespace {
 
 std::string counterpartOf(const std::string& relPath, const Eligibility& rules) {
-  return rules.duplicatePath.empty() ? std::string() : rules.duplicatePath + relPath;
+  return inDuplicate(rules.duplicatePath, rules.duplicateFolders.get(), relPath);
 }
 
 // The decision on what is known of the file: whether its counterpart's

@@ -6,6 +6,7 @@
 // against the reference copies).
 
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@ struct Eligibility {
   bool notOptimizeFiles = false;     // names beginning "_" or "-" are not handled
   int dateCheck = 20041115;          // the Since date as YYYYMMDD
   std::string duplicatePath;         // the duplicate of the web folder, ending "/"
+  // which of its folders stands for each of the web folder's (RunPlaces)
+  std::shared_ptr<const DuplicateFolders> duplicateFolders;
   std::time_t now = 0;               // 0: the clock at each call
 };
 

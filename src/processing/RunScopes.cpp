@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/ResourceFork.h"
+#include "processing/DuplicateTree.h"
 #include "processing/FileOK.h"
 #include "processing/FolderWalk.h"
 #include "processing/InOrderScheduler.h"
@@ -31,6 +32,17 @@ RunScopes::RunScopes(RunState& run, RunWebFolders& folders) : run_(run), folders
 
 // ------------------------------------------------------------ single files
 
+namespace {
+// The paths one to a line; a long list ends with how many more there are.
+std::string namesOf(const std::vector<std::string>& paths) {
+  constexpr std::size_t kShown = 10;
+  std::string out;
+  for (std::size_t i = 0; i < paths.size() && i < kShown; ++i) out += "\n" + paths[i];
+  if (paths.size() > kShown) out += "\n(and " + std::to_string(paths.size() - kShown) + " more)";
+  return out;
+}
+}  // namespace
+
 bool RunScopes::singleFiles() {
   const RunInput& in = run_.in;
   const std::vector<std::string> list = in.singleFileList();
@@ -50,9 +62,11 @@ bool RunScopes::singleFiles() {
     if (end == EntryEnd::Stopped) return true;
     if (end == EntryEnd::EndOfList) break;
   }
-  if (skipped.missing)
+  if (!skipped.missing.empty())
     run_.message("Files that could not be found have been skipped.",
-                 "They were moved, renamed or deleted after they were chosen.", "", 1);
+                 "They were moved, renamed or deleted after they were chosen:\n" +
+                     namesOf(skipped.missing),
+                 "", 1);
   return false;
 }
 
@@ -62,7 +76,7 @@ RunScopes::EntryEnd RunScopes::singleFile(const std::string& path, std::size_t i
   Entry e;
   e.path = path;
   if (path.empty() || lstat(path.c_str(), &e.st) != 0) {
-    skipped.missing = true;
+    skipped.missing.push_back(path);
     return EntryEnd::Next;
   }
   if (S_ISDIR(e.st.st_mode)) {
@@ -105,8 +119,10 @@ void RunScopes::locate(Entry& e) const {
 // The eligibility test, against the duplicate of the entry's own web folder.
 bool RunScopes::eligible(const Entry& e) const {
   Eligibility r = folders_.rules();
-  if (e.owner.found && !folders_.isCurrent(e.owner))
+  if (e.owner.found && !folders_.isCurrent(e.owner)) {
     r.duplicatePath = folders_.duplicateOf(e.owner);
+    r.duplicateFolders = std::make_shared<DuplicateTree::MirroredFolders>(e.owner.folder, r.duplicatePath);
+  }
   return OptimizeModule::FileOK(e.path, e.relPath, r);
 }
 

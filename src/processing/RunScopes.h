@@ -34,7 +34,7 @@ class RunScopes {
 
  private:
   struct Skipped {
-    bool missing = false;  // entries that are gone
+    std::vector<std::string> missing;  // entries that are gone, as given
   };
   enum class EntryEnd {
     Next,       // go on with the next entry

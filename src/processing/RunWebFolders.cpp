@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/Files.h"
+#include "platform/FolderListing.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
 #include "processing/DuplicateTree.h"
@@ -45,8 +46,18 @@ bool RunWebFolders::duplicateReady() {
     return false;
   }
   if (!mirrorDuplicate()) {
+    // Named as it was to be made: a link or a file may stand in its place.
+    const std::string wanted = RunPaths::duplicateTop(
+        canonOutput_, p.webFolderName, run_.settings().getBool("CapDupWebFolderName"));
+    platform::FolderEntry there;
+    const bool inTheWay = platform::statEntry(wanted.substr(0, wanted.size() - 1), there);
     run_.message("Could not make the duplicate of your web folder in the Rerozovar Output folder.",
-                 p.duplicatePath, "", 2);
+                 wanted + (inTheWay && there.isLink()
+                               ? "\nA symbolic link stands in its place. Nothing is written "
+                                 "where it leads: delete the link, and the next run makes the "
+                                 "folder."
+                               : ""),
+                 "", 2);
     return false;
   }
   return true;
@@ -61,6 +72,7 @@ void RunWebFolders::setWebFolder(const std::string& path) {
   p.webFolderName = platform::baseName(p.webFolderPath);
   p.canonicalWebFolder = RunPaths::canonicalFolder(p.webFolderPath);
   p.duplicatePath.clear();
+  p.duplicateFolders.reset();
   p.backupRoot = platform::backupRoot(dataFolder);
   p.backupFolder = p.backupRoot.empty() || p.webFolderName.empty()
                        ? std::string()
@@ -75,7 +87,8 @@ bool RunWebFolders::mirrorDuplicate() {
   const Settings& settings = run_.settings();
   const RunInput& in = run_.in;
   p.duplicatePath = DuplicateTree::UpdateDupWebFolderDirectory(
-      p.canonicalWebFolder, canonOutput_, p.webFolderName, DuplicateTree::mirrorOptions(settings));
+      p.canonicalWebFolder, canonOutput_, p.webFolderName, DuplicateTree::mirrorOptions(settings),
+      &p.duplicateFolders);
   rules_.settings = &settings;
   rules_.smartHandlingOn = in.smartHandlingOn;
   rules_.selectAFile = in.scope == RunScope::File;
@@ -84,6 +97,7 @@ bool RunWebFolders::mirrorDuplicate() {
   rules_.dateCheck =
       in.dateCheck ? in.dateCheck : sinceDateNumber(settings.getText("RealDateField"));
   rules_.duplicatePath = p.duplicatePath;
+  rules_.duplicateFolders = p.duplicateFolders;
   return !p.duplicatePath.empty();
 }
 

@@ -12,12 +12,9 @@ namespace trimora::OptimizeModule {
 CodeTools builtInTools(const Settings& s, const std::string& webFolderPath,
                        images::ImageCounters* pngCount) {
   CodeTools t;
-  if (!webFolderPath.empty()) {
-    attributes::Completers c =
-        attributes::makeCompleters(webFolderPath, s.getBool("AllCodeXHTML"));
-    t.addWidthHeightAttributes = std::move(c.addWidthHeightAttributes);
-    t.addAltAttributes = std::move(c.addAltAttributes);
-  }
+  attributes::Completers c = attributes::makeCompleters(webFolderPath, s.getBool("AllCodeXHTML"));
+  t.addWidthHeightAttributes = std::move(c.addWidthHeightAttributes);
+  t.addAltAttributes = std::move(c.addAltAttributes);
   t.RemoveScriptComments = [&s](const std::string& code, const std::string& name, bool inXhtml) {
     return RemoveScriptComments(code, name, s, inXhtml);
   };

@@ -7,8 +7,10 @@
 
 namespace trimora::OptimizeModule {
 
-// The built-in minifiers and image optimizer, and, given the web folder
-// (ending "/"), the image attribute completers that measure its images.
+// The built-in minifiers and image optimizer, and the image attribute
+// completers, which measure the images of the web folder given (ending
+// "/"; none: the pages of a web folder get no sizes) and those beside a
+// page of no web folder.
 // pngCount, when given, is where the image optimizer counts the run's PNG
 // images (it must outlive the tools); else the tools keep a count of their own.
 // The tools may be called from several threads at once.

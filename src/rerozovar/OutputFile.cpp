@@ -261,18 +261,16 @@ void WriteOutputFile(PageJob& job) {
   const RunPlaces& at = job.run.where();
   const std::string& out = at.outputPath;
   // The folder the output file goes in, and its path below that folder.
-  std::string folder, rel;
+  std::string rel;
   const bool ofWebFolder = job.ofWebFolder();
-  if (ofWebFolder) {
-    folder = at.duplicatePath;
+  if (ofWebFolder)
     rel = relativeOutputPath(job);
-  } else {
-    folder = out;
+  else
     rel = (at.scope == RunScope::File ? std::string() : job.relPath) + job.PageName;
-  }
   job.logLabel = at.rowLabel(ofWebFolder, job.relPath, job.PageName);
+  const std::string& folder = ofWebFolder ? at.duplicatePath : out;
   const bool placed = !out.empty() && !folder.empty() && isSafeRelative(rel);
-  job.OptFile = placed ? folder + rel : std::string();
+  job.OptFile = !placed ? std::string() : ofWebFolder ? at.inDuplicate(rel) : folder + rel;
   ImageAhead ahead(job);
   if (job.run.writeTurn) {
     ahead.prepare();

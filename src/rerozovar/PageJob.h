@@ -54,9 +54,11 @@ struct CodeTools {
   CodeTool OptimizePHP;
   CodeTool OptimizeCSS;
 
-  // The tag checker's completers (width/height, alt). relPath is the page's
-  // path below the web folder ("/"-separated).
-  std::function<std::string(const std::string& relPath, const std::string& text)>
+  // The tag checker's completers (width/height, alt). The sizes are
+  // measured where the page lies: file is its path, relPath its path below
+  // the web folder ("/"-separated) as the run handed it on.
+  std::function<std::string(const RunPlaces& places, const std::string& file,
+                            const std::string& relPath, const std::string& text)>
       addWidthHeightAttributes;
   std::function<std::string(const std::string& text)> addAltAttributes;
 
@@ -239,10 +241,7 @@ struct PageJob {
   // The page lies in the run's web folder, its output in the duplicate.
   // The run hands a file of no web folder on without a relative path; its
   // output lies directly in the output folder.
-  bool ofWebFolder() const {
-    const RunPlaces& at = run.where();
-    return (at.scope == RunScope::WebFolder && !relPath.empty()) || at.insideWebFolder(sourceFile);
-  }
+  bool ofWebFolder() const { return run.where().ofWebFolder(sourceFile, relPath); }
 };
 
 }  // namespace trimora

@@ -109,10 +109,27 @@ int main(int argc, char** argv) {
   if (const int rc = answered(line); rc >= 0) return rc;
   const bool quitAfterStart = line.quitAfterStart;
   const std::vector<std::string>& documents = line.paths;
-  // A program already running on this configuration takes them over.
-  trimora::ui::SingleInstance instance(trimora::ui::instanceSocketPath(
-      QString::fromStdString(trimora::platform::preferencesFolder())));
-  if (instance.handOver(documents)) return 0;
+  // A path that does not exist is said here; the run that gets it names it
+  // in the window too. Asked for nothing else, the launch fails.
+  const std::vector<std::string> missing = trimora::missingPaths(documents);
+  for (const std::string& path : missing)
+    std::fprintf(stderr, "trimora: %s\n", trimora::missingPathText(path).c_str());
+  const bool onlyMissing = !documents.empty() && missing.size() == documents.size();
+  // One program per configuration: this launch becomes it, or a program
+  // already running on this configuration takes the paths over.
+  const std::string preferencesFolder = trimora::platform::preferencesFolder();
+  if (!onlyMissing) (void)trimora::platform::ensurePrivateFolder(preferencesFolder);  // the lock's
+  trimora::ui::SingleInstance instance(
+      trimora::ui::instanceSocketPath(QString::fromStdString(preferencesFolder)),
+      trimora::ui::instanceLockPath(preferencesFolder));
+  switch (instance.start(documents, !onlyMissing)) {
+    case trimora::ui::SingleInstance::Start::First: break;
+    case trimora::ui::SingleInstance::Start::HandedOver: return onlyMissing ? 1 : 0;
+    case trimora::ui::SingleInstance::Start::NotRunning: return 1;
+    case trimora::ui::SingleInstance::Start::NoAnswer:
+      std::fputs("trimora: Trimora is running already but does not answer.\n", stderr);
+      return 1;
+  }
 
   using namespace trimora;
   AppState state;
@@ -132,6 +149,17 @@ int main(int argc, char** argv) {
 
   ui::Guidance guidance(services);
   ui::MainWindow window(services);
+  // The paths of this launch, then of later ones (also those that come
+  // while the start-up asks its questions): they wait for its end.
+  window.part<ui::OpenDocumentsPart>()->open(documents, false);
+  QObject::connect(&instance, &ui::SingleInstance::opened, &window,
+                   [&window](const std::vector<std::string>& paths) {
+                     window.part<ui::OpenDocumentsPart>()->open(paths, true);
+                   });
+  // An ending program takes no paths: a launch meanwhile waits for the
+  // lock and becomes the program.
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance,
+                   [&instance] { instance.stopListening(); });
   // A logout's SIGTERM quits as Quit does, the preferences file written.
   ui::TermSignal term;
   QObject::connect(&term, &ui::TermSignal::received, &window,
@@ -166,11 +194,6 @@ int main(int argc, char** argv) {
       if (quitAfterStart)
         QTimer::singleShot(0, &app, [&] { window.part<ui::QuitPart>()->quit(); });
     });
-    auto* opened = window.part<ui::OpenDocumentsPart>();
-    opened->open(documents, false);
-    instance.listen();
-    QObject::connect(&instance, &ui::SingleInstance::opened, &window,
-                     [opened](const std::vector<std::string>& paths) { opened->open(paths, true); });
   });
 
   const int rc = app.exec();

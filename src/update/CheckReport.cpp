@@ -83,26 +83,38 @@ std::string shownVersion(std::string_view display) {
   return std::string(display.substr(0, b));
 }
 
-bool downloadLinkAllowed(std::string_view link, std::string_view server) {
+LinkRefusal downloadLinkRefusal(std::string_view link, std::string_view server) {
+  if (link.empty()) return LinkRefusal::Missing;
   for (unsigned char c : link)
-    if (c <= 0x20 || c == 0x7f || c == '\\') return false;
-  if (text::startsWithCI(link, "https://")) return !hostOf(link).empty();
-  if (text::startsWithCI(link, "http://")) {
-    const std::string_view host = hostOf(link);
-    const std::string page = versionPageUrl(server);
-    return !host.empty() && text::equalsCI(host, hostOf(page));
+    if (c <= 0x20 || c == 0x7f) return LinkRefusal::Characters;
+  const bool https = text::startsWithCI(link, "https://");
+  if (!https && !text::startsWithCI(link, "http://")) return LinkRefusal::Scheme;
+  const std::string_view host = hostOf(link);
+  if (host.empty() || link.find('\\') != std::string_view::npos) return LinkRefusal::HiddenHost;
+  if (!https && !text::equalsCI(host, hostOf(versionPageUrl(server)))) return LinkRefusal::OtherHost;
+  return LinkRefusal::None;
+}
+
+std::string_view refusalText(LinkRefusal refusal) {
+  switch (refusal) {
+    case LinkRefusal::None: return {};
+    case LinkRefusal::Missing: return "Download link was not supplied.";
+    case LinkRefusal::Characters: return "Download link refused: blanks or control characters.";
+    case LinkRefusal::Scheme: return "Download link refused: not an https:// address.";
+    case LinkRefusal::HiddenHost: return "Download link refused: its host is missing or disguised.";
+    case LinkRefusal::OtherHost: return "Download link refused: plain http:// to another host.";
   }
-  return false;
+  return {};
 }
 
 VersionWindowText versionWindowText(const NewVersion& newer, std::string_view server) {
   VersionWindowText t;
   t.version = shownVersion(newer.version);
-  if (downloadLinkAllowed(newer.link, server)) {
+  if (const LinkRefusal refusal = downloadLinkRefusal(newer.link, server); refusal == LinkRefusal::None) {
     t.link = newer.link;
     t.linkLine = newer.link;
   } else {
-    t.linkLine = "Download link was not supplied.";
+    t.linkLine = refusalText(refusal);
   }
   t.changes = newer.changes.empty() ? std::string("Version changes were not supplied.")
                                     : text::normalizeLineEnds(newer.changes, "\n");

@@ -40,10 +40,20 @@ VersionWindowText versionWindowText(const NewVersion& newer, std::string_view se
 // every other form, pre-releases included, shows as it is.
 std::string shownVersion(std::string_view display);
 
-// Whether the download link may be handed to the browser: an https:// link,
-// or an http:// link to the update server's own host. Anything else
-// (javascript:, file:, data:, a link with user information or a blank) is
-// refused.
-bool downloadLinkAllowed(std::string_view link, std::string_view server);
+// Whether the download link may be handed to the browser, and why not:
+// an https:// link may, and an http:// link to the update server's own
+// host; anything else is refused (javascript:, file:, data:, a link whose
+// host is hidden behind user information, a blank in it).
+enum class LinkRefusal {
+  None,        // offered
+  Missing,     // the reply named none
+  Characters,  // blanks or control characters in it
+  Scheme,      // not an http:// or https:// address
+  HiddenHost,  // no host, or one disguised (user information, a backslash)
+  OtherHost,   // plain http:// to another host than the update server's
+};
+LinkRefusal downloadLinkRefusal(std::string_view link, std::string_view server);
+// What the new version window shows in place of the link (ErrorText).
+std::string_view refusalText(LinkRefusal refusal);
 
 }  // namespace trimora::update

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/GlobalThings.h"
+#include "text/Charset.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "text/Text.h"
@@ -20,11 +21,24 @@ const std::string kBrk = "\n";
 
 using Answer = ChoiceFinding::Answer;
 
-bool forbiddenNameByte(unsigned char c) {
-  // Beyond ASCII, DEL and control characters; "|" and TAB would also break
-  // the menu's stored rows.
-  if (c > 126 || c < 32) return true;
-  return std::string_view("[]{}&?()#%/\\|").find(static_cast<char>(c)) != std::string_view::npos;
+// Whether the name may not name a web folder: it holds DEL, a control
+// character ("|" and TAB would also break the menu's stored rows) or a
+// character that URLs and the logs give a meaning of their own, or bytes
+// that are no UTF-8 text (the preferences, the menu and the windows keep
+// names as text). Letters beyond ASCII (é, ü) are letters like any other.
+bool forbiddenName(std::string_view name) {
+  if (!text::isValidUtf8(name)) return true;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    // The C1 control characters U+0080 to U+009F.
+    if (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) < 0xA0)
+      return true;
+    if (c >= 0x80) continue;
+    if (c == 127 || c < 32) return true;
+    if (std::string_view("[]{}&?()#%/\\|").find(static_cast<char>(c)) != std::string_view::npos)
+      return true;
+  }
+  return false;
 }
 
 std::size_t characterCount(std::string_view s) {
@@ -40,14 +54,10 @@ std::string parentOf(const std::string& path) { return platform::parentPath(path
 ChoiceView viewOfFolder(const std::string& path) {
   ChoiceView v;
   v.path = folderPathForm(path);
-  const std::string canon = platform::canonicalPath(v.path);
-  struct stat self {}, up {};
-  if (canon == "/") {
-    v.isVolume = true;
-  } else if (::stat(canon.c_str(), &self) == 0 &&
-             ::stat(platform::parentPath(canon).c_str(), &up) == 0) {
-    v.isVolume = self.st_dev != up.st_dev;  // a mount point
-  }
+  // Only the root has no folder above it. A folder that is a mount point
+  // (a partition, a bind mount, a subvolume of its own) is a folder like
+  // any other here.
+  v.isVolume = platform::canonicalPath(v.path) == "/";
   (void)platform::listDirectory(v.path, v.topLevel);
   return v;
 }
@@ -74,8 +84,7 @@ std::vector<ChoiceFinding> WebFolderChoiceTests(const ChoiceView& view, const Ch
       (!ctx.outputPath.empty() && platform::isSamePath(path, ctx.outputPath)))
     return refuse(ChoiceTest::OutputFolder, Answer::Ok,
                   "You may not choose the Rerozovar Output folder.");
-  if (std::any_of(name.begin(), name.end(),
-                  [](char c) { return forbiddenNameByte(static_cast<unsigned char>(c)); }))
+  if (forbiddenName(name))
     return refuse(ChoiceTest::Characters, Answer::Ok,
                   "The name of your web folder may only contain alphanumeric characters, spaces, "
                   "periods, underscores and hyphens." + kBrk +

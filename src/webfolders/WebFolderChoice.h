@@ -44,14 +44,14 @@ struct ChoiceContext {
 // The chosen folder as the tests see it.
 struct ChoiceView {
   std::string path;                  // absolute, ending with "/"
-  bool isVolume = false;             // the root or a mount point
+  bool isVolume = false;             // the root, which lies in no folder
   std::vector<std::string> topLevel;  // names of its top-level items, in listing order
 };
 // Looks at the folder on disk.
 ChoiceView viewOfFolder(const std::string& path);
 
 enum class ChoiceTest {
-  Volume,          // the root or a mounted volume
+  Volume,          // the root
   SitesFolder,     // the user's Sites folder itself
   OutputFolder,    // named "Rerozovar Output", or the output folder itself
   Characters,      // a character the name may not hold

@@ -11,10 +11,15 @@ PrefFileItem prefsWith(const std::string& general, const std::string& more = "")
                more;
   return p;
 }
+// The keys as a window whose folder scope has that caption reads them.
+StoredMainWindow readKeys(const PrefFileItem& p,
+                          const char* folderCaption = MainPrefs::kFolderCaptionAdvanced) {
+  return readMainWindowKeys(p, folderCaption);
+}
 }  // namespace
 
 TEST(MainPrefs, EmptyFileGivesTheLayoutAndDefaults) {
-  const StoredMainWindow s = readMainWindowKeys(PrefFileItem{});
+  const StoredMainWindow s = readKeys(PrefFileItem{});
   EXPECT_FALSE(s.height || s.width || s.left || s.top);
   EXPECT_EQ(s.ColumnWidths1, "82%,13%,5%");
   EXPECT_EQ(s.ColumnWidths2, "50%,50%");
@@ -37,7 +42,7 @@ TEST(MainPrefs, StoredGeometryIsClamped) {
       {"WindowHeight=abc\nWindowWidth=12px\nWindowLeft=x\nWindowTop=7.9\n", 561, 670, 0, 7},
   };
   for (const Case& c : cases) {
-    const StoredMainWindow s = readMainWindowKeys(prefsWith(c.keys));
+    const StoredMainWindow s = readKeys(prefsWith(c.keys));
     EXPECT_EQ(*s.height, c.height) << c.keys;
     EXPECT_EQ(*s.width, c.width) << c.keys;
     EXPECT_EQ(*s.left, c.left) << c.keys;
@@ -46,7 +51,7 @@ TEST(MainPrefs, StoredGeometryIsClamped) {
 }
 
 TEST(MainPrefs, ColumnWidthsFunctionAndConnection) {
-  StoredMainWindow s = readMainWindowKeys(prefsWith(
+  StoredMainWindow s = readKeys(prefsWith(
       "Rerozovar Log Column Width=80%, 15%, 5%\nTagCheck Log Column Width=60%,40%\n"
       "User Defined Function=7\nCable/ADSL/DSL/T1/T3=false\nCable/ADSL/VDSL/T1/T3=true\n",
       "[Starting Up]\nRemember Current Function=true\nCheck for update of Trimora=true\n"));
@@ -56,7 +61,7 @@ TEST(MainPrefs, ColumnWidthsFunctionAndConnection) {
   EXPECT_FALSE(s.directConnect);  // the older key's "false" wins
   EXPECT_FALSE(s.checkUpdate);
 
-  s = readMainWindowKeys(prefsWith(
+  s = readKeys(prefsWith(
       "Rerozovar Log Column Width=80%,15%,5%\nUser Defined Function=2\n",
       "[Starting Up]\nRemember Current Function=true\nCheck for update of Trimora=true\n"));
   EXPECT_EQ(s.ColumnWidths1, "80%,15%,5%");  // only the exact older text is replaced
@@ -65,23 +70,46 @@ TEST(MainPrefs, ColumnWidthsFunctionAndConnection) {
   EXPECT_TRUE(s.directConnect);
 
   // Without the remember key the stored function is not used.
-  s = readMainWindowKeys(prefsWith("User Defined Function=2\n"));
+  s = readKeys(prefsWith("User Defined Function=2\n"));
   EXPECT_EQ(s.functionIndex, 0);
 }
 
-TEST(MainPrefs, FolderScopeReadFromEveryOlderKey) {
+// The folder scope is stored under the caption it has, and read first
+// under the caption it opens with, then under each of the others.
+TEST(MainPrefs, FolderScopeUnderItsCaption) {
+  using namespace MainPrefs;
   struct Case {
+    const char* caption;
     const char* keys;
     bool folder;
   } cases[] = {
-      {"Fo&lder -=true\n", true},
-      {"Fo&lder=true\n", true},
-      {"Fo&lder  -=true\n", true},
-      {"Fo&lder -=false\nFo&lder=true\n", false},  // the current key decides when set
-      {"", false},
+      {kFolderCaptionAdvanced, "Fo&lder -=true\n", true},
+      {kFolderCaptionAdvanced, "Fo&lder=true\n", true},
+      {kFolderCaptionAdvanced, "Fo&lder  -=true\n", true},
+      {kFolderCaptionBasic, "Fo&lder -=true\n", true},
+      {kFolderCaptionBasic, "Fo&lder  -=true\n", true},
+      // Its own caption's key decides when set.
+      {kFolderCaptionAdvanced, "Fo&lder -=false\nFo&lder=true\n", false},
+      {kFolderCaptionBasic, "Fo&lder -=true\nFo&lder=false\n", false},
+      {kFolderCaptionBasic, "Fo&lder=true\nFo&lder -=false\n", true},
+      {kFolderCaptionBasic, "", false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(readMainWindowKeys(prefsWith(c.keys)).selectAFolder, c.folder) << c.keys;
+    EXPECT_EQ(readKeys(prefsWith(c.keys), c.caption).selectAFolder, c.folder)
+        << c.caption << ": " << c.keys;
+
+  // Written under the caption of the moment; the other caption's key stays.
+  for (const char* caption : {kFolderCaptionBasic, kFolderCaptionAdvanced}) {
+    PrefFileItem p = prefsWith("Fo&lder=false\nFo&lder -=false\n");
+    MainWindowKeys k;
+    k.selectAFolder = true;
+    k.folderCaption = caption;
+    writeMainWindowKeys(p, k, false);
+    const char* other = caption == kFolderCaptionBasic ? kFolderCaptionAdvanced : kFolderCaptionBasic;
+    EXPECT_EQ(p.readItem(kGeneral, caption), "true") << caption;
+    EXPECT_EQ(p.readItem(kGeneral, other), "false") << caption;
+    EXPECT_TRUE(readKeys(p, caption).selectAFolder) << caption;
+  }
 }
 
 TEST(MainPrefs, KeysRoundTrip) {
@@ -113,7 +141,7 @@ TEST(MainPrefs, KeysRoundTrip) {
   EXPECT_EQ(p.readItem("General Preferences", "WindowTop"), "34");
 
   p.PrefText += "[Starting Up]\nRemember Current Function=true\n";
-  const StoredMainWindow s = readMainWindowKeys(p);
+  const StoredMainWindow s = readKeys(p);
   EXPECT_EQ(*s.height, 600);
   EXPECT_EQ(*s.width, 700);
   EXPECT_EQ(*s.left, 12);

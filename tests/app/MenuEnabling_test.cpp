@@ -60,6 +60,22 @@ TEST(MenuEnabling, FollowsTheStateOfTheWindows) {
        {"FileQuit", "AppleAboutTMR", "HelpShowManual"},
        plus(kMainCommands, {"FilePrintManual", "AppleCheckforUpdate"}),
        true},
+      {"the update check waiting for a dial-up connection: nothing that starts a job or changes "
+       "the folders, Preferences and the logs on, Stop on",
+       [](MenuState& s) {
+         s.updateWait = true;
+         s.webFolderRows = 2;
+         s.logListRows = 5;
+         s.currentLogEmpty = false;
+         s.isUpdateLog = true;
+       },
+       {"EditPreferences", "FilePurgeLog", "FileOpenLogwithTextEdit", "FileSaveCurrentLog",
+        "EditSelectAll", "ExtraShowUpdateSyncLog", "FileQuit"},
+       {"ConfigureAddWebFolder", "ConfigureRemoveWebFolder", "ConfigureApplyCustomLabeltoCurrentWebFolder",
+        "ConfigureSortWebFoldersinWebFolderMenu", "ConfigureMoveWebFoldersinWebFolderMenu",
+        "ConfigureResetPreferencesFile", "ConfigureChangeLocationofRerozovarOutputFolder",
+        "ExtraSynchronizeDuplicateWebFolder", "ExtraRefreshDuplicateWebFolder"},
+       true},
       {"idle, one web folder: Remove, Sort and Move off",
        [](MenuState&) {},
        {"ConfigureAddWebFolder", "ConfigureApplyCustomLabeltoCurrentWebFolder",
@@ -190,6 +206,14 @@ TEST(MenuEnabling, FollowsTheStateOfTheWindows) {
        },
        {"EditFindNext", "EditReplace"},
        {}},
+      {"code editor whose page is still loading: no search, Save on",
+       [](MenuState& s) {
+         s.front = FrontWindow::CodeEditor;
+         s.editorTextFound = true;
+         s.editorPageLoading = true;
+       },
+       {"FileSave"},
+       {"EditFind", "EditFindNext", "EditReplace"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -216,6 +240,9 @@ TEST(MenuEnabling, DecidesWhatTheWindowsMayDoNow) {
   const Row rows[] = {
       {"idle", [](MenuState&) {}, {true, false, true, false, false}},
       {"a job at work", [](MenuState& s) { s.busy = true; }, {false, true, true, false, false}},
+      {"the update check waiting", [](MenuState& s) { s.updateWait = true; },
+       {false, true, true, false, false}},
+
       {"the preferences window open",
        [](MenuState& s) {
          s.prefsWindowVisible = true;

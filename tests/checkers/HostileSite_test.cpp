@@ -692,28 +692,31 @@ TEST(HostileSite, ShownCodeAndCommentedMarkupGiveNoTagRows) {
 // looked for by name alone names a whole file.
 TEST(HostileSite, TheLinkCheckTellsWhatItsRulesPassedBy) {
   testing::Site site;
-  // An API reference's link into a package that is not there: only
-  // System.Logger.html ends in its file name.
+  // An API reference's link into a package that is not there, and one to
+  // a place of a page that is.
   site.file("Sites/Shop/api/a/p.html",
             "<a href=\"../b/Logger.html#log(java.lang.Object[])\">a</a>"
             "<a href=\"../System.Logger.html#log(java.lang.Object[])\">b</a>");
-  site.file("Sites/Shop/api/System.Logger.html", "<p>logger</p>");
+  site.file("Sites/Shop/api/System.Logger.html", "<p id=\"log(java.lang.Object[])\">logger</p>");
   site.file("Sites/Shop/index.html", "<a href=\"missing%20x.html\">x</a>");
   site.file("Sites/Shop/_example.html", "<img src=\"missing1.png\"><img src=\"missing2.png\">");
-  // Links of an include folder's page are looked for by name: one file
-  // lies 300 folders down.
-  site.file("Sites/Shop/inc/menu.html", "<a href=\"deep.html\">deep</a>");
+  // Links of an include folder's page that lead nowhere from its folder
+  // are looked for by name: one file lies 300 folders down, and only
+  // System.Logger.html ends in the other's name.
+  site.file("Sites/Shop/inc/menu.html", "<a href=\"deep.html\">deep</a><a href=\"Logger.html\">l</a>");
   std::string deep;
   for (int i = 0; i < 300; ++i) deep += "d/";
   site.file("Sites/Shop/" + deep + "deep.html", "<p>deep</p>");
   Settings s = testing::runSettings();
   const std::string logger = " Found 1 broken link:   href=\"../b/Logger.html#log(java.lang.Object[])\"";
+  const std::string byName = " Found 1 broken link:   href=\"Logger.html\"";
   const std::string prefixed =
       "- Not checked: 1 file whose name starts with \"_\" or \"-\"; \"Do not optimize files whose "
       "name starts with \"_\" or \"-\"\" off checks such files -";
   EXPECT_EQ(testing::pageReports(testing::runOnOneAndEight(site, s, RunFunction::CheckLinks), "Shop"),
             (testing::PageReports{
                 {"api/a/p.html", logger},
+                {"inc/menu.html", byName},
                 {prefixed, ""},
                 {"- Not looked up: 1 link holding a %XX escape; \"Decode hexadecimal pairs prefixed "
                  "with %\" on looks up such links -",
@@ -731,6 +734,7 @@ TEST(HostileSite, TheLinkCheckTellsWhatItsRulesPassedBy) {
   s.set("DecodeHexPairs", true);
   EXPECT_EQ(testing::pageReports(testing::runOnOneAndEight(site, s, RunFunction::CheckLinks), "Shop"),
             (testing::PageReports{{"api/a/p.html", logger},
+                                  {"inc/menu.html", byName},
                                   {"_example.html", " Found 1 broken link:   src=\"missing1.png\""},
                                   {"_example.html", " Found 1 broken link:   src=\"missing2.png\""},
                                   {"index.html", " Found 1 broken link:   href=\"missing x.html\""}}));
@@ -1049,7 +1053,7 @@ TEST(HostileSite, EmptyViewScriptsAndIncludedPartsStayEmpty) {
   for (const auto& duplicate : optimizedOnOneAndEight(site, s)) {
     EXPECT_EQ(duplicate.at("Shop/views/status.phtml"), "");
     EXPECT_EQ(duplicate.at("Shop/lib/header.inc"), "");
-    EXPECT_EQ(duplicate.at("Shop/blank.html"), "\r");  // a page of markup is one return
+    EXPECT_EQ(duplicate.at("Shop/blank.html"), "");  // nor does an empty page gain a line end
   }
 }
 

@@ -22,10 +22,9 @@ namespace {
 
 using Found = testing::PageReports;
 
-std::string a(const std::string& link) { return "<a href=\"" + link + "\">x</a>\n"; }
-
+std::string a(const std::string& link) { return testing::linkTo(link); }
 std::string broken(const std::string& link, const std::string& attribute = "href") {
-  return " Found 1 broken link:   " + attribute + "=\"" + link + "\"";
+  return testing::brokenLink(link, attribute);
 }
 
 struct Manuals {

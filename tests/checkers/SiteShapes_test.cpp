@@ -95,14 +95,14 @@ TEST(SiteShapes, EveryKindOfPageIsHandledAndNothingRightIsCalledAnError) {
       const LogListRow* row = rowOf(one, rel);
       return row ? row->cells.at(1) : std::string("<no row>");
     };
-    // Pages that rightly come to nothing: one return, their saving counted;
-    // a server page stays empty.
-    EXPECT_EQ(out("note.html"), "\r");
+    // Pages that rightly come to nothing: one line end of their own, if
+    // they had any, their saving counted; a server page stays empty.
+    EXPECT_EQ(out("note.html"), "");
     EXPECT_EQ(saved("note.html"), "    23");
-    EXPECT_EQ(out("js/blank.js"), "\r");
+    EXPECT_EQ(out("js/blank.js"), "\n");
     EXPECT_EQ(saved("js/blank.js"), "    17");
     EXPECT_EQ(out("empty.php"), "");
-    EXPECT_EQ(out("empty.html"), "\r");
+    EXPECT_EQ(out("empty.html"), "");
     EXPECT_NE(out("a.php3").find("track("), std::string::npos) << "handled as a page";
     // The inserted code does not count against what the page saved.
     const std::string page = testing::Site::read(h.site.web + "track.html");

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
+#include "checkers/DuplicateJobs.h"
 #include "checkers/WholeRun.h"
-#include "duplicate/DuplicateJob.h"
 #include "platform/Folders.h"
 #include "support/FileModesHold.h"
 
@@ -19,31 +19,6 @@ namespace {
 
 const std::string kPage =
     "<html>\n<head>\n<title>Shop</title>\n</head>\n<body>\n\n<p>   Our   shop   </p>\n</body>\n</html>\n";
-
-struct Jobs {
-  Jobs(Site& s, Settings with) : site(s), settings(std::move(with)) {}
-  Site& site;
-  Settings settings;
-  // Synchronize asks whether to optimize what it brought in: not now.
-  ScriptedDialogs dialogs{DialogButton::Cancel, DialogButton::Cancel, DialogButton::Cancel};
-  std::string log;  // the event lines of the last job
-
-  DuplicateJobResult run(DuplicateMode mode) {
-    struct Lines : RunObserver {
-      std::string text;
-      void eventLog(std::string_view t) override { text += t; }
-    } lines;
-    DuplicateJobPaths p;
-    p.thisWebFolderPath = site.web;
-    p.WebFolderName = "Shop";
-    p.RerozovarOutputPath = site.output;
-    p.dataFolder = site.prefs;
-    DuplicateJob job(mode, settings, p, lines, dialogs);
-    const DuplicateJobResult r = job.run();
-    log = lines.text;
-    return r;
-  }
-};
 
 // The row of the file whose label ends with name, "" for none.
 std::string rowOf(const WholeRunResult& r, const std::string& name) {
@@ -78,9 +53,10 @@ TEST(UploadCopy, AnUnreadableItemNeitherHidesAnEditNorComesBackAtEveryStart) {
   EXPECT_EQ(jobs.dialogs.shown()[0].message,
             "An error of type 13 occurred while duplicating your web folder.");
   EXPECT_EQ(jobs.dialogs.shown()[0].explanation, "Sites/Shop/private/");
-  EXPECT_EQ(jobs.log,
-            "Could not read folder Sites/Shop/private/: Permission denied\n"
-            "Could not copy Sites/Shop/secret.html into the duplicate: Permission denied\n");
+  EXPECT_NE(jobs.log.find("\n\nCould not read folder Sites/Shop/private/: Permission denied\n"
+                          "Could not copy Sites/Shop/secret.html into the duplicate: Permission denied\n"),
+            std::string::npos)
+      << jobs.log;
   const std::string dup = site.output + "Shop/";
   for (const char* f : {"a.html", "b.html", "z/last.html"}) EXPECT_EQ(Site::read(dup + f), kPage) << f;
 

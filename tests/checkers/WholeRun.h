@@ -74,6 +74,12 @@ inline PageReports pageReports(const WholeRunResult& r, const std::string& folde
   return out;
 }
 
+// A page's link to link, and the report of it when it is broken.
+inline std::string linkTo(const std::string& link) { return "<a href=\"" + link + "\">x</a>\n"; }
+inline std::string brokenLink(const std::string& link, const std::string& attribute = "href") {
+  return " Found 1 broken link:   " + attribute + "=\"" + link + "\"";
+}
+
 // One run of input's function with settings, into an emptied output folder
 // and log folder of site (emptyFirst false: over what an earlier run left);
 // a link check with external links takes the connection test given (by

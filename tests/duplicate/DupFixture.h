@@ -69,6 +69,13 @@ class RecordingObserver : public RunObserver {
     }
     return out;
   }
+  // The lines of a duplication's log between its header and its closing
+  // block: what it had to say.
+  std::vector<std::string> entryLines() const {
+    std::vector<std::string> out = lines();
+    if (out.size() >= 5 && out[0].find(" LOG  ") != std::string::npos) out = {out.begin() + 2, out.end() - 2};
+    return out;
+  }
   std::vector<std::string> statusesStartingWith(std::string_view prefix) const {
     std::vector<std::string> out;
     for (const auto& s : statuses)

@@ -6,6 +6,7 @@
 #include <condition_variable>
 
 #include "duplicate/DupFixture.h"
+#include "duplicate/EventLog.h"
 #include "platform/Folders.h"
 #include "support/FileModesHold.h"
 #include "support/ListingFaults.h"
@@ -130,7 +131,6 @@ TEST_F(Duplicate, RefreshRebuildsWithItsLog) {
                                       kHyphens}));
   EXPECT_EQ(read(output + "SHOP/index.html"), "source");
   EXPECT_FALSE(exists(output + "SHOP/stale.html"));
-  EXPECT_EQ(r.hideButtonCaption, "Hi&de Refresh Log");
   EXPECT_FALSE(r.dupReady);
   EXPECT_FALSE(r.restoreSmartMode);
 }
@@ -237,8 +237,11 @@ TEST_F(Duplicate, BackupCopyIsBroughtInStep) {
   EXPECT_FALSE(exists(backup + "gone.html"));
 }
 
-// A copy that fails (here: larger than the file-size limit) is named in the
-// alert, once for the duplicate and once for the backup copy.
+// Copies that fail (here: larger than the file-size limit) are named in one
+// alert, the copy in the duplicate and the reference copy in the backup;
+// the files after them still arrive. The duplicate stays incomplete, and
+// the next job (the next start-up) tries again without alerting the same
+// failures again; a new one is alerted alone.
 TEST_F(Duplicate, FailedCopiesAreNamedInTheAlert) {
   file(web + "big.html", std::string(8192, 'x'));
   file(web + "small.html");
@@ -250,16 +253,38 @@ TEST_F(Duplicate, FailedCopiesAreNamedInTheAlert) {
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
   ScriptedDialogs dialogs;
   runJob(DuplicateMode::Duplicate, paths(), dialogs);
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  ::signal(SIGXFSZ, oldHandler);
   const std::string text =
       "An error of type " + std::to_string(EFBIG) + " occurred while duplicating your web folder.";
-  ASSERT_EQ(dialogs.count(), 2u);
+  ASSERT_EQ(dialogs.count(), 1u);
   EXPECT_EQ(dialogs.shown()[0].message, text);
-  EXPECT_EQ(dialogs.shown()[0].explanation, "Rerozovar Output/shop/big.html");
-  EXPECT_EQ(dialogs.shown()[1].message, text);
-  EXPECT_EQ(dialogs.shown()[1].explanation, "Trimora Backup/shop/big.html");
+  EXPECT_EQ(dialogs.shown()[0].explanation,
+            "Rerozovar Output/shop/big.html\nTrimora Backup/shop/big.html");
+  EXPECT_EQ(observer->entryLines(),
+            std::vector<std::string>{
+                "Could not copy Sites/shop/big.html into the duplicate: File too large"});
+  EXPECT_TRUE(exists(output + "shop/small.html"));
+  EXPECT_TRUE(exists(prefs + "Trimora Backup/shop/small.html"));
   EXPECT_TRUE(exists(output + ".Trimora incomplete - shop"));
+
+  runJob(DuplicateMode::Duplicate, paths(), dialogs);
+  EXPECT_EQ(dialogs.count(), 1u) << "the same failures are not alerted again";
+  EXPECT_EQ(observer->log, "");
+  EXPECT_TRUE(exists(output + ".Trimora incomplete - shop"));
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  file(web + "bigger.html", std::string(8192, 'y'));
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  runJob(DuplicateMode::Duplicate, paths(), dialogs);
+  ASSERT_EQ(dialogs.count(), 2u);
+  EXPECT_EQ(dialogs.shown()[1].explanation,
+            "Rerozovar Output/shop/bigger.html\nTrimora Backup/shop/bigger.html");
+
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  ::signal(SIGXFSZ, oldHandler);
+  runJob(DuplicateMode::Duplicate, paths(), dialogs);
+  EXPECT_EQ(dialogs.count(), 2u);
+  EXPECT_EQ(read(output + "shop/big.html"), std::string(8192, 'x'));
+  EXPECT_EQ(read(output + "shop/bigger.html"), std::string(8192, 'y'));
+  EXPECT_FALSE(exists(output + ".Trimora incomplete - shop"));
 }
 
 // An item of the web folder that cannot be read (another user's file or
@@ -297,7 +322,13 @@ TEST_F(Duplicate, AnUnreadableItemIsNamedOnceAndTheRestArrives) {
     EXPECT_EQ(dialogs.shown()[0].message,
               "An error of type " + std::to_string(EACCES) + " occurred while duplicating your web folder.");
     EXPECT_EQ(dialogs.shown()[0].explanation, k.shown);
-    EXPECT_EQ(observer->lines(), std::vector<std::string>{k.line});
+    // Under the job's own header, and closed as every event log is.
+    const std::vector<std::string> lines = observer->lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].rfind("DUPLICATE WEB FOLDER LOG  ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[2], k.line);
+    EXPECT_EQ(lines[4], dup::EventLog::kSeparator);
+    EXPECT_TRUE(r.showEventLog);
     for (const char* name : {"a.html", "c.html", "d/e.html"}) {
       EXPECT_EQ(read(output + "shop/" + name), read(web + name)) << name;
       EXPECT_EQ(read(prefs + "Trimora Backup/shop/" + name), read(web + name)) << name;
@@ -448,7 +479,7 @@ TEST_F(Duplicate, CopyFailureIsReportedAndLeavesTheDuplicateIncomplete) {
   file(output + ".Trimora incomplete - shop", "");
   ScriptedDialogs dialogs;
   EXPECT_FALSE(runJob(DuplicateMode::Duplicate, paths(), dialogs).freshDuplicate);
-  EXPECT_EQ(dialogs.lastMessage(), "An error of type " + std::to_string(EEXIST) +
+  EXPECT_EQ(dialogs.lastMessage(), "An error of type " + std::to_string(ENOTDIR) +
                                        " occurred while duplicating your web folder.");
   EXPECT_EQ(read(output + "shop/index.html"), "optimized");  // completing never overwrites
   ASSERT_EQ(::unlink((output + "shop/img").c_str()), 0);

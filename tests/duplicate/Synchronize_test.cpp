@@ -42,7 +42,6 @@ TEST_F(Synchronize, NothingToDoEndsWithTheNoActionLine) {
   EXPECT_EQ(afterHeader(observer->lines()),
             (std::vector<std::string>{" ", "No actions were required.", " ", kHyphens}));
   EXPECT_EQ(r.eventLogText, observer->log);
-  EXPECT_EQ(r.hideButtonCaption, "Hi&de Sync Log");
   EXPECT_TRUE(r.restoreSmartMode);
   EXPECT_EQ(r.initialTimeDate, "Today");
   EXPECT_EQ(smartModeFor(r.initialTimeDate), "DateToday");

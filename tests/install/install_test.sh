@@ -57,18 +57,19 @@ key() { sed -n "s/^$1=//p" "$entry"; }
 
 desktop-file-validate "$entry" || fail "desktop-file-validate"
 
-# Offered for what it handles, never the opener of folders or pages: on a
-# desktop where nothing else is installed (a fresh home, the package's
-# entries alone) no folder or HTML page would open in Trimora.
+# The default opener of nothing, not even where no other program claims a
+# type (a fresh home, the package's entries alone): opening a style sheet,
+# a script or a page from the file manager never starts a run. It claims
+# no type at all, so nothing lists it either.
+[ -z "$(key MimeType)" ] || fail "claims the types '$(key MimeType)'"
 apps=$root/usr/share/applications
 update-desktop-database "$apps"
-for type in text/css text/javascript application/x-php application/x-asp; do
-  grep -q "^$type=.*$id\.desktop" "$apps/mimeinfo.cache" || fail "not offered for $type"
-done
+! grep -q "$id\.desktop" "$apps/mimeinfo.cache" 2>/dev/null || fail "listed in mimeinfo.cache"
 if command -v xdg-mime >/dev/null; then
   home=$root/home
   mkdir -p "$home"
-  for type in inode/directory text/html application/xhtml+xml image/png; do
+  for type in text/css text/javascript application/javascript application/x-php \
+              application/x-asp inode/directory text/html application/xhtml+xml image/png; do
     opener=$(env -i PATH="$PATH" HOME="$home" XDG_DATA_DIRS="$root/usr/share" \
       xdg-mime query default "$type")
     [ "$opener" != "$id.desktop" ] || fail "the default opener of $type"

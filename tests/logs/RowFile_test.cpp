@@ -120,5 +120,23 @@ TEST(RowFile, DuplicateTopFolderInAnyLetterCase) {
   }
 }
 
+// A folder of the web folder renamed in letter case only, whose copy kept
+// the duplicate's case: a check row leads to the copy the runs wrote there.
+TEST(RowFile, ACopyInAFolderThatKeptItsCase) {
+  platform::TempFolder temp;
+  const std::string web = temp.path() + "Sites/Site/";
+  const std::string output = temp.path() + "Rerozovar Output/";
+  ASSERT_TRUE(platform::makeDirectories(web + "Images"));
+  ASSERT_TRUE(platform::makeDirectories(output + "Site/images"));
+  for (const char* itemPath : {"", "a"}) {
+    RowFileInput in = site(1, "Site/Images/a.html");
+    if (*itemPath) in.itemPath = web + "Images/a.html";
+    in.webFolderPath = web;
+    in.webFolderPaths = {web};
+    in.outputPath = in.savePath = output;
+    EXPECT_EQ(resolveRowFile(in).path, output + "Site/images/a.html") << itemPath;
+  }
+}
+
 }  // namespace
 }  // namespace trimora::logs

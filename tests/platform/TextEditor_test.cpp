@@ -1,6 +1,7 @@
 #include "platform/TextEditor.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -170,6 +171,39 @@ TEST(TextEditor, ThePagesOpenerIsNeverThisProgram) {
     d.xdgMimeOthers["text/html"] = c.xdgMime;
     EXPECT_EQ(openerCommand(page, "text/html", d.env()), c.want);
   }
+}
+
+}  // namespace
+}  // namespace trimora::platform
+
+namespace trimora::platform {
+namespace {
+
+// Whether a started program opened the file, told at once: one that ends
+// at once with failure did not, so the next way is tried.
+TEST(TextEditor, AProgramThatEndsAtOnceWithFailureDidNotOpen) {
+  TempFolder tmp;
+  const std::string mark = tmp.path() + "ran";
+  struct Case {
+    Command command;
+    bool opened;
+  };
+  const Case cases[] = {
+      {{"sh", "-c", "exit 3"}, false},
+      {{"sh", "-c", "kill -9 $$"}, false},
+      {{"no-such-editor-anywhere"}, false},
+      {{}, false},
+      {{"sh", "-c", "exit 0"}, true},  // handed the file to an editor already running
+      {{"sh", "-c", "sleep 0.5; touch \"$0\"", mark}, true},  // runs on, on its own
+  };
+  for (const Case& c : cases) {
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(launch(c.command), c.opened) << (c.command.empty() ? "" : c.command.back());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, kLaunchSettle + std::chrono::milliseconds(700));
+  }
+  // The one that ran on was not stopped by the wait's end.
+  for (int i = 0; i < 100 && !exists(mark); ++i) ::usleep(20000);
+  EXPECT_TRUE(exists(mark));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -132,6 +134,33 @@ TEST_F(TreeWalkTest, AFolderOrAnItemThatCannotBeReadIsToldApartFromAnEmptyOne) {
 
   faults.clear();
   EXPECT_TRUE(listFolder(root + "a/deep").complete());
+}
+
+// What a visit or a listing raises ends its own branch where the walk has
+// a handler for it, and the whole walk where it has none.
+TEST_F(TreeWalkTest, WhatABranchRaisesEndsThatBranchOnly) {
+  struct Unset {
+    ~Unset() { setListingFault({}); }
+  } unset;
+  setListingFault([this](const std::string& path) -> int {
+    if (path == root + ".hidden/") throw std::runtime_error("listing");
+    return 0;
+  });
+  TreeWalk walk;
+  std::vector<std::string> seen, raised;
+  walk.visit = [&](const WalkItem& item, std::string& child) {
+    if (item.entry.name == "deep") throw std::bad_alloc();
+    seen.push_back(item.entry.name);
+    child = item.along;
+    return item.canEnter ? WalkStep::Enter : WalkStep::Next;
+  };
+  walk.raised = [&](const std::string& path) { raised.push_back(path.substr(root.size())); };
+  EXPECT_TRUE(walkTree(root, "", walk));
+  EXPECT_EQ(seen, (std::vector<std::string>{".hidden", "a", "loop", "z.css", "b.html", "c.html"}));
+  EXPECT_EQ(raised, (std::vector<std::string>{".hidden/", "a/deep"}));
+
+  walk.raised = nullptr;
+  EXPECT_THROW(walkTree(root, "", walk), std::runtime_error);
 }
 
 TEST(FolderGuard, EntersEachRealFolderOnceAndNoDeeperThanItsLimit) {

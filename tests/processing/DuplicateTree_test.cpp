@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 
 #include "app/ScriptedDialogs.h"
+#include "platform/FolderListing.h"
 #include "processing/RunTestSupport.h"
 
 namespace trimora {
@@ -87,6 +89,38 @@ TEST(DuplicateTree, BackupTreeStopsOnRequest) {
   EXPECT_TRUE(platform::isDirectory(site.prefs + "Trimora Backup/Shop"));
   EXPECT_FALSE(platform::exists(site.prefs + "Trimora Backup/Shop/a"));
   EXPECT_EQ(dialogs.count(), 0u);
+}
+
+// A folder the backup cannot take, and an unexpected error while a folder
+// is mirrored, are each named once; the rest of the tree is mirrored.
+TEST(DuplicateTree, BackupTreeNamesEachKindOfFailureOnceAndMirrorsTheRest) {
+  Site site;
+  for (const char* f : {"a", "b/x", "c/y", "d", "e"}) site.folder("Sites/Shop/" + std::string(f));
+  const std::string backup = site.prefs + "Trimora Backup/Shop/";
+  site.file("config/Trimora/Trimora Backup/Shop/a", "a file in the folder's place");
+  site.file("config/Trimora/Trimora Backup/Shop/d", "a file in the folder's place");
+  struct Unset {
+    ~Unset() { platform::setListingFault({}); }
+  } unset;
+  platform::setListingFault([&](const std::string& path) -> int {
+    if (path == site.web + "b/" || path == site.web + "c/") throw std::bad_alloc();
+    return 0;
+  });
+  ScriptedDialogs dialogs;
+  DuplicateTree::CreateTempFolder(site.web, backup, {}, dialogs);
+  ASSERT_EQ(dialogs.count(), 2u);
+  EXPECT_EQ(dialogs.shown()[0].message, "An error of type 20 occurred while duplicating your web folder.");
+  EXPECT_EQ(dialogs.shown()[1].message, "An unexpected error type P7 occurred.");
+  for (const char* made : {"b", "c", "e"}) EXPECT_TRUE(platform::isDirectory(backup + made)) << made;
+  EXPECT_FALSE(platform::exists(backup + "b/x"));
+  EXPECT_FALSE(platform::exists(backup + "c/y"));
+
+  // The backup's own folder cannot be made: named, and nothing else tried.
+  ScriptedDialogs again;
+  site.file("config/Trimora/Trimora Backup/Other", "a file");
+  DuplicateTree::CreateTempFolder(site.web, site.prefs + "Trimora Backup/Other/", {}, again);
+  ASSERT_EQ(again.count(), 1u);
+  EXPECT_EQ(again.shown()[0].message, "An error of type 20 occurred while duplicating your web folder.");
 }
 
 }  // namespace

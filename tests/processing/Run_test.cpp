@@ -436,6 +436,8 @@ TEST_F(RunTest, DroppedItemsAreARealList) {
               observer.counterTexts.end());
   ASSERT_EQ(dialogs.count(), 1u);
   EXPECT_EQ(dialogs.shown()[0].message, "Files that could not be found have been skipped.");
+  EXPECT_EQ(dialogs.shown()[0].explanation,
+            "They were moved, renamed or deleted after they were chosen:\n\n" + site.web + "missing.html");
   EXPECT_EQ(observer.report.againDropList, input.droppedFiles);
   EXPECT_TRUE(observer.report.clearDroppedItems);
   EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -197,6 +198,16 @@ TEST_F(DuplicateJobWindow, AStartUpSaysOnceWhatItCouldNotCopy) {
     startUp();
     EXPECT_EQ(user.seen, k.first);
     EXPECT_EQ(c().CodeField->toPlainText().contains("Could not read folder Sites/A/private/"), !k.throws);
+    if (!k.throws) {
+      // Under the duplication's own header, and the Hide button names that log.
+      EXPECT_TRUE(c().CodeField->isVisible());
+      EXPECT_TRUE(c().CodeField->toPlainText().startsWith("DUPLICATE WEB FOLDER LOG  "));
+      EXPECT_EQ(c().HideButton->text(), "Hi&de Duplicate Log");
+      EXPECT_TRUE(c().HideButton->isEnabled());
+      QTest::mouseClick(c().HideButton, Qt::LeftButton);
+      EXPECT_FALSE(c().CodeField->isVisible());
+      EXPECT_TRUE(c().LogList->isVisible());
+    }
     EXPECT_EQ(read(output + "A/z.html"), "source");
     user.seen.clear();
     if (k.throws) platform::setListingFault({});  // it passed: the next start-up completes the copy

@@ -587,6 +587,55 @@ TEST_F(EditorTest, ALockedPageIsNotSavedAndTheEditsStay) {
   ed->close();
 }
 
+// Nothing searches or changes a page before it has loaded: the end of
+// loading would count the change as none, and Save would drop it.
+TEST_F(EditorTest, APageStillLoadingIsNeitherSearchedNorChanged) {
+  std::string page;
+  while (page.size() < 3000000) page += "<p>line of a long page</p>\n";
+  page += "<p>last</p>\n";
+  write(output + "big.html", page);
+  auto* part = window->part<EditorPart>();
+  EditCodeWindow* ed = edit(output + "a.html", EditedFileKind::Optimized, "<p>last</p>\n");
+  // The page before had a hit: its Replace would act on the new page.
+  ed->FindString("last", {}, false, false);
+  ASSERT_TRUE(ed->TextFound);
+  ed->showFindReplace(1);
+  ASSERT_TRUE(part->editFile(output + "big.html", EditedFileKind::Optimized));
+  ASSERT_TRUE(ed->field()->isLoading());
+  settle();
+  EXPECT_FALSE(dialog(ed)) << "the find window of the page before";
+  QAction* find = t.actions.action("EditFind", MenuBarKind::CodeEditor);
+  QAction* findNext = t.actions.action("EditFindNext", MenuBarKind::CodeEditor);
+  QAction* replace = t.actions.action("EditReplace", MenuBarKind::CodeEditor);
+  t.actions.refresh();
+  EXPECT_FALSE(find->isEnabled());
+  EXPECT_FALSE(findNext->isEnabled());
+  EXPECT_FALSE(replace->isEnabled());
+  EXPECT_FALSE(button(ed, "FindButton")->isEnabled());
+  find->trigger();
+  QTest::keyClick(ed, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_FALSE(dialog(ed));
+  // Whoever asks all the same changes nothing.
+  ed->FindString("line", "LINE", false, true);
+  ed->replaceAll("line", "LINE");
+  QApplication::clipboard()->setText("pasted");
+  ed->field()->setFocus();
+  QTest::keyClick(ed->field(), Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClicks(ed->field(), "typed");
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ed->field()->isLoading(); }, 20000));
+  EXPECT_TRUE(ed->field()->pageText().toStdString() == page);  // (not printed: 3 MB)
+  EXPECT_FALSE(ed->isChanged());
+  // Loaded: Find works, and a Replace counts.
+  t.actions.refresh();
+  EXPECT_TRUE(find->isEnabled());
+  EXPECT_TRUE(button(ed, "FindButton")->isEnabled());
+  ed->FindString("last", "LAST", false, true);
+  EXPECT_TRUE(ed->isChanged());
+  t.dialogs.answer(DialogButton::Third);
+  ed->close();
+}
+
 TEST_F(EditorTest, APageStillLoadingClosesWithoutAQuestion) {
   std::string page;
   while (page.size() < 3000000) page += "<p>line of a long page</p>\n";

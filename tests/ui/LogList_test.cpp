@@ -20,6 +20,7 @@
 #include <atomic>
 #include <thread>
 
+#include "logs/LogArea.h"
 #include "ui/LogWindow.h"
 #include "ui/app/QueuedObserver.h"
 #include "ui/main/LogAreaPart.h"
@@ -247,6 +248,7 @@ TEST_F(LogListTest, TheUpdateLogOfADuplicateJob) {
   EXPECT_TRUE(c().CodeField->isVisible());
   EXPECT_FALSE(c().LogList->isVisible());
   window->observer().finished();
+  window->part<LogAreaPart>()->eventLogEnded(logs::kHideSyncLog);  // as a synchronize ends
   EXPECT_EQ(c().HideButton->text(), "Hi&de Sync Log");
   EXPECT_TRUE(c().Triangle->isVisible());
   EXPECT_EQ(window->state().codeFieldKind, CodeFieldKind::UpdateLog);
@@ -281,6 +283,7 @@ TEST_F(LogListTest, TheUpdateLogOfADuplicateJob) {
 TEST_F(LogListTest, AltClickPutsTheTrianglesHelpTagAway) {
   window->observer().eventLog("REFRESH DUPLICATE WEB FOLDER LOG  1/2/24 - 10:00 -\n");
   window->observer().finished();
+  window->part<LogAreaPart>()->eventLogEnded(logs::kHideRefreshLog);  // as a refresh ends
   EXPECT_EQ(c().HideButton->text(), "Hi&de Refresh Log");
   EXPECT_FALSE(window->helpTag(c().Triangle).isEmpty());
   QTest::mouseClick(c().Triangle, Qt::LeftButton, Qt::AltModifier);
@@ -299,6 +302,7 @@ TEST_F(LogListTest, AltClickPutsTheTrianglesHelpTagAway) {
 TEST_F(LogListTest, ARightClickPutsTheTrianglesHelpTagAway) {
   window->observer().eventLog("REFRESH DUPLICATE WEB FOLDER LOG  1/2/24 - 10:00 -\n");
   window->observer().finished();
+  window->part<LogAreaPart>()->eventLogEnded(logs::kHideRefreshLog);  // as a refresh ends
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   ASSERT_TRUE(c().Triangle->isVisible());

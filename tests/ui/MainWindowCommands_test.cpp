@@ -82,6 +82,14 @@ class CommandsTest : public ::testing::Test {
     t.settings.set("UpdateServer", "http://" + testing::TestHttpServer::closedHost());
     return updates;
   }
+  // The runs that documents handed over would start, recorded instead.
+  const std::vector<std::vector<std::string>>& recordOpenedRuns() {
+    window->part<OpenDocumentsPart>()->setDropHandler([this] {
+      openedRuns.push_back(t.state.droppedItems);
+      t.state.droppedItems.clear();
+    });
+    return openedRuns;
+  }
   std::string dialogKey(const char* key) const {
     return t.state.AppPrefs.readItem(MainPrefs::kDialogs, key);
   }
@@ -91,6 +99,7 @@ class CommandsTest : public ::testing::Test {
   ScopedEnv trash{"XDG_DATA_HOME", home.path() + "data"};
   std::unique_ptr<MainWindow> window;
   std::optional<int> exitCode;
+  std::vector<std::vector<std::string>> openedRuns;
 };
 
 }  // namespace
@@ -269,12 +278,8 @@ TEST_F(CommandsTest, ProductSupportMailSubjectCannotAddFields) {
 }
 
 TEST_F(CommandsTest, OpenedDocumentsWaitForARunningJob) {
-  std::vector<std::vector<std::string>> runs;
   auto* opened = window->part<OpenDocumentsPart>();
-  opened->setDropHandler([&] {
-    runs.push_back(t.state.droppedItems);
-    t.state.droppedItems.clear();
-  });
+  const std::vector<std::vector<std::string>>& runs = recordOpenedRuns();
   ASSERT_TRUE(t.jobs.start({.name = "busy"}));
   opened->open({"/t/a.html"}, false);
   QTest::qWait(OpenDocumentsPart::kDelayMs + 100);
@@ -288,12 +293,8 @@ TEST_F(CommandsTest, OpenedDocumentsWaitForARunningJob) {
 // start waits until the window closes, the main window's commands are off
 // (its bar too), and Preferences chosen again keeps what Cancel restores.
 TEST_F(CommandsTest, NothingStartsUnderThePreferencesWindow) {
-  std::vector<std::vector<std::string>> runs;
   auto* opened = window->part<OpenDocumentsPart>();
-  opened->setDropHandler([&] {
-    runs.push_back(t.state.droppedItems);
-    t.state.droppedItems.clear();
-  });
+  const std::vector<std::vector<std::string>>& runs = recordOpenedRuns();
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   QTest::mouseClick(c().PrefButton, Qt::LeftButton);
@@ -418,15 +419,74 @@ TEST_F(CommandsTest, ACheckForUpdateOverDialUpWaitsWithTheControlsLockedUntilSto
   EXPECT_EQ(t.dialogs.count(), 0u);
 }
 
-// A job that starts while the check waits for a dial-up connection (from
-// the menu, a drop or a hand-off) has the window until it ends; then the
-// wait is seen and can be stopped again, never retrying out of sight.
+// The dial-up wait holds the window as a job does, whatever opens and
+// closes meanwhile: Preferences opened as the check began, or from the
+// Edit menu during the wait, and closed with Escape gives nothing back;
+// Alt+S and Ctrl+Y start nothing; a page handed over waits for the end.
+TEST_F(CommandsTest, TheDialUpWaitKeepsItsHoldWhenThePreferencesClose) {
+  UpdateChecker& updates = dialUpCheckThatWaits();
+  auto* opened = window->part<OpenDocumentsPart>();
+  const std::vector<std::vector<std::string>>& runs = recordOpenedRuns();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  t.actions.action("AppleCheckforUpdate")->trigger();
+  QTest::mouseClick(c().PrefButton, Qt::LeftButton);
+  PrefsWindow& prefs = window->part<PreferencesPart>()->prefs();
+  ASSERT_TRUE(prefs.isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return updates.isWaiting(); }, 3000));
+  prefs.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&prefs));
+  QTest::keyClick(&prefs, Qt::Key_Escape);
+  ASSERT_FALSE(prefs.isVisible());
+
+  const auto held = [&] {
+    for (QWidget* control : {static_cast<QWidget*>(c().SelectButton), static_cast<QWidget*>(c().PrefButton),
+                             static_cast<QWidget*>(c().FunctionButton), static_cast<QWidget*>(c().Hints),
+                             static_cast<QWidget*>(c().CurrentWebFolderMenu)})
+      EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_TRUE(c().StopProcessButton->isEnabled());
+    EXPECT_EQ(c().ProgressBar1->maximum(), 0) << "the bar turns on while the check waits";
+    EXPECT_EQ(c().CurrentProcessString->text(), "Checking for update");
+  };
+  held();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  t.actions.refresh();
+  ASSERT_TRUE(t.actions.action("EditPreferences")->isEnabled());
+  t.actions.action("EditPreferences")->trigger();
+  ASSERT_TRUE(prefs.isVisible());
+  prefs.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&prefs));
+  QTest::keyClick(&prefs, Qt::Key_Escape);
+  ASSERT_FALSE(prefs.isVisible());
+  held();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(window.get(), Qt::Key_S, Qt::AltModifier);
+  QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier);
+  opened->open({"/t/a.html"}, true);
+  QTest::qWait(OpenDocumentsPart::kDelayMs + 100);
+  EXPECT_TRUE(t.jobs.started.empty()) << "nothing starts during the wait";
+  EXPECT_TRUE(runs.empty());
+  EXPECT_TRUE(updates.isWaiting());
+
+  QTest::mouseClick(c().StopProcessButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !updates.isChecking(); }, 2000));
+  EXPECT_TRUE(c().SelectButton->isEnabled());
+  EXPECT_EQ(c().ProgressBar1->maximum(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !runs.empty(); }, 3000)) << "the page waited for the wait";
+  EXPECT_EQ(runs.front(), std::vector<std::string>{"/t/a.html"});
+  EXPECT_EQ(t.dialogs.count(), 0u);
+}
+
+// A job that began as the check did (before the connection failed) has
+// the window until it ends; then the wait is seen and can be stopped
+// again, never retrying out of sight.
 TEST_F(CommandsTest, AJobDuringADialUpWaitGivesTheWaitItsStopBack) {
   UpdateChecker& updates = dialUpCheckThatWaits();
   t.actions.action("AppleCheckforUpdate")->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !c().SelectButton->isEnabled(); }, 3000));
-
   ASSERT_TRUE(t.jobs.start({.name = "duplicate", .observer = &window->observer()}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return updates.isWaiting(); }, 3000));
   window->observer().status("Synchronizing your duplicate web folder - pass 1 of 3");
   window->observer().stopEnabled(true);
   window->observer().status("Finished");

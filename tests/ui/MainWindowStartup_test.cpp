@@ -237,20 +237,24 @@ TEST_F(StartupTest, APageHandedOverDuringARunIsHandledAfterIt) {
   EXPECT_TRUE(c().SelectAFile->isChecked());
 }
 
-TEST_F(StartupTest, ASecondLaunchStartsOneRunOnBothItsFiles) {
+TEST_F(StartupTest, ASecondLaunchStartsOneRunOnAllItsPaths) {
   siteFolders();
   // A Latin-1 name, not UTF-8: it arrives byte for byte.
   const std::string about = "caf\xe9.html";
   ASSERT_TRUE(platform::writeFileAtomic(site + about, "<p>about</p>\n"));
   general("Web Folder Paths=site   |   " + site + "\t\nCurrent Web Folder Index=0\n");
+  t.state.LogPath = home.path() + "logs/";
+  ASSERT_TRUE(platform::makeDirectories(t.state.LogPath, 0700));
   startUp();
   t.jobs.runNext();  // the start-up's duplicate
   ASSERT_TRUE(window->part<StartupPart>()->hasStartedUp());
 
   const QString socket = instanceSocketPath(QString::fromStdString(t.state.preferencesFolder));
-  SingleInstance first(socket);
-  EXPECT_FALSE(SingleInstance(socket).handOver({}, 200));  // nothing listens yet
-  ASSERT_TRUE(first.listen());
+  const std::string lock = instanceLockPath(t.state.preferencesFolder);
+  EXPECT_EQ(SingleInstance(socket, lock).start({}, false), SingleInstance::Start::NotRunning);
+  SingleInstance first(socket, lock);
+  ASSERT_EQ(first.start({}), SingleInstance::Start::First);
+  ASSERT_TRUE(first.listening());
   auto* opened = window->part<OpenDocumentsPart>();
   QObject::connect(&first, &SingleInstance::opened, window.get(),
                    [opened](const std::vector<std::string>& paths) { opened->open(paths, true); });
@@ -258,8 +262,9 @@ TEST_F(StartupTest, ASecondLaunchStartsOneRunOnBothItsFiles) {
   // The second launch, as its own process would, from another thread.
   bool handed = false;
   std::thread second([&] {
-    SingleInstance launch(socket);
-    handed = launch.handOver({site + "index.html", site + about});
+    SingleInstance launch(socket, lock);
+    handed = launch.start({site + "index.html", site + about, site + "gone.html"}) ==
+             SingleInstance::Start::HandedOver;
   });
   const bool ran = QTest::qWaitFor([&] { return t.jobs.started.size() == 2; }, 5000);
   second.join();
@@ -267,9 +272,14 @@ TEST_F(StartupTest, ASecondLaunchStartsOneRunOnBothItsFiles) {
   EXPECT_TRUE(handed);
   EXPECT_EQ(t.jobs.started.back(), "processing run");
   EXPECT_EQ(t.state.droppedItems,
-            (std::vector<std::string>{site + "index.html", site + about}));
+            (std::vector<std::string>{site + "index.html", site + about, site + "gone.html"}));
   QTest::qWait(OpenDocumentsPart::kDelayMs + 100);
   EXPECT_EQ(t.jobs.started.size(), 2u);  // one run, not one per file
+  // The path that names nothing is named where the run says it skipped it.
+  t.jobs.runNext();
+  ASSERT_EQ(t.dialogs.lastMessage(), "Files that could not be found have been skipped.");
+  EXPECT_NE(t.dialogs.shown().back().explanation.find("\n" + site + "gone.html"), std::string::npos)
+      << t.dialogs.shown().back().explanation;
 }
 
 }  // namespace trimora::ui

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -13,21 +14,27 @@
 namespace trimora {
 
 namespace {
-// Runs the program with its configuration and data under home; no
-// window system at all when windows is false.
-int runProgram(const std::string& home, QString* output,
-               const QStringList& args = {"--quit-after-start"}, bool windows = true) {
-  QProcess p;
+// The program's configuration, data and socket under home (a private
+// folder); no window system at all when windows is false.
+QProcessEnvironment environmentIn(const std::string& home, bool windows = true) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("HOME", QString::fromStdString(home));
   env.insert("XDG_CONFIG_HOME", QString::fromStdString(home));
   env.insert("XDG_DATA_HOME", QString::fromStdString(home + "data/"));
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home));
   if (windows) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
   } else {
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
   }
-  p.setProcessEnvironment(env);
+  return env;
+}
+
+// Runs the program with its configuration and data under home.
+int runProgram(const std::string& home, QString* output,
+               const QStringList& args = {"--quit-after-start"}, bool windows = true) {
+  QProcess p;
+  p.setProcessEnvironment(environmentIn(home, windows));
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(TRIMORA_PROGRAM, args);
   if (!p.waitForFinished(30000)) {
@@ -38,6 +45,22 @@ int runProgram(const std::string& home, QString* output,
   *output = QString::fromLocal8Bit(p.readAll());
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
 }
+
+// A preferences file under home naming a web folder "site" and an output
+// folder "output" there (all three folders made), with more keys of its
+// General Preferences after those two; returns what it holds before its
+// last line end.
+std::string storeSetUp(const std::string& home, const std::string& moreGeneral = "") {
+  EXPECT_TRUE(platform::makeDirectories(home + "site"));
+  EXPECT_TRUE(platform::makeDirectories(home + "output"));
+  EXPECT_TRUE(platform::makeDirectories(home + "Trimora"));
+  const std::string stored =
+      "This file has been created by Trimora from Velmark Software.\n \n"
+      "[General Preferences]\nCurrent Web Folder Path=" + home + "site/\n"
+      "Rerozovar Output Path=" + home + "output/\n" + moreGeneral;
+  EXPECT_TRUE(platform::writeFileAtomic(home + "Trimora/Trimora Preferences", stored + "\n"));
+  return stored;
+}
 }  // namespace
 
 // A logout's SIGTERM quits as Quit does: the program ends normally and its
@@ -45,34 +68,21 @@ int runProgram(const std::string& home, QString* output,
 TEST(Program, SigtermQuitsAsQuitDoesAndWritesThePreferences) {
   platform::TempFolder home;
   const std::string folder = home.path() + "Trimora/";
-  ASSERT_TRUE(platform::makeDirectories(home.path() + "site"));
-  ASSERT_TRUE(platform::makeDirectories(home.path() + "output"));
-  ASSERT_TRUE(platform::makeDirectories(folder));
-  const std::string stored =
-      "This file has been created by Trimora from Velmark Software.\n \n"
-      "[General Preferences]\nCurrent Web Folder Path=" + home.path() + "site/\n"
-      "Rerozovar Output Path=" + home.path() + "output/\n";
-  ASSERT_TRUE(platform::writeFileAtomic(folder + "Trimora Preferences", stored + "\n"));
+  storeSetUp(home.path());
 
   QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.path()));
-  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.path()));
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  p.setProcessEnvironment(env);
+  p.setProcessEnvironment(environmentIn(home.path()));
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(TRIMORA_PROGRAM, {});
   ASSERT_TRUE(p.waitForStarted(10000));
-  // Up once it listens for a second start: its socket is there.
-  bool listening = false;
-  for (int i = 0; i < 300 && !listening; ++i) {
+  // Up once its start-up has made the log folder (it then marks the
+  // preferences before the next event).
+  bool up = false;
+  for (int i = 0; i < 300 && !up; ++i) {
     p.waitForFinished(50);
-    std::vector<std::string> names;
-    (void)platform::listDirectory(home.path(), names);
-    for (const std::string& name : names)
-      if (name.rfind("trimora-", 0) == 0) listening = true;
+    up = platform::isDirectory(home.path() + "data/Trimora/Trimora Logs");
   }
-  ASSERT_TRUE(listening) << QString::fromLocal8Bit(p.readAll()).toStdString();
+  ASSERT_TRUE(up) << QString::fromLocal8Bit(p.readAll()).toStdString();
   p.terminate();  // SIGTERM
   ASSERT_TRUE(p.waitForFinished(30000));
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << QString::fromLocal8Bit(p.readAll()).toStdString();
@@ -80,6 +90,75 @@ TEST(Program, SigtermQuitsAsQuitDoesAndWritesThePreferences) {
   std::string written;
   ASSERT_TRUE(platform::readFile(folder + "Trimora Preferences", written));
   EXPECT_NE(written.find("[Starting Up]\nFirst Run 8=false\n"), std::string::npos) << written;
+}
+
+// Two starts on one configuration, at the same moment or 50 ms apart: one
+// program runs on and optimizes both starts' pages, the other start hands
+// its page over and ends.
+TEST(Program, TwoStartsGiveOneProgram) {
+  for (const int gapMs : {0, 50}) {
+    SCOPED_TRACE("gap " + std::to_string(gapMs) + " ms");
+    platform::TempFolder home;
+    const std::string site = home.path() + "site/", out = home.path() + "output/";
+    storeSetUp(home.path());
+    for (const char* page : {"a.html", "b.html"})
+      ASSERT_TRUE(platform::writeFileAtomic(site + page, "<p>page</p>   <!-- note -->\n"));
+
+    QProcess a, b;
+    for (QProcess* p : {&a, &b}) {
+      p->setProcessEnvironment(environmentIn(home.path()));
+      p->setProcessChannelMode(QProcess::MergedChannels);
+    }
+    a.start(TRIMORA_PROGRAM, {QString::fromStdString(site + "a.html")});
+    if (gapMs) QThread::msleep(gapMs);
+    b.start(TRIMORA_PROGRAM, {QString::fromStdString(site + "b.html")});
+    ASSERT_TRUE(a.waitForStarted(10000));
+    ASSERT_TRUE(b.waitForStarted(10000));
+
+    // One of them hands over and ends at once, with success.
+    QProcess* ended = nullptr;
+    for (int i = 0; i < 200 && !ended; ++i) {
+      if (a.waitForFinished(10)) ended = &a;
+      else if (b.waitForFinished(10)) ended = &b;
+    }
+    ASSERT_TRUE(ended) << "both run on";
+    QProcess* running = ended == &a ? &b : &a;
+    EXPECT_EQ(ended->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended->exitCode(), 0) << ended->readAll().toStdString();
+    // The other optimizes both pages.
+    bool both = false;
+    for (int i = 0; i < 400 && !both; ++i) {
+      running->waitForFinished(25);
+      both = platform::exists(out + "site/a.html") && platform::exists(out + "site/b.html");
+    }
+    EXPECT_TRUE(both) << running->readAll().toStdString();
+    EXPECT_EQ(running->state(), QProcess::Running);
+    running->terminate();
+    ASSERT_TRUE(running->waitForFinished(30000));
+    EXPECT_EQ(running->exitCode(), 0);
+  }
+}
+
+// A path that does not exist is named on the error output. Asked for
+// nothing else, the start fails, and makes nothing; beside a path that
+// exists, the program starts.
+TEST(Program, APathThatDoesNotExistIsNamed) {
+  platform::TempFolder home;
+  const std::string missing = home.path() + "site/gone.html";
+  const std::string said = "trimora: cannot find \"" + missing + "\": No such file or directory\n";
+  QString out;
+  EXPECT_EQ(runProgram(home.path(), &out, {QString::fromStdString(missing)}), 1) << out.toStdString();
+  EXPECT_TRUE(out.contains(QString::fromStdString(said))) << out.toStdString();
+  EXPECT_FALSE(platform::exists(home.path() + "Trimora"));
+
+  ASSERT_TRUE(platform::makeDirectories(home.path() + "site"));
+  ASSERT_TRUE(platform::writeFileAtomic(home.path() + "site/here.html", "<p>here</p>\n"));
+  EXPECT_EQ(runProgram(home.path(), &out,
+                       {"--quit-after-start", QString::fromStdString(home.path() + "site/here.html"),
+                        QString::fromStdString(missing)}),
+            0)
+      << out.toStdString();
+  EXPECT_TRUE(out.contains(QString::fromStdString(said))) << out.toStdString();
 }
 
 TEST(Program, StartsCreatesItsFilesAndQuits) {
@@ -107,13 +186,7 @@ TEST(Program, StartsCreatesItsFilesAndQuits) {
   // A file written by an earlier version keeps its keys through a start
   // (its window opens on the web folder); this version marks that it has
   // read the file once, and then leaves it as it is.
-  ASSERT_TRUE(platform::makeDirectories(home.path() + "site"));
-  ASSERT_TRUE(platform::makeDirectories(home.path() + "output"));
-  const std::string storedBody =
-      "This file has been created by Trimora from Velmark Software.\n \n"
-      "[General Preferences]\nCurrent Web Folder Path=" + home.path() + "site/\n"
-      "Rerozovar Output Path=" + home.path() + "output/\n";
-  ASSERT_TRUE(platform::writeFileAtomic(folder + "Trimora Preferences", storedBody + "\n"));
+  const std::string storedBody = storeSetUp(home.path());
   ASSERT_EQ(runProgram(home.path(), &out), 0) << out.toStdString();
   std::string third;
   ASSERT_TRUE(platform::readFile(folder + "Trimora Preferences", third));
@@ -168,6 +241,33 @@ TEST(Program, AnswersItsOptionsWithoutOpeningAWindow) {
   QString out;
   EXPECT_EQ(runProgram(home.path(), &out, {"-platform", "offscreen", "--quit-after-start"}, false), 0)
       << out.toStdString();
+}
+
+// The folder scope is stored under the caption it has: "Fo&lder" while the
+// advanced settings are hidden, "Fo&lder -" while they are shown. A start
+// reads its own caption's key first, and the quit writes it back there,
+// leaving the other caption's key as it was.
+TEST(Program, TheFolderScopeIsStoredUnderItsCaption) {
+  const struct {
+    const char* advanced;
+    const char* own;
+    const char* other;
+  } cases[] = {{"false", "Fo&lder", "Fo&lder -"}, {"true", "Fo&lder -", "Fo&lder"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.own);
+    platform::TempFolder home;
+    const std::string folder = home.path() + "Trimora/";
+    // The file scope on too: the folder scope's own key decides which one comes up.
+    storeSetUp(home.path(), "ShowAdvancedPrefs=" + std::string(c.advanced) + "\nF&ile=true\n" +
+                                c.own + "=true\n" + c.other + "=false\nEntire &Web Folder=false\n");
+    QString out;
+    ASSERT_EQ(runProgram(home.path(), &out), 0) << out.toStdString();
+    std::string written;
+    ASSERT_TRUE(platform::readFile(folder + "Trimora Preferences", written));
+    EXPECT_NE(written.find("\nF&ile=false\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\n" + std::string(c.own) + "=true\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\n" + std::string(c.other) + "=false\n"), std::string::npos) << written;
+  }
 }
 
 }  // namespace trimora

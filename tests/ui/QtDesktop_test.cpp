@@ -95,9 +95,26 @@ TEST(QtDesktop, TheLogOpensInTheDesktopsTextEditor) {
   EXPECT_EQ(args, log + "\n");
   EXPECT_FALSE(platform::exists(root + "pwned"));
 
+  // The desktop's editor ends at once with failure (it finds no display):
+  // the next one the desktop knows for plain text gets the log.
+  ASSERT_EQ(::unlink((root + "args").c_str()), 0);
+  script(root + "bin/xdg-mime", "[ \"$*\" = 'query default text/plain' ] && echo broken.desktop\n");
+  script(root + "bin/fail", "exit 1\n");
+  ASSERT_TRUE(platform::writeFileAtomic(root + "data/applications/broken.desktop",
+                                        "[Desktop Entry]\nType=Application\nName=Broken\nExec=" + root +
+                                            "bin/fail %F\n"));
+  ASSERT_TRUE(platform::writeFileAtomic(root + "data/applications/mimeinfo.cache",
+                                        "[MIME Cache]\ntext/plain=broken.desktop;recorder.desktop;\n"));
+  ASSERT_TRUE(desktop.openTextFile(log));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return platform::exists(root + "args"); }, 10000));
+  ASSERT_TRUE(platform::readFile(root + "args", args));
+  EXPECT_EQ(args, log + "\n");
+
   // No editor anywhere: said so, nothing started.
   script(root + "bin/xdg-mime", "exit 1\n");
+  ASSERT_EQ(::unlink((root + "data/applications/mimeinfo.cache").c_str()), 0);
   ASSERT_EQ(::unlink((root + "data/applications/recorder.desktop").c_str()), 0);
+  ASSERT_EQ(::unlink((root + "data/applications/broken.desktop").c_str()), 0);
   v.set("PATH", root + "bin");
   EXPECT_FALSE(desktop.openTextFile(log));
 }

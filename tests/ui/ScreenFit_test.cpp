@@ -205,8 +205,8 @@ TEST_F(ScreenFitTest, AMaximizedMainWindowIsStoredAsSuchWithItsFormerPlace) {
   EXPECT_EQ(k.width, before.width()) << "the size to come back to";
   writeMainWindowKeys(t.state.AppPrefs, k, false);
   EXPECT_EQ(t.state.AppPrefs.readItem("General Preferences", "WindowMaximized"), "true");
-  EXPECT_TRUE(readMainWindowKeys(t.state.AppPrefs).maximized);
-  EXPECT_FALSE(readMainWindowKeys(PrefFileItem()).maximized) << "a missing key: not maximized";
+  EXPECT_TRUE(readMainWindowKeys(t.state.AppPrefs, MainPrefs::kFolderCaptionAdvanced).maximized);
+  EXPECT_FALSE(readMainWindowKeys(PrefFileItem(), MainPrefs::kFolderCaptionAdvanced).maximized) << "a missing key: not maximized";
 }
 
 TEST_F(ScreenFitTest, TheHeadingsOfTheLogFitTheirColumnsInALargeFont) {

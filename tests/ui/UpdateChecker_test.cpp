@@ -153,12 +153,13 @@ TEST_F(UpdateCheckerTest, OnlyWebLinksAreOffered) {
   struct Case {
     std::string link;
     bool offered;
+    const char* said;  // in place of a refused link
   };
   const Case cases[] = {
-      {"javascript:alert(1)", false},
-      {"file:///home/me/.bashrc", false},
-      {"http://downloads.example.org/trimora", false},  // plain http elsewhere
-      {"http://127.0.0.1/download", true},              // the update server's own host
+      {"javascript:alert(1)", false, "Download link refused: not an https:// address."},
+      {"file:///home/me/.bashrc", false, "Download link refused: not an https:// address."},
+      {"http://downloads.example.org/trimora", false, "Download link refused: plain http:// to another host."},
+      {"http://127.0.0.1/download", true, ""},  // the update server's own host
   };
   for (const Case& c : cases) {
     serve("00514.009000", c.link);
@@ -168,7 +169,7 @@ TEST_F(UpdateCheckerTest, OnlyWebLinksAreOffered) {
     EXPECT_EQ(download->isEnabled(), c.offered) << c.link;
     if (!c.offered) {
       EXPECT_EQ(download->toolTip(), "Currently disabled because no download link is available.");
-      EXPECT_EQ(child<QLineEdit>("ErrorText")->text(), "Download link was not supplied.");
+      EXPECT_EQ(child<QLineEdit>("ErrorText")->text(), c.said);
       QTest::keyClick(checker.versionWindow(), Qt::Key_Return);  // the default button is off
     }
     EXPECT_TRUE(desktop.opened.empty()) << c.link;

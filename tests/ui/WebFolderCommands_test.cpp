@@ -20,17 +20,21 @@
 #include <QTableView>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "settings/WebFolderRecords.h"
+#include "support/TestHttpServer.h"
 #include "ui/TestServices.h"
 #include "ui/app/ElidedLabel.h"
+#include "ui/guidance/UpdateChecker.h"
 #include "ui/main/DropPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PngAdvicePart.h"
 #include "ui/main/SmartHandlingPart.h"
+#include "ui/main/UpdatePart.h"
 #include "ui/main/WebFolderMenuAccess.h"
 #include "ui/main/WebFolderSheets.h"
 #include "ui/main/WebFolderWindowsPart.h"
@@ -421,6 +425,65 @@ TEST_F(WebFolderCommandsTest, TheEventLogIsTheCurrentLogUntilSomethingElseTakesI
   window->stateChanged();
   EXPECT_EQ(window->currentLog(), "");
   EXPECT_FALSE(save->isEnabled());
+}
+
+// Every command that takes the code field out of view while it shows the
+// synchronize's event log puts the log aside: Show Refresh/Sync Log
+// brings back the same text.
+TEST_F(WebFolderCommandsTest, ShowRefreshSyncLogBringsTheLogBackAfterEveryCommand) {
+  platform::makeDirectories(root + "sites/Osprey");
+  platform::writeFileAtomic(root + "sites/Osprey/index.html", "<p>x</p>");
+  t.settings.set("UpdateServer", "http://" + testing::TestHttpServer::closedHost());
+  t.dialogs.answer(DialogButton::Cancel);  // the new page is not optimized now
+  window->services().actions.action("ExtraSynchronizeDuplicateWebFolder")->trigger();
+  t.jobs.runNext();
+  const QString log = c().CodeField->toPlainText();
+  ASSERT_TRUE(log.contains("SYNCHRONIZE"));
+  auto trigger = [&](const char* item) { window->services().actions.action(item)->trigger(); };
+
+  struct Command {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Command commands[] = {
+      {"History Log", [&] { QTest::mouseClick(c().HistoryLogButton, Qt::LeftButton); }},
+      {"another web folder", [&] { c().CurrentWebFolderMenu->setCurrentIndex(1); }},
+      {"Add Web Folder",
+       [&] {
+         t.files.answer({root + "sites/Osprey/"});
+         trigger("ConfigureAddWebFolder");
+         ASSERT_TRUE(t.jobs.busy()) << t.dialogs.lastMessage();
+         t.jobs.runNext();
+       }},
+      {"Relocate, cancelled",
+       [&] {
+         t.files.answer({});
+         trigger("ConfigureChangeLocationofRerozovarOutputFolder");
+       }},
+      {"a drop",
+       [&] {
+         part<DropPart>().Hints_DropObject({web("A") + "index.html"});
+         while (t.jobs.busy()) t.jobs.runNext();  // the collection, then the run
+       }},
+      {"Check for Update",
+       [&] {
+         trigger("AppleCheckforUpdate");
+         ASSERT_TRUE(QTest::qWaitFor([&] { return !part<UpdatePart>().checker().isChecking(); }, 3000));
+       }},
+      {"another function", [&] { c().FunctionButton->setCurrentIndex(1); }},
+      {"Hide Sync Log", [&] { QTest::mouseClick(c().HideButton, Qt::LeftButton); }},
+  };
+  for (const Command& command : commands) {
+    SCOPED_TRACE(command.what);
+    ASSERT_TRUE(c().CodeField->isVisibleTo(window.get()));
+    command.run();
+    EXPECT_FALSE(c().CodeField->isVisibleTo(window.get()));
+    window->stateChanged();
+    ASSERT_TRUE(window->services().actions.action("ExtraShowUpdateSyncLog")->isEnabled());
+    trigger("ExtraShowUpdateSyncLog");
+    EXPECT_EQ(c().CodeField->toPlainText(), log);
+    EXPECT_EQ(c().HideButton->text(), "Hi&de Sync Log");
+  }
 }
 
 // A page's code in the field, even one with no sign of markup (a script

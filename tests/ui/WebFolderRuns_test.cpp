@@ -1,6 +1,7 @@
 // Runs from the main window on real widgets: the web-folder menu, the
 // function and scope, Select / Same Again / Stop, the folder checks before
-// a run and Add Web Folder, over scratch folders on disk.
+// a run and Add Web Folder, runs that move on to another web folder, over
+// scratch folders on disk.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +26,7 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "support/ScopedEnv.h"
+#include "support/SmallDisk.h"
 #include "settings/WebFolderRecords.h"
 #include "support/TestHttpServer.h"
 #include "ui/TestServices.h"
@@ -30,12 +34,16 @@
 #include "ui/app/ElidedLabel.h"
 #include "ui/app/EventHook.h"
 #include "ui/app/ProgressWheel.h"
+#include "ui/guidance/UpdateChecker.h"
 #include "ui/main/BrokenLinksPart.h"
+#include "ui/main/DropPart.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/OpenDocumentsPart.h"
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/QuitPart.h"
 #include "ui/main/StartupPart.h"
+#include "ui/main/UpdatePart.h"
 #include "ui/main/WebFolderSheets.h"
 #include "ui/main/WebFolderWindowsPart.h"
 #include "ui/main/WebFolderMenuPart.h"
@@ -78,8 +86,9 @@ class WebFolderRunsWith : public ::testing::Test {
     s.AppPrefs.writeItemString("General Preferences", "Current Web Folder Index", "0");
   }
 
-  void open() {
+  void open(MainWindow::PartsOrder order = MainWindow::PartsOrder::AsAdded) {
     window = std::make_unique<MainWindow>(t.services);
+    window->setPartsOrder(order);
     window->open();
   }
   const MainWindowControls& c() const { return window->controls(); }
@@ -596,6 +605,61 @@ TEST_F(WebFolderRuns, AddWebFolderAppendsItMakesItCurrentAndDuplicatesIt) {
   EXPECT_EQ(keys.menuRows->size(), 3u);
 }
 
+// A duplicate that cannot be made (a file of the web folder's name lies
+// in the output folder) is told at once, as at the start-up; the new web
+// folder stays in the menu for a later duplication.
+TEST_F(WebFolderRuns, AnAddedWebFolderThatCannotBeDuplicatedIsToldAtOnce) {
+  platform::makeDirectories(root + "Sites/Heron");
+  platform::writeFileAtomic(root + "Sites/Heron/index.html", kPage);
+  platform::writeFileAtomic(output + "Heron", "in the way");
+  open();
+  t.files.answer({root + "Sites/Heron/"});
+  t.services.actions.action("ConfigureAddWebFolder")->trigger();
+  ASSERT_EQ(t.jobs.started, (std::vector<std::string>{"duplicate"}));
+  const std::size_t before = t.dialogs.count();
+  t.jobs.runNext();
+  ASSERT_EQ(t.dialogs.count(), before + 1);
+  EXPECT_EQ(t.dialogs.lastMessage(), "Your web folder could not be duplicated.");
+  EXPECT_EQ(t.dialogs.shown().back().explanation, "The duplicate web folder Heron is not a folder.");
+  std::string left;
+  ASSERT_TRUE(platform::readFile(output + "Heron", left));
+  EXPECT_EQ(left, "in the way");
+  EXPECT_EQ(menuRows().size(), 3);
+}
+
+// A web folder that is a file system of its own (here mounted on its
+// folder) and whose name holds letters beyond ASCII is added like any
+// other: it joins the menu, its duplicate bears its name, and a run
+// optimizes its pages into it.
+TEST_F(WebFolderRuns, AMountedWebFolderNamedWithAccentsIsAddedAndRun) {
+  const std::string folder = root + "Sites/Caf\xC3\xA9 M\xC3\xBCller";
+  platform::makeDirectories(folder);
+  if (!testing::mountSmallDisk(folder, 1 << 20)) GTEST_SKIP() << "no mount allowed here";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{folder};
+  platform::writeFileAtomic(folder + "/index.html", kPage);
+  open();
+  t.files.answer({folder + "/"});
+  t.services.actions.action("ConfigureAddWebFolder")->trigger();
+  EXPECT_EQ(t.dialogs.count(), 0u) << t.dialogs.lastMessage();
+  ASSERT_EQ(menuRows().size(), 3);
+  EXPECT_EQ(t.state.thisWebFolderPath, folder + "/");
+  ASSERT_EQ(t.jobs.started, (std::vector<std::string>{"duplicate"}));
+  t.jobs.runNext();
+  const std::string copy = output + "Caf\xC3\xA9 M\xC3\xBCller/index.html";
+  std::string copied;
+  ASSERT_TRUE(platform::readFile(copy, copied));
+  EXPECT_EQ(copied, kPage);
+
+  QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+  t.jobs.runNext();
+  ASSERT_TRUE(platform::readFile(copy, copied));
+  EXPECT_LT(copied.size(), std::string(kPage).size());
+  EXPECT_TRUE(holds(loggedFiles(), "Caf\xC3\xA9 M\xC3\xBCller/index.html"));
+}
+
 TEST_F(WebFolderRuns, SortKeepsTheCurrentWebFolder) {
   t.state.AppPrefs.writeItemString(
       "General Preferences", "Web Folder Paths",
@@ -653,6 +717,216 @@ TEST_F(WebFolderRuns, TheBrokenLinksNoticeFollowsACleanLinkCheck) {
   EXPECT_FALSE(notice->DontShowBrokenLinks->isChecked());
   QTest::mouseClick(notice->OKBrokenLinks, Qt::LeftButton);
   EXPECT_TRUE(QTest::qWaitFor([&] { return window->part<BrokenLinksPart>()->notice() == nullptr; }));
+}
+
+namespace {
+
+// A run that moves on to another web folder, and the facts the window's
+// parts read: the current web folder, the job at work, the update check's
+// wait. Each changes in the one place that keeps it before any part hears
+// of it, so every part reads the new value whatever order the parts are
+// told in.
+//
+// Kestrel, current, keeps its comments and excludes its folder "sub";
+// Pelican has no records of its own (the defaults).
+class WebFolderMoves : public WebFolderRuns {
+ protected:
+  static constexpr const char* kCommentedPage =
+      "<html>\n<head>\n<title>t</title>\n</head>\n<body>\n<!-- comment -->\n<p>Hello</p>\n</body>\n</html>\n";
+
+  // The window as the program starts up, Kestrel's duplicate made.
+  void startUp(MainWindow::PartsOrder order = MainWindow::PartsOrder::AsAdded) {
+    for (const char* f : {"Kestrel/index.html", "Kestrel/sub/a.html", "Pelican/index.html", "Pelican/sub/y.html"}) {
+      platform::makeDirectories(platform::parentPath(root + f));
+      platform::writeFileAtomic(root + f, kCommentedPage);
+    }
+    Settings kestrel = Settings::defaults();
+    kestrel.set("RemoveCommentsHTML", false);
+    kestrel.set("ExcludedFolders", "sub\n");
+    AppState& s = t.state;
+    s.prefStr = WebFolderSettingsRecord::fromSettings(kestrel, "Kestrel").format() + kRecordEnd;
+    s.pref3Str = WebFolderOptionsRecord::fromSettings(kestrel, "Kestrel").format() + kRecordEnd;
+    kestrelRecords = s.prefStr + s.pref3Str;
+    applyWebFolderRecords(t.settings, "Kestrel", s.prefStr, s.pref3Str);  // as the start-up does
+    open(order);
+    window->show();
+    window->part<StartupPart>()->startUp();
+    t.jobs.runNext();
+    ASSERT_TRUE(window->part<StartupPart>()->hasStartedUp());
+  }
+  PrefsWindow& prefs() const { return window->part<PreferencesPart>()->prefs(); }
+  // A later start hands the page over; its run is run once it started.
+  void handOver(const std::string& path) {
+    window->part<OpenDocumentsPart>()->open({path}, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.jobs.busy(); }, 3000)) << path;
+    t.jobs.runNext();
+  }
+  // The same without the hand-over's delay: the page dropped on the
+  // program's icon.
+  void dropOnIcon(const std::string& path) {
+    window->part<DropPart>()->IconDroppedFiles({path});
+    ASSERT_TRUE(t.jobs.busy()) << path;
+    t.jobs.runNext();
+  }
+  std::string optimized(const std::string& file) const {
+    std::string text;
+    platform::readFile(output + file, text);
+    return text;
+  }
+  std::string resultOf(const std::string& file) const {
+    for (std::size_t i = 0; i < rows().size(); ++i)
+      if (rows().cell(i, 0) == file) return rows().cell(i, 1);
+    return "(no row)";
+  }
+  // What the current web folder's readers say: the menu, the state, the
+  // live settings and the preferences window.
+  void expectCurrent(const std::string& name, bool commentsRemoved, const std::string& excluded) const {
+    EXPECT_TRUE(c().CurrentWebFolderMenu->currentText().startsWith(QString::fromStdString(name)));
+    EXPECT_EQ(t.state.WebFolderName, name);
+    EXPECT_EQ(t.state.thisWebFolderPath, root + name + "/");
+    EXPECT_EQ(t.settings.getBool("RemoveCommentsHTML"), commentsRemoved);
+    EXPECT_EQ(t.settings.getText("ExcludedFolders"), excluded);
+    EXPECT_EQ(prefs().findChild<QLineEdit*>("CurrentSite2")->text().toStdString(), name);
+    EXPECT_EQ(t.state.prefStr + t.state.pref3Str, kestrelRecords) << "the stored records stay";
+  }
+
+  std::string kestrelRecords;
+};
+
+class PartsOrderTest : public WebFolderMoves, public ::testing::WithParamInterface<MainWindow::PartsOrder> {};
+
+std::string orderName(const ::testing::TestParamInfo<MainWindow::PartsOrder>& info) {
+  return info.param == MainWindow::PartsOrder::AsAdded ? "AsAdded" : "Reversed";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, PartsOrderTest,
+                         ::testing::Values(MainWindow::PartsOrder::AsAdded, MainWindow::PartsOrder::Reversed),
+                         orderName);
+
+}  // namespace
+
+// Pages of Pelican handed over while Kestrel is current: every run works
+// with Pelican's own options and exclusions, the first (which moves there)
+// and the ones after it, and Preferences shows what they used.
+TEST_F(WebFolderMoves, EveryRunUsesTheRecordsOfTheWebFolderItRunsIn) {
+  startUp();
+  handOver(root + "Pelican/index.html");
+  EXPECT_EQ(optimized("Pelican/index.html").find("<!--"), std::string::npos);
+  EXPECT_TRUE(c().CurrentWebFolderMenu->currentText().startsWith("Pelican"));
+
+  handOver(root + "Pelican/index.html");  // Pelican current now
+  EXPECT_EQ(optimized("Pelican/index.html").find("<!--"), std::string::npos);
+  dropOnIcon(root + "Pelican/sub/y.html");
+  EXPECT_NE(resultOf("Pelican/sub/y.html"), "(excluded)");
+  EXPECT_EQ(optimized("Pelican/sub/y.html").find("<!--"), std::string::npos);
+
+  QTest::mouseClick(c().PrefButton, Qt::LeftButton);
+  ASSERT_TRUE(prefs().isVisible());
+  EXPECT_TRUE(prefs().findChild<QCheckBox*>("RemoveCommentsHTML")->isChecked());
+  EXPECT_EQ(prefs().findChild<QListWidget*>("ExcludedItems")->count(), 0);
+  QTest::mouseClick(prefs().findChild<QPushButton*>("CancelPrefButton"), Qt::LeftButton);
+
+  // Back in Kestrel, its own records again.
+  dropOnIcon(root + "Kestrel/index.html");
+  EXPECT_NE(optimized("Kestrel/index.html").find("<!-- comment -->"), std::string::npos);
+  dropOnIcon(root + "Kestrel/sub/a.html");
+  EXPECT_EQ(resultOf("Kestrel/sub/a.html"), "(excluded)");
+}
+
+// A page of Pelican handed over while Kestrel's Preferences are open waits
+// for them; saved, Kestrel keeps the change, and the run in Pelican uses
+// Pelican's own records all the same.
+TEST_F(WebFolderMoves, AHandOverThatWaitedForThePreferencesRunsWithItsOwnFoldersRecords) {
+  startUp();
+  QTest::mouseClick(c().PrefButton, Qt::LeftButton);
+  ASSERT_TRUE(prefs().isVisible());
+  prefs().findChild<QCheckBox*>("RemoveQuotes")->click();
+  ASSERT_FALSE(t.settings.getBool("RemoveQuotes"));
+  window->part<OpenDocumentsPart>()->open({root + "Pelican/index.html"}, true);
+  QTest::qWait(OpenDocumentsPart::kDelayMs + 100);
+  EXPECT_FALSE(t.jobs.busy()) << "no run under the preferences window";
+
+  QTest::mouseClick(prefs().findChild<QPushButton*>("SavePrefButton"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return t.jobs.busy(); }, 3000));
+  t.jobs.runNext();
+  EXPECT_EQ(optimized("Pelican/index.html").find("<!--"), std::string::npos);
+  EXPECT_TRUE(c().CurrentWebFolderMenu->currentText().startsWith("Pelican"));
+  EXPECT_TRUE(t.settings.getBool("RemoveQuotes")) << "Pelican's own";
+  Settings stored = Settings::defaults();
+  applyWebFolderRecords(stored, "Kestrel", t.state.prefStr, t.state.pref3Str);
+  EXPECT_FALSE(stored.getBool("RemoveQuotes"));
+  EXPECT_FALSE(stored.getBool("RemoveCommentsHTML"));
+}
+
+// Each event changes one fact; the parts that read it read the new value,
+// told in the order they were added or in the reverse.
+TEST_P(PartsOrderTest, EveryPartReadsTheFactAnEventChanged) {
+  startUp(GetParam());
+  UpdateChecker& updates = window->part<UpdatePart>()->checker();
+  updates.options().retryDelay = std::chrono::milliseconds(20);
+  t.settings.set("UpdateServer", "http://" + testing::TestHttpServer::closedHost());
+  auto mayStart = [&] { return t.actions.now().mayStartRun; };
+  auto commandOn = [&](const char* item) {
+    t.actions.refresh();
+    return t.actions.action(item)->isEnabled();
+  };
+
+  struct Row {
+    const char* event;
+    std::function<void()> happen;
+    std::function<void()> readers;
+  };
+  const Row rows[] = {
+      {"a run moves to Pelican", [&] { dropOnIcon(root + "Pelican/index.html"); },
+       [&] { expectCurrent("Pelican", true, ""); }},
+      {"the next run in Pelican", [&] { dropOnIcon(root + "Pelican/index.html"); },
+       [&] { EXPECT_TRUE(t.jobs.lastSnapshot.getBool("RemoveCommentsHTML")); }},
+      {"the user chooses Kestrel", [&] { c().CurrentWebFolderMenu->setCurrentIndex(0); },
+       [&] { expectCurrent("Kestrel", false, "sub\n"); }},
+      {"a job starts", [&] { ASSERT_TRUE(t.jobs.start({.name = "duplicate", .observer = &window->observer()})); },
+       [&] {
+         EXPECT_FALSE(c().SelectButton->isEnabled());
+         EXPECT_FALSE(c().PrefButton->isEnabled());
+         EXPECT_FALSE(mayStart());
+         EXPECT_FALSE(commandOn("EditPreferences"));
+       }},
+      {"the job ends", [&] { t.jobs.finishNext(); },
+       [&] {
+         EXPECT_TRUE(c().SelectButton->isEnabled());
+         EXPECT_FALSE(c().StopProcessButton->isEnabled());
+         EXPECT_TRUE(mayStart());
+       }},
+      {"the update check begins to wait for a dial-up connection",
+       [&] {
+         t.settings.set("DirectConnect", false);
+         t.actions.action("AppleCheckforUpdate")->trigger();
+         ASSERT_TRUE(QTest::qWaitFor([&] { return updates.isWaiting(); }, 3000));
+       },
+       [&] {
+         EXPECT_FALSE(c().SelectButton->isEnabled());
+         EXPECT_FALSE(c().PrefButton->isEnabled());
+         EXPECT_TRUE(c().StopProcessButton->isEnabled());
+         EXPECT_FALSE(mayStart());
+         EXPECT_FALSE(commandOn("ExtraSynchronizeDuplicateWebFolder"));
+         EXPECT_FALSE(commandOn("ConfigureAddWebFolder"));
+       }},
+      {"Stop ends the wait",
+       [&] {
+         QTest::mouseClick(c().StopProcessButton, Qt::LeftButton);
+         ASSERT_TRUE(QTest::qWaitFor([&] { return !updates.isChecking(); }, 3000));
+       },
+       [&] {
+         EXPECT_TRUE(c().SelectButton->isEnabled());
+         EXPECT_FALSE(c().StopProcessButton->isEnabled());
+         EXPECT_TRUE(mayStart());
+         EXPECT_TRUE(commandOn("EditPreferences"));
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.event);
+    row.happen();
+    row.readers();
+  }
 }
 
 }  // namespace trimora::ui

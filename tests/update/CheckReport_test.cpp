@@ -76,35 +76,37 @@ TEST(CheckReport, ShownVersion) {
   for (const Case& c : cases) EXPECT_EQ(shownVersion(c.display), c.shown) << c.display;
 }
 
+// Which links are offered, and why the others are refused.
 TEST(CheckReport, DownloadLinks) {
+  using enum LinkRefusal;
   struct Case {
     const char* link;
     const char* server;
-    bool allowed;
+    LinkRefusal refusal;
   };
   const char* tls = "https://updates.example.org";
   const char* local = "http://127.0.0.1:8080";
   const Case cases[] = {
-      {"https://downloads.example.net/trimora.tar.gz", tls, true},
-      {"HTTPS://Downloads.Example.Net/", tls, true},
-      {"http://updates.example.org/get", tls, true},  // the update server's own host
-      {"http://127.0.0.1:9000/get", local, true},
-      {"http://downloads.example.net/get", tls, false},
-      {"http://updates.example.org.evil.net/", tls, false},
-      {"http://updates.example.org@evil.net/", tls, false},
-      {"https://good.example\\@evil.net/", tls, false},
-      {"https://", tls, false},
-      {"https://a b/", tls, false},
-      {"https://a/\nb", tls, false},
-      {"javascript:alert(1)", tls, false},
-      {"file:///etc/passwd", tls, false},
-      {"data:text/html,hi", tls, false},
-      {"mailto:x@example.org", tls, false},
-      {"download-page-address", tls, false},
-      {"", tls, false},
+      {"https://downloads.example.net/trimora.tar.gz", tls, None},
+      {"HTTPS://Downloads.Example.Net/", tls, None},
+      {"http://updates.example.org/get", tls, None},  // the update server's own host
+      {"http://127.0.0.1:9000/get", local, None},
+      {"http://downloads.example.net/get", tls, OtherHost},
+      {"http://updates.example.org.evil.net/", tls, OtherHost},
+      {"http://updates.example.org@evil.net/", tls, HiddenHost},
+      {"https://good.example\\@evil.net/", tls, HiddenHost},
+      {"https://", tls, HiddenHost},
+      {"https://a b/", tls, Characters},
+      {"https://a/\nb", tls, Characters},
+      {"javascript:alert(1)", tls, Scheme},
+      {"file:///etc/passwd", tls, Scheme},
+      {"data:text/html,hi", tls, Scheme},
+      {"mailto:x@example.org", tls, Scheme},
+      {"download-page-address", tls, Scheme},
+      {"", tls, Missing},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(downloadLinkAllowed(c.link, c.server), c.allowed) << c.link << " / " << c.server;
+    EXPECT_EQ(downloadLinkRefusal(c.link, c.server), c.refusal) << c.link << " / " << c.server;
 }
 
 TEST(CheckReport, VersionWindowText) {
@@ -116,12 +118,24 @@ TEST(CheckReport, VersionWindowText) {
   EXPECT_EQ(full.linkLine, "https://d.example.org/");
   EXPECT_EQ(full.changes, "One\nTwo");
 
-  for (const char* link : {"", "javascript:alert(1)", "file:///home/me/x.html"}) {
-    VersionWindowText t =
-        versionWindowText({.version = "5.14.0", .link = link, .changes = ""}, server);
+  // A link that was sent and refused is told as refused, with why.
+  struct Case {
+    const char* link;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"", "Download link was not supplied."},
+      {"javascript:alert(1)", "Download link refused: not an https:// address."},
+      {"file:///home/me/x.html", "Download link refused: not an https:// address."},
+      {"http://elsewhere.example.net/get", "Download link refused: plain http:// to another host."},
+      {"https://me@evil.example.net/", "Download link refused: its host is missing or disguised."},
+      {"https://a b/", "Download link refused: blanks or control characters."},
+  };
+  for (const Case& c : cases) {
+    VersionWindowText t = versionWindowText({.version = "5.14.0", .link = c.link, .changes = ""}, server);
     EXPECT_EQ(t.version, "5.14.0");
-    EXPECT_EQ(t.link, "") << link;
-    EXPECT_EQ(t.linkLine, "Download link was not supplied.") << link;
+    EXPECT_EQ(t.link, "") << c.link;
+    EXPECT_EQ(t.linkLine, c.said) << c.link;
     EXPECT_EQ(t.changes, "Version changes were not supplied.");
   }
 }

@@ -7,6 +7,7 @@
 #include "app/ScriptedDialogs.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "support/SmallDisk.h"
 
 namespace trimora::webfolders {
 
@@ -52,7 +53,11 @@ TEST(WebFolderChoice, EachTestRefusesItsCase) {
       {view("/home/ann/Sites/Pelican/"), std::nullopt},  // inside the Sites folder is fine
       {view("/w2/rerozovar output/"), ChoiceTest::OutputFolder},
       {view("/out/Rerozovar Output/"), ChoiceTest::OutputFolder},
-      {view("/w2/caf\xC3\xA9/"), ChoiceTest::Characters},
+      {view("/w2/caf\xC3\xA9/"), std::nullopt},              // letters beyond ASCII are letters
+      {view("/w2/Gr\xC3\xBC\xC3\x9F" "e/"), std::nullopt},
+      {view("/w2/caf\xE9/"), ChoiceTest::Characters},        // no UTF-8 text
+      {view("/w2/a\xC2\x85" "b/"), ChoiceTest::Characters},  // a C1 control character
+      {view("/w2/a\x7F" "b/"), ChoiceTest::Characters},
       {view("/w2/a#b/"), ChoiceTest::Characters},
       {view("/w2/a|b/"), ChoiceTest::Characters},
       {view("/w2/a\tb/"), ChoiceTest::Characters},
@@ -185,6 +190,20 @@ TEST(WebFolderChoice, ViewOfFolderListsTheTopLevel) {
   std::sort(v.topLevel.begin(), v.topLevel.end());
   EXPECT_EQ(v.topLevel, (std::vector<std::string>{"index.html", "sub"}));
   EXPECT_TRUE(viewOfFolder("/").isVolume);
+}
+
+// A folder that is a file system of its own (a partition, a bind mount, a
+// subvolume) is a web folder like any other; only the root is refused.
+TEST(WebFolderChoice, AMountPointIsAFolderLikeAnyOther) {
+  platform::TempFolder tmp;
+  const std::string folder = tmp.path() + "Caf\xC3\xA9";
+  platform::makeDirectories(folder);
+  if (!testing::mountSmallDisk(folder, 1 << 20)) GTEST_SKIP() << "no mount allowed here";
+  platform::writeFileAtomic(folder + "/index.html", "<p>");
+  const ChoiceView v = viewOfFolder(folder);
+  EXPECT_FALSE(v.isVolume);
+  EXPECT_EQ(refusal(v), std::nullopt);
+  ::umount2(folder.c_str(), MNT_DETACH);
 }
 
 }  // namespace trimora::webfolders

@@ -108,29 +108,41 @@ std::optional<std::pair<std::string_view, std::string_view>> lineRange(std::stri
   return std::pair{first, last};
 }
 
-bool inPageAnchorFine(const AnchorIndex& page, std::string_view link, bool caseSensitive) {
-  if (const auto lines = lineRange(link.substr(std::min<std::size_t>(1, link.size()))))
-    return inPageAnchorFine(page, "#" + std::string(lines->first), caseSensitive) &&
-           inPageAnchorFine(page, "#" + std::string(lines->second), caseSensitive);
-  if (link.size() < 2 || text::equalsCI(link, "#grid")) return true;
-  const std::string_view a = link.substr(1);
-  if (caseSensitive) {
-    if (page.has("name=", a, true) || page.has("NAME=", a, true)) return true;
-  } else if (page.has("name=", a, false)) {
+namespace {
+
+// The name or id forms of a in the page, as the in-page test reads them.
+bool namedInPage(const AnchorIndex& page, std::string_view a, bool caseSensitive) {
+  if (caseSensitive ? page.has("name=", a, true) || page.has("NAME=", a, true)
+                    : page.has("name=", a, false))
     return true;
-  }
-  if (text::equalsCI(link, "#top")) return true;
   // The value's case counts, the attribute's never does: pages written in
   // capitals give their places as ID="..." as they give NAME="...".
-  if (page.has("id=", a, caseSensitive) || (caseSensitive && page.has("ID=", a, true)))
-    return true;
+  return page.has("id=", a, caseSensitive) || (caseSensitive && page.has("ID=", a, true));
+}
+
+bool namedInTarget(const AnchorIndex& target, std::string_view name) {
+  return target.has("name=", name, false) || target.has("id=", name, false);
+}
+
+}  // namespace
+
+bool inPageAnchorFine(const AnchorIndex& page, std::string_view link, bool caseSensitive) {
+  if (link.size() < 2 || text::equalsCI(link, "#grid")) return true;
+  const std::string_view a = link.substr(1);
+  if (namedInPage(page, a, caseSensitive) || text::equalsCI(link, "#top")) return true;
+  // A place named "2019-2020" is that place; only a name no element has
+  // is read as a range of lines.
+  if (const auto lines = lineRange(a))
+    return namedInPage(page, lines->first, caseSensitive) &&
+           namedInPage(page, lines->second, caseSensitive);
   return text::containsBytes(link, ".");
 }
 
 bool targetAnchorFine(const AnchorIndex& target, std::string_view name) {
+  if (namedInTarget(target, name)) return true;
   if (const auto lines = lineRange(name))
-    return targetAnchorFine(target, lines->first) && targetAnchorFine(target, lines->second);
-  return target.has("name=", name, false) || target.has("id=", name, false);
+    return namedInTarget(target, lines->first) && namedInTarget(target, lines->second);
+  return false;
 }
 
 std::optional<std::string> forwardedTo(std::string_view text) {

@@ -49,9 +49,10 @@ bool inPageAnchorFine(const AnchorIndex& page, std::string_view link, bool caseS
 // normalised; letter case is ignored.
 bool targetAnchorFine(const AnchorIndex& target, std::string_view name);
 
-// In both tests a name of two line numbers joined by "-" ("#88-90", as a
-// source listing's links name the lines of a definition) names the lines
-// from the one to the other, and is there when the page names both lines.
+// In both tests a name of two numbers joined by "-" that no element of the
+// page bears ("#88-90", as a source listing's links name the lines of a
+// definition) names the lines from the one to the other, and is there when
+// the page names both lines; a place named so ("2019-2020") is that place.
 
 // The page that a page sends the browser on to at once (a meta element
 // http-equiv="refresh" content="0; URL=..." in its head, as a manual's

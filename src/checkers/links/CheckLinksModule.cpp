@@ -368,43 +368,57 @@ void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& l
   }
   LinkParts parts = splitLink(link);
   if (parts.hasAnchor) parts.anchor = anchorName(parts.anchor);
-  const std::string& pageFolder = levels_.dir[0];
-  if (isNameOnlyLink(link, pageFolder)) {
-    const std::string path = request ? percentDecoded(parts.path).value_or(parts.path) : parts.path;
-    // A path into the local file system cannot work on the server.
-    const std::string root = firstComponent(context_.webFolderPath);
-    if (!root.empty() && text::startsWithCI(path, "/" + root + "/")) work.report(pass, link, true);
-    // The file's name is the last step of the path: a "/" in the anchor
-    // ("pattern.html#/[]") names no folder.
-    std::string_view name = link;
-    if (const std::size_t slash = name.rfind('/', name.find('#')); slash != std::string_view::npos) {
-      name = name.substr(slash + 1);
-      name = name.substr(0, name.find('\''));
-    }
-    name = name.substr(0, name.find('?'));
-    name = name.substr(0, name.find('#'));
-    const std::string fileName =
-        request ? percentDecoded(name).value_or(std::string(name)) : std::string(name);
-    if (!allFiles_->containsFileName(fileName, work.caseSensitive) &&
-        !text::equalsCI(link, work.lastReported))
-      work.report(pass, link, false);
+  if (isNameOnlyLink(link)) {
+    checkByName(work, pass, link, request, parts.path);
     return;
   }
+  const std::string& pageFolder = levels_.dir[0];
+  const bool included = isIncludedPageLink(link, pageFolder);
   // Climbing above the web folder, or a name no file can have.
   const auto resolved = request ? requestedFile(parts.path, pageFolder, work.relativePath)
                                 : resolveLinkPath(parts.path, pageFolder, work.relativePath);
   if (!resolved) {
-    work.report(pass, link, true);
+    if (included)
+      checkByName(work, pass, link, request, parts.path);
+    else
+      work.report(pass, link, true);
     return;
   }
   DiskLookup::Found inOwnFolder;
   if (work.ownFolder) inOwnFolder = work.ownFolder->find(*resolved, !work.caseSensitive);
   const DiskLookup::Found& found = work.ownFolder ? inOwnFolder : onDisk(*resolved, !work.caseSensitive);
   if (found.kind == DiskLookup::Kind::Missing) {
-    work.report(pass, link, true);
+    // An included page's link may lead from the page that includes it.
+    if (included)
+      checkByName(work, pass, link, request, parts.path);
+    else
+      work.report(pass, link, true);
     return;
   }
-  if (parts.hasAnchor) checkTargetAnchor(work, pass, link, found, *resolved, parts.anchor);
+  if (parts.hasAnchor && !isTemplateAnchor(parts.anchor))
+    checkTargetAnchor(work, pass, link, found, *resolved, parts.anchor);
+}
+
+void CheckLinksModule::checkByName(PageWork& work, int pass, const std::string& link, bool request,
+                                   const std::string& linkPath) {
+  const std::string path = request ? percentDecoded(linkPath).value_or(linkPath) : linkPath;
+  // A path into the local file system cannot work on the server.
+  const std::string root = firstComponent(context_.webFolderPath);
+  if (!root.empty() && text::startsWithCI(path, "/" + root + "/")) work.report(pass, link, true);
+  // The file's name is the last step of the path: a "/" in the anchor
+  // ("pattern.html#/[]") names no folder.
+  std::string_view name = link;
+  if (const std::size_t slash = name.rfind('/', name.find('#')); slash != std::string_view::npos) {
+    name = name.substr(slash + 1);
+    name = name.substr(0, name.find('\''));
+  }
+  name = name.substr(0, name.find('?'));
+  name = name.substr(0, name.find('#'));
+  const std::string fileName =
+      request ? percentDecoded(name).value_or(std::string(name)) : std::string(name);
+  if (!allFiles_->containsFileName(fileName, work.caseSensitive) &&
+      !text::equalsCI(link, work.lastReported))
+    work.report(pass, link, false);
 }
 
 PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string_view pageText,
@@ -505,17 +519,26 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
       }
       // Asked only when they stay at home, or the outside can be reached.
       // Every claimed URL is settled, even when asking fails: other pages wait for it.
-      bool allowed = true;
+      std::vector<bool> allowed(urls.size(), true);
       try {
-        allowed = !outsideGate_ || urls.empty() || outsideGate_->allows(urls);
+        if (outsideGate_ && !urls.empty()) allowed = outsideGate_->allows(urls, stop);
       } catch (...) {
         for (const std::string& url : urls) verdicts_->settle(url, ProbeVerdict{});
         throw;
       }
-      if (!allowed) {
-        for (const std::string& url : urls) verdicts_->settle(url, ProbeVerdict{});
-        urls.clear();
-        result.outsideUnreachable = true;
+      {
+        std::vector<std::string> asked;
+        std::vector<const PendingExternal*> askedFirst;
+        for (std::size_t i = 0; i < urls.size(); ++i) {
+          if (allowed[i]) {
+            asked.push_back(std::move(urls[i]));
+            askedFirst.push_back(firstOf[i]);
+          } else {
+            verdicts_->settle(urls[i], ProbeVerdict{});  // no verdict: it was not asked
+          }
+        }
+        urls = std::move(asked);
+        firstOf = std::move(askedFirst);
       }
       HttpProber::Options options;
       options.timeout = timeout_ ? *timeout_
@@ -537,6 +560,9 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
       for (const PendingExternal& e : work.external) {
         const std::optional<ProbeVerdict> v = verdicts_->await(e.url, stop);
         if (v && v->kind == ProbeVerdict::Kind::Broken) work.report(e.pass, e.url, false);
+        // Without a verdict and without a stop, the link lies beyond a
+        // connection test that failed: the end of the run counts it.
+        if (!v && !stop.stop_requested()) ++counters_.unreachableLinks;
       }
     }
 

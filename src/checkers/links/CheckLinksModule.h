@@ -42,9 +42,6 @@ struct PageResult {
   std::vector<BrokenLinkRow> rows;
   bool unexpectedError = false;  // the page's check ended early; the run should stop
   std::string errorMessage;
-  // An external link needed the outside, which the run's test found
-  // unreachable: its links beyond were not asked; the run should stop.
-  bool outsideUnreachable = false;
 };
 
 struct LinkCheckRunContext {
@@ -85,7 +82,8 @@ class CheckLinksModule {
   void setMaxParallelRequests(int n) { maxParallel_ = n; }
   // The test of the outside before the first request beyond this computer
   // and the private networks (shared with the siblings made after); without
-  // one every request is made.
+  // one every request is made. Once it has failed, only the requests that
+  // stay at home are made.
   void setOutsideGate(std::shared_ptr<OutsideGate> gate) { outsideGate_ = std::move(gate); }
 
   // Page state, as the last CheckLinks call left it.
@@ -106,6 +104,9 @@ class CheckLinksModule {
     // ones whose escapes it does not decode.
     std::size_t escapedLinks = 0;
     std::size_t undecodedLinks = 0;
+    // External links beyond the home network not asked: the test of the
+    // outside failed.
+    std::size_t unreachableLinks = 0;
     Counters& operator+=(const Counters& o) {
       pagesChecked += o.pagesChecked;
       linksChecked += o.linksChecked;
@@ -113,6 +114,7 @@ class CheckLinksModule {
       requestsSent += o.requestsSent;
       escapedLinks += o.escapedLinks;
       undecodedLinks += o.undecodedLinks;
+      unreachableLinks += o.unreachableLinks;
       return *this;
     }
   };
@@ -130,6 +132,10 @@ class CheckLinksModule {
   // request: the link names characters beyond ASCII (see
   // PageWork::linkBeyondAscii) and is taken as a browser's request.
   void checkLocal(PageWork& work, int pass, const std::string& link, bool request);
+  // The link looked for by its file name alone in the site file list;
+  // linkPath is its path before any "?" or "#".
+  void checkByName(PageWork& work, int pass, const std::string& link, bool request,
+                   const std::string& linkPath);
   // The target is the file at targetPath (relative to the web folder).
   void checkTargetAnchor(PageWork& work, int pass, const std::string& link,
                          const DiskLookup::Found& target, const std::string& targetPath,

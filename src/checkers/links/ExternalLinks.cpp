@@ -10,6 +10,8 @@
 #include <cctype>
 #include <deque>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "text/Text.h"
 
@@ -157,28 +159,112 @@ bool isLocalOrPrivateHost(const std::string& host, const HostResolver& resolve) 
   });
 }
 
+std::optional<std::vector<std::string>> resolveUnlessStopped(const HostResolver& resolve,
+                                                             const std::string& host,
+                                                             std::stop_token stop) {
+  if (stop.stop_requested()) return std::nullopt;
+  struct Answer {
+    std::mutex mutex;
+    std::condition_variable_any ready;
+    std::optional<std::vector<std::string>> addresses;
+  };
+  auto answer = std::make_shared<Answer>();
+  // The thread keeps its own copies: it may outlive the caller and the run.
+  try {
+    std::thread([answer, resolve, host] {
+      std::vector<std::string> found = resolve ? resolve(host) : std::vector<std::string>{};
+      {
+        std::lock_guard lock(answer->mutex);
+        answer->addresses = std::move(found);
+      }
+      answer->ready.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return resolve ? resolve(host) : std::vector<std::string>{};  // no thread to be had
+  }
+  std::unique_lock lock(answer->mutex);
+  answer->ready.wait(lock, stop, [&] { return answer->addresses.has_value(); });
+  return answer->addresses;
+}
+
 OutsideGate::OutsideGate(std::function<bool()> test, HostResolver resolve)
     : test_(std::move(test)), resolve_(std::move(resolve)) {}
 
-bool OutsideGate::allows(const std::vector<std::string>& urls) {
-  std::lock_guard lock(mutex_);
-  if (state_ != State::Untested) return state_ == State::Passed;
-  for (const std::string& url : urls) {
-    const std::string host = hostOf(url);
-    auto known = atHome_.find(host);
-    if (known == atHome_.end()) known = atHome_.emplace(host, isLocalOrPrivateHost(host, resolve_)).first;
-    if (known->second) continue;
-    // The first link beyond: the outside is tested now, once.
-    state_ = test_() ? State::Passed : State::Failed;
-    atHome_.clear();
-    return state_ == State::Passed;
+std::optional<bool> OutsideGate::atHome(const std::string& url, std::stop_token stop) {
+  const std::string host = hostOf(url);
+  {
+    std::lock_guard lock(mutex_);
+    if (const auto known = atHome_.find(host); known != atHome_.end()) return known->second;
   }
-  return true;
+  // Resolved without the lock; two pages that ask for one name meanwhile
+  // both get the same answer.
+  bool stopped = false;
+  const bool home = isLocalOrPrivateHost(host, [&](const std::string& name) {
+    auto addresses = resolveUnlessStopped(resolve_, name, stop);
+    stopped = !addresses;
+    return addresses.value_or(std::vector<std::string>{});
+  });
+  if (stopped) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  return atHome_.emplace(host, home).first->second;
+}
+
+std::optional<OutsideGate::State> OutsideGate::outcome(std::stop_token stop) {
+  std::unique_lock lock(mutex_);
+  decided_.wait(lock, stop, [&] { return state_ != State::Testing; });
+  if (stop.stop_requested()) return std::nullopt;
+  if (state_ != State::Untested) return state_;
+  state_ = State::Testing;
+  lock.unlock();
+  // Whatever becomes of the test, the pages that wait for it go on.
+  State after = State::Untested;
+  struct Settle {
+    OutsideGate& gate;
+    State& after;
+    ~Settle() {
+      {
+        std::lock_guard lock(gate.mutex_);
+        gate.state_ = after;
+      }
+      gate.decided_.notify_all();
+    }
+  } settle{*this, after};
+  const bool reachable = test_();
+  // A test cut short by a stop says nothing of the outside.
+  if (stop.stop_requested()) return std::nullopt;
+  after = reachable ? State::Passed : State::Failed;
+  return after;
+}
+
+std::vector<bool> OutsideGate::allows(const std::vector<std::string>& urls, std::stop_token stop) {
+  std::vector<bool> allowed(urls.size(), false);
+  std::optional<State> decided;
+  {
+    std::lock_guard lock(mutex_);
+    if (state_ == State::Passed) decided = State::Passed;
+  }
+  for (std::size_t i = 0; i < urls.size(); ++i) {
+    if (decided == State::Passed) {
+      allowed[i] = true;
+      continue;
+    }
+    const std::optional<bool> home = atHome(urls[i], stop);
+    if (!home) break;
+    if (*home) {
+      allowed[i] = true;
+      continue;
+    }
+    // The first link beyond: the outside is tested now, once.
+    if (!decided) decided = outcome(stop);
+    if (!decided) break;
+    allowed[i] = decided == State::Passed;
+  }
+  return allowed;
 }
 
 bool OutsideGate::tested() const {
   std::lock_guard lock(mutex_);
-  return state_ != State::Untested;
+  return state_ == State::Passed || state_ == State::Failed;
 }
 
 bool OutsideGate::failed() const {
@@ -279,6 +365,10 @@ std::vector<ProbeVerdict> HttpProber::probe(const std::vector<std::string>& urls
       curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
       curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
       curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075700
+      // A transfer given up on a stop does not wait for its name lookup.
+      curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
+#endif
       curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count()));
       curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
       curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);

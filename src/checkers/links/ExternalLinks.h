@@ -107,26 +107,48 @@ bool isLocalOrPrivateHost(const std::string& host, const HostResolver& resolve);
 // The test of the outside, made once per run before the first request to a
 // host beyond this computer and the private networks, and shared by the
 // pages checked side by side: a run whose external links all stay at home
-// (an intranet, a server on this computer) never makes it.
+// (an intranet, a server on this computer) never makes it, and one whose
+// test failed still asks the links that stay at home.
+//
+// No lock is held while a name is resolved or the outside is tested: a
+// stop ends every wait of allows() at once, whatever the resolver or the
+// test does meanwhile.
 class OutsideGate {
  public:
-  // test: true when the outside can be reached; it runs once, and pages
-  // that need its answer meanwhile wait for it.
+  // test: true when the outside can be reached; it runs once, on the thread
+  // of the first page that needs it, and pages that need its answer
+  // meanwhile wait for it. A test that ends because of a stop decides
+  // nothing.
   explicit OutsideGate(std::function<bool()> test, HostResolver resolve = systemResolver());
-  // Whether urls may be asked: at once when every one stays at home or the
-  // test has passed; false once it has failed.
-  bool allows(const std::vector<std::string>& urls);
+  // For each of urls, whether it may be asked: one that stays at home
+  // always, one beyond once the test has passed, never once it has failed.
+  // Once stop is requested, what is not decided yet is not asked.
+  std::vector<bool> allows(const std::vector<std::string>& urls, std::stop_token stop = {});
   bool tested() const;
   bool failed() const;
 
  private:
-  enum class State { Untested, Passed, Failed };
+  enum class State { Untested, Testing, Passed, Failed };
+  // Whether the url's host stays at home; nothing when stop came first.
+  std::optional<bool> atHome(const std::string& url, std::stop_token stop);
+  // Passed or Failed, after the test if none was made; nothing when stop
+  // came first.
+  std::optional<State> outcome(std::stop_token stop);
+
   std::function<bool()> test_;
   HostResolver resolve_;
   mutable std::mutex mutex_;
+  std::condition_variable_any decided_;
   State state_ = State::Untested;
-  std::map<std::string, bool, std::less<>> atHome_;  // by host, while untested
+  std::map<std::string, bool, std::less<>> atHome_;  // by host
 };
+
+// resolve(host) on a thread of its own, waited for until it returns or stop
+// is requested: nothing then, and a resolver that hangs holds up only that
+// thread, which ends by itself whenever the resolver returns.
+std::optional<std::vector<std::string>> resolveUnlessStopped(const HostResolver& resolve,
+                                                             const std::string& host,
+                                                             std::stop_token stop);
 
 // "http://" or "https://" at the start, letter case ignored.
 bool isHttpLink(std::string_view link);

@@ -132,9 +132,7 @@ FileOutcome LinkCheckCall::handle(const FileItem& file, std::string text, std::s
     }
   }
   if (result.unexpectedError) throw std::runtime_error(result.errorMessage);
-  if (context.stopRequested()) return FileOutcome::Stopped;
-  // The outside could not be reached: the run ends, as the program aborts it.
-  return result.outsideUnreachable ? FileOutcome::Failed : FileOutcome::Done;
+  return context.stopRequested() ? FileOutcome::Stopped : FileOutcome::Done;
 }
 
 void LinkCheckCall::afterLastRow(RunContext& context) {
@@ -154,6 +152,11 @@ void LinkCheckCall::afterLastRow(RunContext& context) {
     notice(RunLog::leftOutRow("Not looked up", static_cast<long long>(done.undecodedLinks),
                               "link holding a \"%\" that is not decoded",
                               "links holding a \"%\" that is not decoded", ""));
+  if (done.unreachableLinks > 0)
+    notice(RunLog::leftOutRow("Not looked up", static_cast<long long>(done.unreachableLinks),
+                              "external link beyond the home network",
+                              "external links beyond the home network",
+                              "the internet could not be reached"));
   // After every such run, one that found nothing included.
   if (context.rowCount() > 0 && context.settings().getBool("ExternalLinkChecking") &&
       !dontShowBrokenLinksMsg_)

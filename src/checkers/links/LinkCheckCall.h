@@ -53,7 +53,9 @@ class LinkCheckCall : public PerFileCall {
   // Done unless both sites' names cannot be resolved (Failed, after the
   // message) or the run is stopped. Made before the first request beyond
   // this computer and the private networks (OutsideGate), never when every
-  // external link of the run stays at home.
+  // external link of the run stays at home. After a failure the check goes
+  // on with the links that stay at home, and its last rows say how many
+  // links beyond were not asked.
   FileOutcome testConnection(RunContext& context);
   // A module for the run's current web folder, its files listed; a folder
   // of it that cannot be read is told through dialogs.

@@ -245,6 +245,52 @@ void dotSrcLinks(std::string_view code, std::size_t at, bool inText,
 
 }  // namespace
 
+namespace {
+
+// The links of the pass in the page's markup and in its comments, whose
+// content is read as markup of its own (a comment that the page keeps is
+// there to be read), in page order. A "<!--" inside a comment is text of
+// it: the stretches between such openers are read one after another.
+void markupLinks(std::string_view page, LinkPass pass, bool xhtml, std::vector<LinkOccurrence>& out) {
+  auto walk = [&](std::string_view part, auto&& comment) {
+    const std::size_t at = static_cast<std::size_t>(part.data() - page.data());
+    attributes::forEachMarkupTag(
+        part,
+        [&](const attributes::MarkupTag& m) {
+          if (pass == LinkPass::DotSrc) {
+            if (text::equalsCI(m.name, "script"))
+              dotSrcLinks(m.rawContent, static_cast<std::size_t>(m.rawContent.data() - page.data()),
+                          true, out);
+            for (const attributes::TagAttribute& a : m.tag.attributes)
+              if (a.hasValue && a.name.size() > 2 && text::startsWithCI(a.name, "on"))
+                dotSrcLinks(text::decodeCharacterReferences(a.value), at + a.nameBegin, false, out);
+            return;
+          }
+          const attributes::TagAttribute* a = m.tag.find(pass == LinkPass::Href ? "href" : "src");
+          if (!a || !a->hasValue) return;
+          if (a->value.substr(0, a->quote ? 1 : 2).find(';') != std::string_view::npos) return;
+          out.push_back({linkFromAttribute(a->value), at + a->nameBegin, a->value});
+        },
+        xhtml, comment);
+  };
+  std::vector<std::string_view> comments;
+  walk(page, [&](std::string_view content) { comments.push_back(content); });
+  if (comments.empty()) return;
+  for (const std::string_view content : comments) {
+    for (std::size_t from = 0;;) {
+      const std::size_t open = text::findBytes(content, "<!--", from);
+      walk(content.substr(from, open == text::npos ? text::npos : open - from), [](std::string_view) {});
+      if (open == text::npos) break;
+      from = open + 4;
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const LinkOccurrence& a, const LinkOccurrence& b) {
+    return a.position < b.position;
+  });
+}
+
+}  // namespace
+
 std::vector<LinkOccurrence> ExtractLinks(std::string_view t, LinkPass pass, bool codePage,
                                          bool xhtml) {
   std::vector<LinkOccurrence> out;
@@ -252,21 +298,7 @@ std::vector<LinkOccurrence> ExtractLinks(std::string_view t, LinkPass pass, bool
     if (pass == LinkPass::DotSrc) dotSrcLinks(t, 0, true, out);
     return out;
   }
-  attributes::forEachMarkupTag(t, [&](const attributes::MarkupTag& m) {
-    if (pass == LinkPass::DotSrc) {
-      if (text::equalsCI(m.name, "script"))
-        dotSrcLinks(m.rawContent, static_cast<std::size_t>(m.rawContent.data() - t.data()), true,
-                    out);
-      for (const attributes::TagAttribute& a : m.tag.attributes)
-        if (a.hasValue && a.name.size() > 2 && text::startsWithCI(a.name, "on"))
-          dotSrcLinks(text::decodeCharacterReferences(a.value), a.nameBegin, false, out);
-      return;
-    }
-    const attributes::TagAttribute* a = m.tag.find(pass == LinkPass::Href ? "href" : "src");
-    if (!a || !a->hasValue) return;
-    if (a->value.substr(0, a->quote ? 1 : 2).find(';') != std::string_view::npos) return;
-    out.push_back({linkFromAttribute(a->value), a->nameBegin, a->value});
-  }, xhtml);
+  markupLinks(t, pass, xhtml, out);
   return out;
 }
 

@@ -64,10 +64,19 @@ bool isLocalRequest(std::string_view link, std::string_view pageName) {
   return link.front() != '\'';
 }
 
-bool isNameOnlyLink(std::string_view link, std::string_view pageFolder) {
+bool isNameOnlyLink(std::string_view link) {
   using text::containsBytes;
-  return containsBytes(link, "[") || containsBytes(link, "{") || containsBytes(link, "</") ||
-         link.substr(0, 3) == "..<" || link.front() == '_' || text::contains(pageFolder, "inc");
+  const std::string_view path = link.substr(0, link.find_first_of("?#"));
+  return containsBytes(path, "[") || containsBytes(path, "{") || containsBytes(path, "</") ||
+         link.substr(0, 3) == "..<" || link.front() == '_';
+}
+
+bool isIncludedPageLink(std::string_view link, std::string_view pageFolder) {
+  return !link.empty() && link.front() != '/' && text::contains(pageFolder, "inc");
+}
+
+bool isTemplateAnchor(std::string_view anchor) {
+  return text::containsBytes(anchor, "{") || text::containsBytes(anchor, "</");
 }
 
 LinkParts splitLink(std::string_view link) {

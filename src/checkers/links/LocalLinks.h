@@ -29,10 +29,22 @@ bool isLocalRequest(std::string_view link, std::string_view pageName);
 std::optional<std::string> percentDecoded(std::string_view text);
 
 // Local links that are only looked for by file name in the site file list,
-// not on disk: template and include syntax ("[", "{", "</", a leading "..<"
-// or "_"), and every link of a page inside an include folder (its links
-// are relative to the page that includes it, not to its own folder).
-bool isNameOnlyLink(std::string_view link, std::string_view pageFolder);
+// not on disk: template and editor syntax in the path ("[", "{", "</", a
+// leading "..<" or "_"). What follows a "?" or "#" names no file: the link
+// "../sax/ContentHandler.html#ignorableWhitespace(char[],int,int)" is
+// looked up where it points.
+bool isNameOnlyLink(std::string_view link);
+
+// A relative link of a page inside an include folder (its folder path holds
+// "inc"): such a page is included into others, whose folder its relative
+// links may lead from. It is looked up where it points from the page's own
+// folder and, when nothing is there, by its file name alone. A link from
+// the web folder ("/blog") is no such link.
+bool isIncludedPageLink(std::string_view link, std::string_view pageFolder);
+
+// An anchor written as template code or markup ("{id}", "</a>"), no place
+// a page can name: it is not looked for in the target.
+bool isTemplateAnchor(std::string_view anchor);
 
 // The parts of a local link: the path before any "?" or "#", and the
 // anchor after the first "#".

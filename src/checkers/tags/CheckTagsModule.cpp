@@ -36,12 +36,15 @@ struct StatusOnly : RunObserver {
 }  // namespace
 
 CheckTagsModule::CheckTagsModule(TagCheckContext context)
-    : CheckTagsModule(context, std::make_unique<attributes::DiskImageLookup>(
-                                   context.places ? context.places->webFolderPath : std::string())) {}
+    : context_(context),
+      images_(std::make_unique<attributes::PageImages>(
+          context.places ? context.places->webFolderPath : std::string())) {}
 
 CheckTagsModule::CheckTagsModule(TagCheckContext context,
                                  std::unique_ptr<attributes::ImageLookup> images)
-    : context_(std::move(context)), images_(std::move(images)) {}
+    : context_(context),
+      images_(std::make_unique<attributes::PageImages>(
+          std::shared_ptr<attributes::ImageLookup>(std::move(images)))) {}
 
 CheckTagsModule::~CheckTagsModule() = default;
 
@@ -60,8 +63,7 @@ std::string CheckTagsModule::defineLogLine(std::string_view path, std::string_vi
   // name; the run may hand its name as the relative path, which must not
   // stand twice.
   // A walk of the whole web folder meets its own pages only.
-  const bool inside = (scope() == links::Scope::WebFolder && !relPath.empty()) ||
-                      where().insideWebFolder(path);
+  const bool inside = where().ofWebFolder(path, relPath);
   if (!inside && relPath.size() >= pageName.size() &&
       relPath.substr(relPath.size() - pageName.size()) == pageName)
     relPath.remove_suffix(pageName.size());
@@ -274,15 +276,9 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
     }
 
     if (addWH && completes && !isCorrupt_) {
-      // A page of no web folder measures the images beside it, never those
-      // of the web folder that happen to bear the same names.
-      std::unique_ptr<attributes::ImageLookup> beside;
-      if (!where().insideWebFolder(filePath))
-        beside = std::make_unique<attributes::DiskImageLookup>(platform::parentPath(filePath) + "/");
       attributes::WidthHeightCompletion wh;
       try {
-        wh = attributes::CompleteWidthHeight(work, relPath, settings.getBool("AllCodeXHTML"),
-                                             beside ? *beside : *images_);
+        wh = images_->complete(work, where(), filePath, relPath, settings.getBool("AllCodeXHTML"));
       } catch (const std::exception& e) {
         // The completion ends; the page goes on as it was, with its other checks.
         wh = {};
@@ -372,7 +368,7 @@ std::string CheckTagsModule::writeBack(std::string pageText, LineEnds ends,
   const RunPlaces& at = where();
   std::string out;
   if (at.insideWebFolder(filePath) && !relPath.empty())
-    out = at.duplicatePath + std::string(relPath);
+    out = at.inDuplicate(relPath);
   else if (scope() == links::Scope::File || scope() == links::Scope::Folder)
     out = at.outputPath + (relPath.empty() ? pageName_ : std::string(relPath));
   if (out.empty() || out == std::string(relPath))

@@ -38,6 +38,7 @@
 
 namespace trimora::attributes {
 class ImageLookup;
+class PageImages;
 }
 
 namespace trimora::tags {
@@ -71,7 +72,7 @@ struct TagCheckResult {
 class CheckTagsModule {
  public:
   explicit CheckTagsModule(TagCheckContext context);
-  // For tests: measure images through another lookup.
+  // For tests: measure the web folder's images through another lookup.
   CheckTagsModule(TagCheckContext context, std::unique_ptr<attributes::ImageLookup> images);
   ~CheckTagsModule();
 
@@ -125,7 +126,7 @@ class CheckTagsModule {
   links::Scope scope() const { return links::scopeOf(where().scope); }
 
   TagCheckContext context_;
-  std::unique_ptr<attributes::ImageLookup> images_;
+  std::unique_ptr<attributes::PageImages> images_;
 
   std::string pageName_;
   bool noHandling_ = false;

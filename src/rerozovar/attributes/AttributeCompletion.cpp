@@ -353,12 +353,34 @@ WidthHeightCompletion CompleteWidthHeight(std::string_view page, std::string_vie
   return result;
 }
 
-Completers makeCompleters(std::string webFolderPath, bool allCodeXHTML) {
-  auto images = std::make_shared<DiskImageLookup>(std::move(webFolderPath));
+PageImages::PageImages(const std::string& webFolderPath)
+    : webFolder_(webFolderPath.empty() ? nullptr
+                                       : std::make_shared<DiskImageLookup>(webFolderPath)) {}
+
+PageImages::PageImages(std::shared_ptr<ImageLookup> webFolder) : webFolder_(std::move(webFolder)) {}
+
+WidthHeightCompletion PageImages::complete(std::string_view page, const RunPlaces& places,
+                                           const std::string& file, std::string_view relPath,
+                                           bool allCodeXHTML) const {
+  if (places.ofWebFolder(file, relPath)) {
+    if (webFolder_) return CompleteWidthHeight(page, relPath, allCodeXHTML, *webFolder_);
+  } else if (file.find('/') != std::string::npos) {
+    DiskImageLookup beside(platform::parentPath(file) + "/");
+    return CompleteWidthHeight(page, platform::baseName(file), allCodeXHTML, beside);
+  }
+  WidthHeightCompletion none;  // nowhere to measure
+  none.text = std::string(page);
+  return none;
+}
+
+Completers makeCompleters(const std::string& webFolderPath, bool allCodeXHTML) {
+  auto images = std::make_shared<const PageImages>(webFolderPath);
   Completers c;
-  c.addWidthHeightAttributes = [images, allCodeXHTML](const std::string& relPath,
+  c.addWidthHeightAttributes = [images, allCodeXHTML](const RunPlaces& places,
+                                                      const std::string& file,
+                                                      const std::string& relPath,
                                                       const std::string& text) {
-    return CompleteWidthHeight(text, relPath, allCodeXHTML, *images).text;
+    return images->complete(text, places, file, relPath, allCodeXHTML).text;
   };
   c.addAltAttributes = [](const std::string& text) { return addAltAttributes(text).text; };
   return c;

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "app/RunPlaces.h"
 #include "platform/CaseFreeLookup.h"
 #include "rerozovar/attributes/ImageSize.h"
 
@@ -134,6 +135,30 @@ std::optional<std::string> resolveImage(std::string_view source, std::string_vie
 WidthHeightCompletion CompleteWidthHeight(std::string_view page, std::string_view relPath,
                                           bool allCodeXHTML, ImageLookup& images);
 
+// ---- the images of a page, by where it lies ----
+
+// Where the sources of a run's pages are measured, for the tag checker and
+// the page optimizer alike. A page of the web folder finds them in the web
+// folder, through the one lookup of the run (its answers serve every page),
+// at its path below the web folder. A page of no web folder finds them
+// among the files beside it, its own folder standing for the root: never
+// in the web folder, whose images may bear the names of its own.
+class PageImages {
+ public:
+  // The images of the web folder at webFolderPath on disk; none for "".
+  explicit PageImages(const std::string& webFolderPath);
+  explicit PageImages(std::shared_ptr<ImageLookup> webFolder);
+
+  // CompleteWidthHeight for the page at file, handed on with relPath, as
+  // RunPlaces::ofWebFolder places it.
+  WidthHeightCompletion complete(std::string_view page, const RunPlaces& places,
+                                 const std::string& file, std::string_view relPath,
+                                 bool allCodeXHTML) const;
+
+ private:
+  std::shared_ptr<ImageLookup> webFolder_;  // null: no web folder to measure in
+};
+
 // ---- for the page optimizer ----
 
 // Both completers as text-in, text-out functions, the form the optimizer's
@@ -141,12 +166,13 @@ WidthHeightCompletion CompleteWidthHeight(std::string_view page, std::string_vie
 //   auto c = attributes::makeCompleters(run.thisWebFolderPath, settings.getBool("AllCodeXHTML"));
 //   tools.addWidthHeightAttributes = c.addWidthHeightAttributes;
 //   tools.addAltAttributes = c.addAltAttributes;
-// The functions share one DiskImageLookup, so make them once per run.
+// The functions share one PageImages, so make them once per run.
 struct Completers {
-  std::function<std::string(const std::string& relPath, const std::string& text)>
+  std::function<std::string(const RunPlaces& places, const std::string& file,
+                            const std::string& relPath, const std::string& text)>
       addWidthHeightAttributes;
   std::function<std::string(const std::string& text)> addAltAttributes;
 };
-Completers makeCompleters(std::string webFolderPath, bool allCodeXHTML);
+Completers makeCompleters(const std::string& webFolderPath, bool allCodeXHTML);
 
 }  // namespace trimora::attributes

@@ -110,6 +110,13 @@ std::size_t skipNonTag(std::string_view t, std::size_t p, minify::ServerCodeEnds
   return past(">", p + 2);  // a declaration, "<![endif]-->" among them
 }
 
+std::optional<std::string_view> commentContent(std::string_view t, std::size_t p) {
+  if (t.compare(p, 4, "<!--") != 0 || text::startsWithCI(t.substr(p + 4), "[if")) return std::nullopt;
+  const std::size_t close = t.find("-->", p + 2);  // "<!-->" and "<!--->" hold nothing
+  if (close == std::string_view::npos) return t.substr(p + 4);
+  return close <= p + 4 ? std::string_view() : t.substr(p + 4, close - p - 4);
+}
+
 std::size_t rawTextEnd(std::string_view t, std::size_t from, std::string_view name) {
   if (text::equalsCI(name, "plaintext")) return t.size();
   const std::string close = "</" + std::string(name);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -81,6 +82,12 @@ struct MarkupTag {
 // on right after it.
 template <typename Visit>
 void forEachMarkupTag(std::string_view text, Visit&& visit, bool asXhtml = false);
+// The same walk, which also hands comment(content) the content of every
+// comment of the markup that it passes over: from behind its "<!--" to
+// its "-->", or to the end of the text for one that never closes (a
+// conditional comment's content is walked as markup, as above).
+template <typename Visit, typename Comment>
+void forEachMarkupTag(std::string_view text, Visit&& visit, bool asXhtml, Comment&& comment);
 
 // True for the elements whose content a browser reads as text, not markup.
 bool isRawTextElement(std::string_view name);
@@ -97,6 +104,10 @@ inline bool isNameByte(char c) {
 // that opens nothing of these. `server` is asked for server code, by a walk
 // that meets its openers in page order.
 std::size_t skipNonTag(std::string_view text, std::size_t p, minify::ServerCodeEnds& server);
+// The content of the comment that opens at text[p] as skipNonTag passes
+// it over; nothing when no such comment opens there (a conditional
+// comment's content is markup).
+std::optional<std::string_view> commentContent(std::string_view text, std::size_t p);
 // Where the content of the raw-text element `name` that starts at `from`
 // ends: at its end tag, or at the end of the text.
 std::size_t rawTextEnd(std::string_view text, std::size_t from, std::string_view name);
@@ -104,11 +115,19 @@ std::size_t rawTextEnd(std::string_view text, std::size_t from, std::string_view
 
 template <typename Visit>
 void trimora::attributes::forEachMarkupTag(std::string_view text, Visit&& visit, bool asXhtml) {
+  forEachMarkupTag(text, std::forward<Visit>(visit), asXhtml, [](std::string_view) {});
+}
+
+template <typename Visit, typename Comment>
+void trimora::attributes::forEachMarkupTag(std::string_view text, Visit&& visit, bool asXhtml,
+                                           Comment&& comment) {
   minify::ServerCodeEnds server(text);
   std::size_t p = 0;
   while ((p = text.find('<', p)) != std::string_view::npos) {
     if (p + 1 >= text.size()) return;
     if (!detail::isNameStart(text[p + 1])) {
+      if (text[p + 1] == '!')
+        if (const auto content = detail::commentContent(text, p)) comment(*content);
       p = detail::skipNonTag(text, p, server);
       if (p == std::string_view::npos) return;
       continue;

@@ -83,12 +83,11 @@ void RemoveEditorTags(PageJob& job) {
 void CompleteImageAttributes(PageJob& job) {
   if (!job.isSeparated) return;
   const CodeTools& tools = job.run.tools;
-  // A page of no web folder gets no sizes: they would be measured from the
-  // web folder's images that happen to bear the names of its own.
-  if (job.settings.getBool("AddWHAttributesToOpt") && job.ofWebFolder()) {
+  if (job.settings.getBool("AddWHAttributesToOpt")) {
     job.status("Adding missing Width and Height attributes");
     if (tools.addWidthHeightAttributes)
-      job.text = tools.addWidthHeightAttributes(job.relPath, job.text);
+      job.text = tools.addWidthHeightAttributes(job.run.where(), job.sourceFile, job.relPath,
+                                                job.text);
   }
   if (job.settings.getBool("AddAltAttributesToOpt") && nameHas(job, ".htm")) {
     job.status("Adding missing Alt attributes");

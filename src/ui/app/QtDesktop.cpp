@@ -4,8 +4,6 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QMimeDatabase>
-#include <QProcess>
-#include <QStringList>
 #include <QString>
 #include <QUrl>
 
@@ -26,19 +24,12 @@ bool QtDesktop::openUrl(const std::string& url) {
                    QUrl::StrictMode));
 }
 
-namespace {
-// Runs the command as the list it is: no shell sees the path.
-bool start(const platform::Command& command) {
-  QStringList args;
-  for (std::size_t i = 1; i < command.size(); ++i) args << QFile::decodeName(QByteArray::fromStdString(command[i]));
-  return QProcess::startDetached(QFile::decodeName(QByteArray::fromStdString(command.front())), args);
-}
-}  // namespace
-
 bool QtDesktop::openTextFile(const std::string& path) {
   if (path.empty()) return false;
+  // An editor that cannot start, or ends at once with failure, did not
+  // open it: the next way is tried.
   for (const platform::Command& command : platform::textEditorCommands(path, platform::systemEnvironment()))
-    if (start(command)) return true;
+    if (platform::launch(command)) return true;
   return false;
 }
 
@@ -49,7 +40,7 @@ platform::PageOpening QtDesktop::openPage(const std::string& path) {
   const platform::Command command =
       platform::openerCommand(path, type.toStdString(), platform::systemEnvironment());
   if (command.empty()) return platform::PageOpening::NoOtherOpener;
-  return start(command) ? platform::PageOpening::Opened : platform::PageOpening::Failed;
+  return platform::launch(command) ? platform::PageOpening::Opened : platform::PageOpening::Failed;
 }
 
 bool QtDesktop::openFile(const std::string& path) {

@@ -56,7 +56,10 @@ EditCodeWindow::EditCodeWindow(UiServices& services, Host& host, QWidget* parent
   actions.setHandler("EditFind", [this] { showFindReplace(0); }, this);
   actions.setHandler("EditFindNext", [this] { FindString(FoundText, {}, true, false); }, this);
   actions.setHandler("EditReplace", [this] { showFindReplace(1); }, this);
-  actions.addStateSource(this, [this](MenuState& s) { s.editorTextFound = TextFound; });
+  actions.addStateSource(this, [this](MenuState& s) {
+    s.editorTextFound = TextFound;
+    s.editorPageLoading = EditCodeField->isLoading();
+  });
 
   restoreGeometry();
 }
@@ -118,6 +121,12 @@ void EditCodeWindow::createControls() {
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, CancelEdit, &QPushButton::click);
 
+  // A page still loading is neither searched nor changed: what the field
+  // holds is not the page yet, and the end of loading counts it unchanged.
+  connect(EditCodeField, &CodeEditField::loaded, this, [this] {
+    FindButton->setEnabled(true);
+    services_.actions.refresh();
+  });
   connect(EditCodeField->document(), &QTextDocument::modificationChanged, this,
           [this](bool changed) {
             if (!EditCodeField->isLoading()) services_.state.codeChanged = changed;
@@ -183,7 +192,11 @@ bool EditCodeWindow::fill(const std::string& path, editor::EditedFileKind kind) 
   f2_ = path;
   kind_ = kind;
   form_ = page.form;
+  // The search of the page before is not this page's.
+  if (findReplace_) findReplace_->close();
+  TextFound = false;
   EditCodeField->setPageText(qs(page.text));
+  FindButton->setEnabled(!EditCodeField->isLoading());
   setWindowTitle(qs(platform::baseName(path) + suffixOf(kind)));
   currentPath->setText(qs(path));
   SaveEdit->setText(kind == editor::EditedFileKind::Duplicate ? "Save..." : "Save");
@@ -192,6 +205,7 @@ bool EditCodeWindow::fill(const std::string& path, editor::EditedFileKind kind) 
   activateWindow();
   services_.state.codeChanged = false;
   FindNextButton->setEnabled(false);
+  services_.actions.refresh();
   return true;
 }
 
@@ -208,6 +222,7 @@ void EditCodeWindow::logSelectionChanged() { FindNextButton->setEnabled(false); 
 
 void EditCodeWindow::FindString(const QString& find, const QString& replace, bool continued,
                                 bool replacing) {
+  if (EditCodeField->isLoading()) return;
   const QString& text = EditCodeField->pageText();
   const int from = continued ? std::clamp(FoundAtChar, 0, static_cast<int>(text.size())) : 0;
   const qsizetype pos = find.isEmpty() ? -1 : text.indexOf(find, from, Qt::CaseInsensitive);
@@ -238,7 +253,7 @@ void EditCodeWindow::FindString(const QString& find, const QString& replace, boo
 }
 
 void EditCodeWindow::replaceAll(const QString& find, const QString& with) {
-  if (find.isEmpty()) return;
+  if (find.isEmpty() || EditCodeField->isLoading()) return;
   const QString& text = EditCodeField->pageText();
   std::vector<std::pair<int, int>> ranges;
   for (qsizetype at = text.indexOf(find, 0, Qt::CaseInsensitive); at >= 0;
@@ -254,6 +269,7 @@ FindReplaceWindow& EditCodeWindow::showFindReplace(int tab) {
 }
 
 void EditCodeWindow::FindButton_Action() {
+  if (EditCodeField->isLoading()) return;
   std::string row;
   const bool hasRow = host_.selectedRowResult(row);
   currentString = qs(editor::searchGuess(services_.state.FunctionIndex,

@@ -11,7 +11,8 @@
 // the close button ask first, and a Save that was cancelled or failed
 // keeps the window open with its text. A page still loading, or one the
 // user has not changed, holds no change of the user's: it closes without a
-// question, and Save writes nothing to it.
+// question, and Save writes nothing to it. Nothing searches or changes a
+// page before it has loaded (Find, Find Next and Replace wait for it).
 //
 // The path label shows the edited file's whole path.
 

@@ -65,11 +65,18 @@ void UpdateChecker::finished(const update::CheckResult& result) {
 
 void UpdateChecker::waitingForConnection() {
   QMetaObject::invokeMethod(
-      this, [this] { if (checking_) emit awaitingConnection(); }, Qt::QueuedConnection);
+      this,
+      [this] {
+        if (!checking_ || waiting_) return;
+        waiting_ = true;
+        emit awaitingConnection();
+      },
+      Qt::QueuedConnection);
 }
 
 void UpdateChecker::present(const update::CheckResult& result) {
   checking_ = false;
+  waiting_ = false;
   setStatus(QString());
   emit checkingChanged(false);
 

@@ -16,7 +16,7 @@
 //   connect(checkForUpdateAction, &QAction::triggered, &updates, &UpdateChecker::checkForUpdate);
 //   connect(&updates, &UpdateChecker::statusChanged, /* its status label */);
 //   connect(&updates, &UpdateChecker::checkingChanged, /* Stop enabled while no job runs */);
-//   connect(&updates, &UpdateChecker::awaitingConnection, /* the controls locked */);
+//   connect(&updates, &UpdateChecker::awaitingConnection, /* the window's state: isWaiting() */);
 //   Stop with no job running: updates.stop();
 //   start-up, when the wizard is not shown and the main window was not closed:
 //   QTimer::singleShot(100, &updates, &UpdateChecker::checkAtStartup);
@@ -71,6 +71,9 @@ class UpdateChecker : public QObject, private update::UpdateObserver {
   bool isChecking() const { return checking_; }
   // The running check was asked for from the menu.
   bool isManual() const { return checking_ && manual_; }
+  // The running check waits for a dial-up connection, from
+  // awaitingConnection() until the check has ended (also by Stop).
+  bool isWaiting() const { return checking_ && waiting_; }
   const QString& status() const { return status_; }
   // The new version window while it is open, else nullptr.
   VersionWindow* versionWindow() const;
@@ -103,6 +106,7 @@ class UpdateChecker : public QObject, private update::UpdateObserver {
   update::CheckRequest request_;  // of the running check: its server may serve http:// links
   bool checking_ = false;
   bool manual_ = false;
+  bool waiting_ = false;
   QString status_;
   QPointer<VersionWindow> window_;
   update::UpdateCheck job_;  // last: stopped and joined first

@@ -113,7 +113,8 @@ void VersionWindow::fill(const update::VersionWindowText& text) {
   versionText_->setText(qs(text.version));
   errorText_->setText(qs(text.linkLine));
   errorText_->setCursorPosition(0);
-  errorText_->setToolTip(text.link.empty() ? QString() : qs(text.link));
+  // Whole, where the line is too narrow for it.
+  errorText_->setToolTip(qs(text.linkLine));
   changeField_->setPlainText(qs(text.changes));
   newLink_ = text.link;
   const bool link = !newLink_.empty();

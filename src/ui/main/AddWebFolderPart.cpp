@@ -49,9 +49,10 @@ bool AddWebFolderPart::ConfigureAddWebFolder() {
   // The duplicate is made once the output folder is known to be there.
   // Without a thread for the job the new web folder stays, its duplicate
   // left to the next Duplicate job; the menus follow the new row now.
-  if (startDuplicateJob(window, DuplicateMode::Duplicate,
-                        [this](const DuplicateJobResult&) { window.stateChanged(); }) !=
-      DuplicateStart::Started)
+  if (startDuplicateJob(window, DuplicateMode::Duplicate, [this](const DuplicateJobResult& r) {
+        reportDuplicateEnd(window, r);
+        window.stateChanged();
+      }) != DuplicateStart::Started)
     window.stateChanged();
   return true;
 }

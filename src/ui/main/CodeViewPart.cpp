@@ -106,9 +106,6 @@ void CodeViewPart::ViewCodeButton_Action() {
   // Cancel keeps it, and the file it belongs to.
   if (!readOnly && editors.editor() && editors.editor()->isVisible() && !editors.editor()->mayDiscard())
     return;
-  if (st.codeFieldKind == CodeFieldKind::UpdateLog && !c.CodeField->toPlainText().isEmpty())
-    st.tempCode = utf8(c.CodeField->toPlainText());
-
   const std::optional<RowTarget> target = selectedRowFile();
   if (!target) return;
 

@@ -58,12 +58,6 @@ void DuplicateCommandsPart::jobEnded(const DuplicateJobResult& r) {
     MessageModule::Message(s.dialogs, "An unexpected error occurred while updating your duplicate web folder.",
                            r.failure, "", 1);
 
-  // The event log is the current log now, until something else takes its
-  // place (MainWindow::currentLog).
-  if (r.showEventLog &&
-      (r.outcome == DuplicateOutcome::Finished || r.outcome == DuplicateOutcome::Aborted))
-    window.state().eventLogCurrent = r.eventLogText;
-
   PrefsWindow& prefs = window.part<PreferencesPart>()->prefs();
   auto turnOn = [&prefs](const std::string& radio) {
     if (auto* r = prefs.findChild<QRadioButton*>(qs(radio))) r->setChecked(true);
@@ -84,6 +78,7 @@ void DuplicateCommandsPart::jobEnded(const DuplicateJobResult& r) {
       QString log = c.CodeField->toPlainText();
       log += qs(dup::EventLog::optimizedNowNotice(s.settings.getBool("OptimizeJPEGimages")));
       window.setCodeFieldText(log, window.state().codeFieldKind);
+      window.putUpdateLogAside();  // the field is hidden under the run's rows
     } else {
       s.state.isDupSmartHandling = false;
     }

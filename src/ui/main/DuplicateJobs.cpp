@@ -39,7 +39,32 @@ bool jobKeepsCodeField(const MainWindow& window) {
          !dup::EventLog::emptiesCodeField(utf8(window.controls().CodeField->toPlainText()));
 }
 
+void reportDuplicateEnd(MainWindow& window, const DuplicateJobResult& result) {
+  QLabel* status = window.controls().CurrentProcessString;
+  if (result.outcome == DuplicateOutcome::Refused && !result.failure.empty()) {
+    // The folder checks tell the user what to do; the status says why no
+    // duplicate was made.
+    status->setText(qs(result.failure));
+    return;
+  }
+  status->clear();
+  if (result.outcome == DuplicateOutcome::Failed)
+    MessageModule::Message(window.services().dialogs, "Your web folder could not be duplicated.",
+                           result.failure, "", 1);
+}
+
 namespace {
+// The Hide button over the event log a job of that mode leaves.
+std::string_view hideCaptionOf(DuplicateMode mode) {
+  switch (mode) {
+    case DuplicateMode::Synchronize: return logs::kHideSyncLog;
+    case DuplicateMode::Refresh: return logs::kHideRefreshLog;
+    case DuplicateMode::Duplicate:
+    case DuplicateMode::Remove: break;
+  }
+  return logs::kHideDuplicateLog;
+}
+
 const char* noThreadAlertOf(DuplicateMode mode) {
   switch (mode) {
     case DuplicateMode::Synchronize:
@@ -78,11 +103,17 @@ DuplicateStart startDuplicateJob(MainWindow& window, DuplicateMode mode,
          *result = job.run(c.stop);
        },
        .observer = &window.observer(),
-       .finished = [result, done = std::move(done), &c] {
+       .finished = [result, done = std::move(done), &c, &window, mode] {
          // The file row comes back, with no file of an earlier run in it.
          c.CurrentFileString->setText(QString());
          c.CurrentFile->show();
          c.CurrentFileString->show();
+         window.part<LogAreaPart>()->eventLogEnded(hideCaptionOf(mode));
+         // The event log is the current log now, until something else
+         // takes its place (MainWindow::currentLog).
+         if (result->showEventLog &&
+             (result->outcome == DuplicateOutcome::Finished || result->outcome == DuplicateOutcome::Aborted))
+           window.state().eventLogCurrent = result->eventLogText;
          if (done) done(*result);
        },
        // Nothing has changed: the window stays as it was.

@@ -27,6 +27,12 @@ DuplicateJobPaths duplicatePathsFor(const MainWindow& window);
 // text (a page's code) is no part of the log the job writes and saves.
 bool jobKeepsCodeField(const MainWindow& window);
 
+// What the user hears at the end of a Duplicate job, whoever started it
+// (the start-up, Add Web Folder): one refused by the folder checks says
+// why in the status line, a failed one in a notice; otherwise the job's
+// last status goes.
+void reportDuplicateEnd(MainWindow& window, const DuplicateJobResult& result);
+
 enum class DuplicateStart {
   Started,
   FolderMissing,  // a folder check said no, and has told the user

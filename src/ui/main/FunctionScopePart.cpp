@@ -66,8 +66,6 @@ void FunctionScopePart::FunctionButton_Change() {
   AppState& app = window.services().state;
   app.FunctionIndex = std::max(0, c.FunctionButton->currentIndex());
   st.eventLogCurrent.clear();  // the function's own current log
-  if (st.codeFieldKind == CodeFieldKind::UpdateLog && c.CodeField->isVisibleTo(&window))
-    st.tempCode = utf8(c.CodeField->toPlainText());
   LogListPart& list = *window.part<LogListPart>();
   list.clearRows();
   window.part<LogAreaPart>()->CheckTextLogCodeField();

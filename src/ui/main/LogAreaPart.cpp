@@ -96,7 +96,8 @@ std::string LogAreaPart::storedCurrentLog() const {
 }
 
 void LogAreaPart::showCodeField(bool shown) {
-  window.controls().CodeField->setVisible(shown);
+  if (!shown) return window.hideCodeField();
+  window.controls().CodeField->show();
   window.stateChanged();
 }
 
@@ -140,14 +141,14 @@ void LogAreaPart::HideButton_Action() {
     c.ViewCodeButton->setEnabled(false);
     c.Hints->setEnabled(true);
     list.clearRows();
-  } else if (caption(logs::kHideSyncLog) || caption(logs::kHideRefreshLog)) {
+  } else if (caption(logs::kHideSyncLog) || caption(logs::kHideRefreshLog) ||
+             caption(logs::kHideDuplicateLog)) {
     {
       const QSignalBlocker quiet(c.Triangle);
       c.Triangle->setChecked(false);
       c.Triangle->setArrowType(Qt::RightArrow);
     }
     c.Triangle->hide();
-    st.tempCode = utf8(c.CodeField->toPlainText());
     st.eventLogCurrent.clear();  // the stored current log is the current log again
     showCodeField(false);
     const auto shown = [this] {
@@ -320,10 +321,7 @@ void LogAreaPart::ExtraShowUpdateSyncLog() {
 
 void LogAreaPart::showLogList() {
   const MainWindowControls& c = window.controls();
-  MainWindowState& st = window.state();
   if (c.CodeField->isVisibleTo(&window)) {
-    if (st.codeFieldKind == CodeFieldKind::UpdateLog && !c.CodeField->toPlainText().isEmpty())
-      st.tempCode = utf8(c.CodeField->toPlainText());
     c.Triangle->hide();
     showCodeField(false);
   }
@@ -343,7 +341,6 @@ void LogAreaPart::eventLog(std::string_view text) {
   if (!writingEventLog_) {
     // A job's first lines: the field shows the event log from here on.
     writingEventLog_ = true;
-    eventLogCaption_ = text::startsWithCI(text, "REFRESH ") ? logs::kHideRefreshLog : logs::kHideSyncLog;
     if (st.codeFieldKind != CodeFieldKind::UpdateLog) window.setCodeFieldText(QString(), CodeFieldKind::UpdateLog);
     st.isUpdateLog = true;
     st.HistoryLogVisible = false;
@@ -361,7 +358,7 @@ void LogAreaPart::eventLog(std::string_view text) {
   else bar->setValue(at);
 }
 
-void LogAreaPart::finished() {
+void LogAreaPart::eventLogEnded(std::string_view hideCaption) {
   if (!writingEventLog_) return;
   writingEventLog_ = false;
   const MainWindowControls& c = window.controls();
@@ -373,7 +370,7 @@ void LogAreaPart::finished() {
     c.Triangle->setArrowType(Qt::RightArrow);
   }
   c.Triangle->show();
-  setHideButton(eventLogCaption_, true);
+  setHideButton(hideCaption, true);
   window.stateChanged();
 }
 

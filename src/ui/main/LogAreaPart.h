@@ -46,9 +46,12 @@ class LogAreaPart : public MainWindowPart {
   std::string storedCurrentLog() const;
   void setHideButton(std::string_view caption, bool enabled);
 
+  // A duplicate-folder job that wrote an event log has ended: the log
+  // stays in view, and the Hide button names it (hideCaption).
+  void eventLogEnded(std::string_view hideCaption);
+
   void currentLog(std::string_view webFolderPath, int functionIndex, std::string_view text) override;
   void eventLog(std::string_view text) override;
-  void finished() override;
   void runEnded(const RunEndReport& report) override;
 
  private:
@@ -59,9 +62,8 @@ class LogAreaPart : public MainWindowPart {
   // The code field and its triangle hidden, the log list shown and focused.
   void backToTheLogList();
 
-  // The job now running writes an event log; its caption when it ends.
+  // The job now running writes an event log.
   bool writingEventLog_ = false;
-  std::string eventLogCaption_;
 };
 
 }  // namespace trimora::ui

@@ -7,10 +7,14 @@
 #include "ui/app/ElidedLabel.h"
 #include "ui/app/Keyboard.h"
 #include "ui/main/StartupPart.h"
+#include "ui/main/WebFolderMenuPart.h"
 
 namespace trimora::ui {
 
-// Hands every report of a job to every part, in the parts' order.
+// Hands every report of a job to every part, in the parts' order. A run's
+// move to another web folder is made current first, where the current web
+// folder is kept; the parts then hear of it as of any other change of web
+// folder.
 class MainWindow::PartsObserver : public RunObserver {
  public:
   explicit PartsObserver(MainWindow& w) : w_(w) {}
@@ -30,8 +34,8 @@ class MainWindow::PartsObserver : public RunObserver {
   void clearLog() override { each([&](RunObserver& o) { o.clearLog(); }); }
   void logCellBold(std::size_t r, int c) override { each([&](RunObserver& o) { o.logCellBold(r, c); }); }
   void scrollLogToEnd() override { each([&](RunObserver& o) { o.scrollLogToEnd(); }); }
-  void webFolderSwitched(std::size_t i, std::string_view p) override {
-    each([&](RunObserver& o) { o.webFolderSwitched(i, p); });
+  void webFolderSwitched(std::size_t, std::string_view path) override {
+    w_.part<WebFolderMenuPart>()->followRun(path);
   }
   void currentLog(std::string_view p, int f, std::string_view t) override {
     each([&](RunObserver& o) { o.currentLog(p, f, t); });
@@ -42,7 +46,7 @@ class MainWindow::PartsObserver : public RunObserver {
  private:
   template <typename Call>
   void each(Call&& call) {
-    for (const auto& part : w_.parts_) call(*part);
+    w_.tellParts([&](MainWindowPart& part) { call(part); });
   }
   MainWindow& w_;
 };
@@ -78,13 +82,17 @@ void MainWindow::open() {
       helpTagsOnFromStored(app.AppPrefs.readItem(kHelpTagsSection, kHelpTagsKey)));
   c_.OutputPathString->setText(QString::fromStdString(app.RerozovarOutputPath));
   setAdvancedControls(services_.settings.getBool("ShowAdvancedControls"));
-  for (const auto& part : parts_) part->opened();
+  tellParts([](MainWindowPart& part) { part.opened(); });
   stateChanged();
 }
 
 void MainWindow::stateChanged() {
-  for (const auto& part : parts_) part->stateChanged();
+  tellParts([](MainWindowPart& part) { part.stateChanged(); });
   services_.actions.refresh();
+}
+
+void MainWindow::webFolderChanged() {
+  tellParts([](MainWindowPart& part) { part.webFolderChanged(); });
 }
 
 RunObserver& MainWindow::observer() { return *observer_; }

@@ -49,14 +49,24 @@ class MainWindow : public QMainWindow {
   // Call after every change of state that the enabling reads: the menu
   // items are enabled anew (the parts are told too).
   void stateChanged();
+  // Call once the current web folder has changed (the web-folder menu does,
+  // the one place that changes it): every part is told.
+  void webFolderChanged();
 
-  // While a job runs or the preferences window is open, the controls that
-  // start or change work are off; EnableControls gives them back as the
+  // The order in which the parts hear of an event: as they were added, or
+  // the reverse. Every reaction reads the facts where they are kept, so
+  // the two give the same window (tests tell the parts in both).
+  enum class PartsOrder { AsAdded, Reversed };
+  void setPartsOrder(PartsOrder order) { partsOrder_ = order; }
+
+  // While a job runs, the update check waits or the preferences window is
+  // open, the controls that start or change work are off; EnableControls gives them back as the
   // scope, Smart Handling and the log area allow. When is the enabling's
   // to say (MenuEnabling::controlsLocked, applied by applyMenuResult).
   void DisableControls();
   void EnableControls();
-  // Whether they are off now (a job at work, the preferences window open).
+  // Whether they are off now (a job at work, the update check waiting, the
+  // preferences window open).
   bool controlsLocked() const;
 
   // The lower part: HideControls hides every control below the log area,
@@ -73,6 +83,12 @@ class MainWindow : public QMainWindow {
   // The code field's text and what it is: the only way to fill it, so the
   // menus never judge it by the characters it holds.
   void setCodeFieldText(const QString& text, CodeFieldKind kind);
+  // The only way to hide the code field.
+  void hideCodeField();
+  // Whenever the update/sync log leaves the code field's view (the field
+  // hidden, another kind of text put in its place, a run about to start),
+  // it is put aside for Show Refresh/Sync Log (MainWindowState::tempCode).
+  void putUpdateLogAside();
 
   // The current log, which Save Current Log writes: the event log of the
   // last synchronize or refresh until a run, another web folder or
@@ -109,6 +125,14 @@ class MainWindow : public QMainWindow {
   void addPart() {
     parts_.push_back(std::make_unique<Part>(*this));
   }
+  // Calls tell(part) for every part, in the parts' order.
+  template <typename Tell>
+  void tellParts(Tell&& tell) const {
+    if (partsOrder_ == PartsOrder::Reversed)
+      for (auto p = parts_.rbegin(); p != parts_.rend(); ++p) tell(**p);
+    else
+      for (const auto& p : parts_) tell(*p);
+  }
 
   void fillMenuState(MenuState& s) const;
   HelpTagState helpTagState() const;
@@ -120,6 +144,7 @@ class MainWindow : public QMainWindow {
   MainWindowState state_;
   std::vector<std::unique_ptr<MainWindowPart>> parts_;
   std::unique_ptr<PartsObserver> observer_;
+  PartsOrder partsOrder_ = PartsOrder::AsAdded;
   bool controlsLocked_ = false;  // as last applied, to act on a change only
 };
 

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "app/MainPrefs.h"
 #include "settings/SmartHandling.h"
 #include "ui/app/ElidedLabel.h"
 #include "ui/app/FocusLabel.h"
@@ -182,7 +183,7 @@ void MainWindow::createControls() {
       {"Optimize Web Files", "Check (and Complete) Tags", "Check for Broken Links"});
 
   c_.SelectAFile = named(new QRadioButton("F&ile", low), "SelectAFile");
-  c_.SelectAFolder = named(new QRadioButton("Fo&lder -", low), "SelectAFolder");
+  c_.SelectAFolder = named(new QRadioButton(MainPrefs::kFolderCaptionAdvanced, low), "SelectAFolder");
   c_.SelectWebFolder = named(new QRadioButton("Entire &Web Folder", low), "SelectWebFolder");
   c_.scope = new QButtonGroup(this);
   for (QRadioButton* r : {c_.SelectAFile, c_.SelectAFolder, c_.SelectWebFolder}) c_.scope->addButton(r);

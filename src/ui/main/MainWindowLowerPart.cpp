@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include "app/MainPrefs.h"
+#include "ui/app/QtText.h"
 #include "ui/main/MainWindow.h"
 
 namespace trimora::ui {
@@ -32,7 +34,7 @@ void MainWindow::ShowControls() {
 bool MainWindow::lowerPartHidden() const { return c_.lowerArea->isHidden(); }
 
 void MainWindow::setAdvancedControls(bool shown) {
-  c_.SelectAFolder->setText(shown ? "Fo&lder -" : "Fo&lder");
+  c_.SelectAFolder->setText(QString::fromUtf8(MainPrefs::folderCaption(shown)));
   c_.doRecursive->setVisible(shown);
   // "Recursive" beside "Folder -" needs more width than the basic scope
   // column: the window grows rather than push the hint and the view
@@ -54,9 +56,22 @@ void MainWindow::triangleToggled(bool expanded) {
 }
 
 void MainWindow::setCodeFieldText(const QString& text, CodeFieldKind kind) {
+  if (kind != CodeFieldKind::UpdateLog) putUpdateLogAside();
   c_.CodeField->setPlainText(text);
   state_.codeFieldKind = kind;
   stateChanged();
+}
+
+void MainWindow::hideCodeField() {
+  putUpdateLogAside();
+  c_.CodeField->hide();
+  stateChanged();
+}
+
+void MainWindow::putUpdateLogAside() {
+  if (state_.codeFieldKind != CodeFieldKind::UpdateLog) return;
+  const QString log = c_.CodeField->toPlainText();
+  if (!log.isEmpty()) state_.tempCode = utf8(log);
 }
 
 }  // namespace trimora::ui

@@ -41,7 +41,7 @@ void MainWindow::fillMenuState(MenuState& s) const {
   s.dontShowBrokenLinksMsg = state_.DontShowBrokenLinksMsg;
   s.mainWindowClosed = app.MainWindowClosed;
   s.lowerPartHidden = lowerPartHidden();
-  for (const auto& part : parts_) part->fillMenuState(s);
+  tellParts([&s](const MainWindowPart& part) { part.fillMenuState(s); });
 }
 
 void MainWindow::applyMenuResult(const MenuEnabling& result) {

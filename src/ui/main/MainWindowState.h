@@ -42,7 +42,7 @@ struct MainWindowState {
   // What the code field holds; set together with its text (setCodeFieldText).
   CodeFieldKind codeFieldKind = CodeFieldKind::PageCode;
   bool isUpdateLog = false;  // a refresh/sync log has been made since the start
-  std::string tempCode;      // the update/sync log, kept while the field shows something else
+  std::string tempCode;      // the update/sync log, put aside while the field does not show it
   std::string tempHints;     // the hint text kept while another one shows
   std::array<bool, 3> LogSaved{};  // per function: a copy of its history log was saved
   bool noTriangleTag = false;  // the triangle's help tag is put away until quit

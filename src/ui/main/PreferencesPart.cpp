@@ -34,7 +34,7 @@ void PreferencesPart::stateChanged() {
   if (prefs_) prefs_->outputFolderChanged();
 }
 
-void PreferencesPart::webFolderSwitched(std::size_t, std::string_view) {
+void PreferencesPart::webFolderChanged() {
   // A web folder just added takes its defaults now, window or not.
   if (prefs_ || window.services().state.newWF) prefs().webFolderChanged();
 }

@@ -23,7 +23,7 @@ class PreferencesPart : public MainWindowPart {
 
   void opened() override;
   void stateChanged() override;
-  void webFolderSwitched(std::size_t index, std::string_view path) override;
+  void webFolderChanged() override;
 
  private:
   std::unique_ptr<PrefsWindow> prefs_;

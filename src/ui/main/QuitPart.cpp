@@ -80,6 +80,7 @@ MainWindowKeys mainWindowKeys(const MainWindow& window) {
   k.functionIndex = app.FunctionIndex;
   k.selectAFile = c.SelectAFile->isChecked();
   k.selectAFolder = c.SelectAFolder->isChecked();
+  k.folderCaption = c.SelectAFolder->text().toStdString();
   k.selectWebFolder = c.SelectWebFolder->isChecked();
   k.recursive = c.doRecursive->isChecked();
   k.ColumnWidths1 = app.ColumnWidths1;

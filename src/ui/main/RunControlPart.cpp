@@ -54,9 +54,11 @@ RunControlPart::RunControlPart(MainWindow& w) : MainWindowPart(w) {
       if (stop->isEnabled()) stop->click();
     });
   }
-  // Nothing to stop once a job (a run, a duplicate-folder job) has ended.
+  // Nothing to stop once a job (a run, a duplicate-folder job) has ended,
+  // unless the update check waits on.
   QObject::connect(&w.services().jobs, &JobRunner::busyChanged, &w, [this](bool busy) {
-    if (!busy) window.controls().StopProcessButton->setEnabled(false);
+    if (!busy && !window.services().actions.now().enableStopButton)
+      window.controls().StopProcessButton->setEnabled(false);
   });
 }
 
@@ -92,7 +94,7 @@ bool RunControlPart::SelectProcess() {
   if (!c.LogList->isVisibleTo(&window)) {
     // The area shows code or an event log: an empty list takes its place,
     // for the run's rows.
-    c.CodeField->hide();
+    window.hideCodeField();
     window.part<LogAreaPart>()->setHideButton(kHideShowCaption, false);
     window.part<RowSelectionPart>()->SetViewButtonsEnabled();
     window.part<LogListPart>()->clearRows();
@@ -161,8 +163,7 @@ bool RunControlPart::StartProcess(std::function<void(Settings&)> adjustSnapshot)
     return false;
   }
 
-  if (st.codeFieldKind == CodeFieldKind::UpdateLog && !c.CodeField->toPlainText().isEmpty())
-    st.tempCode = utf8(c.CodeField->toPlainText());
+  window.putUpdateLogAside();
   app.savePath = app.savedSavePath = app.RerozovarOutputPath;
 
   RunInput in = makeRunInput(app, scope, window.part<WebFolderMenuPart>()->runEntries());

@@ -52,7 +52,8 @@ void StartupPart::startUp(std::function<void()> done) {
   done_ = std::move(done);
   AppState& app = window.services().state;
   if (app.isQuitting) return;
-  applyStoredKeys(readMainWindowKeys(app.AppPrefs));
+  applyStoredKeys(
+      readMainWindowKeys(app.AppPrefs, window.controls().SelectAFolder->text().toStdString()));
   keysRead_ = true;
 
   if (app.thisWebFolderPath.find('/') == std::string::npos) {
@@ -104,17 +105,7 @@ void StartupPart::startNormally(std::function<void(const DuplicateJobResult&)> a
 
 void StartupPart::duplicateEnded(const DuplicateJobResult& result) {
   UiServices& s = window.services();
-  if (result.outcome == DuplicateOutcome::Refused && !result.failure.empty()) {
-    // The folder checks tell the user what to do; the status says why no
-    // duplicate was made.
-    window.controls().CurrentProcessString->setText(qs(result.failure));
-  } else {
-    // The start-up is over: the duplicate job's last status goes.
-    window.controls().CurrentProcessString->clear();
-    if (result.outcome == DuplicateOutcome::Failed)
-      MessageModule::Message(s.dialogs, "Your web folder could not be duplicated.", result.failure,
-                             "", 1);
-  }
+  reportDuplicateEnd(window, result);  // the start-up is over: the job's last status goes
   if (auto after = std::move(afterDuplicate_)) after(result);
   if (s.settings.getBool("CheckUpdate") && s.settings.getBool("DirectConnect") &&
       !s.state.MainWindowClosed) {

@@ -62,32 +62,27 @@ void UpdatePart::CheckForUpdate(bool manual) {
   if (!window.isVisible()) window.show();
 }
 
-// What the running check shows while no job has the window: Stop, the
-// bar for a manual check or the wait, and the wait's lock of the controls.
+void UpdatePart::fillMenuState(MenuState& s) const { s.updateWait = checker_->isWaiting(); }
+
+// What the running check shows while no job has the window: Stop, and the
+// bar for a manual check or the wait.
 void UpdatePart::checkingShown() {
   const MainWindowControls& c = window.controls();
   if (!checker_->isChecking() || window.services().jobs.busy()) return;
-  if (waiting_ && !controlsLocked_) {
-    window.DisableControls();
-    controlsLocked_ = true;
-  }
   c.StopProcessButton->setEnabled(true);
-  if ((waiting_ || checker_->isManual()) && !barTaken_) {
+  if ((checker_->isWaiting() || checker_->isManual()) && !barTaken_) {
     c.ProgressBar1->setRange(0, 0);
     barTaken_ = true;
   }
 }
 
 void UpdatePart::awaitingConnection() {
-  waiting_ = true;
   checkingShown();
+  window.stateChanged();  // the wait locks the controls
 }
 
 // A job takes the window over; its end gives the controls back.
-void UpdatePart::jobStarted() {
-  controlsLocked_ = false;
-  barTaken_ = false;
-}
+void UpdatePart::jobStarted() { barTaken_ = false; }
 
 // The job is over and the check goes on: it is seen, and stoppable, again.
 void UpdatePart::jobEnded() {
@@ -98,17 +93,18 @@ void UpdatePart::jobEnded() {
 
 void UpdatePart::checkEnded() {
   const MainWindowControls& c = window.controls();
-  waiting_ = false;
-  const bool locked = std::exchange(controlsLocked_, false);
   const bool bar = std::exchange(barTaken_, false);
   // A job that began meanwhile has the controls now.
-  if (window.services().jobs.busy()) return;
+  if (window.services().jobs.busy()) {
+    window.stateChanged();
+    return;
+  }
   c.StopProcessButton->setEnabled(false);
-  if (locked && !window.controlsLocked()) {
-    window.EnableControls();  // the bar too
+  const bool wasLocked = window.controlsLocked();
+  window.stateChanged();  // the wait's lock goes, and with it the bar (EnableControls)
+  if (wasLocked && !window.controlsLocked()) {
     // The view buttons come back as the log's selection allows.
     window.part<RowSelectionPart>()->SetViewButtonsEnabled();
-    window.stateChanged();
   } else if (bar) {
     c.ProgressBar1->setRange(0, 1);
     c.ProgressBar1->setValue(0);

@@ -33,12 +33,14 @@ void WebFolderMenuPart::showRows() {
   window.stateChanged();
 }
 
+void WebFolderMenuPart::showSelection() {
+  const QSignalBlocker quiet(window.controls().CurrentWebFolderMenu);
+  window.controls().CurrentWebFolderMenu->setCurrentIndex(menu_.current());
+}
+
 void WebFolderMenuPart::makeCurrent(int i) {
   menu_.select(i);
-  {
-    const QSignalBlocker quiet(window.controls().CurrentWebFolderMenu);
-    window.controls().CurrentWebFolderMenu->setCurrentIndex(menu_.current());
-  }
+  showSelection();
   CurrentWebFolderMenu_Change();
 }
 
@@ -65,17 +67,31 @@ std::vector<WebFolderEntry> WebFolderMenuPart::runEntries() const {
 void WebFolderMenuPart::CurrentWebFolderMenu_Change() {
   const wf::WebFolderMenuRow* row = menu_.currentRow();
   if (!row || row->isError()) return;  // the current web folder stays as it was
+  takeCurrent(menu_.current());
   AppState& app = window.services().state;
-  const MainWindowControls& c = window.controls();
-  app.thisWebFolderPath = row->path;
-  app.WebFolderName = row->folderName();
   app.draggingItems = false;
   window.state().eventLogCurrent.clear();  // the web folder's own current log
   window.part<LogListPart>()->clearRows();
   window.part<LogAreaPart>()->CheckTextLogCodeField();
-  c.SameAgainButton->setEnabled(false);
+  window.controls().SameAgainButton->setEnabled(false);
   // The preferences window and every other part take the new folder.
-  window.observer().webFolderSwitched(static_cast<std::size_t>(menu_.current()), row->path);
+  window.webFolderChanged();
+  window.stateChanged();
+}
+
+void WebFolderMenuPart::takeCurrent(int index) {
+  menu_.select(index);
+  showSelection();
+  AppState& app = window.services().state;
+  app.thisWebFolderPath = menu_.currentRow()->path;
+  app.WebFolderName = menu_.currentRow()->folderName();
+}
+
+void WebFolderMenuPart::followRun(std::string_view path) {
+  const int at = menu_.indexOfPath(path);
+  if (at < 0 || at == menu_.current()) return;
+  takeCurrent(at);
+  window.webFolderChanged();
   window.stateChanged();
 }
 
@@ -89,24 +105,6 @@ void WebFolderMenuPart::opened() {
   // a selection that names another one is taken over.
   if (row && !row->isError() && row->path != wf::folderPathForm(app.thisWebFolderPath))
     CurrentWebFolderMenu_Change();
-}
-
-void WebFolderMenuPart::webFolderSwitched(std::size_t menuIndex, std::string_view path) {
-  // A run switched to another web folder of the menu (or this part
-  // announced a change): the menu follows without touching the log the
-  // run is writing; the other parts hear the same call.
-  (void)menuIndex;
-  const int at = menu_.indexOfPath(path);
-  if (at < 0 || at == menu_.current()) return;
-  menu_.select(at);
-  {
-    const QSignalBlocker quiet(window.controls().CurrentWebFolderMenu);
-    window.controls().CurrentWebFolderMenu->setCurrentIndex(at);
-  }
-  AppState& app = window.services().state;
-  app.thisWebFolderPath = menu_.currentRow()->path;
-  app.WebFolderName = menu_.currentRow()->folderName();
-  window.stateChanged();
 }
 
 }  // namespace trimora::ui

@@ -6,6 +6,9 @@
 // that folder's current log, Same Again is off, the preferences window
 // takes the folder's settings. "Sort Web Folders in Web Folder Menu" sorts
 // the rows and keeps the current web folder.
+// The current web folder changes here and nowhere else: the menu's
+// selection and the application state first, then every part is told
+// (MainWindow::webFolderChanged).
 // The quit writes the rows and the selection back (QuitPart).
 
 #include <string>
@@ -38,11 +41,19 @@ class WebFolderMenuPart : public MainWindowPart {
   // The menu as a run takes it.
   std::vector<WebFolderEntry> runEntries() const;
 
+  // A run moved on to the web folder of the menu at path: it becomes
+  // current, without touching the log the run is writing.
+  void followRun(std::string_view path);
+
   void opened() override;
-  void webFolderSwitched(std::size_t menuIndex, std::string_view path) override;
 
  private:
   void CurrentWebFolderMenu_Change();
+  // The pop-up shows the menu's selection (no change handling).
+  void showSelection();
+  // The row's folder is the current web folder: the selection, the pop-up
+  // and the application state say so.
+  void takeCurrent(int index);
 
   webfolders::WebFolderMenu menu_;
 };

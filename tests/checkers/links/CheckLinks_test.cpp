@@ -83,12 +83,13 @@ TEST(CheckLinks, FindsAttributesWithAnySpacingQuotingAndCase) {
 }
 
 // Links are what a browser follows: attributes of real tags, their
-// character references decoded; never script code, style rules, comments,
-// text areas or markup shown as text.
+// character references decoded, and those of the comments the page keeps;
+// never script code, style rules, text areas or markup shown as text.
 TEST(CheckLinks, OnlyRealTagsCarryLinks) {
   SiteRun run;
   EXPECT_EQ(run.check("falsealarms.html"),
-            (Rows{R"( Found 1 broken link:   href="gone.html")",
+            (Rows{R"( Found 1 broken link:   href="commented.html")",
+                  R"( Found 1 broken link:   href="gone.html")",
                   R"( Found 1 broken link:   src="gone.gif")",
                   R"( Found 1 broken link:  .src="gone-over.gif")"}));
 }
@@ -125,13 +126,25 @@ TEST(CheckLinks, SkipsExcludedAndMarkedPages) {
   EXPECT_EQ(checked.wheel, std::vector<bool>{true});  // until the run ends
 }
 
-TEST(CheckLinks, LinksInRemovedCommentsAreNotChecked) {
+// The comments that go before the links are read hide theirs; the links
+// of those that stay (a mark keeps them, or they follow a letter) are
+// checked like any other, to the end of one that never closes.
+TEST(CheckLinks, OnlyTheLinksOfCommentsThatStayAreChecked) {
   SiteRun run;
   RecordingObserver obs;
-  run.module.CheckLinks(kSite + "/c.html",
-                        "<p> <!-- <a href=\"gone.html\"> --> <!--[if IE]><a href=\"ie.html\"><![endif]-->",
-                        "c.html", linkSettings(), obs);
-  EXPECT_EQ(obs.reportCells(), (Rows{R"( Found 1 broken link:   href="ie.html")"}));
+  run.module.CheckLinks(
+      kSite + "/c.html",
+      "<p> <!-- <a href=\"gone.html\"> --> <!--[if IE]><a href=\"ie.html\"><![endif]-->\n"
+      "<!-- Copyright <a href=\"copy-missing.html\"> <img src=\"q.html\"> -->\n"
+      "<p>Text<!-- <a href=\"after-text.html\"> -->\n"
+      "<!--[--><!----><!--]--><!-- #x <img src=\"index.html\"> -->\n"
+      "<!-- [never closed <script>i.src = \"dot.gif\";</script> <img src=\"late.gif\">",
+      "c.html", linkSettings(), obs);
+  EXPECT_EQ(obs.reportCells(), (Rows{R"( Found 1 broken link:   href="after-text.html")",
+                                     R"( Found 1 broken link:   href="copy-missing.html")",
+                                     R"( Found 1 broken link:   href="ie.html")",
+                                     R"( Found 1 broken link:   src="late.gif")",
+                                     R"( Found 1 broken link:  .src="dot.gif")"}));
 }
 
 TEST(CheckLinks, NameOnlyLinksUseTheSiteFileList) {
@@ -141,7 +154,7 @@ TEST(CheckLinks, NameOnlyLinksUseTheSiteFileList) {
   // last step of the path, whatever the anchor holds ("/[]" names a place).
   run.module.CheckLinks(kSite + "/t.html",
                         "<a href=\"_notes/q2.html\"> <a href=\"_notes/none.html\"> <a href=\"{x}/q.html\">"
-                        "<a href=\"q.html#/[]\"> <a href=\"{x}/none.html#/[]\">",
+                        "<a href=\"_notes/q2.html#/[]\"> <a href=\"{x}/none.html#/[]\">",
                         "t.html", linkSettings(), obs);
   EXPECT_EQ(obs.reportCells(), (Rows{R"( Found 1 broken link:   href="_notes/none.html")",
                                      R"( Found 1 broken link:   href="{x}/none.html#/[]")"}));

@@ -99,7 +99,7 @@ TEST_F(LinkRun, A404AnswerPassesAndTheCheckGoesOn) {
   EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);
 }
 
-TEST_F(LinkRun, TwoUnresolvableSitesGiveTheMessageAndEndTheRun) {
+TEST_F(LinkRun, TwoUnresolvableSitesGiveTheMessageAndTheLinkBeyondIsCounted) {
   settings.set("ConnectionTestSite1", unresolvableHost('a'));
   settings.set("ConnectionTestSite2", unresolvableHost('b'));
   runWith(nullptr);
@@ -110,9 +110,12 @@ TEST_F(LinkRun, TwoUnresolvableSitesGiveTheMessageAndEndTheRun) {
             "If you are using a firewall, check if Trimora is allowed to make a http connection "
             "via port 80.\nIt is also possible that your Internet connection is down.");
   EXPECT_EQ(shown.icon, 1);
-  // The run ends there, as the program aborts it; the link beyond is not
-  // reported broken for a connection that is down.
-  EXPECT_EQ(observer.column(0), std::vector<std::string>{"- Aborted by program"});
+  // The check goes on; the link beyond is not reported broken for a
+  // connection that is down, but counted.
+  EXPECT_EQ(observer.report.ending, RunEndReport::Ending::Finished);
+  EXPECT_EQ(observer.column(0),
+            (std::vector<std::string>{"- ", "- Not looked up: 1 external link beyond the home network; "
+                                            "the internet could not be reached -"}));
   for (const std::string& report : observer.column(1))
     EXPECT_EQ(report.find(outside), std::string::npos) << report;
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "checkers/links/CheckLinksModule.h"
@@ -204,18 +207,68 @@ TEST(HomeNetworks, TheGateTestsTheOutsideOnceAtTheFirstLinkBeyond) {
   const auto resolve = [](const std::string& host) -> std::vector<std::string> {
     return host == "files.lan" ? std::vector<std::string>{"10.1.2.3"} : std::vector<std::string>{"203.0.113.9"};
   };
+  using Allowed = std::vector<bool>;
   OutsideGate gate([&] { return ++tests, reachable; }, resolve);
-  EXPECT_TRUE(gate.allows({"http://127.0.0.1/", "http://files.lan/a"}));
+  EXPECT_EQ(gate.allows({"http://127.0.0.1/", "http://files.lan/a"}), (Allowed{true, true}));
   EXPECT_FALSE(gate.tested());
-  EXPECT_TRUE(gate.allows({"http://files.lan/b", "http://shop.example/"}));
-  EXPECT_TRUE(gate.allows({"http://other.example/"}));
+  EXPECT_EQ(gate.allows({"http://files.lan/b", "http://shop.example/"}), (Allowed{true, true}));
+  EXPECT_EQ(gate.allows({"http://other.example/"}), Allowed{true});
   EXPECT_EQ(tests, 1);
 
+  // Once the outside cannot be reached, the links that stay at home are
+  // still asked, those beyond never.
   OutsideGate offline([&] { return ++tests, false; }, resolve);
-  EXPECT_FALSE(offline.allows({"http://shop.example/"}));
+  EXPECT_EQ(offline.allows({"http://shop.example/", "http://127.0.0.1/", "http://files.lan/x"}),
+            (Allowed{false, true, true}));
   EXPECT_TRUE(offline.failed());
-  EXPECT_FALSE(offline.allows({"http://127.0.0.1/"})) << "the run ends: nothing more is asked";
+  EXPECT_EQ(offline.allows({"http://other.example/", "http://[::1]:8/"}), (Allowed{false, true}));
   EXPECT_EQ(tests, 2);
+}
+
+// A resolver, or a test of the outside, that does not come back until it
+// is let go: a page that waits for either ends at once on a stop, and the
+// other pages are not held up meanwhile.
+TEST(HomeNetworks, AStopEndsTheWaitForAResolverOrATestThatHangs) {
+  for (const bool inTest : {false, true}) {
+    SCOPED_TRACE(inTest ? "the test hangs" : "the resolver hangs");
+    testing::Hang hang;
+    testing::Hang::Latch& latch = *hang.latch;
+    // Whatever fails, the hanging threads are let go at the end.
+    struct ReleaseAtEnd {
+      testing::Hang hang;
+      ~ReleaseAtEnd() { hang.release(); }
+    } atEnd{hang};
+    // The hanging test leaves when it is let go; a stop does not reach it.
+    OutsideGate gate([hang, inTest] { return inTest ? (hang.wait(), true) : true; }, hang.resolver());
+    std::stop_source stop;
+    std::vector<bool> first;
+    std::thread page([&] {
+      first = gate.allows({inTest ? "http://shop.example/" : "http://intranet.lan/"}, stop.get_token());
+    });
+    hang.waitEntered();
+    // Another page goes on meanwhile with what needs neither.
+    const auto t0 = Clock::now();
+    EXPECT_EQ(gate.allows({"http://127.0.0.1/"}), std::vector<bool>{true});
+    EXPECT_FALSE(gate.failed());
+    EXPECT_LT(Clock::now() - t0, milliseconds(500));
+    // A second page that needs the same answer waits, until the stop.
+    std::vector<bool> second;
+    std::thread waiting([&] {
+      second = gate.allows({inTest ? "http://other.example/" : "http://intranet.lan/b"}, stop.get_token());
+    });
+    std::this_thread::sleep_for(milliseconds(100));
+    const auto stopped = Clock::now();
+    stop.request_stop();
+    if (!inTest) page.join();
+    waiting.join();
+    EXPECT_LT(Clock::now() - stopped, milliseconds(1000));
+    EXPECT_EQ(second, std::vector<bool>{false});
+    hang.release();
+    if (inTest) page.join();
+    EXPECT_EQ(first, std::vector<bool>{false});
+    EXPECT_FALSE(gate.failed()) << "a test cut short by a stop decides nothing";
+    EXPECT_TRUE(latch.entered);
+  }
 }
 
 }  // namespace

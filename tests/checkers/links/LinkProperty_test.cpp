@@ -1,7 +1,8 @@
 // Property test of the link checker: random pages whose real links point at
-// files that exist or not, spelt in every way a browser accepts, among
-// link-like text that no browser follows (script and style code, comments,
-// escaped markup, text areas, preformatted text). Exactly the real links to
+// files that exist or not, spelt in every way a browser accepts (and in
+// comments that the page keeps), among link-like text that no browser
+// follows (script and style code, comments that go, escaped markup, text
+// areas). Exactly the real links to
 // missing files are reported, each as often as it occurs.
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ std::string makePage(PageMaker& m, Counts& expected) {
     const std::string name = m.below(2) ? m.pick(kExisting) : m.pick(kMissing);
     const std::string decoy = m.pick(kMissing);
     if (real) {
-      switch (m.below(7)) {
+      switch (m.below(8)) {
         case 0: page += "<a" + m.attr("href") + m.spell(name) + ">x</a> "; link("href", name); break;
         case 1: page += "<img alt=\"\"" + m.attr("src") + m.spell(name) + "> "; link("src", name); break;
         case 2: page += "<link rel=stylesheet" + m.attr("href") + m.spell(name) + ">\n"; link("href", name); break;
@@ -82,19 +83,20 @@ std::string makePage(PageMaker& m, Counts& expected) {
         case 4: page += "<a href=\"\">this page</a> <a href=''>again</a> "; break;
         case 5: page += "<script>img.src = \"" + name + "\";</script>"; link(".src", name); break;
         case 6: page += "<pre><a href=\"" + name + "\">in pre</a></pre>"; link("href", name); break;
+        // A comment the page keeps is read like its markup.
+        case 7: page += " <!-- Copyright <a href=\"" + name + "\"> --> "; link("href", name); break;
       }
       continue;
     }
-    switch (m.below(9)) {
+    switch (m.below(8)) {
       case 0: page += "<script>var href = a[i].getAttribute(\"href\"); x.href = \"" + decoy + "\";</script>"; break;
       case 1: page += "<script>s = '<a href=\"" + decoy + "\"> <img src=\"" + decoy + "\">';</script>"; break;
       case 2: page += "<style>a[href=\"" + decoy + "\"] { color: red }</style>"; break;
-      case 3: page += " <!-- <a href=\"" + decoy + "\"> --> "; break;
-      case 4: page += " <!-- Copyright <a href=\"" + decoy + "\"> --> "; break;
-      case 5: page += "<p>&lt;img src=&quot;" + decoy + "&quot;&gt; &lt;a href=\"" + decoy + "\"&gt;</p>"; break;
-      case 6: page += "<pre>x\t#\thref=\"" + decoy + "\" url = \"https://example.com\"</pre>"; break;
-      case 7: page += "<textarea><a href=\"" + decoy + "\"></textarea>"; break;
-      case 8: page += "<p><span>a</span><script>x()</script><span>b</span> one\ftwo</p>"; break;
+      case 3: page += " <!-- <a href=\"" + decoy + "\"> --> "; break;  // a comment that goes
+      case 4: page += "<p>&lt;img src=&quot;" + decoy + "&quot;&gt; &lt;a href=\"" + decoy + "\"&gt;</p>"; break;
+      case 5: page += "<pre>x\t#\thref=\"" + decoy + "\" url = \"https://example.com\"</pre>"; break;
+      case 6: page += "<textarea><a href=\"" + decoy + "\"></textarea>"; break;
+      case 7: page += "<p><span>a</span><script>x()</script><span>b</span> one\ftwo</p>"; break;
     }
   }
   return page + "</body></html>\n";

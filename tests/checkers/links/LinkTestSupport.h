@@ -1,6 +1,9 @@
 #pragma once
 // Shared helpers of the link checker tests.
 
+#include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -9,6 +12,41 @@
 #include "settings/Settings.h"
 
 namespace trimora::links::testing {
+
+// A call that does not come back until it is let go, as a resolver whose
+// name server never answers. Copies share the one latch.
+struct Hang {
+  struct Latch {
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false, released = false;
+  };
+  std::shared_ptr<Latch> latch = std::make_shared<Latch>();
+  void wait() const {
+    std::unique_lock lock(latch->m);
+    latch->entered = true;
+    latch->cv.notify_all();
+    latch->cv.wait(lock, [&] { return latch->released; });
+  }
+  void waitEntered() const {
+    std::unique_lock lock(latch->m);
+    latch->cv.wait(lock, [&] { return latch->entered; });
+  }
+  void release() const {
+    std::lock_guard lock(latch->m);
+    latch->released = true;
+    latch->cv.notify_all();
+  }
+  // A resolver that hangs for the name intranet.lan (an address of the
+  // home network, once let go) and gives every other name a public one.
+  std::function<std::vector<std::string>(const std::string&)> resolver() const {
+    return [hang = *this](const std::string& host) {
+      if (host != "intranet.lan") return std::vector<std::string>{"203.0.113.9"};
+      hang.wait();
+      return std::vector<std::string>{"10.0.0.9"};
+    };
+  }
+};
 
 // The settings the link checker reads, at their usual values.
 inline Settings linkSettings() {

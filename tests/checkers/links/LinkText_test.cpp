@@ -5,6 +5,7 @@
 #include "checkers/links/Anchors.h"
 #include "checkers/links/BrokenLinkReport.h"
 #include "checkers/links/LocalLinks.h"
+#include "text/Text.h"
 
 namespace trimora::links {
 namespace {
@@ -100,12 +101,24 @@ TEST(LinkExtraction, TakesTheAttributesOfRealTagsAsABrowserReadsThem) {
     return v;
   };
   using V = std::vector<std::string>;
-  EXPECT_EQ(links(LinkPass::Href), (V{"x", "s", "u", "t", "a>b", "", "ef", "web--b.html?a=1&c=2", "ie"}));
+  // A comment the text holds is one that the page keeps: it is read too.
+  EXPECT_EQ(links(LinkPass::Href), (V{"x", "s", "u", "t", "a>b", "", "ef", "web--b.html?a=1&c=2", "c", "ie"}));
   EXPECT_EQ(links(LinkPass::Src), (V{"y"}));
   EXPECT_EQ(links(LinkPass::DotSrc), (V{"o", "z"}));
   // A script file is code through and through.
   EXPECT_EQ(links(LinkPass::Href, true), (V{}));
   EXPECT_EQ(ExtractLinks("x.src=\"z\"; y.src == 'no'; w.src=v;", LinkPass::DotSrc, true).at(0).link, "z");
+}
+
+// Comments inside comments that never close, each holding a link: every
+// link is read, in page order, without a walk per comment level.
+TEST(LinkExtraction, CommentsInCommentsAreReadOnceEach) {
+  std::string page;
+  constexpr int kComments = 100000;
+  for (int i = 0; i < kComments; ++i) page += "<!-- <a href=\"" + std::to_string(i) + "\">";
+  const auto found = ExtractLinks(page, LinkPass::Href);
+  ASSERT_EQ(found.size(), static_cast<std::size_t>(kComments));
+  for (int i = 0; i < kComments; i += 9999) EXPECT_EQ(found[i].link, std::to_string(i));
 }
 
 TEST(LinkExtraction, AnXhtmlPagesEmptyScriptHidesNoMarkup) {
@@ -139,6 +152,36 @@ TEST(LocalLinks, TellsLocalLinksFromOthers) {
     EXPECT_TRUE(isLocalLink(l, "p.html")) << l;
   EXPECT_FALSE(isLocalLink("x.html", "menu.js"));
   EXPECT_FALSE(isLocalLink("x.html", "setup.vbs"));
+}
+
+// Template syntax in the path is looked for by name alone; what follows
+// "?" or "#" names no file. An include folder's relative links may lead
+// from the page that includes it; a link from the site's root never does.
+TEST(LocalLinks, WhichLinksAreLookedForByName) {
+  const struct {
+    const char* link;
+    const char* folder;
+    bool byNameOnly, byNameWhenMissing;
+  } cases[] = {
+      {"{x}/q.html", "", true, false},
+      {"a[1].html", "", true, false},
+      {"_notes/q.html", "", true, false},
+      {"..<x>.html", "", true, false},
+      {"../sax/Handler.html#ignorableWhitespace(char[],int,int)", "a/", false, false},
+      {"page.php?ids[]=1", "", false, false},
+      {"q.html#{id}", "", false, false},
+      {"menu.html", "docs/includes-and-excludes/", false, true},
+      {"../other/", "Inc/", false, true},
+      {"/blog", "docs/includes-and-excludes/", false, false},
+      {"/docs/intro/", "inc/", false, false},
+      {"menu.html", "docs/filtering/", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isNameOnlyLink(c.link), c.byNameOnly) << c.link;
+    EXPECT_EQ(isIncludedPageLink(c.link, c.folder), c.byNameWhenMissing) << c.link << " in " << c.folder;
+  }
+  EXPECT_TRUE(isTemplateAnchor("{id}"));
+  EXPECT_FALSE(isTemplateAnchor("ignorableWhitespace(char[],int,int)"));
 }
 
 TEST(LocalLinks, ResolvesLikeABrowserWithinTheWebFolder) {
@@ -275,6 +318,18 @@ TEST(Anchors, InPageTestFollowsCaseAndItsExemptions) {
     EXPECT_FALSE(targetAnchorFine(lines, name)) << name;
   EXPECT_TRUE(inPageAnchorFine(lines, "#88-90", true));
   EXPECT_FALSE(inPageAnchorFine(lines, "#88-99", true));
+  // A place named by two numbers is that place, whether or not the page
+  // also names either number; a range is read only for a name none bears.
+  for (const char* page : {"<h2 id=\"2019-2020\">", "<a name=\"1-2\">", "<a NAME=\"1-2\">",
+                           "<span id=\"1\"><h2 id=\"1-2\">"}) {
+    const AnchorIndex named(page);
+    const std::string name = text::containsBytes(page, "2019") ? "2019-2020" : "1-2";
+    EXPECT_TRUE(inPageAnchorFine(named, "#" + name, true)) << page;
+    EXPECT_TRUE(inPageAnchorFine(named, "#" + name, false)) << page;
+    EXPECT_TRUE(targetAnchorFine(named, name)) << page;
+  }
+  EXPECT_FALSE(inPageAnchorFine(AnchorIndex("<h2 id=\"2019-2021\">"), "#2019-2020", true));
+  EXPECT_FALSE(targetAnchorFine(AnchorIndex("<span id=\"1\">"), "1-2"));
 }
 
 TEST(Anchors, APageThatSendsTheBrowserOnNamesWhere) {

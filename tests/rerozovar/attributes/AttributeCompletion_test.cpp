@@ -11,6 +11,7 @@
 
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/Paths.h"
 #include "rerozovar/attributes/ImageSize.h"
 
 using namespace trimora;
@@ -298,15 +299,46 @@ TEST(DiskImageLookup, NeverOpensAFileOutsideTheWebFolder) {
   EXPECT_FALSE(r.unmeasurable);
 }
 
-TEST(MakeCompleters, GiveTheOptimizerTextInTextOutFunctions) {
+// Where a page lies decides whose images it is measured from: a page of
+// the web folder the web folder's, a page of no web folder those beside it.
+TEST(PageImages, MeasureWhereThePageLies) {
   platform::TempFolder tmp;
   ASSERT_TRUE(tmp.ok());
-  ASSERT_TRUE(platform::makeDirectories(tmp.path() + "news/pics"));
-  ASSERT_TRUE(platform::writeFileAtomic(tmp.path() + "news/pics/a.gif", gif(8, 9)));
-  const auto c = makeCompleters(tmp.path(), false);
-  const std::string page = c.addWidthHeightAttributes("news/index.html", "<IMG SRC=\"pics/a.gif\">");
-  EXPECT_EQ(page, "<img SRC=\"pics/a.gif\" width=8 height=9>");
-  EXPECT_EQ(c.addAltAttributes(page), "<img SRC=\"pics/a.gif\" alt=\"\" width=8 height=9>");
+  const std::string web = tmp.path() + "site/", elsewhere = tmp.path() + "elsewhere/";
+  ASSERT_TRUE(platform::makeDirectories(web + "news/pics"));
+  ASSERT_TRUE(platform::makeDirectories(web + "pics"));
+  ASSERT_TRUE(platform::makeDirectories(elsewhere + "pics"));
+  ASSERT_TRUE(platform::writeFileAtomic(web + "news/pics/a.gif", gif(8, 9)));
+  ASSERT_TRUE(platform::writeFileAtomic(web + "pics/b.gif", gif(5, 5)));
+  ASSERT_TRUE(platform::writeFileAtomic(elsewhere + "pics/a.gif", gif(3, 4)));
+  RunPlaces places;
+  places.scope = RunScope::File;
+  places.webFolderPath = web;
+  places.canonicalWebFolder = platform::canonicalPath(web) + "/";
+  const PageImages images(web);
+  struct Case {
+    std::string file, relPath, page, expected;
+  } cases[] = {
+      {web + "news/index.html", "news/index.html", R"(<IMG SRC="pics/a.gif">)",
+       R"(<img SRC="pics/a.gif" width=8 height=9>)"},
+      {elsewhere + "x.html", "", R"(<img src="pics/a.gif">)",
+       R"(<img src="pics/a.gif" width=3 height=4>)"},
+      // An image only the web folder has is none of a page of elsewhere.
+      {elsewhere + "x.html", "", R"(<img src="pics/b.gif">)", R"(<img src="pics/b.gif">)"},
+      {elsewhere + "x.html", "", R"(<img src="/pics/b.gif">)", R"(<img src="/pics/b.gif">)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(images.complete(c.page, places, c.file, c.relPath, false).text, c.expected)
+        << c.file << " " << c.page;
+  // Without a web folder its pages get nothing, and the disk is not searched from "/".
+  EXPECT_EQ(PageImages("").complete(cases[0].page, places, cases[0].file, "news/index.html", false).text,
+            cases[0].page);
+
+  // The optimizer's text-in, text-out form measures the same.
+  const auto c = makeCompleters(web, false);
+  const std::string page = c.addWidthHeightAttributes(places, elsewhere + "x.html", "", cases[1].page);
+  EXPECT_EQ(page, cases[1].expected);
+  EXPECT_EQ(c.addAltAttributes(page), R"(<img src="pics/a.gif" alt="" width=3 height=4>)");
 }
 
 TEST(CompleteWidthHeight, IsLinearOnALongPage) {

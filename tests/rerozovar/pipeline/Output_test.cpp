@@ -155,6 +155,32 @@ TEST(Images, GoToTheImageOptimizerOrAreCopied) {
   EXPECT_EQ(calls.size(), 2u);
 }
 
+// An image's text is never read: what a page written as read counts is
+// none of its figures, whichever option sends pages past the text steps.
+TEST(Images, SaveTheirFileLessTheirCopyUnderEveryOption) {
+  Site site;
+  site.run.tools.OptimizeJPEG_PNG = [](const std::string&, const std::string& dst, std::string&,
+                                       platform::TaskSpreader*, std::stop_token) {
+    return static_cast<bool>(platform::writeFileAtomic(dst, "small"));
+  };
+  site.settings.set("OptimizePNGimages", true);
+  site.put("p.png", "pngpngpngpng");
+  for (bool onlyImages : {false, true}) {
+    site.settings.set("OptimizeOnlyImages", onlyImages);
+    site.run.totalSaved = site.run.bytesBefore = 0;
+    EXPECT_EQ(site.optimizeExisting("p.png", false), "small");
+    EXPECT_EQ(site.lastCells(), (Cells{"site/p.png", "     7", "58"})) << onlyImages;
+    EXPECT_EQ(site.run.totalSaved, 7);
+    EXPECT_EQ(site.run.bytesBefore, 12);
+  }
+  // An excluded image counts its own size too.
+  site.settings.set("ExcludedFolders", std::string("p.png"));
+  site.run.bytesBefore = 0;
+  site.optimizeExisting("p.png", false);
+  EXPECT_EQ(site.lastCells()[1], "(excluded)");
+  EXPECT_EQ(site.run.bytesBefore, 12);
+}
+
 TEST(Images, AnImageKeptForAReasonSaysWhyInItsRow) {
   Site site;
   site.run.tools = OptimizeModule::builtInTools(site.settings);

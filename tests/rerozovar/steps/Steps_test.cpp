@@ -164,22 +164,27 @@ TEST_F(StepsOnJob, CodeGoesToItsToolsInOrder) {
 }
 
 TEST_F(StepsOnJob, ImageCompletionThroughTheTagChecker) {
-  run.tools.addWidthHeightAttributes = [](const std::string& rel, const std::string& t) {
-    return t + "[wh " + rel + "]";
+  // The sizes are the tag checker's to measure where the page lies: the
+  // step hands it the page's file and path as the run handed them on.
+  run.tools.addWidthHeightAttributes = [](const RunPlaces&, const std::string& file,
+                                          const std::string& rel, const std::string& t) {
+    return t + "[wh " + file + " " + rel + "]";
   };
   run.tools.addAltAttributes = [](const std::string& t) { return t + "[alt]"; };
   PageJob job = make("<img>", "a.HTM");
+  job.sourceFile = "/w/sub/a.HTM";
   job.relPath = "sub/a.HTM";
   O::CompleteImageAttributes(job);
-  EXPECT_EQ(job.text, "<img>[wh sub/a.HTM][alt]");
+  EXPECT_EQ(job.text, "<img>[wh /w/sub/a.HTM sub/a.HTM][alt]");
   PageJob php = make("<img>", "a.php");
+  php.sourceFile = "/w/a.php";
   php.relPath = "a.php";
   O::CompleteImageAttributes(php);
-  EXPECT_EQ(php.text, "<img>[wh a.php]");
-  // A page of no web folder gets no sizes measured in the web folder.
+  EXPECT_EQ(php.text, "<img>[wh /w/a.php a.php]");
   PageJob elsewhere = make("<img>", "a.html");
+  elsewhere.sourceFile = "/elsewhere/a.html";
   O::CompleteImageAttributes(elsewhere);
-  EXPECT_EQ(elsewhere.text, "<img>[alt]");
+  EXPECT_EQ(elsewhere.text, "<img>[wh /elsewhere/a.html ][alt]");
   PageJob code = make("<img>", "a.js", false);
   O::CompleteImageAttributes(code);
   EXPECT_EQ(code.text, "<img>");

@@ -1,0 +1,209 @@
+// The copy the user uploads on the paths no site takes every day: a folder
+// of the web folder renamed in letter case only, a symbolic link inside the
+// duplicate, a duplicate on a disk that refuses some names. The duplicate-
+// folder jobs and the processing runs between them, through the real
+// functions.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "checkers/DuplicateJobs.h"
+#include "checkers/WholeRun.h"
+#include "rerozovar/images/ImageTestSupport.h"
+#include "support/CaseFreeDisk.h"
+
+namespace trimora::testing {
+
+namespace {
+
+const std::string kPage =
+    "<html>\n<head>\n<title>Shop</title>\n</head>\n<body>\n\n<p>   Our   shop   </p>\n</body>\n</html>\n";
+
+// Whether a row of the run names the file at label (below "Shop/").
+bool hasRow(const WholeRunResult& r, const std::string& label) {
+  return std::any_of(r.rows.begin(), r.rows.end(),
+                     [&](const LogListRow& row) { return row.cells.at(0) == "Shop/" + label; });
+}
+
+bool hasStatusRow(const WholeRunResult& r, const std::string& start) {
+  return std::any_of(r.rows.begin(), r.rows.end(), [&](const LogListRow& row) {
+    return row.cells.at(0).rfind(start, 0) == 0;
+  });
+}
+
+// The files below the output folder's Shop/.
+std::vector<std::string> duplicateFiles(const WholeRunResult& r) {
+  std::vector<std::string> out;
+  for (const auto& [path, bytes] : r.duplicate) out.push_back(path);
+  return out;
+}
+
+// A page edited a little later than the copy was made.
+void edit(Site& site, const std::string& rel, const std::string& words, std::time_t when) {
+  Site::setTime(site.file("Sites/Shop/" + rel, "<html><body><p>" + words + "</p></body></html>\n"),
+                when);
+}
+
+}  // namespace
+
+// A folder renamed in letter case only (images to Images) and a page in it
+// edited: every run and job after it finds the duplicate's folder for it,
+// so the copy to upload holds the edit once, in one folder: the one of the
+// web folder's name when case is considered (the mirror renames it), the
+// duplicate's own otherwise.
+TEST(UploadCopyPaths, AFolderRenamedInCaseOnlyKeepsOneFolderInTheCopy) {
+  for (const bool considerCase : {false, true}) {
+    SCOPED_TRACE(considerCase ? "ConsiderCase on" : "ConsiderCase off");
+    Site site;
+    const std::time_t made = std::time(nullptr) - 3600;
+    Site::setTime(site.file("Sites/Shop/index.html", kPage), made);
+    Site::setTime(site.file("Sites/Shop/images/a.html", kPage), made);
+    Settings settings = runSettings();
+    settings.set("ConsiderCase", considerCase);
+    settings.set("CheckAltAttributes", true);
+    settings.set("AddMissingAltAttributes", true);
+    Jobs jobs(site, settings);
+    jobs.run(DuplicateMode::Duplicate);
+    RunInput whole = webFolderRun(site, RunFunction::Optimize);
+    runWhole(site, settings, whole, nullptr, false);
+
+    ASSERT_EQ(::rename((site.web + "images").c_str(), (site.web + "Images").c_str()), 0);
+    const std::string kept = considerCase ? "Shop/Images/a.html" : "Shop/images/a.html";
+    const std::vector<std::string> oneFolder{kept, "Shop/index.html"};
+
+    // A Date + Time run takes the edit.
+    edit(site, "Images/a.html", "Edited  once.", made + 60);
+    whole.smartHandlingOn = true;
+    WholeRunResult r = runWhole(site, settings, whole, nullptr, false);
+    EXPECT_TRUE(hasRow(r, "Images/a.html"));
+    EXPECT_FALSE(hasStatusRow(r, "- Smart Handling is on. No files have been changed"));
+    EXPECT_EQ(duplicateFiles(r), oneFolder);
+    EXPECT_NE(r.duplicate[kept].find("Edited once."), std::string::npos) << r.duplicate[kept];
+
+    // Synchronize leaves a new edit for the run that follows it, which
+    // finds it.
+    edit(site, "Images/a.html", "Edited  twice.", made + 120);
+    jobs.run(DuplicateMode::Synchronize);
+    EXPECT_NE(jobs.log.find("File to be optimized yet - Sites/Shop/Images/a.html"),
+              std::string::npos)
+        << jobs.log;
+    RunInput followUp = whole;
+    followUp.smartHandlingOn = false;
+    followUp.isDupSmartHandling = true;
+    r = runWhole(site, settings, followUp, nullptr, false);
+    EXPECT_TRUE(hasRow(r, "Images/a.html"));
+    EXPECT_FALSE(hasStatusRow(r, "- No web files were found -"));
+    EXPECT_NE(r.duplicate[kept].find("Edited twice."), std::string::npos) << r.duplicate[kept];
+
+    // Runs without smart handling, of both writers, write into it too.
+    edit(site, "Images/a.html", "Edited thrice. <img src=\"x.gif\">", made + 180);
+    whole.smartHandlingOn = false;
+    r = runWhole(site, settings, whole, nullptr, false);
+    EXPECT_EQ(duplicateFiles(r), oneFolder);
+    EXPECT_NE(r.duplicate[kept].find("Edited thrice."), std::string::npos);
+    r = runWhole(site, settings, webFolderRun(site, RunFunction::CheckTags), nullptr, false);
+    EXPECT_EQ(duplicateFiles(r), oneFolder);
+    EXPECT_NE(r.duplicate[kept].find("alt="), std::string::npos) << r.duplicate[kept];
+  }
+}
+
+// A symbolic link inside the duplicate, where a folder of the web folder
+// belongs, leading out of the output folder or into the web folder itself:
+// an optimize run that brings in the duplicate's missing files (for an
+// image whose copy is missing) writes nothing where it leads; the link
+// gives way to a folder of the duplicate's own, which gets the files.
+TEST(UploadCopyPaths, ALinkInTheDuplicateIsNeverWrittenThrough) {
+  for (const char* target : {"elsewhere/", "Sites/Shop/media/"}) {
+    SCOPED_TRACE(target);
+    Site site;
+    site.file("Sites/Shop/index.html", kPage);
+    site.file("Sites/Shop/pic.png", images::testing::translucentPhotoPng(16, 16));
+    site.file("Sites/Shop/media/sub/x.pdf", "%PDF-1.4 x");
+    site.file("Sites/Shop/media/notes.txt", "notes");
+    Settings settings = runSettings();
+    Jobs jobs(site, settings);
+    jobs.run(DuplicateMode::Duplicate);
+    site.folder("elsewhere");
+    const std::string dup = site.output + "Shop/";
+    ASSERT_TRUE(platform::removeTree(dup + "media"));
+    ASSERT_EQ(::unlink((dup + "pic.png").c_str()), 0);
+    ASSERT_EQ(::symlink((site.root + target).c_str(), (dup + "media").c_str()), 0);
+    const auto webBefore = tree(site.web);
+
+    const WholeRunResult r =
+        runWhole(site, settings, webFolderRun(site, RunFunction::Optimize), nullptr, false);
+    EXPECT_TRUE(hasRow(r, "pic.png"));
+    EXPECT_TRUE(tree(site.root + "elsewhere").empty());
+    EXPECT_EQ(tree(site.web), webBefore) << "the web folder is only read";
+    struct stat st {};
+    ASSERT_EQ(::lstat((dup + "media").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(Site::read(dup + "media/sub/x.pdf"), "%PDF-1.4 x");
+    EXPECT_EQ(Site::read(dup + "media/notes.txt"), "notes");
+  }
+}
+
+// The duplicate itself a link: the run writes nothing where it leads and
+// says why.
+TEST(UploadCopyPaths, ADuplicateThatIsALinkIsRefusedWithItsReason) {
+  Site site;
+  site.file("Sites/Shop/index.html", kPage);
+  site.folder("elsewhere");
+  ASSERT_EQ(::symlink((site.root + "elsewhere").c_str(), (site.output + "Shop").c_str()), 0);
+  const WholeRunResult r = runWhole(site, runSettings(),
+                                    webFolderRun(site, RunFunction::Optimize), nullptr, false);
+  EXPECT_TRUE(tree(site.root + "elsewhere").empty());
+  ASSERT_FALSE(r.messages.empty());
+  EXPECT_EQ(r.messages[0],
+            "Could not make the duplicate of your web folder in the Rerozovar Output folder.");
+}
+
+// The output folder on a FAT disk, which refuses some names Linux takes:
+// the first start-up names the copy it cannot write once, with the folder's
+// other files arriving; the start-ups after it try again without an alert
+// until something new fails, and the runs write the rest of the copy.
+TEST(UploadCopyPaths, ANameTheDiskRefusesIsNamedOnceAndTheRestArrives) {
+  Site site;
+  site.folder("stick");
+  CaseFreeDisk disk(site.root + "fat.img", site.root + "stick");
+  if (!disk.why().empty()) GTEST_SKIP() << disk.why();
+  site.output = site.root + "stick/Rerozovar Output/";
+  site.folder("stick/Rerozovar Output");
+  for (const char* f : {"index.html", "sub/a.html", "sub/what?.html", "sub/z.html"})
+    site.file("Sites/Shop/" + std::string(f), kPage);
+  Settings settings = runSettings();
+  Jobs jobs(site, settings);
+
+  jobs.run(DuplicateMode::Duplicate);  // the first start-up
+  ASSERT_EQ(jobs.dialogs.count(), 1u);
+  EXPECT_EQ(jobs.dialogs.shown()[0].message,
+            "An error of type " + std::to_string(EPERM) +
+                " occurred while duplicating your web folder.");
+  EXPECT_EQ(jobs.dialogs.shown()[0].explanation, "Rerozovar Output/Shop/sub/what?.html");
+  EXPECT_NE(jobs.log.find("\n\nCould not copy Sites/Shop/sub/what?.html into the duplicate: "
+                          "Operation not permitted\n \n"),
+            std::string::npos)
+      << jobs.log;
+  for (const char* f : {"index.html", "sub/a.html", "sub/z.html"})
+    EXPECT_EQ(Site::read(site.output + "Shop/" + f), kPage) << f;
+
+  jobs.run(DuplicateMode::Duplicate);  // the next start-up
+  EXPECT_EQ(jobs.dialogs.count(), 1u) << "alerted again";
+  EXPECT_EQ(jobs.log, "");
+  site.file("Sites/Shop/new*.html", kPage);
+  jobs.run(DuplicateMode::Duplicate);
+  ASSERT_EQ(jobs.dialogs.count(), 2u);
+  EXPECT_EQ(jobs.dialogs.shown()[1].explanation, "Rerozovar Output/Shop/new*.html");
+
+  const WholeRunResult r =
+      runWhole(site, settings, webFolderRun(site, RunFunction::Optimize), nullptr, false);
+  EXPECT_TRUE(hasRow(r, "sub/z.html"));
+  EXPECT_LT(Site::read(site.output + "Shop/sub/z.html").size(), kPage.size());
+}
+
+}  // namespace trimora::testing
