@@ -60,7 +60,10 @@ std::size_t regionEnd(std::string_view text, std::size_t lt, bool comments,
   if (lt + 1 >= text.size()) return text::npos;
   const char next = text[lt + 1];
   if (next == '?' || next == '%') return server.after(lt);
-  if (comments && text.substr(lt, 4) == "<!--") return until("-->", false);
+  if (comments && text.substr(lt, 4) == "<!--") {
+    const std::size_t e = attributes::commentEnd(text, lt);
+    return e == text::npos ? text.size() : e;
+  }
   for (std::string_view el : elements) {
     if (text::lowerAscii(next) == el[1] && tagAt(text, lt, el)) {
       std::string close = "</";

@@ -52,9 +52,8 @@ void removeCommentsInPlace(std::string& t, bool tpl, bool spm, bool removeMacrom
     const std::size_t q = text::findBytes(t, kOpen, r);
     if (q == text::npos) break;
     copyTo(q);
-    const std::size_t close = text::findBytes(t, "-->", r);
-    if (close == text::npos) break;  // unclosed: it and every later comment stay
-    const std::size_t end = close + 3;
+    const std::size_t end = attributes::commentEnd(t, r);
+    if (end == text::npos) break;  // unclosed: it and every later comment stay
     const std::string_view c(t.data() + r, end - r);
     const char before = w == 0 ? '<' : t[w - 1];
     bool remove;

@@ -9,6 +9,7 @@
 
 #include "app/FileKinds.h"
 #include "checkers/tags/CheckTagsModule.h"
+#include "rerozovar/attributes/TagAttributes.h"
 #include "rerozovar/steps/MarkupScan.h"
 #include "text/Text.h"
 
@@ -350,15 +351,12 @@ std::vector<PairCount> countPairs(std::string_view store, const std::vector<std:
       continue;
     }
     if (markupOnly && store.substr(p, 4) == "<!--") {
-      // "<!-->" and "<!--->" are whole comments too.
-      const std::size_t from = store.substr(p + 4, 1) == ">" ? p + 2
-                               : store.substr(p + 4, 2) == "->" ? p + 3
-                                                                : p + 4;
-      const std::size_t end = from >= noCommentEndFrom ? std::string_view::npos : store.find("-->", from);
+      const std::size_t end =
+          p >= noCommentEndFrom ? std::string_view::npos : attributes::commentEnd(store, p);
       if (end != std::string_view::npos)
-        p = end + 2;
+        p = end - 1;
       else
-        noCommentEndFrom = from;
+        noCommentEndFrom = p;
       continue;
     }
     if (store[p + 1] == '/') {

@@ -1,5 +1,8 @@
 #include "rerozovar/attributes/TagAttributes.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "text/Text.h"
 
 namespace trimora::attributes {
@@ -92,6 +95,30 @@ bool isRawTextElement(std::string_view name) {
   return false;
 }
 
+std::size_t commentEnd(std::string_view t, std::size_t lt, std::size_t from) {
+  const std::size_t n = t.size();
+  for (std::size_t d = std::max(from, lt + 2); d + 2 < n;) {
+    const void* q = std::memchr(t.data() + d, '-', n - 2 - d);
+    if (!q) break;
+    d = static_cast<std::size_t>(static_cast<const char*>(q) - t.data());
+    if (t[d + 1] == '-') {
+      if (t[d + 2] == '>') return d + 3;
+      if (d >= lt + 4 && t[d + 2] == '!' && d + 3 < n && t[d + 3] == '>') return d + 4;
+    }
+    ++d;
+  }
+  return std::string_view::npos;
+}
+
+bool isClosedComment(std::string_view c) {
+  return c.starts_with("<!--") && commentEnd(c, 0) == c.size();
+}
+
+std::string_view commentBody(std::string_view c) {
+  const std::size_t close = c.ends_with("--!>") ? c.size() - 4 : c.size() - 3;
+  return close <= 4 ? std::string_view() : c.substr(4, close - 4);
+}
+
 namespace detail {
 
 std::size_t skipNonTag(std::string_view t, std::size_t p, minify::ServerCodeEnds& server) {
@@ -105,16 +132,16 @@ std::size_t skipNonTag(std::string_view t, std::size_t p, minify::ServerCodeEnds
   if (t.compare(p, 4, "<!--") == 0) {
     // Its content is markup to the browsers that a conditional comment names.
     if (text::startsWithCI(t.substr(p + 4), "[if")) return past("]>", p + 4);
-    return past("-->", p + 2);  // "<!-->" is a whole comment
+    return commentEnd(t, p);
   }
   return past(">", p + 2);  // a declaration, "<![endif]-->" among them
 }
 
 std::optional<std::string_view> commentContent(std::string_view t, std::size_t p) {
   if (t.compare(p, 4, "<!--") != 0 || text::startsWithCI(t.substr(p + 4), "[if")) return std::nullopt;
-  const std::size_t close = t.find("-->", p + 2);  // "<!-->" and "<!--->" hold nothing
-  if (close == std::string_view::npos) return t.substr(p + 4);
-  return close <= p + 4 ? std::string_view() : t.substr(p + 4, close - p - 4);
+  const std::size_t end = commentEnd(t, p);
+  if (end == std::string_view::npos) return t.substr(p + 4);
+  return commentBody(t.substr(p, end - p));
 }
 
 std::size_t rawTextEnd(std::string_view t, std::size_t from, std::string_view name) {

@@ -86,6 +86,18 @@ void forEachMarkupTag(std::string_view text, Visit&& visit, bool asXhtml, Commen
 // True for the elements whose content a browser reads as text, not markup.
 bool isRawTextElement(std::string_view name);
 
+// One past the end of the comment whose "<!--" stands at text[lt], as a
+// browser ends it: at the first "-->" (its dashes may be the opener's own:
+// "<!-->" and "<!--->" are whole comments) or "--!>" after the opener;
+// npos for one that never ends. The search begins at `from` when that lies
+// further on. A comment that does not end hides every later one's end too.
+std::size_t commentEnd(std::string_view text, std::size_t lt, std::size_t from = 0);
+// Whether `comment` (from its "<!--") is one whole comment, ended.
+bool isClosedComment(std::string_view comment);
+// What stands between the "<!--" of a whole comment and its end: nothing
+// for "<!-->" and "<!--->".
+std::string_view commentBody(std::string_view comment);
+
 }  // namespace trimora::attributes
 
 namespace trimora::attributes::detail {

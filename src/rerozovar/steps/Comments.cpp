@@ -3,6 +3,7 @@
 
 #include "app/FileKinds.h"
 #include "rerozovar/BlockProtection.h"
+#include "rerozovar/attributes/TagAttributes.h"
 #include "rerozovar/steps/HydratedMarkup.h"
 #include "rerozovar/steps/MarkupSteps.h"
 #include "text/Text.h"
@@ -43,19 +44,24 @@ bool holdsProtectingText(std::string_view c) {
 }
 
 // A directive of server-side includes, "<!--#include virtual="x" -->" and
-// its kin: the server replaces it with what it names or chooses markup by
-// it, so without it a page loses its header or shows every branch of an
-// "#if". The directive's name follows "<!--#" at once, as the server reads
-// it; editor marks such as "<!-- #BeginEditable" have a blank before "#".
+// its kin, written with blanks after the "#" too ("<!--# include ... -->"),
+// as some servers read them; or a comment that a cache server reads,
+// "<!--esi <esi:include src="x"/> -->". The server replaces it with what it
+// names or chooses markup by it, so without it a page loses its header or
+// shows every branch of an "#if". Editor marks such as
+// "<!-- #BeginEditable" have a blank before "#".
 bool isServerDirective(std::string_view c) {
+  if (c.starts_with("<!--esi") && c.size() > 7 && isSpaceByte(c[7])) return true;
   if (!c.starts_with("<!--#")) return false;
-  std::size_t end = 5;
+  std::size_t begin = 5;
+  while (begin < c.size() && isSpaceByte(c[begin])) ++begin;
+  std::size_t end = begin;
   while (end < c.size() && text::lowerAscii(c[end]) >= 'a' && text::lowerAscii(c[end]) <= 'z')
     ++end;
-  const std::string_view name = c.substr(5, end - 5);
+  const std::string_view name = c.substr(begin, end - begin);
   if (end < c.size() && !isSpaceByte(c[end]) && c[end] != '-') return false;
   for (const std::string_view d : {"include", "echo", "if", "elif", "else", "endif", "config", "set",
-                                   "exec", "fsize", "flastmod", "printenv"})
+                                   "exec", "fsize", "flastmod", "printenv", "block", "endblock"})
     if (text::equalsCI(name, d)) return true;
   return false;
 }
@@ -64,7 +70,7 @@ bool isServerDirective(std::string_view c) {
 bool removable(std::string_view t, const Tag& tag, bool templatePage, bool hashMayGo) {
   const std::string_view c = t.substr(tag.begin, tag.end - tag.begin);
   // Unterminated, or the empty comment "<!-->", stays.
-  if (c.size() < 5 || !c.ends_with("-->") || c == "<!-->") return false;
+  if (!attributes::isClosedComment(c) || c == "<!-->") return false;
   if (templatePage) return true;
   const bool hasBracket = c.find('[') != npos;
   const bool hasHash = c.find('#') != npos;

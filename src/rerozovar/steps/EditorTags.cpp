@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rerozovar/BlockProtection.h"
+#include "rerozovar/attributes/TagAttributes.h"
 #include "rerozovar/steps/MarkupSteps.h"
 #include "text/Text.h"
 
@@ -214,7 +215,8 @@ void removeEditorTags(std::string& text, const ScanOptions& options, TextWork& w
     if (tag.isMarker) {
       // stays
     } else if (first == '!' && tag.name == "!--") {
-      if (whole.starts_with("<!-- Instance") && whole.size() >= 16 && whole.ends_with("-->") &&
+      if (whole.starts_with("<!-- Instance") && whole.size() >= 16 &&
+          attributes::isClosedComment(whole) &&
           !keepsPiece(tag.begin, tag.end))
         removeTo = tag.end;
     } else if (first != 'c' && first != 'x') {

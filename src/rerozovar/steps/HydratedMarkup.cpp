@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "rerozovar/attributes/TagAttributes.h"
 #include "rerozovar/steps/MarkupScan.h"
 #include "text/Text.h"
 
@@ -13,30 +14,35 @@ namespace {
 using text::npos;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLowerAlnum(char c) { return (c >= 'a' && c <= 'z') || isDigit(c); }
-
-// What stands between "<!--" and "-->" of a comment of 7 bytes or more.
-std::string_view bodyOf(std::string_view comment) { return comment.substr(4, comment.size() - 7); }
 
 // The markers frameworks write as they render on the server, as written:
 // React's and Solid's placeholders and boundaries ("$", "/$", "$?", "$!",
-// "/", "&", "F!"), React's blank between two texts, Vue's and Svelte's
-// fragments ("[", "]"), Vue's teleports, Astro's end of an island, Solid's
-// end of its hydration script, and those that begin with a word of their
-// own: Lit's parts and nodes, Qwik's virtual nodes and texts, the islands
-// of Fresh.
-constexpr std::array<std::string_view, 23> kMarkers = {
-    "[", "]", "$", "/$", "$?", "$!", "/", " ", "&", "/&", "F", "F!", "?", "xs", "v-if",
+// "/", "&", "F!"), Preact's lazily loaded parts ("$s", "/$s"), Vue's and
+// Svelte's fragments ("[", "]"), Vue's teleports, Astro's end of an
+// island, Solid's end of its hydration script, and those that begin with a
+// word of their own: Lit's parts and nodes, Qwik's virtual nodes and
+// texts, the islands of Fresh (of either form). React's blank between two
+// texts (" ") is told by where it stands (see markupIsHydrated).
+constexpr std::array<std::string_view, 24> kMarkers = {
+    "[", "]", "$", "/$", "$?", "$!", "/", "&", "/&", "F", "F!", "?", "xs", "v-if", "$s", "/$s",
     "teleport start", "teleport end", "teleport start anchor", "teleport anchor", "astro:end",
     "/qv", "lit-part", "/lit-part"};
-constexpr std::array<std::string_view, 7> kMarkerStarts = {"lit-part ", "lit-node ", "?lit$", "qv ",
-                                                           "t=", "frsh-", "/frsh-"};
+constexpr std::array<std::string_view, 9> kMarkerStarts = {
+    "lit-part ", "lit-node ", "?lit$", "qv ", "t=", "frsh-", "/frsh-", "frsh:", "/frsh:"};
+
+// The walker of a page's inline script collects the comments that begin
+// with its prefix, a name and a render id ("M_"), followed by the kind of
+// the marker ("M_*5 a", "M_|5 c", "M_[").
+bool isWalkerMarker(std::string_view body) {
+  return body.size() > 2 && body.starts_with("M_") && !isAsciiLetter(body[2]) && !isDigit(body[2]);
+}
 
 bool isMarker(std::string_view body) {
   for (std::string_view m : kMarkers)
     if (body == m) return true;
   for (std::string_view m : kMarkerStarts)
     if (body.starts_with(m)) return true;
+  if (isWalkerMarker(body)) return true;
   // Svelte's branch of a condition: "[0", "[-1".
   if (body.size() >= 2 && body[0] == '[') {
     std::size_t i = body[1] == '-' ? 2 : 1;
@@ -55,27 +61,28 @@ bool holdsNoWord(std::string_view body) {
   return true;
 }
 
-// A hash a framework names a part of the page by, as Svelte names the
-// head it fills in ("1uha8ag"): small letters and digits, both, in one
-// word of a few of them.
-bool isHash(std::string_view body) {
-  if (body.size() < 4 || body.size() > 16) return false;
-  bool letter = false, digit = false;
-  for (const char b : body) {
-    if (!isLowerAlnum(b)) return false;
-    (isDigit(b) ? digit : letter) = true;
-  }
-  return letter && digit;
+// One token without a blank ("$s", "r.1", "t.1.1.1.0", "/frsh:island",
+// "1uha8ag"): what a program writes for itself to find, not a note for
+// people, who write words apart. An editor's marks begin with "#"
+// ("#EndLibraryItem"): those go with the "#" comments when asked for.
+bool isToken(std::string_view body) {
+  if (body.empty() || body.front() == '#') return false;
+  for (const char b : body)
+    if (isSpaceByte(b)) return false;
+  return true;
 }
 
-// A containerless binding of a client-side view library: "<!-- ko if: x -->"
-// opens a stretch of markup that the script shows, hides or repeats, and
-// "<!-- /ko -->" closes it. Taking either away shows the stretch as it
-// stands or leaves a binding without its end, so the pair stays.
+// A binding that a client-side script reads from a comment:
+// "<!-- ko if: x -->" opens a stretch of markup that a view library shows,
+// hides or repeats, and "<!-- /ko -->" closes it (taking either away shows
+// the stretch as it stands, or leaves a binding without its end);
+// "<!-- directive: name value -->" applies a directive of a component
+// library to the place where it stands.
 bool isBinding(std::string_view body) {
   std::size_t i = 0;
   while (i < body.size() && isSpaceByte(body[i])) ++i;
   body.remove_prefix(i);
+  if (body.starts_with("directive:")) return true;
   const bool closing = body.starts_with("/ko");
   if (!closing && !body.starts_with("ko")) return false;
   body.remove_prefix(closing ? 3 : 2);
@@ -95,16 +102,30 @@ bool anyOccurrence(std::string_view page, std::string_view anchor, Fits fits) {
   return false;
 }
 
-// The attributes a framework renders its markup with (after "data-"), the
-// data it hands its script, and the ids of the root elements it renders
-// into, as written.
-constexpr std::array<std::string_view, 5> kDataAttributes = {"server-rendered", "reactroot", "hk=",
-                                                             "sveltekit-", "svelte-h"};
+// The attributes a framework renders its markup with, by name; those
+// ending in "-" begin a family of names.
+constexpr std::array<std::string_view, 11> kAttributes = {
+    "data-server-rendered", "data-reactroot", "data-hk", "data-sveltekit-", "data-svelte-h",
+    "data-v-", "ng-version", "q:container", "data-stencil-build", "s-id", "c-id"};
+// The data a framework hands its script, and the ids of the root elements
+// it renders into, as written.
 constexpr std::array<std::string_view, 6> kHandedData = {"__NEXT_DATA__", "__next_f", "__NUXT",
                                                          "__remixContext", "__reactRouterContext",
                                                          "__sveltekit_"};
 constexpr std::array<std::string_view, 4> kRootIds = {"__docusaurus", "___gatsby", "__next",
                                                       "__nuxt"};
+
+// The attribute `name` stands at `at` as the name of an attribute: a blank
+// before it, and after it its value, the next attribute or the tag's end
+// (any further name byte, for a family).
+bool isAttributeName(std::string_view page, std::size_t at, std::string_view name) {
+  if (at == 0 || !isSpaceByte(page[at - 1])) return false;
+  const std::size_t e = at + name.size();
+  if (name.ends_with('-')) return e < page.size() && !isSpaceByte(page[e]) && page[e] != '=';
+  if (e >= page.size()) return false;
+  const char after = page[e];
+  return after == '=' || after == '>' || after == '/' || isSpaceByte(after);
+}
 
 // id="name", id='name' or id=name before `at`, and the value ends after it.
 bool isRootId(std::string_view page, std::size_t at, std::string_view name) {
@@ -118,34 +139,38 @@ bool isRootId(std::string_view page, std::size_t at, std::string_view name) {
   return quoted ? after == page[b] : (isSpaceByte(after) || after == '>');
 }
 
+// A comment's body is React's blank between two texts: a text ends just
+// before the comment and another begins just after it.
+bool isBlankBetweenTexts(std::string_view page, std::size_t begin, std::size_t end,
+                         std::string_view body) {
+  return body == " " && begin > 0 && end < page.size() && page[begin - 1] != '>' &&
+         page[end] != '<';
+}
+
 }  // namespace
 
 bool scriptReadsComment(std::string_view comment) {
-  if (comment.size() < 7) return false;
-  const std::string_view body = bodyOf(comment);
-  return isMarker(body) || holdsNoWord(body) || isHash(body) || isBinding(body);
+  if (comment.size() < 7 || !attributes::isClosedComment(comment)) return false;
+  const std::string_view body = attributes::commentBody(comment);
+  return isToken(body) || holdsNoWord(body) || isMarker(body) || isBinding(body);
 }
 
 bool markupIsHydrated(std::string_view page) {
   // A marker comment; an empty one alone is no sign, people write those.
   for (std::size_t at = text::findBytes(page, "<!--"); at != npos;) {
-    // As the markup is read: "<!-->" is a whole comment.
-    const std::size_t end = text::findBytes(page, "-->", at + 2);
+    const std::size_t end = attributes::commentEnd(page, at);
     if (end == npos) break;
-    const std::string_view body = end < at + 4 ? "" : page.substr(at + 4, end - at - 4);
-    if (!body.empty() && isMarker(body)) return true;
-    at = text::findBytes(page, "<!--", end + 3);
+    const std::string_view body = attributes::commentBody(page.substr(at, end - at));
+    if (!body.empty() && (isMarker(body) || isBlankBetweenTexts(page, at, end, body)))
+      return true;
+    at = text::findBytes(page, "<!--", end);
   }
+  for (std::string_view a : kAttributes)
+    if (anyOccurrence(page, a, [&](std::size_t at) { return isAttributeName(page, at, a); }))
+      return true;
   const auto startsAt = [&](std::size_t at, std::string_view s) {
     return page.compare(at, s.size(), s) == 0;
   };
-  if (anyOccurrence(page, "data-", [&](std::size_t at) {
-        for (std::string_view a : kDataAttributes)
-          if (startsAt(at + 5, a)) return true;
-        // Vue's scoped styles mark the elements of its components.
-        return startsAt(at, "data-v-") && at > 0 && isSpaceByte(page[at - 1]);
-      }))
-    return true;
   if (anyOccurrence(page, "__", [&](std::size_t at) {
         for (std::string_view d : kHandedData)
           if (startsAt(at, d)) return true;
@@ -154,9 +179,7 @@ bool markupIsHydrated(std::string_view page) {
         return false;
       }))
     return true;
-  for (std::string_view sign : {"q:container", "ng-version=", "_$HY", "<astro-island"})
-    if (text::containsBytes(page, sign)) return true;
-  return false;
+  return text::containsBytes(page, "_$HY") || text::containsBytes(page, "<astro-island");
 }
 
 }  // namespace trimora::markup

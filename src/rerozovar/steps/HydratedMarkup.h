@@ -14,18 +14,21 @@
 namespace trimora::markup {
 
 // Whether a page's scripts read the comment `comment` (from its "<!--"
-// through its "-->"): a marker a framework writes for its script, a
-// comment that holds no letter or digit (markers are of punctuation, and
-// such a comment says nothing to a reader anyway), a hash a framework
-// names a part by, or a containerless binding of a view library
-// ("<!-- ko if: x -->", "<!-- /ko -->").
+// through its "-->" or "--!>"): one token without a blank (a framework's
+// marker such as "$s", "r.1", "/frsh:island", a hash it names a part by:
+// people write words apart), a comment that holds no letter or digit
+// (markers of punctuation, and such a comment says nothing to a reader
+// anyway), a framework's marker that holds blanks ("lit-part x", "qv ",
+// "M_*5 a"), or a binding that a client-side library reads from a comment
+// ("<!-- ko if: x -->", "<!-- /ko -->", "<!-- directive: name -->").
 bool scriptReadsComment(std::string_view comment);
 
 // Whether the page (its whole text, scripts included) was rendered on the
 // server for a framework's script to take over: it holds a framework's
-// marker comments, the attributes or the root element a framework renders
-// into, or the data a framework hands its script. Its markup then keeps
-// every byte. Linear in the length of the page.
+// marker comments (React's blank only between two texts, where React puts
+// it), the attributes (as attribute names) or the root element a framework
+// renders into, or the data a framework hands its script. Its markup then
+// keeps every byte. Linear in the length of the page.
 bool markupIsHydrated(std::string_view page);
 
 }  // namespace trimora::markup

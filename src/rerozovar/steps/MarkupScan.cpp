@@ -283,7 +283,7 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
       j = i + 2;
     } else if (c1 == '!') {
       if (i + 3 < n && d[i + 2] == '-' && d[i + 3] == '-') {
-        std::size_t e = t.find("-->", i + 2);
+        std::size_t e = attributes::commentEnd(t, i);
         if (options.inlineCode) {
           // Server code in a comment still runs: its bytes are raw, and a
           // "-->" in it ends no comment.
@@ -298,15 +298,19 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
             if (from >= n || (d[from] != '?' && d[from] != '%')) continue;
             from = serverEnds.after(at);
             if (!options.rawComments) addRaw(at, from);
-            if (e != npos && e < from) e = t.find("-->", from);
+            // Its "-->" or "--!>" began inside the code.
+            if (e != npos && e - (d[e - 2] == '!' ? 4 : 3) < from)
+              e = attributes::commentEnd(t, i, from);
           }
         }
-        e = e == npos ? n : e + 3;
+        const bool closed = e != npos;
+        e = closed ? e : n;
         Tag& tag = tags_.emplace_back();
         tag.begin = i;
         tag.end = e;
         tag.name = "!--";
-        if (options.rawComments) addRaw(i + 4, e >= i + 7 ? e - 3 : e);
+        if (options.rawComments)
+          addRaw(i + 4, closed ? i + 4 + attributes::commentBody(t.substr(i, e - i)).size() : e);
         i = e;
         continue;
       }

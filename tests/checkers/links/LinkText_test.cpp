@@ -68,6 +68,8 @@ TEST(CommentRemoval, KeepsMarkedCommentsAndRemovesTheRest) {
       {"p.js", " <!-- x -->", " <!-- x -->", false},
       {"p.jsp", " <!-- x -->", " ", false},  // markup, not script
       {"p.html", "a <!-- open <a> <!-- x", "a <!-- open <a> <!-- x", false},  // unclosed
+      // "--!>" ends a comment as a browser ends it: what follows is markup.
+      {"p.html", "a <!-- x --!> <a href=y> <!-- z -->", "a  <a href=y> ", false},
       {"p.html", "a\r\n\r\n\r\nb", "a\r\rb", false},
       // Conditional comments around live markup come back unchanged.
       {"p.html", "<!--[if !IE]><!--> <a> <!--<![endif]-->", "<!--[if !IE]><!--> <a> <!--<![endif]-->",

@@ -141,6 +141,8 @@ TEST(UnbalancedTags, VoidEndTagsAndTagsInsideValuesCountNeitherWay) {
       {"<div><!-- a <section> of <body>, <td> --></div><!--><b>x</b><!--->", {}},
       {"<!--[if IE]><b class=ie><![endif]--><!--[if !IE]><!--><b><!--<![endif]-->x</b>", {}},
       {"<!-- <b>", {b}},
+      // "--!>" ends a comment as "-->" does: the tag after it counts.
+      {"<!-- a --!><b><!-- c -->", {b}},
       {"<a title=\"<rc:label name=\"edit\" />\" />", {}},
       {"<a title=\"<rc:label name=\"edit\" />\">", {a}},
   };

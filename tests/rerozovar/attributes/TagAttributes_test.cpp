@@ -10,6 +10,7 @@
 
 using namespace trimora;
 using namespace trimora::attributes;
+constexpr std::size_t npos = std::string_view::npos;
 
 namespace {
 
@@ -67,6 +68,30 @@ TEST(TagReading, ServerCodeEndsWhereItsInterpreterEndsIt) {
       {R"P(<% s = "%>" %><a href="after">)P", {"a href=after"}},
   };
   for (const auto& c : cases) EXPECT_EQ(markupTags(c.page), c.tags) << c.page;
+}
+
+TEST(TagReading, ACommentEndsWhereABrowserEndsIt) {
+  // At the first "-->", whose dashes may be the opener's, or "--!>" after
+  // the opener; otherwise never.
+  const struct {
+    const char* text;
+    std::size_t end;
+  } cases[] = {
+      {"<!-- a --> b -->", 10}, {"<!-- a --!> b -->", 11}, {"<!-->x", 5},   {"<!--->x", 6},
+      {"<!---->x", 7},          {"<!--!> a -->", 12},     {"<!---!>-->", 10}, {"<!-- a -- b", npos},
+      {"<!-- a --!", npos},
+  };
+  for (const auto& c : cases) EXPECT_EQ(commentEnd(c.text, 0), c.end) << c.text;
+  EXPECT_EQ(commentBody("<!-- a --!>"), " a ");
+  EXPECT_EQ(commentBody("<!-->"), "");
+  EXPECT_TRUE(isClosedComment("<!--$s--!>"));
+  EXPECT_FALSE(isClosedComment("<!--!>"));
+  // The walk reads the tag after it, and hands the comment's content over.
+  std::vector<std::string> comments;
+  forEachMarkupTag("<!-- <i> --!><a href=\"x\"><!-- b -->", [](const MarkupTag&) {}, false,
+                   [&](std::string_view c) { comments.emplace_back(c); });
+  EXPECT_EQ(markupTags("<!-- <i> --!><a href=\"x\"><!-- b -->"), Tags{"a href=x"});
+  EXPECT_EQ(comments, (std::vector<std::string>{" <i> ", " b "}));
 }
 
 TEST(TagReading, TheWalkStaysLinear) {

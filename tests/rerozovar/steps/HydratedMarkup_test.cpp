@@ -15,7 +15,8 @@ namespace {
 
 TEST(HtmlComments, CommentsThePagesScriptsReadStay) {
   // Each as the framework writes it, after a line end, where a plain
-  // comment goes.
+  // comment goes; and any one token without a blank, which is what a
+  // program writes for itself to find.
   const char* const stay[] = {
       "<!---->", "<!-- -->", "<!--[-->", "<!--]-->", "<!--[0-->", "<!--[-1-->", "<!--$-->",
       "<!--/$-->", "<!--$?-->", "<!--$!-->", "<!--/-->", "<!--&-->", "<!--F!-->", "<!--xs-->",
@@ -23,20 +24,22 @@ TEST(HtmlComments, CommentsThePagesScriptsReadStay) {
       "<!--lit-part-->", "<!--lit-part Yxaz/8/Mu9I=-->", "<!--/lit-part-->", "<!--lit-node 2-->",
       "<!--?lit$1234$-->", "<!--qv q:id=0 q:key=tntn:Qb_0-->", "<!--/qv-->", "<!--t=a-->",
       "<!--frsh-counter:0:-->", "<!--1uha8ag-->", "<!-- ========= -->", "<!-- / -->",
-      "<!-- ko if: shown -->", "<!-- /ko -->"};
+      "<!-- ko if: shown -->", "<!-- /ko -->", "<!--$s-->", "<!--/$s-->", "<!--r.1-->",
+      "<!--t.1.1.1.0-->", "<!--frsh:island:Counter:0:-->", "<!--/frsh:island-->",
+      "<!--M_*5 a-->", "<!--M_|5 c-->", "<!-- directive: my-dir exp -->", "<!--header-->",
+      "<!--$s--!>"};
   for (const char* c : stay) {
     const std::string page = std::string("<p>a</p>\r") + c + "\r<p>b</p>";
     EXPECT_EQ(removeHTMLComments(page, "a.html", false, ScanOptions{}), page) << c;
     EXPECT_TRUE(scriptReadsComment(c)) << c;
   }
-  // Near misses are notes like any other.
-  const char* const go[] = {"<!-- a note -->", "<!--header-->", "<!--ABC123-->", "<!--h1-->",
-                            "<!-- v-if -->", "<!--lit-partner-->", "<!--qvx-->", "<!--[a-->",
-                            "<!-- é -->", "<!-- 2019 -->", "<!--teleport-->"};
+  // Notes in words are notes like any other; so are an editor's marks.
+  const char* const go[] = {"<!-- a note -->", "<!-- v-if -->", "<!-- é -->", "<!-- 2019 -->",
+                            "<!--M_header part-->", "<!--#EndLibraryItem-->", "<!--$s"};
   for (const char* c : go)
     EXPECT_FALSE(scriptReadsComment(c)) << c;
-  EXPECT_EQ(removeHTMLComments("<p>a</p>\r<!-- a note -->\r<!--header-->\r<p>b</p>", "a.html",
-                               false, ScanOptions{}),
+  EXPECT_EQ(removeHTMLComments("<p>a</p>\r<!-- a note -->\r<!-- the header -->\r<p>b</p>",
+                               "a.html", false, ScanOptions{}),
             "<p>a</p>\r\r<p>b</p>");
 }
 
@@ -61,6 +64,12 @@ TEST(HydratedMarkup, PagesAFrameworkTakesOver) {
       {"<div id=___gatsby>a</div>", true},
       {"<astro-island uid=\"x\"><p>a</p></astro-island>", true},
       {"<app-root ng-version=\"17.0.0\"></app-root>", true},
+      {"<div id=\"app\"><!--$s--><h2>Lazy</h2><!--/$s--></div>", true},
+      {"<html data-stencil-build=amd4cf35><body></body></html>", true},
+      {"<my-counter class=hydrated s-id=1><button c-id=1.0.0.0>a</button></my-counter>", true},
+      {"<button>Clicked <!>0<!--M_*5 b--></button>", true},
+      {"<!--frsh:island:Counter:0:--><div>a</div><!--/frsh:island-->", true},
+      {"<div id=\"app\"><p>Count: <!-- -->5</p></div>", true},
       {"<script id=\"__NEXT_DATA__\" type=\"application/json\">{}</script>", true},
       {"<script>self.__next_f.push([1,\"\"])</script>", true},
       {"<script>window.__NUXT__={}</script>", true},
@@ -70,6 +79,12 @@ TEST(HydratedMarkup, PagesAFrameworkTakesOver) {
       {"<div id=\"__nextpage\">a</div><div id=\"my__next\">b</div>", false},
       {"<div data-value=\"1\" metadata-v-1=\"x\">a</div>", false},
       {"<p>a <!-->b</p>", false},
+      // Signs in the page's text, tokens of people's own, a blank comment
+      // beside markup, as hand-written pages have them.
+      {"<p>opt-in (-Csymbol-mangling-version=v0) and my-s-id=1</p>", false},
+      {"<p>a</p>\r<!--header-->\r<!--r.1-->\r<p>b</p>", false},
+      {"</b></pre><!-- -->\nWe now include", false},
+      {"<!--[if IE]><!--><!-- --><![endif]-->", false},
       {"<p>an open <!--[ comment", false},
       {"", false},
   };

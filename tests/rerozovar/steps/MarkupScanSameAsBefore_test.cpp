@@ -17,7 +17,7 @@ namespace {
 // What changes how the scan reads a "<": every first byte it tells apart,
 // names in both cases, quotes with and without "=", unclosed constructs.
 constexpr std::string_view kPieces[] = {
-    "<", ">", "</", "<!", "<!-", "<!--", "-->", "--", "<!-->", "<?", "?>", "<%", "%>", "<?php x",
+    "<", ">", "</", "<!", "<!-", "<!--", "-->", "--", "<!-->", "--!>", "!>", "<?", "?>", "<%", "%>", "<?php x",
     "<%= y", "<^7@q3", "<^7@q3klmzab3/pre\x07>", "<^7@q3cderst5/script\x07>", "<^7@q3x",
     "<a", "<A", "<a>", "<a href=\"x>y\">", "<a href='q\"'>", "<b title=\"", "<i x='", "=", " = ",
     "\"", "'", "= \"", "=\r'", " ", "\r", "\t", "x", "text", "<1", "</1", "</ b>", "</B>",

@@ -123,7 +123,9 @@ TEST(HtmlComments, RemovesPlainCommentsKeepsTheOthers) {
       "\r<!--#include virtual=\"/head.html\" -->\r<!--#if expr=\"$X\" -->a\r<!--#else -->b"
       "\r<!--#endif -->\r<!--#ECHO var=\"DATE_LOCAL\"-->\r<!--#config timefmt=\"%Y\" -->"
       "\r<!--#set var=\"v\" value=\"1\" -->\r<!--#exec cgi=\"/c\" -->\r<!--#fsize file=\"a\" -->"
-      "\r<!--#flastmod file=\"a\" -->\r<!--#printenv -->\r<!--#elif expr=\"$Y\" -->";
+      "\r<!--#flastmod file=\"a\" -->\r<!--#printenv -->\r<!--#elif expr=\"$Y\" -->"
+      "\r<!--# include virtual=\"/foot.html\" -->\r<!--# block name=\"one\" -->x<!--# endblock -->"
+      "\r<!--esi <esi:include src=\"/cart\"/> -->\r<!--esi\r<p>b</p>\r-->";
   EXPECT_EQ(removeHTMLComments(directives, "a.shtml", true, kMarkup), directives);
   EXPECT_EQ(removeHTMLComments("\r<!-- #BeginEditable \"t\" -->x\r<!-- #EndEditable -->"
                                "\r<!--#BeginLibraryItem \"/n.lbi\" -->\r<!--#included-->",

@@ -75,21 +75,32 @@ OldScan scan(std::string_view t, const ScanOptions& options) {
     if (c1 == '!' && t.compare(i, 4, "<!--") == 0) {
       // Server code in a comment of such a page is raw too, and a "-->" in
       // it ends no comment.
-      std::size_t e = t.find("-->", i + 2);
+      // It ends at the first "-->" or, after its opener, "--!>": e is where
+      // that begins, close its length.
+      std::size_t close = 3;
+      auto closer = [&](std::size_t from) {
+        for (std::size_t d = std::max(from, i + 2); d + 3 <= n; ++d) {
+          if (t.compare(d, 3, "-->") == 0) return close = 3, d;
+          if (d >= i + 4 && t.compare(d, 4, "--!>") == 0) return close = 4, d;
+        }
+        return npos;
+      };
+      std::size_t e = closer(i + 2);
       for (std::size_t p = i + 4; options.inlineCode && p + 1 < n && (e == npos || p < e); ++p) {
         if (t[p] != '<' || (t[p + 1] != '?' && t[p + 1] != '%')) continue;
         const std::size_t after = serverEnds.after(p);
         if (!options.rawComments) addRaw(p, after);
-        if (e != npos && e < after) e = t.find("-->", after);
+        if (e != npos && e < after) e = closer(after);
         p = after - 1;
       }
-      e = e == npos ? n : e + 3;
+      const std::size_t bodyEnd = e == npos ? n : std::max(e, i + 4);
+      e = e == npos ? n : e + close;
       Tag tag;
       tag.begin = i;
       tag.end = e;
       tag.name = "!--";
       tags_.push_back(std::move(tag));
-      if (options.rawComments) addRaw(i + 4, e >= i + 7 ? e - 3 : e);
+      if (options.rawComments) addRaw(i + 4, bodyEnd);
       i = e;
       continue;
     }

@@ -46,7 +46,8 @@ std::string removeHTMLComments(std::string_view t, std::string_view pageName,
       if (tag.name != "!--") continue;
       const std::string_view c = t.substr(tag.begin, tag.end - tag.begin);
       // Unterminated, or the empty comment "<!-->", stays.
-      if (c.size() < 5 || !c.ends_with("-->") || c == "<!-->") continue;
+      if (c.size() < 5 || !(c.ends_with("-->") || c.ends_with("--!>")) || c == "<!-->")
+        continue;
       bool remove;
       if (templatePage) {
         remove = true;

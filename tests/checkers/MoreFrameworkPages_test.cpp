@@ -1,0 +1,117 @@
+// Pages that other component frameworks rendered on the server, cut down
+// from their real output, run through the real processing run: their
+// scripts find their parts by the comments the server wrote, so the copy
+// keeps the markup byte for byte. And markup whose white space or comments
+// the browser reads otherwise than a plain page's.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "checkers/WholeRun.h"
+
+namespace trimora {
+namespace {
+
+const std::map<std::string, std::string>& morePages() {
+  static const std::map<std::string, std::string> pages = {
+      // A lazily loaded part inside a suspense boundary: the script takes
+      // the nodes between the two comments for the part.
+      {"preact.html",
+       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Preact</title>\n"
+       "</head>\n<body>\n<div id=\"app\"><main><h1>Preact page</h1><button>Clicked 0</button>"
+       "<!--$s--><h2>Lazy part</h2><p class=\"cnt\">count 0</p>tail text<!--/$s-->"
+       "<p id=\"after\">after the part</p></main></div>\n"
+       "<script type=\"module\" src=\"client.js\"></script>\n</body>\n</html>\n"},
+      // Web components prerendered: each text node is found by the comment
+      // before it.
+      {"stencil.html",
+       "<!doctype html><html dir=ltr lang=en class=hydrated data-stencil-build=amd4cf35><head>"
+       "<meta charset=\"utf-8\">\n<title>Stencil</title>\n</head>\n<body> <h1>Stencil page</h1> "
+       "<my-counter label=Clicks class=hydrated s-id=1><!--r.1--><button c-id=1.0.0.0>"
+       "<!--t.1.1.1.0-->Clicks: 0</button><span\nclass=a c-id=1.2.0.1><!--t.1.3.1.0-->first"
+       "</span><!--t.1.4.0.2--> <span class=b c-id=1.5.0.3><!--t.1.6.1.0-->second</span>"
+       "</my-counter>\n</body>\n</html>\n"},
+      // The walker of the page's inline script collects the comments that
+      // begin with its prefix.
+      {"marko.html",
+       "<!doctype html><html><head><title>Marko run</title></head><body><h1>Marko run</h1>"
+       "<button>Clicked <!>0<!--M_*5 b--></button><!--M_*5 a--><!--M_|5 c--><span>a</span> "
+       "<span>b</span><script>M._.r=[_=>(_.a=[4,{d:0}]),\"b0 5\"];M._.w()</script>"
+       "</body></html>"},
+      // Islands between a start and an end comment. (The script is as
+      // short as it gets: scripts are shrunk on such pages too.)
+      {"fresh.html",
+       "<!DOCTYPE html>\n<html>\n<head>\n<title>Fresh</title>\n</head>\n<body>\n"
+       "<!--frsh:island:Counter:0:--><div class=\"counter\"><button>Count: 3</button></div>"
+       "<!--/frsh:island-->\n<script type=\"module\">import{boot}from\"/_fresh/js/client.js\";"
+       "boot()</script>\n</body>\n</html>\n"},
+  };
+  return pages;
+}
+
+TEST(MoreFrameworkPages, KeepTheirMarkup) {
+  testing::Site site;
+  for (const auto& [name, page] : morePages()) site.file("Sites/Shop/" + name, page);
+  const auto duplicate =
+      testing::runOnOneAndEight(site, testing::runSettings(), RunFunction::Optimize).duplicate;
+  for (const auto& [name, page] : morePages()) EXPECT_EQ(duplicate.at("Shop/" + name), page) << name;
+}
+
+TEST(MoreFrameworkPages, PlainPagesAreOptimizedAsBefore) {
+  // A framework's sign in the page's text, and a blank comment that stands
+  // beside markup, not between two texts, as React writes it: plain pages,
+  // whose notes go and whose lines are joined.
+  const std::map<std::string, std::string> pages = {
+      {"releases.html",
+       "<html><head><title>Releases</title></head><body>\n<ul>\n<li>Stabilize mangling "
+       "(-Csymbol-mangling-version=v0)</li>\n</ul>\n<!-- a note -->\n</body></html>\n"},
+      {"zlib_how.html",
+       "<html><head><title>How</title></head><body>\n<pre><b>int x;\n</b></pre><!-- -->\n"
+       "We now include\n<!-- a note -->\n</body></html>\n"},
+  };
+  testing::Site site;
+  for (const auto& [name, page] : pages) site.file("Sites/Shop/" + name, page);
+  const auto duplicate =
+      testing::runOnOneAndEight(site, testing::runSettings(), RunFunction::Optimize).duplicate;
+  for (const auto& [name, page] : pages) {
+    const std::string& copy = duplicate.at("Shop/" + name);
+    EXPECT_EQ(copy.find("a note"), std::string::npos) << copy;
+    EXPECT_EQ(copy.find("<ul>\n"), std::string::npos) << copy;
+  }
+}
+
+TEST(MoreFrameworkPages, CommentsAServerOrALibraryReadsStay) {
+  // Includes of either server's form, a cache server's comment and a
+  // directive of a component library, with "#" comments asked for too.
+  const std::string page =
+      "<html><head><title>a</title></head><body>\n<!--#include virtual=\"/head.html\" -->\n"
+      "<!--# include virtual=\"/foot.html\" -->\n<!--esi <esi:include src=\"/cart\"/> -->\n"
+      "<div ng-app=\"m\">\n<!-- directive: my-dir exp -->\n</div>\n<!--#BeginLibraryItem -->\n"
+      "</body></html>\n";
+  testing::Site site;
+  site.file("Sites/Shop/a.html", page);
+  Settings settings = testing::runSettings();
+  settings.set("RemoveMacromediaComments", true);
+  const std::string copy =
+      testing::runOnOneAndEight(site, settings, RunFunction::Optimize).duplicate.at("Shop/a.html");
+  for (const char* kept : {"<!--#include virtual=\"/head.html\" -->",
+                           "<!--# include virtual=\"/foot.html\" -->",
+                           "<!--esi <esi:include src=\"/cart\"/> -->", "<!-- directive: my-dir exp -->"})
+    EXPECT_NE(copy.find(kept), std::string::npos) << kept << "\n" << copy;
+  EXPECT_EQ(copy.find("BeginLibraryItem"), std::string::npos) << copy;
+}
+
+TEST(MoreFrameworkPages, ACommentEndsWhereTheBrowserEndsIt) {
+  // "--!>" closes a comment as "-->" does: the text after it shows.
+  testing::Site site;
+  site.file("Sites/Shop/a.html", "<p>one <!-- a --!> visible two <!-- b --> three</p>\n");
+  const auto duplicate =
+      testing::runOnOneAndEight(site, testing::runSettings(), RunFunction::Optimize).duplicate;
+  EXPECT_NE(duplicate.at("Shop/a.html").find("visible two"), std::string::npos)
+      << duplicate.at("Shop/a.html");
+}
+
+}  // namespace
+}  // namespace trimora
