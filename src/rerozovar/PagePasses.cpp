@@ -436,6 +436,22 @@ std::size_t preservedElementEnd(std::string_view t, std::size_t lt,
   return markup::elementEnd(t, name, gt + 1);
 }
 
+// One past the end tag of the element that starts at lt and shows its white
+// space by its name (see keepsWhiteSpaceByName), or npos; a plaintext
+// element, which nothing ends, and one never closed run to the end.
+std::size_t keptSpaceElementEnd(std::string_view t, std::size_t lt) {
+  constexpr std::size_t kLongest = 9;  // "plaintext"
+  std::size_t k = lt + 1;
+  while (k < t.size() && k <= lt + kLongest && markup::isAsciiLetter(t[k])) ++k;
+  if (k == lt + 1 || (k < t.size() && isNameByte(t[k]))) return text::npos;
+  std::string name(t.substr(lt + 1, k - lt - 1));
+  for (char& c : name) c = text::lowerAscii(c);
+  if (!markup::keepsWhiteSpaceByName(name)) return text::npos;
+  if (name == "plaintext") return t.size();
+  const std::size_t close = text::find(t, "</" + name, k);
+  return close == text::npos ? t.size() : close + 2 + name.size();
+}
+
 // At lt a "<": when it begins a tag, the page text from start up to each
 // quoted value of the tag goes to out collapsed and the value as it is,
 // start moving past it; returns where the search for the next "<" goes on.
@@ -475,7 +491,8 @@ std::string collapseBlankLines(std::string t, bool wholeTextIsCode,
   minify::ServerCodeEnds server(t);
   const bool mayPreserve = markup::mayPreserveSpace(t) || (classes && !classes->empty());
   while ((pos = t.find('<', pos)) != std::string_view::npos) {
-    std::size_t end = regionEnd(t, pos, false, {"<pre", "<textarea", "<script"}, server);
+    std::size_t end = regionEnd(t, pos, false, {"<script"}, server);
+    if (end == text::npos) end = keptSpaceElementEnd(t, pos);
     if (end == text::npos && mayPreserve) end = preservedElementEnd(t, pos, classes);
     if (end == text::npos) {
       // A tag's quoted values keep their blank lines: a title shows them,

@@ -113,5 +113,22 @@ TEST(MoreFrameworkPages, ACommentEndsWhereTheBrowserEndsIt) {
       << duplicate.at("Shop/a.html");
 }
 
+TEST(MoreFrameworkPages, ElementsThatShowTheirWhiteSpaceByNameKeepIt) {
+  // Blank lines and runs of blanks, as in <pre>, however the page's own
+  // lines are joined.
+  const std::string page =
+      "<html><head><title>a</title></head><body>\n<p>a</p>\n\n<xmp>one\n\n\n  two</xmp>\n"
+      "<listing>three\n\n\tfour</listing>\n<p>b</p>\n\n<plaintext>five\n\n\n  six\n";
+  testing::Site site;
+  site.file("Sites/Shop/a.html", page);
+  const std::string copy = testing::runOnOneAndEight(site, testing::runSettings(),
+                                                     RunFunction::Optimize)
+                               .duplicate.at("Shop/a.html");
+  for (const char* kept : {"<xmp>one\n\n\n  two</xmp>", "<listing>three\n\n\tfour</listing>",
+                           "<plaintext>five\n\n\n  six\n"})
+    EXPECT_NE(copy.find(kept), std::string::npos) << kept << "\n" << copy;
+  EXPECT_LT(copy.size(), page.size());
+}
+
 }  // namespace
 }  // namespace trimora

@@ -66,6 +66,10 @@ bool isBoundaryElement(std::string_view n) {
   }
 }
 
+bool keepsWhiteSpaceByName(std::string_view n) {
+  return n == "pre" || n == "textarea" || n == "listing" || n == "xmp" || n == "plaintext";
+}
+
 bool mayPreserveSpace(std::string_view t) {
   return text::find(t, "xml:space") != npos || text::find(t, "white-space") != npos;
 }
@@ -160,15 +164,19 @@ constexpr std::array<unsigned char, 256> kByteClass = makeByteClasses();
 
 inline unsigned char classOf(char c) { return kByteClass[static_cast<unsigned char>(c)]; }
 
-// Raw-text elements (see isRawTextElement) by length and first byte.
+// Elements whose content no step may change while they stand in the text:
+// those that keep their white space by name, a title (its "<!--" is text),
+// and the blocks a separated page has cut out (scripts, styles,
+// preformatted text, server code). Looked up for every tag: by length
+// first.
 bool isRawTextName(std::string_view n, bool inlineCode) {
   switch (n.size()) {
-    case 3: return n == "xmp" || (inlineCode && n == "pre");
+    case 3: return n == "pre" ? inlineCode : keepsWhiteSpaceByName(n);
     case 5: return n == "title" || (inlineCode && n == "style");
     case 6: return inlineCode && (n == "script" || n == "server");
-    case 7: return n == "listing";
-    case 8: return n == "textarea" || (inlineCode && n == "cfscript");
-    case 9: return n == "plaintext";
+    case 7:
+    case 9: return keepsWhiteSpaceByName(n);
+    case 8: return keepsWhiteSpaceByName(n) || (inlineCode && n == "cfscript");
     default: return false;
   }
 }
@@ -415,8 +423,9 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
       }
     }
     if (!isEnd && isRawTextName(name, options.inlineCode)) {
-      // Content up to the matching end tag is not markup.
-      std::size_t e = findEndTag(t, name, i);
+      // Content up to the matching end tag is not markup; nothing ends a
+      // plaintext element.
+      std::size_t e = name == "plaintext" ? npos : findEndTag(t, name, i);
       if (e == npos) e = n;
       addRaw(i, e);
       i = e;

@@ -122,6 +122,10 @@ class MarkupScan {
   mutable std::size_t cursor_ = 0;  // raw span hint for mostly ascending queries
 };
 
+// Elements that show their white space as written by their name alone (pre,
+// textarea, listing, xmp, plaintext): no step changes a byte of their text.
+bool keepsWhiteSpaceByName(std::string_view lowerName);
+
 // Elements next to which white space renders nothing (block-level elements,
 // line breaks, and elements that are never shown).
 bool isBoundaryElement(std::string_view lowerName);

@@ -88,7 +88,9 @@ std::string collapseBlankLines(std::string_view t, bool wholeTextIsCode) {
   std::size_t pos = 0;
   minify::ServerCodeEnds server(t);
   while ((pos = t.find('<', pos)) != std::string_view::npos) {
-    const std::size_t end = regionEnd(t, pos, false, {"<pre", "<textarea", "<script"}, server);
+    std::size_t end =
+        regionEnd(t, pos, false, {"<pre", "<textarea", "<script", "<listing", "<xmp"}, server);
+    if (end == text::npos && tagAt(t, pos, "<plaintext")) end = t.size();
     if (end == text::npos) {
       ++pos;
       continue;

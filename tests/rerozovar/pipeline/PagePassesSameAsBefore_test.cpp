@@ -22,6 +22,7 @@ constexpr std::string_view kNames[] = {"a.html", "a.js", "a.vbs", "a.asp", "a.ph
 constexpr std::string_view kPieces[] = {
     "\r", "\r", "\r", " ", " ", "\r \r", "\r\r", "\n", "\r\n", "x", "text", "<", ">", "'",
     "<p>", "<pre>", "</pre>", "<PRE>", "<preview>", "<textarea>", "</textarea>", "<script>",
+    "<XMP>", "</xmp>", "<listing>", "</LISTING>", "<plaintext>", "<xmpx>",
     "</SCRIPT>", "<?", "?>", "<%", "%>", "<!--", "-->", "<NOOP>", "</noop>", "<noop>",
     "<?php echo implode", " \r?>", "#\r#\r", "#", "><OBJECT", "><object", "><PARAM",
     "><param", "></OBJECT>", "></object>", "></PARAM>", "></param>",

@@ -143,6 +143,12 @@ TEST(FinalFixups, BlankLinesGoOnlyFromThePageText) {
   EXPECT_EQ(site.optimize("k.html", keep),
             "<pre>a\r\n\r\nb</pre>\r\n<textarea>c\r\n\r\nd</textarea>"
             "<script>e\r\n\r\nf</script><?php g\r\n\r\nh ?>\r\nz");
+  // So do the other elements that show their white space by name.
+  const std::string asWritten = "<XMP>a\n\n\nb</XMP>\n\n<listing>c\n \nd</listing>\n\n"
+                                "<xmpx>\n\n</xmpx><plaintext>e\n\n</plaintext>\n\nf";
+  EXPECT_EQ(site.optimize("x.html", asWritten),
+            "<XMP>a\n\n\nb</XMP>\n<listing>c\n \nd</listing>\n<xmpx>\n</xmpx><plaintext>e\n\n"
+            "</plaintext>\n\nf");
   // Quoted values of tags keep theirs; a quote of text is no value.
   EXPECT_EQ(site.optimize("v.html", "<a title=\"a\n\nb\" href = 'c\n\nd'>it's\n\nx</a>\n\ny\n"),
             "<a title=\"a\n\nb\" href='c\n\nd'>it's\nx</a>\ny\n");

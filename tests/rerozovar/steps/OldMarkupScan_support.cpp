@@ -171,7 +171,7 @@ OldScan scan(std::string_view t, const ScanOptions& options) {
     if (!isEnd && !marker && isRawTextElement(tags_.back().name, options.inlineCode)) {
       // Content up to the matching end tag is not markup.
       const std::string close = "</" + tags_.back().name;
-      std::size_t e = text::find(t, close, i);
+      std::size_t e = tags_.back().name == "plaintext" ? npos : text::find(t, close, i);
       if (e == npos) e = n;
       addRaw(i, e);
       i = e;
