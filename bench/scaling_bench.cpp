@@ -47,6 +47,13 @@ const std::vector<Shape>& shapes() {
       {"marker-comments", "a.html", "<!---->\n<!-- - -->"},
       {"hydrated-page", "a.html", "<!--[--><p>a</p>\n<!--]--> <!---->"},
       {"unclosed-comments", "a.html", "<!-- a "},
+      {"comment-ends", "a.html", "<!-- a --!> b -- c --->\n"},
+      {"unclosed-dashes", "a.html", "<!-- - -- --!"},
+      {"inline-boxes", "a.html",
+       "<style>.nav li{display:inline}#n,.c{display:inline-block}</style>\n<div class=\"c d\">a"
+       "</div>\n<li id=n>b</li>\n<p style=\"display:inline\">c</p>\n"},
+      {"kept-space-rules", "a.html",
+       "<style>code,.k{white-space:pre}</style>\n<p>a  <code>b\n\n c</code></p>\n"},
       {"empty-elements", "a.html", "<b></b><p></p>"},
       {"optional-end-tags", "a.html", "<li>a</li>"},
       {"adjacent-end-tags", "a.html", "</p></li></td>"},

@@ -55,12 +55,12 @@ FileOutcome OptimizeCall::handle(const FileItem& file, std::string text, std::st
     if (toolsFor_.empty() || toolsFor_ != run.places.canonicalWebFolder) {
       optimizeRun_.tools =
           OptimizeModule::builtInTools(run.settings(), run.places.webFolderPath, &pngCount_);
-      optimizeRun_.sheetClasses = std::make_shared<markup::SheetClasses>();
+      optimizeRun_.sheetStyles = std::make_shared<markup::SheetStyles>();
       optimizeRun_.hashPinned = std::make_shared<HashPinnedFiles>();
       toolsFor_ = run.places.canonicalWebFolder;
     }
     page.tools = optimizeRun_.tools;
-    page.sheetClasses = optimizeRun_.sheetClasses;
+    page.sheetStyles = optimizeRun_.sheetStyles;
     page.hashPinned = optimizeRun_.hashPinned;
   }
   page.places = &run.places;

@@ -98,8 +98,9 @@ struct FinalFixupOptions {
   bool windowsLineEnds = false;
   bool unixLineEnds = false;
   bool removeCommentsJS = false;
-  // The classes whose elements keep their blank lines (sorted), or none.
-  const std::vector<std::string>* keepSpaceClasses = nullptr;
+  // What the page's style rules say of its elements' white space (those
+  // that keep it keep their blank lines), or nothing.
+  const markup::PageStyles* styles = nullptr;
   // The page's scripts take its markup over as it stands: the repairs of
   // its markup (blank lines, line breaks before objects, the blanks of
   // two editor layouts) are not made.

@@ -30,7 +30,7 @@
 #include "platform/TaskSpreader.h"
 #include "rerozovar/BlockProtection.h"
 #include "rerozovar/HashPinned.h"
-#include "rerozovar/steps/KeepSpaceClasses.h"
+#include "rerozovar/steps/PageStyles.h"
 #include "rerozovar/steps/TextWork.h"
 #include "settings/Settings.h"
 
@@ -147,7 +147,7 @@ struct OptimizeRun {
   std::function<void(RunObserver& observer)> bringInMissingFiles;
 
   // The style sheets that pages link, each read once for the run.
-  std::shared_ptr<markup::SheetClasses> sheetClasses = std::make_shared<markup::SheetClasses>();
+  std::shared_ptr<markup::SheetStyles> sheetStyles = std::make_shared<markup::SheetStyles>();
   // The scripts and style sheets that pages of the web folder load with an
   // integrity hash, found once for the run.
   std::shared_ptr<HashPinnedFiles> hashPinned = std::make_shared<HashPinnedFiles>();

@@ -20,7 +20,7 @@
 #include "rerozovar/minify/OptimizeModule.h"
 #include "platform/Files.h"
 #include "rerozovar/steps/HydratedMarkup.h"
-#include "rerozovar/steps/KeepSpaceClasses.h"
+#include "rerozovar/steps/PageStyles.h"
 #include "rerozovar/steps/MarkupSteps.h"
 #include "settings/ExclusionList.h"
 #include "text/Text.h"
@@ -334,28 +334,32 @@ bool NeedsSeparation(std::string_view pageName, std::string_view text) {
 
 namespace {
 
-// The classes that the page's style sheets, its own and the ones it links
-// inside the web folder, give a white-space that keeps blanks and returns.
-std::vector<std::string> keepSpaceClassesOf(const PageJob& job) {
-  std::vector<std::string> classes;
-  for (std::string_view sheet : markup::inlineStyleSheets(job.text))
-    markup::addKeepSpaceClasses(sheet, classes);
-  const std::size_t slash = job.sourceFile.rfind('/');
-  if (slash == std::string::npos) return classes;
+// What the page's style sheets, its own and the ones it links or imports
+// inside the web folder (relative to the page, or from the web folder's
+// top), say of the white space of its elements.
+markup::PageStyles stylesOf(const PageJob& job) {
+  markup::PageStyles styles;
   std::vector<std::string> hrefs = markup::linkedStyleSheets(job.text);
+  for (std::string_view sheet : markup::inlineStyleSheets(job.text)) {
+    markup::addStyleRules(sheet, styles);
+    for (std::string& href : markup::styleImports(sheet)) hrefs.push_back(std::move(href));
+  }
   std::sort(hrefs.begin(), hrefs.end());
   hrefs.erase(std::unique(hrefs.begin(), hrefs.end()), hrefs.end());
   const RunPlaces& where = job.run.where();
+  std::string top = where.webFolderPath;
+  if (!top.empty() && top.back() != '/') top.push_back('/');
+  const std::size_t slash = job.sourceFile.rfind('/');
+  const std::string from = slash == std::string::npos ? "" : job.sourceFile.substr(0, slash + 1);
+  const markup::SheetStyles::Read read = [&](const std::string& p, std::string& css) {
+    return where.insideWebFolder(p) && platform::readFile(p, css);
+  };
   for (const std::string& href : hrefs) {
-    const std::string path = job.sourceFile.substr(0, slash + 1) + href;
-    markup::addClasses(job.run.sheetClasses->of(path,
-                                                [&](const std::string& p, std::string& css) {
-                                                  return where.insideWebFolder(p) &&
-                                                         platform::readFile(p, css);
-                                                }),
-                       classes);
+    const std::string path = markup::sheetPath(href, from, top);
+    if (!path.empty()) styles.add(job.run.sheetStyles->of(path, top, read));
   }
-  return classes;
+  markup::addInlineEnds(job.text, styles);
+  return styles;
 }
 
 }  // namespace
@@ -370,7 +374,7 @@ void SeparatePage(PageJob& job) {
                           markup::markupIsHydrated(job.text);
   if (!NeedsSeparation(job.PageName, job.text)) return;
   // Read before the styles are cut out of the page.
-  job.textWork.keepSpaceClasses = keepSpaceClassesOf(job);
+  job.textWork.styles = stylesOf(job);
   // Separation reports "Analyzing the code" itself.
   job.text = job.blocks.Separation(job.text, job.relPath, job.PageName, job.observer);
   job.isSeparated = true;
@@ -421,18 +425,18 @@ void appendCollapsed(std::string& out, std::string_view seg) {
 // bytes up to the next "<" are read for its start tag, so a walk over every
 // "<" stays linear.
 std::size_t preservedElementEnd(std::string_view t, std::size_t lt,
-                                const std::vector<std::string>* classes) {
+                                const markup::PageStyles* styles) {
   std::size_t k = lt + 1;
   while (k < t.size() && isNameByte(t[k])) ++k;
   if (k == lt + 1) return text::npos;
   std::size_t gt = k;
   while (gt < t.size() && t[gt] != '>' && t[gt] != '<') ++gt;
   if (gt >= t.size() || t[gt] != '>' || t[gt - 1] == '/') return text::npos;
-  if (!markup::preservesSpace(t, lt, gt + 1) &&
-      !(classes && markup::hasKeepSpaceClass(t, lt, gt + 1, *classes)))
-    return text::npos;
   std::string name(t.substr(lt + 1, k - lt - 1));
   for (char& c : name) c = text::lowerAscii(c);
+  if (!markup::preservesSpace(t, lt, gt + 1) &&
+      !(styles && styles->keepSpace.names(name, t.substr(lt, gt + 1 - lt))))
+    return text::npos;
   return markup::elementEnd(t, name, gt + 1);
 }
 
@@ -482,18 +486,18 @@ std::size_t copyTagValues(std::string& out, std::string_view t, std::size_t lt,
 }
 
 std::string collapseBlankLines(std::string t, bool wholeTextIsCode,
-                               const std::vector<std::string>* classes) {
+                               const markup::PageStyles* styles) {
   if (wholeTextIsCode) return t;
   std::string out;
   out.reserve(t.size());
   std::size_t start = 0;  // start of the page text not yet copied
   std::size_t pos = 0;
   minify::ServerCodeEnds server(t);
-  const bool mayPreserve = markup::mayPreserveSpace(t) || (classes && !classes->empty());
+  const bool mayPreserve = markup::mayPreserveSpace(t) || (styles && !styles->keepSpace.empty());
   while ((pos = t.find('<', pos)) != std::string_view::npos) {
     std::size_t end = regionEnd(t, pos, false, {"<script"}, server);
     if (end == text::npos) end = keptSpaceElementEnd(t, pos);
-    if (end == text::npos && mayPreserve) end = preservedElementEnd(t, pos, classes);
+    if (end == text::npos && mayPreserve) end = preservedElementEnd(t, pos, styles);
     if (end == text::npos) {
       // A tag's quoted values keep their blank lines: a title shows them,
       // a form sends them.
@@ -626,7 +630,7 @@ std::string FinalFixups(std::string t, std::string_view name, const FinalFixupOp
   const bool scriptPage = !o.separated && (nameHas(name, ".js") || nameHas(name, ".vbs"));
   if (!o.hydrated &&
       (text::findBytes(t, "\r\r") != text::npos || text::findBytes(t, "\r \r") != text::npos))
-    t = collapseBlankLines(std::move(t), scriptPage, o.keepSpaceClasses);
+    t = collapseBlankLines(std::move(t), scriptPage, o.styles);
   if (!t.empty() && t.front() == CR) t.erase(0, 1);
   if (nameHas(name, ".php") && o.removeCommentsJS && RemoveEmptyHashCommentPairs(t, name))
     f = screenFixups(t);
@@ -657,7 +661,7 @@ std::string FinalFixups(std::string t, std::string_view name, const FinalFixupOp
 void ApplyFinalFixups(PageJob& job) {
   const FinalFixupOptions o{job.isSeparated, job.windowsLineEnds, job.unixLineEnds,
                             job.settings.getBool("RemoveCommentsJS"),
-                            &job.textWork.keepSpaceClasses, job.textWork.hydrated};
+                            &job.textWork.styles, job.textWork.hydrated};
   job.text = FinalFixups(std::move(job.text), job.PageName, o);
   job.lengthAfter = static_cast<long long>(job.text.size());
 }

@@ -113,6 +113,59 @@ TEST(MoreFrameworkPages, ACommentEndsWhereTheBrowserEndsIt) {
       << duplicate.at("Shop/a.html");
 }
 
+TEST(MoreFrameworkPages, WhiteSpaceKeptByStyleRulesWithoutAClass) {
+  // The page's own style sheet keeps the white space of an element by its
+  // id, by its element name after a class, and by a sheet linked from the
+  // site's root.
+  testing::Site site;
+  site.file("Sites/Shop/site.css", ".rootpre { white-space: pre; }\n");
+  site.file("Sites/Shop/a.html",
+            "<html><head><title>a</title><link rel=\"stylesheet\" href=\"/site.css\">\n<style>\n"
+            "#log { white-space: pre }\n.markdown-body code { white-space: break-spaces }\n"
+            "</style></head><body class=\"markdown-body\">\n<div id=\"log\">line one\n   indented"
+            "    line</div>\n<p>Align <code>name    value</code></p>\n<div class=\"rootpre\">"
+            "root   relative</div>\n</body></html>\n");
+  const auto duplicate =
+      testing::runOnOneAndEight(site, testing::runSettings(), RunFunction::Optimize).duplicate;
+  const std::string& copy = duplicate.at("Shop/a.html");
+  for (const char* kept : {"line one\n   indented    line", "name    value", "root   relative"})
+    EXPECT_NE(copy.find(kept), std::string::npos) << kept << "\n" << copy;
+}
+
+TEST(MoreFrameworkPages, LineBreaksBesideBoxesTheStylesMakeInlineShow) {
+  // A breadcrumb of list items, a row of cards, a list shown in a line:
+  // the line breaks between them show as blanks. The same elements
+  // without such rules lose theirs.
+  testing::Site site;
+  // The rule comes in through a chain of imports, one of them a circle.
+  site.file("Sites/Shop/_static/theme.css", "@import url(\"default.css\");\nbody { margin: 0 }\n");
+  site.file("Sites/Shop/_static/default.css", "@import 'basic.css';\n@import url( theme.css );\n");
+  site.file("Sites/Shop/_static/basic.css", "div.related li { display: inline }\n");
+  site.file("Sites/Shop/a.html",
+            "<html><head><title>a</title><link rel=\"stylesheet\" href=\"_static/theme.css?2022.1\">\n"
+            "<style>\n.card { display: inline-block; width: 200px }\nul.inl li{display:inline}\n"
+            "</style></head><body>\n<div class=\"related\">\n<ul>\n<li><a href=\"i.html\">Library"
+            "</a> &#187;</li>\n<li>Built-in Functions</li>\n</ul>\n</div>\n<div class=\"grid\">\n"
+            "<div class=\"card\">One</div>\n<div class=\"card\">Two</div>\n</div>\n"
+            "<p>x</p>\n<p>y</p>\n</body></html>\n");
+  site.file("Sites/Shop/b.html",
+            "<html><head><title>b</title></head><body>\n<ul class=\"inl\">\n<li>A</li>\n"
+            "<li>B</li>\n</ul>\n<div style=\"display: inline-block\">C</div>\n<div style=\"display:"
+            "inline-block\">D</div>\n<div>E</div>\n"
+            "</body></html>\n");
+  const auto duplicate =
+      testing::runOnOneAndEight(site, testing::runSettings(), RunFunction::Optimize).duplicate;
+  const std::string& a = duplicate.at("Shop/a.html");
+  for (const char* shown : {"&#187;</li>\n<li>Built-in", "One</div>\n<div class=\"card\">Two"})
+    EXPECT_NE(a.find(shown), std::string::npos) << shown << "\n" << a;
+  EXPECT_NE(a.find("<p>x</p><p>y</p>"), std::string::npos) << a;
+  const std::string& b = duplicate.at("Shop/b.html");
+  EXPECT_NE(b.find("<li>A</li><li>B</li>"), std::string::npos) << b;
+  EXPECT_NE(b.find("C</div>\n<div style"), std::string::npos) << b;
+  // Beside a block a line break shows nothing, and goes.
+  EXPECT_NE(b.find("D</div><div>E"), std::string::npos) << b;
+}
+
 TEST(MoreFrameworkPages, ElementsThatShowTheirWhiteSpaceByNameKeepIt) {
   // Blank lines and runs of blanks, as in <pre>, however the page's own
   // lines are joined.

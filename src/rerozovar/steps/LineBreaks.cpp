@@ -393,8 +393,10 @@ std::vector<RunPass> runPasses(bool allMode, bool templatePage, bool collapseBla
     l.push_back({"<BR />\r", "<BR />"});
     l.push_back({"<br>\r", "<br>"});
     l.push_back({"<BR>\r", "<BR>"});
-    l.push_back({"</p>\r", "</p>"});
-    l.push_back({"</P>\r", "</P>"});
+    // A paragraph's end is a block's edge, unless the page's styles make
+    // it an inline box.
+    l.push_back({"</p>\r", "</p>", Ask::Silent, 4, 5});
+    l.push_back({"</P>\r", "</P>", Ask::Silent, 4, 5});
   }
   l.push_back({"\r\r", "\r"});
   l.push_back({"\r \r", "\r"});
@@ -552,7 +554,8 @@ void removeMarkupSpace(std::string& text, TextWork& work) {
   //     with "<csp:" tags);
   //  2. ">\r <" and then "> \r <" become "><" where the white space renders
   //     nothing (on "<csp:" pages: ">", 1 to 50 blanks, "<");
-  //  3. "/div> <div" and then "/DIV> <DIV" lose their blank.
+  //  3. "/div> <div" and then "/DIV> <DIV" lose their blank (unless the
+  //     page's styles make both inline boxes, as a row of cards).
   // None of the later patterns can be made or broken by another's change
   // (each change joins a ">" to a "<", and no pattern holds "><"), so they
   // are all found on what the first pass writes. Its changes only shorten
@@ -604,7 +607,7 @@ void removeMarkupSpace(std::string& text, TextWork& work) {
     const std::size_t r = blankRunEnd(b);
     const bool lower = at(g - 4, "/div") && at(r, "<div");
     if ((lower || (at(g - 4, "/DIV") && at(r, "<DIV"))) && oneBlank(b, r) &&
-        sc().editable(g - 4, r + 4))
+        sc().editable(g - 4, r + 4) && scanned->whiteSpaceIsSilent(b, r))
       return r;
     return 0;
   };

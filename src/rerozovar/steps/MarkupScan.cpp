@@ -8,7 +8,7 @@
 #include "rerozovar/BlockProtection.h"
 #include "rerozovar/attributes/TagAttributes.h"
 #include "rerozovar/minify/CodeLexer.h"
-#include "rerozovar/steps/KeepSpaceClasses.h"
+#include "rerozovar/steps/PageStyles.h"
 #include "text/Text.h"
 
 namespace trimora::markup {
@@ -268,8 +268,12 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
   const std::string_view preMarker = blockKind(BlockKind::Pre).pageCode;
   // Elements that keep their white space by attribute are looked for only
   // in a text that names the attribute.
-  const bool mayPreserve = mayPreserveSpace(t) ||
-                           (options.keepSpaceClasses && !options.keepSpaceClasses->empty());
+  const PageStyles* styles = options.styles;
+  const bool keepByStyle = styles && !styles->keepSpace.empty();
+  const bool mayPreserve = mayPreserveSpace(t) || keepByStyle;
+  // Block-level elements that the styles may make inline boxes.
+  const bool inlineByStyle = styles && (!styles->inlineBoxes.empty() ||
+                                        !styles->inlineEnds.empty() || styles->inlineByAttribute);
   std::size_t i = 0;
   while (i + 1 < n) {
     const void* q = std::memchr(d + i, '<', n - i - 1);
@@ -409,6 +413,9 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
     if (marker) continue;
     const std::string_view name = tag.name;
     tag.boundary = isBoundaryElement(name);
+    if (tag.boundary && inlineByStyle)
+      tag.boundary = isEnd ? !styles->inlineEnd(name)
+                           : !styles->inlineBox(name, t.substr(tag.begin, end - tag.begin));
     if (!headDone && name.size() == 4) {
       if (name == "head") {
         if (!isEnd) {
@@ -431,8 +438,7 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
       i = e;
     } else if (!isEnd && mayPreserve && d[end - 1] == '>' && d[end - 2] != '/' &&
                (preservesSpace(t, tag.begin, end) ||
-                (options.keepSpaceClasses &&
-                 hasKeepSpaceClass(t, tag.begin, end, *options.keepSpaceClasses)))) {
+                (keepByStyle && styles->keepSpace.names(name, t.substr(tag.begin, end - tag.begin))))) {
       // Its content, tags and all, keeps every byte, its end tag too.
       const std::size_t e = elementEnd(t, name, i);
       addRaw(i, e);

@@ -8,7 +8,8 @@
 //    whose scripts take its markup over);
 //  * tags: where each tag begins and ends, its lower-case name, and whether
 //    white space next to it renders (block-level and non-rendered elements
-//    are "boundaries": a line break next to one shows nothing).
+//    are "boundaries": a line break next to one shows nothing, unless the
+//    page's styles make it an inline box).
 // One scan is linear in the text; steps rescan after they change the text.
 // A scan looks at every byte once: "<" is found with memchr, its next byte
 // decides what follows, tag names are lower-cased in place (they fit the
@@ -20,6 +21,8 @@
 #include <vector>
 
 namespace trimora::markup {
+
+struct PageStyles;
 
 struct Span {
   std::size_t begin = 0;
@@ -53,9 +56,10 @@ struct ScanOptions {
   // The page's markup is taken over as it stands by its scripts (see
   // HydratedMarkup.h): all of it is raw.
   bool hydrated = false;
-  // Classes whose elements keep their white space (sorted; see
-  // KeepSpaceClasses.h), or none.
-  const std::vector<std::string>* keepSpaceClasses = nullptr;
+  // What the page's style rules say of its elements' white space (see
+  // PageStyles.h): the elements that keep it whole, and those that stand
+  // in a line as inline boxes, next to which white space shows.
+  const PageStyles* styles = nullptr;
 };
 
 class MarkupScan {

@@ -14,7 +14,7 @@ namespace {
 bool sameOptions(const ScanOptions& a, const ScanOptions& b) {
   return a.inlineCode == b.inlineCode && a.wholeCode == b.wholeCode &&
          a.rawComments == b.rawComments && a.hydrated == b.hydrated &&
-         a.keepSpaceClasses == b.keepSpaceClasses;
+         a.styles == b.styles;
 }
 
 bool sameScan(const MarkupScan& a, const MarkupScan& b, std::size_t size) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "rerozovar/steps/MarkupScan.h"
+#include "rerozovar/steps/PageStyles.h"
 
 namespace trimora::markup {
 
@@ -48,20 +49,21 @@ class TextWork {
   // scan of the same text; a difference throws std::logic_error.
   bool checkKeptScans = false;
 
-  // The classes whose elements keep their white space on this page
-  // (sorted): every scan handed out keeps those elements whole.
-  std::vector<std::string> keepSpaceClasses;
+  // What this page's style rules say of its elements' white space: every
+  // scan handed out keeps the elements that keep it whole, and reads the
+  // inline boxes they name.
+  PageStyles styles;
   // The page's scripts take its markup over as it stands: every scan
   // handed out keeps all of it.
   bool hydrated = false;
 
  private:
   bool kept(std::string_view text, const ScanOptions& options) const;
-  // `options` with what this page's markup keeps (its keepSpaceClasses,
-  // unless they name their own; all of it when hydrated).
+  // `options` with what this page's markup keeps (by its styles, unless
+  // they name their own; all of it when hydrated).
   ScanOptions withClasses(const ScanOptions& options) const {
     ScanOptions o = options;
-    if (!o.keepSpaceClasses && !keepSpaceClasses.empty()) o.keepSpaceClasses = &keepSpaceClasses;
+    if (!o.styles && !styles.empty()) o.styles = &styles;
     o.hydrated = o.hydrated || hydrated;
     return o;
   }

@@ -1,11 +1,12 @@
 // The markup steps on texts, with the documented examples as tables.
-#include "rerozovar/steps/KeepSpaceClasses.h"
+#include "rerozovar/steps/PageStyles.h"
 #include "rerozovar/steps/MarkupSteps.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <span>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -402,44 +403,132 @@ TEST(PreservedSpace, AnElementThatAsksKeepsItsBlanksThroughEveryStep) {
             "<text xml:space=\"preserve\"/> a <b>");
 }
 
-// A class that the page's style sheets give a white-space of the pre
-// family keeps its elements' blanks as written, as <pre> does.
-TEST(PreservedSpace, ClassesWhoseStyleKeepsWhiteSpace) {
+// The elements that a page's style rules name by the last compound of
+// their selectors: those they give a white-space of the pre family, which
+// keep their blanks as written, as <pre> does, and those they give an
+// inline display.
+TEST(StyleRules, NameTheElementsOfTheirLastCompound) {
   struct SheetCase {
     std::string css;
-    std::vector<std::string> classes;
+    StyleKeys keepSpace;
+    StyleKeys inlineBoxes;
   };
   const std::vector<SheetCase> sheets = {
-      {"div.line { font: 1em x; white-space: pre-wrap; }", {"line"}},
-      {".a .b, pre.c > span.d:hover { White-Space : pre }", {"b", "d"}},
-      {"@media screen { .m { white-space: -moz-pre-wrap } } .n { color: red }", {"m"}},
-      {"/* .x { white-space: pre } */ .y { content: '}'; white-space: break-spaces }", {"y"}},
-      {"a[title='.q'] .r { white-space: pre-line }", {"r"}},
-      {".n { white-space: nowrap } .p { white-space: normal } pre { white-space: pre }", {}},
+      {"div.line { font: 1em x; white-space: pre-wrap; }", {{}, {"line"}, {}}, {}},
+      {".a .b, pre.c > span.d:hover { White-Space : pre }", {{}, {"b", "d"}, {}}, {}},
+      {"@media screen { .m { white-space: -moz-pre-wrap } } .n { color: red }", {{}, {"m"}, {}}, {}},
+      {"/* .x { white-space: pre } */ .y { content: '}'; white-space: break-spaces }",
+       {{}, {"y"}, {}}, {}},
+      {"a[title='.q'] .r { white-space: pre-line }", {{}, {"r"}, {}}, {}},
+      {".n { white-space: nowrap } .p { white-space: normal } .q { white-space-collapse: preserve }",
+       {{}, {"q"}, {}}, {}},
+      // An id, an element after a class or alone, a child combinator.
+      {"#Log{white-space:pre}.markdown-body code{white-space:break-spaces}code{white-space:pre-wrap}"
+       ".listing > span { white-space: pre }",
+       {{"code", "span"}, {}, {"log"}}, {}},
+      // Inline boxes; a pseudo-element is a box of its own; a class in
+      // :not() names no element; an escaped name as the markup writes it.
+      {"div.related li{display:inline}.card { display: inline-block } ul.inl > li { display : "
+       "INLINE-FLEX !important } .m\\:x { display: inline } .w { display: -webkit-inline-box }",
+       {}, {{"li"}, {"card", "m:x", "w"}, {}}},
+      {"li::before, .q:after { display: inline-block } td:not(.x) { display: contents }", {},
+       {{"td"}, {}, {}}},
+      {".b { display: block } .f { float: left; display: flex } .g { display: table-cell }", {}, {}},
+      // A compound that names no element of its own names every one.
+      {"[hidden] { display: inline }", {}, {{}, {}, {}, true}},
+      {":is(h1, h2) { white-space: pre }", {{}, {}, {}, true}, {}},
   };
   for (const SheetCase& c : sheets) {
-    std::vector<std::string> found;
-    addKeepSpaceClasses(c.css, found);
-    EXPECT_EQ(found, c.classes) << c.css;
+    PageStyles found;
+    addStyleRules(c.css, found);
+    EXPECT_EQ(found.keepSpace, c.keepSpace) << c.css;
+    EXPECT_EQ(found.inlineBoxes, c.inlineBoxes) << c.css;
   }
 
-  const std::vector<std::string> keep = {"line"};
-  for (const char* tag : {"<div class=\"fragment line\">", "<div class=line>", "<div CLASS='line'>"})
-    EXPECT_TRUE(hasKeepSpaceClass(tag, 0, std::string_view(tag).size(), keep)) << tag;
-  for (const char* tag : {"<div class=\"lines\">", "<div title=\"line\">", "<div data-class=line>"})
-    EXPECT_FALSE(hasKeepSpaceClass(tag, 0, std::string_view(tag).size(), keep)) << tag;
+  const StyleKeys keys{{"code"}, {"line"}, {"log"}};
+  for (const char* tag : {"<div class=\"fragment line\">", "<div class=line>", "<div CLASS='Line'>",
+                          "<p id=\"log\">", "<code>"})
+    EXPECT_TRUE(keys.names(tag[1] == 'c' ? "code" : tag[1] == 'p' ? "p" : "div", tag)) << tag;
+  for (const char* tag : {"<div class=\"lines\">", "<div title=\"line\">", "<div data-class=line>",
+                          "<div id=\"logs\">"})
+    EXPECT_FALSE(keys.names("div", tag)) << tag;
+}
 
-  // The steps of a page whose classes are known keep such an element whole.
+// A linked sheet counts with the sheets it imports, each read once for the
+// run; a circle of imports ends.
+TEST(StyleRules, SheetsCountWithTheirImports) {
+  EXPECT_EQ(styleImports("@import url(\"a.css\"); @import 'b.css' screen; @IMPORT url( c.css?v=1 );"
+                         "@import url(http://x/d.css); @import \"//x/e.css\"; p{}"),
+            (std::vector<std::string>{"a.css", "b.css", "c.css"}));
+  EXPECT_EQ(sheetPath("/s.css", "/w/sub/", "/w/"), "/w/s.css");
+  EXPECT_EQ(sheetPath("../s.css", "/w/sub/", "/w/"), "/w/sub/../s.css");
+  EXPECT_EQ(sheetPath("/s.css", "/w/sub/", ""), "");
+  const std::map<std::string, std::string> files = {
+      {"/w/css/main.css", "@import url(\"base.css\"); .m { display: inline }"},
+      {"/w/css/base.css", "@import '/top.css'; @import 'main.css'; .b { white-space: pre }"},
+      {"/w/top.css", ".t { display: inline-block }"},
+  };
+  std::map<std::string, int> reads;
+  const SheetStyles::Read read = [&](const std::string& path, std::string& css) {
+    ++reads[path];
+    const auto it = files.find(path);
+    if (it == files.end()) return false;
+    css = it->second;
+    return true;
+  };
+  SheetStyles sheets;
+  for (const char* first : {"/w/css/main.css", "/w/css/base.css"}) {
+    const PageStyles& s = sheets.of(first, "/w/", read);
+    EXPECT_EQ(s.inlineBoxes.classes, (std::vector<std::string>{"m", "t"})) << first;
+    EXPECT_EQ(s.keepSpace.classes, std::vector<std::string>{"b"}) << first;
+  }
+  EXPECT_EQ(sheets.of("/w/top.css", "/w/", read).inlineBoxes.classes, std::vector<std::string>{"t"});
+  EXPECT_EQ(reads["/w/top.css"], 1);
+  EXPECT_EQ(reads["/w/css/main.css"], 1);
+}
+
+// The steps keep the elements that a page's styles keep whole, and the
+// line breaks beside the block-level elements they make inline boxes.
+TEST(StyleRules, TheStepsKeepWhatTheStylesShow) {
+  PageStyles styles;
+  addStyleRules(".line { white-space: pre } .crumbs li { display: inline } .card { display: "
+                "inline-block } p.title, .title + p { display: inline }",
+                styles);
   const std::string line = "<div class=\"line\">  if (a)\r\r    b();</div>";
-  std::string page = "<div>  x  </div>\r\r" + line + "  y";
+  std::string page = "<div>  x  </div>\r\r" + line + "  y\r<ul class=crumbs>\r<li>A</li>\r"
+                     "<li>B</li>\r</ul>\r<div class=row>\r<div class=card>C</div>\r"
+                     "<div class=card>D</div> <div class=card>D2</div>\r</div>\r<ul>\r<li>E</li>\r"
+                     "</ul>\r<p class=title>Note</p>\r<p>Text</p>";
+  addInlineEnds(page, styles);
+  EXPECT_EQ(styles.inlineEnds, std::vector<std::string>{"div"});
+  EXPECT_EQ(styles.inlineBoxes.elements, (std::vector<std::string>{"li", "p"}));
   TextWork work;
-  work.keepSpaceClasses = keep;
+  work.styles = styles;
   work.checkKeptScans = true;
   collapseSpaceRuns(page, "a.html", work);
   removeLineBreaks(page, "a.html", true, true, work);
   removeMarkupSpace(page, work);
   EXPECT_NE(page.find(line), std::string::npos) << page;
   EXPECT_EQ(page.find("  x"), std::string::npos) << page;
+  // Between two inline boxes a line break shows; at a block's edge and
+  // between block-level items it shows nothing and goes.
+  EXPECT_NE(page.find("<li>A</li>\r<li>B</li>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<div class=card>C</div>\r<div class=card>D</div>"), std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<div class=row><div class=card>"), std::string::npos) << page;
+  EXPECT_NE(page.find("D</div> <div class=card>D2"), std::string::npos) << page;
+  EXPECT_NE(page.find("Note</p>\r<p>Text"), std::string::npos) << page;
+  // The rules name every <li>, whatever its ancestors; an element they do
+  // not name loses its line breaks as before.
+  EXPECT_NE(page.find("<li>E</li>"), std::string::npos) << page;
+  PageStyles cards;
+  addStyleRules(".card { display: inline-block }", cards);
+  std::string plain = "<ul>\r<li>E</li>\r<li>F</li>\r</ul>\r<p>a</p>\r<p>b</p>";
+  addInlineEnds(plain, cards);
+  TextWork plainWork;
+  plainWork.styles = cards;
+  removeLineBreaks(plain, "a.html", true, true, plainWork);
+  EXPECT_EQ(plain, "<ul><li>E</li><li>F</li></ul><p>a</p><p>b</p>");
 }
 
 // A server-side template statement is the engine's code, not text: the
