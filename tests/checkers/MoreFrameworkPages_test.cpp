@@ -40,6 +40,14 @@ const std::map<std::string, std::string>& morePages() {
        "<button>Clicked <!>0<!--M_*5 b--></button><!--M_*5 a--><!--M_|5 c--><span>a</span> "
        "<span>b</span><script>M._.r=[_=>(_.a=[4,{d:0}]),\"b0 5\"];M._.w()</script>"
        "</body></html>"},
+      // Rendered to a string and hydrated, with no sign of a framework
+      // but the root it renders into: the script compares every text.
+      {"react.html",
+       "<!DOCTYPE html>\n<html>\n<head>\n<title>React SSR</title>\n<style>.note { white-space: "
+       "pre-line }</style>\n</head>\n<body>\n<div id=\"root\"><main><h1>Order  summary</h1>"
+       "<button>Add  one: 0</button><p class=\"note\">Line one\nline two</p></main></div>\n"
+       "<script id=\"data\" type=\"application/json\">[{\"name\":\"Tea  (green)\"}]</script>\n"
+       "<script src=\"client.js\"></script>\n</body>\n</html>\n"},
       // Islands between a start and an end comment. (The script is as
       // short as it gets: scripts are shrunk on such pages too.)
       {"fresh.html",

@@ -139,6 +139,37 @@ bool isRootId(std::string_view page, std::size_t at, std::string_view name) {
   return quoted ? after == page[b] : (isSpaceByte(after) || after == '>');
 }
 
+// The start tag in which id="root" or id="app" ends at `end` (one past
+// the name) holds rendered markup: a start tag follows it at once, with no
+// white space between, as a renderer writes it and people do not. Only a
+// tag's length around `end` is read.
+bool holdsRenderedMarkup(std::string_view page, std::size_t end) {
+  constexpr std::size_t kReach = 1024;
+  const std::size_t from = end > kReach ? end - kReach : 0;
+  const std::string_view before = page.substr(from, end - from);
+  const std::size_t lt = before.rfind('<');
+  if (lt == npos || before.find('>', lt) != npos) return false;  // not inside a tag
+  const std::string_view after = page.substr(end, kReach);
+  const std::size_t gt = after.find('>');
+  return gt != npos && gt + 2 < after.size() && after[gt + 1] == '<' &&
+         isAsciiLetter(after[gt + 2]);
+}
+
+// A script loaded from a file or as a module: the code that takes a
+// rendered root over comes so.
+bool loadsScript(std::string_view page) {
+  for (std::size_t at = text::find(page, "<script"); at != npos;
+       at = text::find(page, "<script", at + 7)) {
+    const std::size_t gt = page.find('>', at);
+    if (gt == npos) return false;
+    const std::string_view tag = page.substr(at, gt + 1 - at);
+    if (!tagAttributeValue(tag, "src").empty() ||
+        text::equalsCI(tagAttributeValue(tag, "type"), "module"))
+      return true;
+  }
+  return false;
+}
+
 // A comment's body is React's blank between two texts: a text ends just
 // before the comment and another begins just after it.
 bool isBlankBetweenTexts(std::string_view page, std::size_t begin, std::size_t end,
@@ -179,7 +210,18 @@ bool markupIsHydrated(std::string_view page) {
         return false;
       }))
     return true;
-  return text::containsBytes(page, "_$HY") || text::containsBytes(page, "<astro-island");
+  if (text::containsBytes(page, "_$HY") || text::containsBytes(page, "<astro-island")) return true;
+  // A root rendered on the server into which a script is loaded, with no
+  // framework's sign of its own (a page rendered to a string by React).
+  // A page has one root: a few of its ids are looked at closely.
+  int looked = 0;
+  for (std::string_view root : {"root", "app"})
+    if (anyOccurrence(page, root, [&](std::size_t at) {
+          return isRootId(page, at, root) && ++looked <= 8 &&
+                 holdsRenderedMarkup(page, at + root.size());
+        }))
+      return loadsScript(page);
+  return false;
 }
 
 }  // namespace trimora::markup

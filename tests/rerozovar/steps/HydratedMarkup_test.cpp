@@ -70,6 +70,10 @@ TEST(HydratedMarkup, PagesAFrameworkTakesOver) {
       {"<button>Clicked <!>0<!--M_*5 b--></button>", true},
       {"<!--frsh:island:Counter:0:--><div>a</div><!--/frsh:island-->", true},
       {"<div id=\"app\"><p>Count: <!-- -->5</p></div>", true},
+      // A root rendered into at once, and a script loaded into the page.
+      {"<div id=\"root\"><main><h1>Order  summary</h1></main></div><script src=\"c.js\"></script>",
+       true},
+      {"<div class=x id='app'><p>a</p></div><script type=\"module\">import \"/x.js\"</script>", true},
       {"<script id=\"__NEXT_DATA__\" type=\"application/json\">{}</script>", true},
       {"<script>self.__next_f.push([1,\"\"])</script>", true},
       {"<script>window.__NUXT__={}</script>", true},
@@ -85,6 +89,9 @@ TEST(HydratedMarkup, PagesAFrameworkTakesOver) {
       {"<p>a</p>\r<!--header-->\r<!--r.1-->\r<p>b</p>", false},
       {"</b></pre><!-- -->\nWe now include", false},
       {"<!--[if IE]><!--><!-- --><![endif]-->", false},
+      {"<div id=\"root\">\n  <main>a</main>\n</div><script src=\"c.js\"></script>", false},
+      {"<div id=\"root\"><main>a</main></div><script>start()</script>", false},
+      {"<p>write id=\"app\"><b>x</b> so</p><script src=\"c.js\"></script>", false},
       {"<p>an open <!--[ comment", false},
       {"", false},
   };
