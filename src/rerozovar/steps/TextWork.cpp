@@ -46,7 +46,7 @@ bool TextWork::kept(std::string_view text, const ScanOptions& options) const {
 }
 
 const MarkupScan& TextWork::scan(std::string_view text, const ScanOptions& asked) {
-  const ScanOptions options = withClasses(asked);
+  const ScanOptions options = withStyles(asked);
   if (kept(text, options)) {
     if (checkKeptScans && !sameScan(scan_, MarkupScan(text, options), text.size()))
       throw std::logic_error("a kept markup scan differs from a new scan of its text");

@@ -27,7 +27,7 @@ class TextWork {
   const MarkupScan& scan(std::string_view text, const ScanOptions& options);
   // A scan of `text` with `options` is kept: scan() costs no lexing.
   bool has(std::string_view text, const ScanOptions& options) const {
-    return kept(text, withClasses(options));
+    return kept(text, withStyles(options));
   }
 
   // The buffer for a step's new text, emptied (its room kept from the last
@@ -61,7 +61,7 @@ class TextWork {
   bool kept(std::string_view text, const ScanOptions& options) const;
   // `options` with what this page's markup keeps (by its styles, unless
   // they name their own; all of it when hydrated).
-  ScanOptions withClasses(const ScanOptions& options) const {
+  ScanOptions withStyles(const ScanOptions& options) const {
     ScanOptions o = options;
     if (!o.styles && !styles.empty()) o.styles = &styles;
     o.hydrated = o.hydrated || hydrated;
