@@ -249,10 +249,9 @@ TEST_F(StartupTest, ASecondLaunchStartsOneRunOnAllItsPaths) {
   t.jobs.runNext();  // the start-up's duplicate
   ASSERT_TRUE(window->part<StartupPart>()->hasStartedUp());
 
-  const QString socket = instanceSocketPath(QString::fromStdString(t.state.preferencesFolder));
-  const std::string lock = instanceLockPath(t.state.preferencesFolder);
-  EXPECT_EQ(SingleInstance(socket, lock).start({}, false), SingleInstance::Start::NotRunning);
-  SingleInstance first(socket, lock);
+  const InstancePlaces places = instancePlaces(t.state.preferencesFolder, home.path());
+  EXPECT_EQ(SingleInstance(places).start({}, false), SingleInstance::Start::NotRunning);
+  SingleInstance first(places);
   ASSERT_EQ(first.start({}), SingleInstance::Start::First);
   ASSERT_TRUE(first.listening());
   auto* opened = window->part<OpenDocumentsPart>();
@@ -262,7 +261,7 @@ TEST_F(StartupTest, ASecondLaunchStartsOneRunOnAllItsPaths) {
   // The second launch, as its own process would, from another thread.
   bool handed = false;
   std::thread second([&] {
-    SingleInstance launch(socket, lock);
+    SingleInstance launch(places);
     handed = launch.start({site + "index.html", site + about, site + "gone.html"}) ==
              SingleInstance::Start::HandedOver;
   });
