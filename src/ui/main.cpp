@@ -5,9 +5,9 @@
 // preferences file and ends the loop.
 //
 // The command line (app/CommandLine): --help, --version and an unknown
-// option answer before any window system is asked for; --quit-after-start quits (as the Quit
-// command does) as soon as the start-up has finished (used by the tests
-// that start the real program).
+// option answer before any window system is asked for; --quit-after-start quits as soon as
+// the start-up has finished, asking nothing, as a logout does (used by the
+// tests that start the real program, where nobody answers a question).
 
 #include <QApplication>
 
@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
               "OK", static_cast<int>(DialogIcon::Caution));
         });
       if (quitAfterStart)
-        QTimer::singleShot(0, &app, [&] { window.part<ui::QuitPart>()->quit(); });
+        QTimer::singleShot(0, &app, [&] { window.part<ui::QuitPart>()->quit(false); });
     });
   });
 
