@@ -45,15 +45,17 @@ TEST(CurlConnectionTest, StopEndsAWaitAtOnce) {
   auto test = makeCurlConnectionTest();
   TestHttpServer silent("/silent");
   std::stop_source stop;
+  std::chrono::steady_clock::time_point stopped;
   std::thread stopper([&] {
     std::this_thread::sleep_for(200ms);
+    stopped = std::chrono::steady_clock::now();
     stop.request_stop();
   });
-  const auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(test->probe("http://" + silent.host(), 30000ms, stop.get_token()),
             ProbeResult::Stopped);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+  const auto ended = std::chrono::steady_clock::now();
   stopper.join();
+  EXPECT_LT(ended - stopped, 250ms);
 }
 
 // Every name has a public address; none is asked of a name server.
