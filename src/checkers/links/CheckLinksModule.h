@@ -40,6 +40,9 @@ struct BrokenLinkRow {
 struct PageResult {
   bool checked = false;          // false: the page was excluded or marked as not to be checked
   std::vector<BrokenLinkRow> rows;
+  // Links whose check failed: each has a row that says so, and counts as an
+  // item the run could not handle.
+  std::size_t linksNotHandled = 0;
   bool unexpectedError = false;  // the page's check ended early; the run should stop
   std::string errorMessage;
 };
@@ -131,11 +134,18 @@ class CheckLinksModule {
   struct PageWork;
   // request: the link names characters beyond ASCII (see
   // PageWork::linkBeyondAscii) and is taken as a browser's request.
-  void checkLocal(PageWork& work, int pass, const std::string& link, bool request);
+  // searchAnchor false: its anchor is not looked for. True when what the
+  // link leads to is there (its anchor aside).
+  bool checkLocal(PageWork& work, int pass, const std::string& link, bool request,
+                  bool searchAnchor = true);
   // The link looked for by its file name alone in the site file list;
-  // linkPath is its path before any "?" or "#".
-  void checkByName(PageWork& work, int pass, const std::string& link, bool request,
+  // linkPath is its path before any "?" or "#". True when a file bears it.
+  bool checkByName(PageWork& work, int pass, const std::string& link, bool request,
                    const std::string& linkPath);
+  // What stands at relativePath, for the page at hand: own keeps the answer
+  // when it is the page's own.
+  const DiskLookup::Found& lookUp(PageWork& work, const std::string& relativePath,
+                                  DiskLookup::Found& own);
   // The target is the file at targetPath (relative to the web folder).
   void checkTargetAnchor(PageWork& work, int pass, const std::string& link,
                          const DiskLookup::Found& target, const std::string& targetPath,
