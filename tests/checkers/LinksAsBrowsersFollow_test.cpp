@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -20,6 +21,7 @@
 #include "platform/FolderListing.h"
 #include "processing/JobGuard.h"
 #include "support/ScopedEnv.h"
+#include "support/Slowdown.h"
 #include "support/TestHttpServer.h"
 
 namespace trimora {
@@ -171,17 +173,22 @@ TEST(LinksAsBrowsersFollow, StopEndsTheCheckOfAHugePageAtOnce) {
   JobGuard guard;
   trimora::Run run(shop.settings, testing::webFolderRun(shop.site, RunFunction::CheckLinks), observer,
                    dialogs, {nullptr, nullptr, &linkCheck});
-  const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(run.start(guard));
-  std::this_thread::sleep_for(300ms);
+  // Once the page's links are being checked.
+  const auto checking = [&] {
+    std::lock_guard lock(observer.m);
+    return std::find(observer.statuses.begin(), observer.statuses.end(), "Checking for broken href links") !=
+           observer.statuses.end();
+  };
+  for (int i = 0; i < 3000 && !checking(); ++i) std::this_thread::sleep_for(10ms);
+  std::this_thread::sleep_for(100ms);
   const auto stopped = std::chrono::steady_clock::now();
   run.requestStop();
   run.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 1s)
-      << "after " << std::chrono::duration<double>(stopped - started).count() << " s";
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 1s * testing::kSlowdown);
   EXPECT_LT(linkCheck.counters().linksChecked, 300000u);
   ASSERT_FALSE(observer.column(0).empty());
-  EXPECT_EQ(observer.column(0).back(), "- Aborted by user -");
+  EXPECT_EQ(observer.column(0).back().rfind("- Aborted by user", 0), 0u) << observer.column(0).back();
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "support/ScopedEnv.h"
+#include "support/StopLater.h"
 #include "support/TestHttpServer.h"
 
 namespace trimora::platform::http {
@@ -54,17 +54,9 @@ TEST(Http, AStopEndsARequestAtOnce) {
   CURL* request = newRequest();
   ASSERT_NE(request, nullptr);
   curl_easy_setopt(request, CURLOPT_URL, silent.url("/").c_str());
-  std::stop_source stop;
-  std::chrono::steady_clock::time_point stopped;
-  std::thread stopper([&] {
-    std::this_thread::sleep_for(200ms);
-    stopped = std::chrono::steady_clock::now();
-    stop.request_stop();
-  });
-  EXPECT_EQ(performUnlessStopped(request, stop.get_token()), std::nullopt);
-  const auto ended = std::chrono::steady_clock::now();
-  stopper.join();
-  EXPECT_LT(ended - stopped, 250ms);
+  const trimora::testing::StopLater stop(200ms);
+  EXPECT_EQ(performUnlessStopped(request, stop.token()), std::nullopt);
+  EXPECT_LT(stop.since(), 250ms);
   curl_easy_cleanup(request);
 }
 
