@@ -8,9 +8,11 @@
 //
 // For each page: comments that may go are removed, the " href=", " src="
 // and ".src=" attributes are walked in three passes and every link is
-// tested: local links on disk and by anchor, external http(s) links over
+// tested where a browser goes (from the place the page's base element
+// names): local links on disk and by anchor, external http(s) links over
 // HTTP (when ExternalLinkChecking is on). At the end of each pass the
-// broken links of the pass become log rows, merged and sorted.
+// broken links of the pass become log rows, merged and sorted, and so do
+// the links whose check failed.
 
 #include <chrono>
 #include <cstddef>
