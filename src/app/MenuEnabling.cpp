@@ -10,8 +10,8 @@ void enable(MenuEnabling& out, std::initializer_list<std::string_view> items) {
   for (std::string_view item : items) out.enabled.emplace(item);
 }
 
-// The application's own items, whatever window is in front; none of them
-// while the first-run wizard shows.
+// The application's own items, whatever window is in front; while the
+// first-run wizard shows, the manual alone.
 void applicationItems(const MenuState& s, MenuEnabling& out) {
   if (s.welcomeVisible) return;
   enable(out, {"AppleAboutTMR", "HelpQuickStart", "HelpShowManual", "HelpCustomerSupport"});
@@ -106,8 +106,12 @@ MenuEnabling menuEnabling(const MenuState& s) {
                 !s.welcomeVisible;
   out.enabled.emplace("FileQuit");  // at every moment, also during a job
   // The first-run wizard stands in for every window until it finishes,
-  // whichever window was in front before it.
-  if (s.welcomeVisible) return out;
+  // whichever window was in front before it; only the manual opens from
+  // it, as F1 opens it from every window.
+  if (s.welcomeVisible) {
+    out.enabled.emplace("HelpShowManual");
+    return out;
+  }
   applicationItems(s, out);
   switch (s.front) {
     case FrontWindow::Main:

@@ -142,13 +142,13 @@ TEST(MenuEnabling, FollowsTheStateOfTheWindows) {
        [](MenuState& s) { s.dontShowTextEditLogMsg = true; },
        {"ConfigureUndoDontShowMessageCommands"},
        {}},
-      {"the wizard shows: the application's items off, Quit on",
+      {"the wizard shows: the application's items off but the manual, Quit on",
        [](MenuState& s) {
          s.front = FrontWindow::Welcome;
          s.welcomeVisible = true;
          s.mainWindowVisible = false;
        },
-       {"FileQuit"},
+       {"FileQuit", "HelpShowManual"},
        plus(kMainCommands, {"AppleAboutTMR", "HelpQuickStart", "FileOpenMainWindow",
                             "FileCloseMainWindow"})},
       {"the wizard shows while the hidden main window was in front last",

@@ -205,7 +205,7 @@ TEST_F(EditorTest, TheWebFoldersOwnFileAsksForABackupFirst) {
     t.actions.action("FileSave", MenuBarKind::CodeEditor)->trigger();
     settle();
     EXPECT_EQ(t.dialogs.lastMessage(),
-              "You are about to save the changes to the orignal file.\nIf you don't have a backup "
+              "You are about to save the changes to the original file.\nIf you don't have a backup "
               "copy, it is recommended to cancel and make a backup copy first.");
     EXPECT_EQ(read(web + "a.html"), answer == DialogButton::Action ? "new old" : "old");
     EXPECT_EQ(editorOpen(), answer == DialogButton::Cancel);
