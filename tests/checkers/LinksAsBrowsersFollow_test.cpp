@@ -62,6 +62,10 @@ TEST(LinksAsBrowsersFollow, ThePagesBaseDecidesWhereItsLinksLead) {
   shop.page("a/b/page.html", "<base href=\"/lib/\">" + a("x.html#sec") + "<img src=\"pic.png\">" +
                                  a("page.html") + a("#sec"));
   shop.page("a/c/page.html", "<base href=\"../../lib/x.html\">" + a("#sec") + a("#nowhere") + a("?v=2"));
+  // A base that template code writes names no place before the server
+  // has run: the links lead from the page.
+  shop.page("tpl/here.html", "here");
+  shop.page("tpl/page.html", "<base href=\"{{ site.base }}/\">" + a("here.html"));
   EXPECT_EQ(shop.check(),
             (Found{{"docs/guide/setup/index.html", brokenLink("docs/intro/#end")},
                    {"docs/guide/setup/index.html", brokenLink("assets/logo.svg", "src")},

@@ -202,6 +202,10 @@ DiskLookup::DiskLookup(std::string root, std::shared_ptr<const FolderNames> fold
 
 std::optional<LinkBase> linkBase(std::string_view href, std::string_view pageFolder,
                                  std::string_view pageRelativePath) {
+  // A base that server or template code writes names no place the page
+  // has before the server has run.
+  for (const std::string_view code : {"<?", "<%", "</", "{", "[", "$"})
+    if (text::containsBytes(href, code)) return std::nullopt;
   LinkBase base;
   if (isHttpLink(href) || isHostRelativeLink(href)) {
     base.url = isHostRelativeLink(href) ? "http:" + std::string(href) : std::string(href);

@@ -88,7 +88,7 @@ inline constexpr std::string_view kIndexPageNames[] = {
 // pageRelativePath in pageFolder: to another site, or from another folder
 // of the web folder. Nothing when it changes nothing that can be looked up
 // (an empty href, a scheme other than http and https, a place above the
-// web folder).
+// web folder, one that server or template code writes).
 struct LinkBase {
   std::optional<std::string> url;  // an http(s) base ("//host/" taken as http): links lead there
   std::string folder;              // else the folder links lead from ("a/b/"; "" the web folder)

@@ -141,7 +141,8 @@ TEST(WhereLinksLead, BaseElementsAndTheLinksTheyResolve) {
     EXPECT_EQ(base->folder, b.folder) << b.href;
     EXPECT_EQ(base->document, b.document) << b.href;
   }
-  for (const char* none : {"", "?x", "#top", "mailto:a@b.c", "file:///x/", "../../../up/"})
+  for (const char* none : {"", "?x", "#top", "mailto:a@b.c", "file:///x/", "../../../up/",
+                           "<?php echo $base ?>/", "{{ site.baseurl }}/", "http://<%= host %>/", "$BASE/"})
     EXPECT_FALSE(linkBase(none, "a/b/", "a/b/page.html")) << none;
 
   const struct {
