@@ -272,9 +272,11 @@ TEST_F(LogAreaTest, UnderThePreferencesNothingSwitchesTheMainWindowsControlsOn) 
   PrefsWindow& prefs = window->part<PreferencesPart>()->prefs();
   ASSERT_TRUE(prefs.isVisible());
   const auto noneOn = [&](const char* after) {
-    for (std::string_view name : controlsToDisable())
-      if (auto* w = window->findChild<QWidget*>(QString::fromLatin1(name.data(), name.size())))
+    for (std::string_view name : controlsToDisable()) {
+      if (auto* w = window->findChild<QWidget*>(QString::fromLatin1(name.data(), name.size()))) {
         EXPECT_FALSE(w->isEnabled()) << name << " on after " << after;
+      }
+    }
   };
 
   clickRow(rowOf("MySite/a.html"));

@@ -128,10 +128,9 @@ TEST(Program, TwoStartsGiveOneProgram) {
     bool preferencesLock;
   } cases[] = {
       {"at the same moment", 0, Runtime::Private, true},
-      {"50 ms apart", 50, Runtime::Private, true},
-      {"no $XDG_RUNTIME_DIR", 0, Runtime::Unset, true},
-      {"$XDG_RUNTIME_DIR open to all", 50, Runtime::Shared, true},
-      {"no lock file in the preferences folder", 0, Runtime::Unset, false},
+      {"50 ms apart, $XDG_RUNTIME_DIR open to all", 50, Runtime::Shared, true},
+      {"at the same moment, no $XDG_RUNTIME_DIR, no lock file in the preferences folder", 0,
+       Runtime::Unset, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

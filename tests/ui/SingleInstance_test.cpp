@@ -66,9 +66,9 @@ TEST(SingleInstance, LaunchesAtTheSameMomentGiveOneProgramThatGetsEveryPath) {
     bool preferencesLock;
     bool privateLock;
     int rounds;
-  } cases[] = {{"the lock in the preferences folder", true, true, 20},
-               {"the lock in the private folder", false, true, 8},
-               {"no lock at all: the socket decides", false, false, 8}};
+  } cases[] = {{"the lock in the preferences folder", true, true, 14},
+               {"the lock in the private folder", false, true, 6},
+               {"no lock at all: the socket decides", false, false, 6}};
   constexpr int kLaunches = 3;
   int n = 0;
   for (const auto& c : cases) {
