@@ -107,7 +107,7 @@ SingleInstance::Start SingleInstance::start(const std::vector<std::string>& path
     if (attempt == platform::FileLock::Attempt::Taken) {
       // No program runs on this configuration: whatever lies at the
       // socket's place is a program's that ended.
-      if (!mayBeFirst) return Start::NotRunning;
+      if (!mayBeFirst) return notRunning();
       if (listen(true)) {
         (void)held->setNote(std::string(kListensAt) + str(places_.socket) + "\n");
       } else {
@@ -150,6 +150,13 @@ SingleInstance::Start SingleInstance::start(const std::vector<std::string>& path
   }
 }
 
+SingleInstance::Start SingleInstance::notRunning() {
+  // Where the lock had to be kept is nothing to say to a launch that
+  // neither runs nor hands over.
+  remarks_.clear();
+  return Start::NotRunning;
+}
+
 SingleInstance::Start SingleInstance::withoutLock(const std::vector<std::string>& paths, bool mayBeFirst) {
   if (places_.socket.isEmpty()) {
     remark(remarks_, "Trimora cannot make sure that it runs only once: " + places_.noSocket + ".");
@@ -168,7 +175,7 @@ SingleInstance::Start SingleInstance::withoutLock(const std::vector<std::string>
         return Start::Refused;
       case Handed::NobodyListens: break;
     }
-    if (!mayBeFirst) return Start::NotRunning;
+    if (!mayBeFirst) return notRunning();
     // A launch of this same moment that listens now answers the next
     // try; what still answers nothing after the last is a socket left by a
     // program that ended.

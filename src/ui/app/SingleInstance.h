@@ -94,6 +94,7 @@ class SingleInstance : public QObject {
   // The first lock that can be opened, tried; nullptr when none can.
   platform::FileLock* lock(platform::FileLock::Attempt& attempt);
   Start withoutLock(const std::vector<std::string>& paths, bool mayBeFirst);
+  Start notRunning();
   // Listens on the socket: replace lets it take the place of what lies
   // there (only the lock's holder may).
   bool listen(bool replace);
