@@ -61,6 +61,12 @@ constexpr std::size_t kEstimatedFrom = 4096;
 // finalists too: there they win by a few bytes now and then, and cost
 // little.
 constexpr std::size_t kZlibUpTo = 64 << 10;
+// Up to this many bytes of filtered data the strategies include zlib's
+// smaller blocks with the longer search. On larger icons (48 pixels and
+// up) it took a third of a picture's time and made a smaller stream than
+// libdeflate's and the other strategies' once in some three hundred
+// icons, by a byte.
+constexpr std::size_t kLongSearchUpTo = 8 << 10;
 // A filtering at least this many times its quick stream's bytes is
 // redundant (see below).
 constexpr std::size_t kRedundant = 12;
@@ -621,6 +627,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // more than a few bytes smaller than the strategies did.
   constexpr DeflateSetting kPick[] = {{6, 6, Z_DEFAULT_STRATEGY, 0}};
   constexpr DeflateSetting kRle[] = {{9, 9, Z_RLE, 0}};
+  // The long search last: larger pictures leave it out.
   constexpr DeflateSetting kStrategies[] = {{9, 9, Z_FILTERED, 0}, {9, 9, Z_RLE, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
   if (zlibToo(best.target)) {
     // The pick runs to its end on every finalist: the one it does best on
@@ -630,8 +637,14 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     if (stop.stop_requested()) return stopped();
     const std::size_t k = static_cast<std::size_t>(std::min_element(costs.begin(), costs.end()) - costs.begin());
     const bool tried = std::find(redundantTried.begin(), redundantTried.end(), zlibTrials[k]) != redundantTried.end();
-    if (costs[k] != kNone)
-      zlibRound({zlibTrials[k]}, tried ? std::span<const DeflateSetting>(kRle) : kStrategies, best.cost());
+    if (costs[k] != kNone) {
+      std::span<const DeflateSetting> strategies = kStrategies;
+      if (tried)
+        strategies = kRle;
+      else if (filteredBytes(targets[trials[zlibTrials[k]].target]) > kLongSearchUpTo)
+        strategies = strategies.first(2);
+      zlibRound({zlibTrials[k]}, strategies, best.cost());
+    }
   } else if (!plan.estimate && redundantBy(best.cost())) {
     // Level 0's one trial, redundant by its own stream: zlib's level 9,
     // often the smaller there, tries it too.
