@@ -1,5 +1,6 @@
 #include "duplicate/DuplicateJob.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 
@@ -230,7 +231,8 @@ void DuplicateJob::duplicateJob() {
   status("Duplicating your entire web folder - please wait");
   const bool copied = copyWebFolder(existing.empty() ? dupTopName() : existing);
   capitalizeDuplicate();
-  if (const std::string backup = backupFolder(); !backup.empty()) {
+  if (const std::string backup = backupFolder();
+      !backup.empty() && !holdsAWebFolder(platform::joinPath(backup, dupTopName()))) {
     CountedWebFolderItems_ = 0;
     measure(TotalWebFolderItems_);
     if (platform::makeDirectories(backup, 0700)) {
@@ -266,7 +268,12 @@ void DuplicateJob::removeJob() {
   // The removed web folder's reference copies go with it.
   if (const std::string backup = backupFolder(); !backup.empty()) {
     const std::string copy = platform::findChildCaseFree(backup, RunPaths::duplicateName(name));
-    if (!copy.empty()) removeChild(backup, copy);
+    if (!copy.empty() && holdsAWebFolder(platform::joinPath(backup, copy)))
+      alert("The backup copy of the web folder " + name + " was not deleted.",
+            "The folder " + platform::joinPath(backup, copy) +
+                " is a web folder, or holds or lies inside one.");
+    else if (!copy.empty())
+      removeChild(backup, copy);
   }
 }
 
@@ -470,10 +477,21 @@ std::vector<std::string> DuplicateJob::notWrittenBefore() const {
   return out;
 }
 
+bool DuplicateJob::holdsAWebFolder(const std::string& folder) const {
+  auto meets = [&](const std::string& web) {
+    return !web.empty() &&
+           (platform::isSameOrInside(folder, web) || platform::isSameOrInside(web, folder));
+  };
+  return meets(paths_.thisWebFolderPath) ||
+         std::any_of(paths_.webFolderPaths.begin(), paths_.webFolderPaths.end(), meets);
+}
+
 bool DuplicateJob::removeChild(const std::string& parent, const std::string& name) {
   if (!dup::isSingleName(name)) return false;
   if (parent != outputPath_ && parent != backupFolder()) return false;
   const std::string path = platform::joinPath(parent, name);
+  // Whatever its name, a web folder is never the program's to delete.
+  if (holdsAWebFolder(path)) return false;
   dup::Entry e;
   if (!dup::statEntry(path, e)) return true;
   if (!e.isFolder()) {

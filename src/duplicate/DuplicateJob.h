@@ -50,6 +50,10 @@ struct DuplicateJobPaths {
   std::string RerozovarOutputPath;
   std::string delWebFolderName;   // Remove: the removed web folder's name
   std::string dataFolder;  // holds "Trimora Backup"; "" for none
+  // The web folders that nothing of the job may delete or write into (the
+  // menu's folders, a removed one's too): a folder of the backup that is or
+  // holds one of them, or lies inside one, is left alone.
+  std::vector<std::string> webFolderPaths;
   bool CopyHiddenFiles = false;
   int FunctionIndex = 0;
   int webFolderMenuRows = 1;
@@ -228,6 +232,10 @@ class DuplicateJob {
   void setUnfinished(Unfinished state);
   Unfinished unfinished() const;
   std::string backupFolder() const;
+  // Whether folder (in the backup) and a web folder of the job lie inside
+  // each other, their links resolved: then the job neither builds nor
+  // deletes anything there.
+  bool holdsAWebFolder(const std::string& folder) const;
   void capitalizeDuplicate();
   bool copyWebFolder(const std::string& targetName);  // true when complete
   // A copy (or a folder) that the copy of the web folder or the backup

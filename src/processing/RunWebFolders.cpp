@@ -1,5 +1,6 @@
 #include "processing/RunWebFolders.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/Files.h"
@@ -77,6 +78,17 @@ void RunWebFolders::setWebFolder(const std::string& path) {
   p.backupFolder = p.backupRoot.empty() || p.webFolderName.empty()
                        ? std::string()
                        : p.backupRoot + RunPaths::duplicateName(p.webFolderName) + "/";
+  // A backup folder that is a web folder, or holds or lies inside one, is
+  // not written: the run then keeps no reference copies.
+  auto meets = [&](const std::string& web) {
+    return !web.empty() && (platform::isSameOrInside(p.backupFolder, web) ||
+                            platform::isSameOrInside(web, p.backupFolder));
+  };
+  if (!p.backupFolder.empty() &&
+      (meets(p.webFolderPath) ||
+       std::any_of(run_.in.webFolders.begin(), run_.in.webFolders.end(),
+                   [&](const WebFolderEntry& w) { return meets(w.path); })))
+    p.backupFolder.clear();
 }
 
 // Mirrors the web folder's tree into its duplicate, which gives the

@@ -206,4 +206,44 @@ TEST(UploadCopyPaths, ANameTheDiskRefusesIsNamedOnceAndTheRestArrives) {
   EXPECT_LT(Site::read(site.output + "Shop/sub/z.html").size(), kPage.size());
 }
 
+// A web folder where the backup copy of it lies: the backup folder's own
+// folder for it, or the Sites folder where "Trimora Backup" is a link to
+// it. The first duplication (which builds the backup copy), a File Size
+// run (which keeps reference copies there) and the removal of the web
+// folder from the menu (which deletes its backup copy) leave the web
+// folder as it was.
+TEST(UploadCopyPaths, AWebFolderWhereItsBackupLiesLosesNothing) {
+  for (const bool backupIsALink : {false, true}) {
+    SCOPED_TRACE(backupIsALink ? "Trimora Backup a link to the Sites folder"
+                               : "the web folder inside Trimora Backup");
+    Site site(backupIsALink ? "Sites/Shop" : "config/Trimora/Trimora Backup/Shop");
+    if (backupIsALink) {
+      ASSERT_EQ(::symlink((site.root + "Sites").c_str(), (site.prefs + "Trimora Backup").c_str()), 0);
+    }
+    site.file(site.web.substr(site.root.size()) + "index.html", kPage);
+    site.file(site.web.substr(site.root.size()) + "prices.pdf", "%PDF-1.4");
+    site.file(site.web.substr(site.root.size()) + ".htaccess", "Options -Indexes\n");
+    const auto before = tree(site.web);
+    Settings settings = runSettings();
+    Jobs jobs(site, settings);
+    jobs.run(DuplicateMode::Duplicate);
+    EXPECT_EQ(tree(site.web), before) << "the duplication deleted files of the web folder";
+
+    RunInput bySize = webFolderRun(site, RunFunction::Optimize);
+    bySize.smartHandlingOn = true;
+    settings.setRadio("FileSize");
+    runWhole(site, settings, bySize, nullptr, false);
+    EXPECT_EQ(tree(site.web), before) << "the File Size run wrote into the web folder";
+
+    RunObserver quiet;
+    DuplicateJobPaths removed;
+    removed.RerozovarOutputPath = site.output;
+    removed.dataFolder = site.prefs;
+    removed.delWebFolderName = "Shop";
+    removed.webFolderPaths = {site.web};
+    DuplicateJob(DuplicateMode::Remove, runSettings(), removed, quiet, jobs.dialogs).run();
+    EXPECT_EQ(tree(site.web), before) << "removing the web folder from the menu deleted it";
+  }
+}
+
 }  // namespace trimora::testing
