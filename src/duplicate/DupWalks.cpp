@@ -250,6 +250,10 @@ void DuplicateJob::unreadableSource(const std::string& path, int error) {
   itemsLeftOut_ = true;
   const bool isFolder = !path.empty() && path.back() == '/';
   const std::string item = isFolder ? path.substr(0, path.size() - 1) : path;
+  const std::string shown = dup::EventLog::webFolderShortForm(path, prefix_);
+  // Named and alerted by a copy before that the duplicate's mark still
+  // remembers: only tried again.
+  if (metBefore(copyFailure(error), shown)) return;
   if (unreadable_.count(item)) return;
   if (isFolder) {
     unreadableFolder(item, error);
@@ -259,7 +263,7 @@ void DuplicateJob::unreadableSource(const std::string& path, int error) {
   }
   if (sourceAlertShown_) return;
   sourceAlertShown_ = true;
-  alert(copyFailure(error), dup::EventLog::webFolderShortForm(path, prefix_));
+  alert(copyFailure(error), shown);
 }
 
 void DuplicateJob::notWritten(int error, const std::string& shown, const std::string& srcPath) {
@@ -385,7 +389,7 @@ void DuplicateJob::DuplicateWebFolder(const std::string& src, const std::string&
     copyLevel(src, dstParent, targetName, guard);
   } catch (...) {
     copyFailed_ = true;
-    alert(kAlertCopyUnexpected);
+    alertOnce(kAlertCopyUnexpected, src);
   }
 }
 
@@ -422,7 +426,7 @@ void DuplicateJob::copyLevel(const std::string& src, const std::string& dstParen
       // later job could copy them either.
       if (!descend(guard, e, [&] { DuplicateWebFolder(srcPath, d, name, guard); })) {
         itemsLeftOut_ = true;
-        alert(kAlertCopyNesting);
+        alertOnce(kAlertCopyNesting, srcPath);
       }
       continue;
     }
@@ -678,10 +682,10 @@ bool DuplicateJob::walkItems(const std::string& folder, std::string_view tooDeep
     visit(item);
     return item.canEnter ? platform::WalkStep::Enter : platform::WalkStep::Next;
   };
-  walk.unreadable = [&](const std::string&, const std::string&, const std::string& why) {
+  walk.unreadable = [&](const std::string& at, const std::string&, const std::string& why) {
     if (why != platform::kTooDeep) return;
     tooDeep = true;
-    if (!tooDeepAlert.empty()) alert(tooDeepAlert);
+    if (!tooDeepAlert.empty()) alertOnce(tooDeepAlert, at);
   };
   platform::walkTree(folder, "", walk);
   return !tooDeep;
@@ -756,7 +760,7 @@ void DuplicateJob::CreateBackupFolder(const std::string& src, const std::string&
   try {
     backupLevel(src, dstParent, targetName, guard);
   } catch (...) {
-    alert(kAlertBackupUnexpected);
+    alertOnce(kAlertBackupUnexpected, src);
   }
 }
 
@@ -808,7 +812,7 @@ void DuplicateJob::backupLevel(const std::string& src, const std::string& dstPar
     if (name.empty()) continue;
     if (e.isFolder()) {
       if (!descend(guard, e, [&] { CreateBackupFolder(joinPath(src, e.name), d, name, guard); }))
-        alert(kAlertNesting);
+        alertOnce(kAlertNesting, joinPath(src, e.name));
       continue;
     }
     if (!wanted(e)) continue;

@@ -206,6 +206,12 @@ class DuplicateJob {
   void startLog(std::string_view jobWord);
   void entry(std::string line);
   void alert(std::string_view text, std::string_view explanation = {});
+  // An alert of the copy about item, shown unless a copy before this one
+  // showed it and the duplicate's mark still remembers that (metBefore).
+  void alertOnce(std::string_view text, const std::string& item);
+  // Notes that the copy met (and alerts or names) text about item; true
+  // when an earlier copy that left the duplicate unfinished met it too.
+  bool metBefore(std::string_view text, const std::string& item);
   bool removeChild(const std::string& parent, const std::string& name);
   bool removeInTheWay(const std::string& folder, const dup::Entry& item, bool withCompanion);
   // The walk of a whole tree below folder for the walks that need no
@@ -245,13 +251,17 @@ class DuplicateJob {
   // incomplete duplicate, so that a later job that meets it again tries
   // again without naming it once more.
   void notWritten(int error, const std::string& shown, const std::string& srcPath = {});
-  // After the copies: the mark keeps what did not arrive, and one alert
-  // names what did not arrive this time and had not the last time.
+  // After the copies: the mark keeps what did not arrive and what was
+  // alerted, and one alert names what did not arrive this time and had not
+  // the last time.
   void settleNotWritten();
   void alertNotWritten();
-  std::vector<std::string> notWrittenBefore() const;
-  // Marks the duplicate unfinished, with what did not arrive.
-  void markNotWritten(const std::vector<std::string>& items);
+  // What the mark of an unfinished copy remembers: what did not arrive,
+  // and what an earlier copy alerted.
+  void readMark();
+  // Marks the duplicate unfinished, with what did not arrive and what was
+  // alerted.
+  void markNotWritten(const std::set<std::string>& items, const std::set<std::string>& alerted);
   bool optimizeRunWillWrite(const dup::Entry& e, const std::string& srcPath) const;
   std::time_t shiftedDate(std::time_t sourceTime, std::tm& startMoment) const;
 
@@ -282,6 +292,10 @@ class DuplicateJob {
   // not write, as its mark says.
   std::vector<std::pair<std::string, int>> notWritten_;
   std::set<std::string> notWrittenBefore_;
+  // What this copy alerted (or would have, had an earlier one not), and
+  // what the mark says earlier copies alerted: each an alert's text and
+  // its item.
+  std::set<std::string> alertedNow_, alertedBefore_;
   bool sourceAlertShown_ = false;  // an unreadable item of the web folder was alerted
   bool itemsLeftOut_ = false;      // items of the web folder that no copy can take
   long progressMax_ = 0;

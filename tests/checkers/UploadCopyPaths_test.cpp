@@ -16,6 +16,7 @@
 #include "checkers/WholeRun.h"
 #include "rerozovar/images/ImageTestSupport.h"
 #include "support/CaseFreeDisk.h"
+#include "support/ListingFaults.h"
 
 namespace trimora::testing {
 
@@ -204,6 +205,34 @@ TEST(UploadCopyPaths, ANameTheDiskRefusesIsNamedOnceAndTheRestArrives) {
       runWhole(site, settings, webFolderRun(site, RunFunction::Optimize), nullptr, false);
   EXPECT_TRUE(hasRow(r, "sub/z.html"));
   EXPECT_LT(Site::read(site.output + "Shop/sub/z.html").size(), kPage.size());
+}
+
+// The output folder on a FAT disk, which refuses names with "?" or a line
+// break, beside a folder of the web folder that cannot be read: the copy
+// stays unfinished for the refused names, so every start-up copies again;
+// what the first one alerted no later one alerts again.
+TEST(UploadCopyPaths, WhatAStartUpAlertedIsNotAlertedAgainWhileTheCopyStaysUnfinished) {
+  Site site;
+  site.folder("stick");
+  CaseFreeDisk disk(site.root + "fat.img", site.root + "stick");
+  if (!disk.why().empty()) GTEST_SKIP() << disk.why();
+  site.output = site.root + "stick/Rerozovar Output/";
+  site.folder("stick/Rerozovar Output");
+  for (const char* f : {"index.html", "what?.html", "two\nlines.html", "private/a.html"})
+    site.file("Sites/Shop/" + std::string(f), kPage);
+  ListingFaults faults;
+  faults.fail(site.web + "private/");
+  Jobs jobs(site, runSettings());
+  jobs.run(DuplicateMode::Duplicate);  // the first start-up
+  ASSERT_EQ(jobs.dialogs.count(), 2u);
+  EXPECT_EQ(jobs.dialogs.shown()[0].explanation, "Sites/Shop/private/");
+  EXPECT_EQ(jobs.dialogs.shown()[1].explanation,
+            "Rerozovar Output/Shop/two\nlines.html\nRerozovar Output/Shop/what?.html");
+  for (int startUp = 0; startUp < 2; ++startUp) {
+    jobs.run(DuplicateMode::Duplicate);
+    EXPECT_EQ(jobs.dialogs.count(), 2u) << "alerted again: " << jobs.dialogs.shown().back().explanation;
+    EXPECT_EQ(jobs.log, "");
+  }
 }
 
 // A web folder where the backup copy of it lies: the backup folder's own
