@@ -65,6 +65,9 @@ struct RunPlaces {
   bool oneFile = false;
   // Smart handling is ticked (the mode is a setting of its own).
   bool smartHandlingOn = false;
+  // The seconds the duplicate's disk keeps modification times to (2 on
+  // FAT): dates are compared there as it keeps them.
+  int timePrecision = 1;
   // Folder levels the run's count met: reference copies are kept for files
   // at most one level deeper.
   int totalLevels = 1;

@@ -78,9 +78,12 @@ int listFolder(const std::string& folder, std::vector<Entry>& out, bool withTime
 bool statEntry(const std::string& path, Entry& out) { return platform::statEntry(path, out); }
 
 int setModificationTime(const std::string& path, std::time_t when) {
+  // The access time is given as it is rather than left out: a file system
+  // in user space may take a time left out for now.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno;
   struct timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;
+  times[0] = st.st_atim;
   times[1].tv_sec = when;
   times[1].tv_nsec = 0;
   return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;

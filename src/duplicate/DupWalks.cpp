@@ -11,17 +11,17 @@
 #include <cerrno>
 #include <unordered_map>
 
-#include "app/FileKinds.h"
 #include "app/GlobalThings.h"
 #include "duplicate/DupFiles.h"
 #include "duplicate/DuplicateJob.h"
 #include "duplicate/EventLog.h"
+#include "platform/FileTimes.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/ResourceFork.h"
 #include "platform/TreeWalk.h"
+#include "processing/LeftForRun.h"
 #include "processing/RunPaths.h"
-#include "settings/ExclusionList.h"
 #include "text/Text.h"
 
 namespace trimora {
@@ -159,50 +159,7 @@ void removeOwnTemporaries(const std::string& folder, const Listing& listing) {
 // name there.
 bool hiddenThere(const Entry& e) { return RunPaths::duplicateName(e.name).front() == '.'; }
 
-bool isImageWithOptimizationOff(std::string_view name, const Settings& s) {
-  return (!s.getBool("OptimizeJPEGimages") && FileKinds::isJPEGName(name)) ||
-         (!s.getBool("OptimizePNGimages") && FileKinds::isPNGName(name));
-}
-
 }  // namespace
-
-// A web file the optimize run will produce in the duplicate. Every other
-// file is kept there as an exact copy, so nothing is left for a run that
-// would never write it.
-bool DuplicateJob::optimizeRunWillWrite(const Entry& e, const std::string& srcPath) const {
-  // The run tests the name the file bears in the duplicate.
-  const std::string name = RunPaths::duplicateName(e.name);
-  if (hiddenThere(e)) return false;
-  if (!GlobalThings::ThisFileOK(name, settings_.getList("FileExtensions"))) return false;
-  // Excluded as the run excludes it: by its path below the web folder, with
-  // the names the duplicate gives.
-  if (ExclusionList::excludes(settings_,
-                              RunPaths::duplicateRelPath(RunPaths::relativeTo(srcPath, webPath_)),
-                              ExclusionList::ExcludedFor::Optimizing))
-    return false;
-  if (isImageWithOptimizationOff(name, settings_)) return false;
-  if (settings_.getBool("NotOptimizeSpecialFiles") &&
-      ((name.front() == '_' && !text::contains(name, ".jp")) || name.front() == '-'))
-    return false;
-  return true;
-}
-
-// A new copy gets the minute at which the walk of its folder began and the
-// copy's own second plus one: a date apart from its source's, so a date +
-// time run optimizes it.
-std::time_t DuplicateJob::shiftedDate(std::time_t sourceTime, std::tm& startMoment) const {
-  std::tm own{};
-  ::localtime_r(&sourceTime, &own);
-  startMoment.tm_sec = own.tm_sec + 1;
-  if (startMoment.tm_sec >= 60) {
-    startMoment.tm_sec = 0;
-    startMoment.tm_min += 1;
-  }
-  startMoment.tm_isdst = -1;
-  std::time_t when = std::mktime(&startMoment);
-  if (when == sourceTime) ++when;
-  return when;
-}
 
 // Deletes what stands in the duplicate where the web folder now holds an
 // item of another kind (a copy of a file that became a folder, or the
@@ -322,6 +279,8 @@ void DuplicateJob::SynchronizeDupWebFolder() {
            std::to_string(passes));
   };
   Guard guard;
+  // Dates are compared as the duplicate's disk keeps them.
+  timePrecision_ = platform::timePrecision(outputPath_);
   TotalWebFolderItems_ = 0;
   if (guard.enterTop(webPath_)) CountItems(webPath_, TotalWebFolderItems_);
   measure(TotalWebFolderItems_);
@@ -536,7 +495,7 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
         continue;
       c = nullptr;
     }
-    const bool datesDiffer = c && c->modified != e.modified;
+    const bool datesDiffer = c && !platform::sameTime(c->modified, e.modified, timePrecision_);
     const bool caseDiffers = c && !datesDiffer && considerCase && c->name != name;
     const std::string copyPath = joinPath(d, name);
     // The old copy takes the file's own name before anything is written
@@ -552,7 +511,10 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
                                platform::appleDoublePath(name));
     };
 
-    if (optimizeRunWillWrite(e, srcPath)) {
+    // Whether the run writes it, by its path below the web folder with the
+    // names the duplicate gives, as the run names it.
+    if (LeftForRun::optimizeRunWillWrite(
+            settings_, RunPaths::duplicateRelPath(RunPaths::relativeTo(srcPath, webPath_)))) {
       if (c && !caseDiffers) {
         if (datesDiffer) {
           // The old copy stays until the run replaces it, under the file's
@@ -567,7 +529,7 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
       // own name, dated apart so that the optimize run picks it up.
       takeOwnName();
       if (int err = dup::copyFile(srcPath, d, name, e.companion,
-                                  shiftedDate(e.modified, startMoment))) {
+                                  LeftForRun::shiftedDate(e.modified, startMoment, timePrecision_))) {
         notCopied(srcPath, err);
         continue;
       }

@@ -262,8 +262,6 @@ class DuplicateJob {
   // Marks the duplicate unfinished, with what did not arrive and what was
   // alerted.
   void markNotWritten(const std::set<std::string>& items, const std::set<std::string>& alerted);
-  bool optimizeRunWillWrite(const dup::Entry& e, const std::string& srcPath) const;
-  std::time_t shiftedDate(std::time_t sourceTime, std::tm& startMoment) const;
 
   const DuplicateMode mode_;
   const Settings settings_;
@@ -286,6 +284,7 @@ class DuplicateJob {
   bool headed_ = false;  // the job's header is in the log
   bool writeToEventLog_ = false;
   bool needsOptimizing_ = false;
+  int timePrecision_ = 1;  // seconds the duplicate's disk keeps times to
   bool copyFailed_ = false;        // the duplicate could not be written as it should
   // What the copy could not write (from "Rerozovar Output" on, a folder
   // ending "/"), with the error, in walk order; what an earlier job could

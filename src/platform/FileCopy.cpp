@@ -97,7 +97,16 @@ int copyOne(const std::string& src, const std::string& dstPath, std::time_t modi
       ::unlink(tmp.c_str());  // something took the place meanwhile: it stays
     }
   }
-  if (err != 0) ::unlink(tmp.c_str());
+  if (err != 0) {
+    ::unlink(tmp.c_str());
+  } else {
+    // A file system that dates a file anew as it takes its name (one in
+    // user space may) is given the copy's dates once more, both of them:
+    // such a one may take a time left out for now.
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (modified != 0) times[1] = {modified, 0};
+    (void)::utimensat(AT_FDCWD, dstPath.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  }
   return err;
 }
 

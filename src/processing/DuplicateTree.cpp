@@ -15,6 +15,7 @@
 #include "platform/FileCopy.h"
 #include "platform/Files.h"
 #include "platform/TreeWalk.h"
+#include "processing/LeftForRun.h"
 #include "processing/RunPaths.h"
 #include "settings/Settings.h"
 #include "text/Text.h"
@@ -130,7 +131,8 @@ std::string mirror(const std::string& webFolder, const std::string& outputPath,
                    std::string_view webFolderName, const MirrorOptions& options,
                    std::stop_token stop, std::shared_ptr<const DuplicateFolders>* folders,
                    const std::function<void(const WalkItem&, const std::string& name,
-                                            const std::string& counterpart)>& file) {
+                                            const std::string& counterpart,
+                                            const std::string& relFolder)>& file) {
   const std::string source = RunPaths::asFolder(webFolder);
   const std::string output = RunPaths::asFolder(outputPath);
   if (!platform::isDirectory(source) || !platform::isDirectory(output)) return {};
@@ -157,7 +159,9 @@ std::string mirror(const std::string& webFolder, const std::string& outputPath,
   std::shared_ptr<MirroredFolders> record;
   if (folders) *folders = record = std::make_shared<MirroredFolders>(source, top);
   platform::TreeWalk walk;
-  walk.detail = platform::ListDetail::Kinds;  // kinds are all that is asked
+  // Kinds are all that is asked, but for the dates of the files a copy
+  // of missing files dates apart.
+  walk.detail = file ? platform::ListDetail::Full : platform::ListDetail::Kinds;
   RunPaths::WalkDuplicateNames names;
   Known known;
   // The web folder's folders walked, by their paths below it in the
@@ -168,7 +172,7 @@ std::string mirror(const std::string& webFolder, const std::string& outputPath,
     if (!item.entry.isFolder()) {
       if (file) {
         const std::string name = names.of(item);
-        if (!name.empty()) file(item, name, item.along);
+        if (!name.empty()) file(item, name, item.along, relOf[item.folder]);
       }
       return WalkStep::Next;
     }
@@ -178,11 +182,9 @@ std::string mirror(const std::string& webFolder, const std::string& outputPath,
     counterpart = childFolder(item.along, name, options.considerCase, item, known);
     // A folder that cannot be made: the function writing there reports it.
     if (counterpart.empty()) return WalkStep::Next;
-    if (record) {
-      const std::string rel = relOf[item.folder] + name + "/";
-      record->found(rel, counterpart);
-      relOf.emplace(item.path() + "/", rel);
-    }
+    const std::string rel = relOf[item.folder] + name + "/";
+    if (record) record->found(rel, counterpart);
+    relOf.emplace(item.path() + "/", rel);
     return WalkStep::Enter;
   };
   platform::walkTree(source, top, walk);
@@ -256,14 +258,26 @@ std::string UpdateDupWebFolderDirectory(const std::string& webFolder,
 
 long UpdateDuplicateWFContents(const std::string& webFolder, const std::string& outputPath,
                                std::string_view webFolderName, const MirrorOptions& options,
+                               const Settings& settings, int timePrecision,
                                std::stop_token stop) {
   long copied = 0;
+  const std::time_t now = std::time(nullptr);
+  std::tm startMoment{};
+  ::localtime_r(&now, &startMoment);
   mirror(webFolder, outputPath, webFolderName, options, stop, nullptr,
-         [&](const WalkItem& item, const std::string& name, const std::string& counterpart) {
+         [&](const WalkItem& item, const std::string& name, const std::string& counterpart,
+             const std::string& relFolder) {
            // Visible files only: no link, no hidden file, no companion.
            if (!item.entry.isFile() || name.front() == '.') return;
            if (platform::exists(counterpart + name)) return;
-           if (platform::copyFile(item.path(), counterpart, name, true, 0,
+           // A copy the optimize run is to produce is dated apart from its
+           // source, as the synchronize job dates it, so that a Date + Time
+           // run takes it; every other copy keeps its source's date.
+           const std::time_t dated =
+               LeftForRun::optimizeRunWillWrite(settings, relFolder + name)
+                   ? LeftForRun::shiftedDate(item.entry.modified, startMoment, timePrecision)
+                   : 0;
+           if (platform::copyFile(item.path(), counterpart, name, true, dated,
                                   platform::WhenThere::Keep) == 0)
              ++copied;
          });

@@ -69,11 +69,15 @@ std::string UpdateDupWebFolderDirectory(const std::string& webFolder,
 // Copies into the duplicate every visible file of the web folder that it
 // lacks (no hidden file, no link; any kind of file, whatever the extension
 // list and the exclusions say), mirroring the folders on the way as
-// UpdateDupWebFolderDirectory does. What the duplicate holds stays as it
-// is, also a file written there while the copy goes on. Ends early on a
-// stop request. Returns the number of files copied.
+// UpdateDupWebFolderDirectory does. A copy of a file that an optimize run
+// writes (LeftForRun, as settings say) is left for the run, dated apart
+// from its source on a disk that keeps times to timePrecision seconds;
+// every other copy keeps its source's date. What the duplicate holds stays
+// as it is, also a file written there while the copy goes on. Ends early
+// on a stop request. Returns the number of files copied.
 long UpdateDuplicateWFContents(const std::string& webFolder, const std::string& outputPath,
                                std::string_view webFolderName, const MirrorOptions& options,
+                               const Settings& settings, int timePrecision,
                                std::stop_token stop = {});
 
 // The web folder's folder tree inside backupFolder (its folder for this web

@@ -4,6 +4,7 @@
 
 #include "app/FileKinds.h"
 #include "app/GlobalThings.h"
+#include "platform/FileTimes.h"
 #include "platform/Files.h"
 #include "processing/RunPaths.h"
 #include "text/Text.h"
@@ -80,8 +81,9 @@ bool decide(const std::string& path, const std::string& relPath, const Eligibili
     struct stat other {};
     const std::string counterpart = counterpartOf(relPath, rules);
     if (stat(counterpart.c_str(), &other) != 0 || !S_ISREG(other.st_mode)) return false;
-    // Whole seconds: a difference below one second does not count.
-    return entry->modified != other.st_mtim.tv_sec;
+    // Whole seconds, as the duplicate's disk keeps them: a difference
+    // below that does not count.
+    return !platform::sameTime(entry->modified, other.st_mtim.tv_sec, rules.timePrecision);
   }
   if (!(rules.smartHandlingOn && !rules.selectAFile)) return true;
   std::tm modified{};

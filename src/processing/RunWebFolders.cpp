@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/FileTimes.h"
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
 #include "platform/Folders.h"
@@ -38,6 +39,7 @@ bool RunWebFolders::duplicateReady() {
         "", "", 2);
     return false;
   }
+  run_.places().timePrecision = platform::timePrecision(canonOutput_);
   // Output inside the site (or the site inside the output) would make the
   // duplicate a part of what it copies.
   if (platform::isSameOrInsideAsWritten(canonOutput_, p.canonicalWebFolder) ||
@@ -110,6 +112,7 @@ bool RunWebFolders::mirrorDuplicate() {
       in.dateCheck ? in.dateCheck : sinceDateNumber(settings.getText("RealDateField"));
   rules_.duplicatePath = p.duplicatePath;
   rules_.duplicateFolders = p.duplicateFolders;
+  rules_.timePrecision = p.timePrecision;
   return !p.duplicatePath.empty();
 }
 

@@ -235,6 +235,71 @@ TEST(UploadCopyPaths, WhatAStartUpAlertedIsNotAlertedAgainWhileTheCopyStaysUnfin
   }
 }
 
+// The output folder on a FAT disk, which keeps modification times to two
+// seconds: files modified at an odd second are no change to a synchronize
+// job, one after the other, nor to a Date + Time run after them.
+TEST(UploadCopyPaths, OddSecondsOnAFatDiskAreNoChange) {
+  Site site;
+  site.folder("stick");
+  CaseFreeDisk disk(site.root + "fat.img", site.root + "stick");
+  if (!disk.why().empty()) GTEST_SKIP() << disk.why();
+  site.output = site.root + "stick/Rerozovar Output/";
+  site.folder("stick/Rerozovar Output");
+  const std::time_t odd = (std::time(nullptr) - 3600) | 1;
+  Site::setTime(site.file("Sites/Shop/index.html", kPage), odd);
+  Site::setTime(site.file("Sites/Shop/prices.pdf", "%PDF-1.4"), odd);
+  Settings settings = runSettings();
+  Jobs jobs(site, settings);
+  jobs.run(DuplicateMode::Duplicate);
+  runWhole(site, settings, webFolderRun(site, RunFunction::Optimize), nullptr, false);
+  for (int job = 0; job < 2; ++job) {
+    jobs.run(DuplicateMode::Synchronize);
+    EXPECT_NE(jobs.log.find("No actions were required."), std::string::npos) << jobs.log;
+  }
+  RunInput smart = webFolderRun(site, RunFunction::Optimize);
+  smart.smartHandlingOn = true;
+  const WholeRunResult r = runWhole(site, settings, smart, nullptr, false);
+  EXPECT_FALSE(hasRow(r, "index.html")) << "an unchanged page is optimized again";
+  EXPECT_TRUE(hasStatusRow(r, "- Smart Handling is on. No files have been changed"));
+}
+
+// A Folder run whose picture has no copy yet brings the web folder's
+// missing files into the duplicate, a new page of another folder among
+// them, as it is: the page's copy is left for a run, as a synchronize job
+// leaves it, so the next Date + Time run optimizes it; the other files'
+// copies keep their dates.
+TEST(UploadCopyPaths, APageBroughtInWithAPictureIsOptimizedLater) {
+  Site site;
+  const std::time_t made = std::time(nullptr) - 3600;
+  Site::setTime(site.file("Sites/Shop/index.html", kPage), made);
+  site.folder("Sites/Shop/pics");
+  Settings settings = runSettings();
+  Jobs jobs(site, settings);
+  jobs.run(DuplicateMode::Duplicate);
+  runWhole(site, settings, webFolderRun(site, RunFunction::Optimize), nullptr, false);
+  Site::setTime(site.file("Sites/Shop/news/new.html", kPage), made + 60);
+  Site::setTime(site.file("Sites/Shop/news/prices.pdf", "%PDF-1.4"), made + 60);
+  site.file("Sites/Shop/pics/pic.png", images::testing::translucentPhotoPng(16, 16));
+
+  RunInput folder = webFolderRun(site, RunFunction::Optimize);
+  folder.scope = RunScope::Folder;
+  folder.chosenFolder = site.web + "pics/";
+  runWhole(site, settings, folder, nullptr, false);
+  ASSERT_EQ(Site::read(site.output + "Shop/news/new.html"), kPage) << "brought in as it is";
+  jobs.run(DuplicateMode::Synchronize);
+  EXPECT_NE(jobs.log.find("File to be optimized yet - Sites/Shop/news/new.html"), std::string::npos)
+      << jobs.log;
+  EXPECT_EQ(jobs.log.find("prices.pdf"), std::string::npos) << jobs.log;
+
+  RunInput smart = webFolderRun(site, RunFunction::Optimize);
+  smart.smartHandlingOn = true;
+  const WholeRunResult r = runWhole(site, settings, smart, nullptr, false);
+  EXPECT_TRUE(hasRow(r, "news/new.html"));
+  EXPECT_FALSE(hasRow(r, "index.html"));
+  EXPECT_LT(Site::read(site.output + "Shop/news/new.html").size(), kPage.size())
+      << "the copy to upload keeps the page unoptimized";
+}
+
 // A web folder where the backup copy of it lies: the backup folder's own
 // folder for it, or the Sites folder where "Trimora Backup" is a link to
 // it. The first duplication (which builds the backup copy), a File Size

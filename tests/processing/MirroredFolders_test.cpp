@@ -113,7 +113,8 @@ TEST(MirroredFolders, ALinkInTheDuplicateGivesWayToAFolder) {
   ASSERT_EQ(::symlink((site.root + "elsewhere").c_str(), (dup + "media").c_str()), 0);
   ASSERT_EQ(::symlink((site.root + "elsewhere").c_str(), (backup + "media").c_str()), 0);
 
-  EXPECT_EQ(DuplicateTree::UpdateDuplicateWFContents(site.web, site.output, "Shop", {}), 2);
+  EXPECT_EQ(DuplicateTree::UpdateDuplicateWFContents(site.web, site.output, "Shop", {},
+                                                     testing::runSettings(), 1), 2);
   EXPECT_TRUE(isRealFolder(dup + "media/sub"));
   EXPECT_EQ(Site::read(dup + "media/sub/x.pdf"), "pdf");
   ScriptedDialogs dialogs;
@@ -128,7 +129,8 @@ TEST(MirroredFolders, ALinkInTheDuplicateGivesWayToAFolder) {
   ASSERT_TRUE(platform::removeTree(dup));
   ASSERT_EQ(::symlink((site.root + "elsewhere").c_str(), (site.output + "Shop").c_str()), 0);
   EXPECT_EQ(DuplicateTree::UpdateDupWebFolderDirectory(site.web, site.output, "Shop", {}), "");
-  EXPECT_EQ(DuplicateTree::UpdateDuplicateWFContents(site.web, site.output, "Shop", {}), 0);
+  EXPECT_EQ(DuplicateTree::UpdateDuplicateWFContents(site.web, site.output, "Shop", {},
+                                                     testing::runSettings(), 1), 0);
   ASSERT_TRUE(platform::listDirectory(site.root + "elsewhere", names));
   EXPECT_TRUE(names.empty());
 }
