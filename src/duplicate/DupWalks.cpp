@@ -150,9 +150,9 @@ bool cannotBeRead(const std::string& path) {
 }
 
 // Temporary copies a killed job left in folder go, silently.
-void removeOwnTemporaries(const std::string& folder, const Listing& listing) {
+void removeOwnTemporaries(const platform::HeldFolder& folder, const Listing& listing) {
   for (const Entry& e : listing.entries)
-    if (e.isFile() && dup::isOwnTemporary(e.name)) (void)dup::removeFile(joinPath(folder, e.name));
+    if (e.isFile() && dup::isOwnTemporary(e.name)) (void)dup::removeFile(folder, e.name);
 }
 
 // Hidden by the name the item bears in the duplicate, as every test of a
@@ -164,8 +164,9 @@ bool hiddenThere(const Entry& e) { return RunPaths::duplicateName(e.name).front(
 // Deletes what stands in the duplicate where the web folder now holds an
 // item of another kind (a copy of a file that became a folder, or the
 // reverse), so the right item can take its place in the same run.
-bool DuplicateJob::removeInTheWay(const std::string& folder, const Entry& item,
+bool DuplicateJob::removeInTheWay(const platform::HeldFolder& held, const Entry& item,
                                   bool withCompanion) {
+  const std::string folder = held.path().substr(0, held.path().size() - 1);
   const std::string path = joinPath(folder, item.name);
   if (item.isFolder()) {
     if (!RemoveDuplicateWebFolder(path, false)) {
@@ -176,7 +177,7 @@ bool DuplicateJob::removeInTheWay(const std::string& folder, const Entry& item,
     entry("Deleted orphaned folder " + path + "/");
     return true;
   }
-  if (int err = dup::removeFile(path, withCompanion)) {
+  if (int err = dup::removeFile(held, item.name, withCompanion)) {
     entry("Could not delete orphaned file " + path + ": " + dup::errorText(err));
     return false;
   }
@@ -360,7 +361,9 @@ void DuplicateJob::copyLevel(const std::string& src, const std::string& dstParen
   auto failed = [&](int err, const std::string& path, const std::string& srcPath) {
     notWritten(err, dup::EventLog::duplicateShortForm(path, outputShort_), srcPath);
   };
-  if (int err = dup::createFolder(d)) return failed(err, d + "/", src + "/");
+  // Held within the output folder: every copy lands in it.
+  platform::HeldFolder held;
+  if (int err = dup::holdWithin(outputPath_, d, true, held)) return failed(err, d + "/", src + "/");
   // A folder of the web folder that cannot be read, or not wholly: what
   // could be listed is still copied.
   Listing source;
@@ -369,7 +372,7 @@ void DuplicateJob::copyLevel(const std::string& src, const std::string& dstParen
   // so one that cannot be read is left as it is, and still incomplete.
   Listing existing;
   if (int err = existing.load(d, false)) return failed(err, d + "/", src + "/");
-  removeOwnTemporaries(d, existing);
+  removeOwnTemporaries(held, existing);
   for (std::size_t i = 0; i < source.entries.size(); ++i) {
     const Entry& e = source.entries[i];
     if (stopped()) return;
@@ -398,7 +401,7 @@ void DuplicateJob::copyLevel(const std::string& src, const std::string& dstParen
     // Completing an interrupted copy: what is there was copied whole
     // (copies are renamed into place) and may have been optimized since.
     if (existing.holdsExactly(name)) continue;
-    if (int err = dup::copyFile(srcPath, d, name, e.companion)) {
+    if (int err = dup::copyFile(srcPath, held, name, e.companion)) {
       // A file that cannot be read is passed over; the files after it
       // still come.
       if (cannotBeRead(srcPath))
@@ -428,18 +431,24 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
   // never a folder below it that is named like the web folder.
   const bool top = dstParent == outputPath_;
   std::string dName = existingName;
+  // The folder, held within the output folder: what is copied, renamed
+  // and deleted there stays in it.
+  platform::HeldFolder held;
   if (dName.empty()) {
     dName = wantedName;
     if (top && settings_.getBool("CapDupWebFolderName")) dName = text::toUpperAscii(wantedName);
     const std::string d = joinPath(dstParent, dName);
-    if (int err = dup::createFolder(d)) {
+    if (int err = dup::holdWithin(outputPath_, d, true, held)) {
       entry("Could not create folder " + d + "/: " + dup::errorText(err));
       return;
     }
     entry("Created folder " + d + "/");
   } else if (considerCase && !top && dName != wantedName) {
     const std::string old = dName;
-    if (int err = dup::renameEntry(dstParent, old, wantedName)) {
+    platform::HeldFolder parent;
+    int err = dup::holdWithin(outputPath_, dstParent, false, parent);
+    if (!err) err = dup::renameEntry(parent, old, wantedName);
+    if (err) {
       entry("Could not rename folder '" + old + "' in " + dstParent + " to '" + wantedName +
             "': " + dup::errorText(err));
     } else {
@@ -448,6 +457,8 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
     }
   }
   const std::string d = joinPath(dstParent, dName);
+  if (!held.ok())
+    if (int err = dup::holdWithin(outputPath_, d, false, held)) return unreadableFolder(d, err);
 
   Listing source, dupl;
   if (int err = source.load(src, true, Listing::Side::Web)) return unreadableFolder(src, err);
@@ -469,7 +480,7 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
       }
       const Entry* c = dupl.match(name, source);
       if (c && !c->isFolder()) {
-        if (!removeInTheWay(d, *c, companionGoesWith(*c, source, paths_.CopyHiddenFiles)))
+        if (!removeInTheWay(held, *c, companionGoesWith(*c, source, paths_.CopyHiddenFiles)))
           continue;
         c = nullptr;
       }
@@ -488,10 +499,10 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
     const Entry* c = dupl.match(name, source);
     if (c && c->isLink()) {
       // Nothing in the duplicate is a link; one found there is in the way.
-      if (dup::removeFile(joinPath(d, c->name)) == 0) c = nullptr;
+      if (dup::removeFile(held, c->name) == 0) c = nullptr;
     }
     if (c && !c->isFile()) {
-      if (!removeInTheWay(d, *c, companionGoesWith(*c, source, paths_.CopyHiddenFiles)))
+      if (!removeInTheWay(held, *c, companionGoesWith(*c, source, paths_.CopyHiddenFiles)))
         continue;
       c = nullptr;
     }
@@ -505,9 +516,9 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
     // old copy that keeps its name (the rename failed) is left for the
     // clean-up, which deletes it only where it is a file of its own.
     auto takeOwnName = [&] {
-      if (!c || c->name == name || dup::renameEntry(d, c->name, name) != 0) return;
+      if (!c || c->name == name || dup::renameEntry(held, c->name, name) != 0) return;
       if (companionGoesWith(*c, source, paths_.CopyHiddenFiles))
-        (void)dup::renameEntry(d, platform::appleDoublePath(c->name),
+        (void)dup::renameEntry(held, platform::appleDoublePath(c->name),
                                platform::appleDoublePath(name));
     };
 
@@ -528,7 +539,7 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
       // Missing, or only the letter case differs: copied under the file's
       // own name, dated apart so that the optimize run picks it up.
       takeOwnName();
-      if (int err = dup::copyFile(srcPath, d, name, e.companion,
+      if (int err = dup::copyFile(srcPath, held, name, e.companion,
                                   LeftForRun::shiftedDate(e.modified, startMoment, timePrecision_))) {
         notCopied(srcPath, err);
         continue;
@@ -542,7 +553,7 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
     if (c && !datesDiffer && !caseDiffers) continue;
     const bool replacing = c != nullptr;
     takeOwnName();
-    if (int err = dup::copyFile(srcPath, d, name, e.companion)) {
+    if (int err = dup::copyFile(srcPath, held, name, e.companion)) {
       entry((replacing ? "Could not replace file " : "Could not add file ") + copyPath + ": " +
             dup::errorText(err));
       continue;
@@ -576,6 +587,10 @@ void DuplicateJob::cleanupPass(const std::string& dupFolder, const std::string& 
     if (int err = web.load(webFolder, false, Listing::Side::Web))
       return unreadableFolder(webFolder, err);
   dupl.load(dupFolder, false);
+  // Held within the output folder: nothing is deleted where a link leads.
+  platform::HeldFolder held;
+  if (int err = dup::holdWithin(outputPath_, dupFolder, false, held))
+    return unreadableFolder(dupFolder, err);
   const bool copiesHidden = paths_.CopyHiddenFiles;
   bool unlocked = false;
   auto unlockOnce = [&] {
@@ -589,7 +604,7 @@ void DuplicateJob::cleanupPass(const std::string& dupFolder, const std::string& 
     unlockOnce();
     const std::string path = joinPath(dupFolder, e.name);
     const bool alias = w && w->isLink();
-    const int err = dup::removeEmptyFolder(path);
+    const int err = dup::removeEmptyFolder(held, e.name);
     if (err == 0) {
       ++result_.itemsDeleted;
       entry((alias ? "Deleted folder alias " : "Deleted orphaned folder ") + path + "/");
@@ -607,7 +622,7 @@ void DuplicateJob::cleanupPass(const std::string& dupFolder, const std::string& 
     const std::string path = joinPath(dupFolder, e.name);
     const bool silent = (e.hidden() && !copiesHidden) || dup::isOwnTemporary(e.name);
     const bool alias = w && w->isLink();
-    if (int err = dup::removeFile(path, companionGoesWith(e, web, copiesHidden))) {
+    if (int err = dup::removeFile(held, e.name, companionGoesWith(e, web, copiesHidden))) {
       if (!silent)
         entry((alias ? "Could not delete file alias " : "Could not delete orphaned file ") + path +
               ": " + dup::errorText(err));
@@ -732,8 +747,12 @@ void DuplicateJob::backupLevel(const std::string& src, const std::string& dstPar
   // Named in the alert from "Trimora Backup" on.
   const std::string shown = platform::kBackupFolderName + d.substr(backupFolder().size());
   auto failed = [&](int err, const std::string& what) { notWritten(err, what); };
-  if (Entry there; dup::statEntry(d, there) && !there.isFolder()) (void)dup::removeFile(d);
-  if (int err = dup::createFolder(d)) return failed(err, shown + "/");
+  // Held within the backup folder: what is copied and pruned stays in it.
+  platform::HeldFolder held;
+  if (Entry there; dup::statEntry(d, there) && !there.isFolder() && !there.isLink())
+    if (platform::HeldFolder parent; dup::holdWithin(backupFolder(), dstParent, false, parent) == 0)
+      (void)dup::removeFile(parent, targetName);
+  if (int err = dup::holdWithin(backupFolder(), d, true, held)) return failed(err, shown + "/");
   Listing source, copy;
   // A folder of the web folder that cannot be read, or not wholly, keeps
   // every reference copy it has.
@@ -759,7 +778,7 @@ void DuplicateJob::backupLevel(const std::string& src, const std::string& dstPar
       if (c.isFolder())
         (void)platform::removeTree(path);
       else
-        (void)dup::removeFile(path, c.companion);
+        (void)dup::removeFile(held, c.name, c.companion);
       pruned = true;
     }
   }
@@ -782,7 +801,7 @@ void DuplicateJob::backupLevel(const std::string& src, const std::string& dstPar
         there != copy.byName.end() && copy.entries[there->second].isFile())
       continue;
     const std::string srcPath = joinPath(src, e.name);
-    if (int err = dup::copyFile(srcPath, d, name, e.companion, 0, platform::WhenThere::Keep)) {
+    if (int err = dup::copyFile(srcPath, held, name, e.companion, 0, platform::WhenThere::Keep)) {
       // The rest of the folder still gets its reference copies.
       if (cannotBeRead(srcPath))
         unreadableSource(srcPath, err);

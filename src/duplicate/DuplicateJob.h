@@ -31,6 +31,7 @@
 #include "app/Dialogs.h"
 #include "app/RunObserver.h"
 #include "platform/CaseFreeLookup.h"
+#include "platform/Files.h"
 #include "platform/TreeWalk.h"
 #include "settings/Settings.h"
 
@@ -213,7 +214,8 @@ class DuplicateJob {
   // when an earlier copy that left the duplicate unfinished met it too.
   bool metBefore(std::string_view text, const std::string& item);
   bool removeChild(const std::string& parent, const std::string& name);
-  bool removeInTheWay(const std::string& folder, const dup::Entry& item, bool withCompanion);
+  bool removeInTheWay(const platform::HeldFolder& folder, const dup::Entry& item,
+                      bool withCompanion);
   // The walk of a whole tree below folder for the walks that need no
   // counterpart: visit sees every item but the files' companions; the walk
   // ends at a stop request and alerts a folder nested too deeply.

@@ -95,25 +95,32 @@ class Known {
   std::unordered_map<std::string, std::set<std::string>> inSource_;
 };
 
-// The child folder of dest for a source folder named name (standingFor),
-// renamed to name with considerCase, or made when there is none (a link of
-// that name is replaced). "" when none could be made.
-std::string childFolder(const std::string& dest, const std::string& name, bool considerCase,
+// The child folder of dest (a folder of the duplicate below output) for a
+// source folder named name (standingFor), renamed to name with
+// considerCase, or made when there is none (a link of that name is
+// replaced). Both happen in dest held within output, never through a
+// link. "" when none could be made.
+std::string childFolder(const std::string& output, const std::string& dest,
+                        const std::string& name, bool considerCase,
                         const platform::WalkItem& source, Known& known) {
   const std::string exact = dest + name;
   const std::string there = standingFor(
       dest, name, [&]() -> const platform::CaseFreeIndex& { return known.foldersIn(dest); },
       known.sourceNames(source));
   if (there == name) return exact + "/";
+  if (!there.empty() && !considerCase) return dest + there + "/";
+  platform::HeldFolder held;
+  if (!platform::holdFolderWithin(output, dest, platform::OnTheWay::Found, held))
+    return there.empty() ? std::string() : dest + there + "/";
   if (!there.empty()) {
-    if (!considerCase) return dest + there + "/";
-    if (std::rename((dest + there).c_str(), exact.c_str()) == 0) {
+    if (platform::renameIn(held, there, name)) {
       known.renamed(dest, there, name);
       return exact + "/";
     }
     return dest + there + "/";
   }
-  if (platform::makeRealFolder(exact)) {
+  platform::HeldFolder made;
+  if (platform::holdChild(held, name, platform::OnTheWay::MadeReal, made)) {
     known.made(dest, name);
     return exact + "/";
   }
@@ -179,7 +186,7 @@ std::string mirror(const std::string& webFolder, const std::string& outputPath,
     if (!item.canEnter) return WalkStep::Next;
     const std::string name = names.of(item);
     if (name.empty()) return WalkStep::Next;
-    counterpart = childFolder(item.along, name, options.considerCase, item, known);
+    counterpart = childFolder(output, item.along, name, options.considerCase, item, known);
     // A folder that cannot be made: the function writing there reports it.
     if (counterpart.empty()) return WalkStep::Next;
     const std::string rel = relOf[item.folder] + name + "/";
@@ -264,12 +271,19 @@ long UpdateDuplicateWFContents(const std::string& webFolder, const std::string& 
   const std::time_t now = std::time(nullptr);
   std::tm startMoment{};
   ::localtime_r(&now, &startMoment);
+  const std::string output = RunPaths::asFolder(outputPath);
+  // The counterpart folder of the files met last, held within the output
+  // folder: the copies land there whatever is put in its place.
+  platform::HeldFolder held;
   mirror(webFolder, outputPath, webFolderName, options, stop, nullptr,
          [&](const WalkItem& item, const std::string& name, const std::string& counterpart,
              const std::string& relFolder) {
            // Visible files only: no link, no hidden file, no companion.
            if (!item.entry.isFile() || name.front() == '.') return;
-           if (platform::exists(counterpart + name)) return;
+           if (held.path() != counterpart &&
+               !platform::holdFolderWithin(output, counterpart, platform::OnTheWay::Found, held))
+             return;
+           if (struct stat st {}; platform::entryIn(held, name, st)) return;
            // A copy the optimize run is to produce is dated apart from its
            // source, as the synchronize job dates it, so that a Date + Time
            // run takes it; every other copy keeps its source's date.
@@ -277,7 +291,7 @@ long UpdateDuplicateWFContents(const std::string& webFolder, const std::string& 
                LeftForRun::optimizeRunWillWrite(settings, relFolder + name)
                    ? LeftForRun::shiftedDate(item.entry.modified, startMoment, timePrecision)
                    : 0;
-           if (platform::copyFile(item.path(), counterpart, name, true, dated,
+           if (platform::copyFile(item.path(), held, name, true, dated,
                                   platform::WhenThere::Keep) == 0)
              ++copied;
          });
@@ -297,13 +311,13 @@ void CreateTempFolder(const std::string& webFolder, const std::string& backupFol
     MessageModule::Message(dialogs, kUnexpectedMirrorError, "", "", 0);
   };
   bool madeFailedShown = false;
-  // The folders below its top are the program's own: a link there is
-  // replaced, never followed.
-  auto made = [&](const std::string& folder, bool below) {
-    if (!below && platform::isDirectory(folder)) return true;
+  // The folders of the backup folder are the program's own: each is made
+  // within it, and a link on the way is replaced, never followed.
+  const std::string root = RunPaths::asFolder(platform::parentPath(backupFolder));
+  auto made = [&](const std::string& folder, bool) {
+    platform::HeldFolder held;
     const platform::FileResult r =
-        below ? platform::makeRealFolder(folder.substr(0, folder.size() - 1))
-              : platform::makeDirectories(folder);
+        platform::holdFolderWithin(root, folder, platform::OnTheWay::MadeReal, held);
     if (r) return true;
     if (!madeFailedShown)
       MessageModule::Message(dialogs,

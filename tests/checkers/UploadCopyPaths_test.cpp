@@ -149,6 +149,57 @@ TEST(UploadCopyPaths, ALinkInTheDuplicateIsNeverWrittenThrough) {
   }
 }
 
+// The duplicate's folder for a folder of the web folder swapped for a link
+// to that very folder after it was found, before the write (a seam of the
+// writers does it): the page, the picture and the synchronize job's copy
+// land in the folder found, never in the web folder.
+TEST(UploadCopyPaths, AFolderSwappedForALinkBeforeAWriteLeadsNowhere) {
+  struct Case {
+    const char* what;
+    const char* file;
+  } const cases[] = {{"a page", "sub/a.html"}, {"a picture", "sub/pic.png"}, {"a copy", "sub/new.html"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site site;
+    site.file("Sites/Shop/index.html", kPage);
+    site.file("Sites/Shop/sub/a.html", kPage);
+    site.file("Sites/Shop/sub/pic.png", images::testing::translucentPhotoPng(16, 16));
+    Settings settings = runSettings();
+    Jobs jobs(site, settings);
+    jobs.run(DuplicateMode::Duplicate);
+    if (std::string(c.file) == "sub/new.html") site.file("Sites/Shop/sub/new.html", kPage);
+    const auto webBefore = tree(site.web);
+    const std::string dup = site.output + "Shop/";
+    bool swapped = false;
+    platform::setHeldWriteSeam([&](const std::string& folder) {
+      if (swapped || folder != dup + "sub/") return;
+      swapped = true;
+      ASSERT_EQ(::rename((dup + "sub").c_str(), (dup + "aside").c_str()), 0);
+      ASSERT_EQ(::symlink((site.web + "sub").c_str(), (dup + "sub").c_str()), 0);
+    });
+    if (std::string(c.file) == "sub/new.html") {
+      jobs.run(DuplicateMode::Synchronize);
+    } else {
+      RunInput one = webFolderRun(site, RunFunction::Optimize);
+      one.scope = RunScope::File;
+      one.chosenFile = site.web + c.file;
+      runWhole(site, settings, one, nullptr, false);
+    }
+    platform::setHeldWriteSeam({});
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(tree(site.web), webBefore) << "written into the web folder";
+    // Where the write landed: the folder found (which the synchronize job
+    // then finds orphaned).
+    if (std::string(c.file) == "sub/new.html") {
+      EXPECT_NE(jobs.log.find("Deleted orphaned file Rerozovar Output/Shop/aside/new.html"),
+                std::string::npos)
+          << jobs.log;
+    } else {
+      EXPECT_TRUE(platform::isRegularFile(dup + "aside/" + platform::baseName(c.file)));
+    }
+  }
+}
+
 // The duplicate itself a link: the run writes nothing where it leads and
 // says why.
 TEST(UploadCopyPaths, ADuplicateThatIsALinkIsRefusedWithItsReason) {

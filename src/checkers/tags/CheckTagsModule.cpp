@@ -380,16 +380,14 @@ std::string CheckTagsModule::writeBack(std::string pageText, LineEnds ends,
 
   const std::string folder = platform::parentPath(out);
   if (!platform::isDirectory(folder)) observer.status("Updating your duplicate web folder directory");
-  const platform::FileResult written = platform::writeFileWithin(at.outputPath, out, pageText, at.foldersWithin.get());
+  // The duplicate gets the source's date, so a date comparison finds the
+  // two alike.
+  struct stat src {};
+  const std::time_t modified = ::stat(filePath.c_str(), &src) == 0 ? src.st_mtime : 0;
+  const platform::FileResult written =
+      platform::writeFileWithin(at.outputPath, out, pageText, at.foldersWithin.get(), modified);
   if (!written) return " Could not write the checked page: " + written.error;
   result.written = true;
-
-  // The duplicate gets the source's dates, so a date comparison finds the two alike.
-  struct stat src {};
-  if (::stat(filePath.c_str(), &src) == 0) {
-    const struct timespec times[2] = {src.st_atim, src.st_mtim};
-    ::utimensat(AT_FDCWD, out.c_str(), times, 0);
-  }
   if (settings.getBool("LabelColor") && platform::labelSupported(folder)) {
     observer.status("Applying color label");
     platform::setFileLabel(out, static_cast<int>(settings.getInt("LabelColorList")));
