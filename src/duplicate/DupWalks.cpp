@@ -398,9 +398,12 @@ void DuplicateJob::copyLevel(const std::string& src, const std::string& dstParen
       nameTaken(srcPath, d, e.name);
       continue;
     }
-    // Completing an interrupted copy: what is there was copied whole
-    // (copies are renamed into place) and may have been optimized since.
-    if (existing.holdsExactly(name)) continue;
+    // Completing an interrupted copy: a file there was copied whole (copies
+    // are renamed into place) and may have been optimized since; a link is
+    // no copy and gives way to one.
+    if (const auto there = existing.byName.find(name);
+        there != existing.byName.end() && !existing.entries[there->second].isLink())
+      continue;
     if (int err = dup::copyFile(srcPath, held, name, e.companion)) {
       // A file that cannot be read is passed over; the files after it
       // still come.

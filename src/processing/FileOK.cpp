@@ -80,7 +80,11 @@ bool decide(const std::string& path, const std::string& relPath, const Eligibili
     if (!((rules.smartHandlingOn || rules.isDupSmartHandling) && !rules.selectAFile)) return true;
     struct stat other {};
     const std::string counterpart = counterpartOf(relPath, rules);
-    if (stat(counterpart.c_str(), &other) != 0 || !S_ISREG(other.st_mode)) return false;
+    if (::lstat(counterpart.c_str(), &other) != 0) return false;
+    // A link in the copy's place is no copy of the file, whatever it leads
+    // to: the file is handled and its copy takes the link's place.
+    if (S_ISLNK(other.st_mode)) return true;
+    if (!S_ISREG(other.st_mode)) return false;
     // Whole seconds, as the duplicate's disk keeps them: a difference
     // below that does not count.
     return !platform::sameTime(entry->modified, other.st_mtim.tv_sec, rules.timePrecision);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 
 #include "checkers/DuplicateJobs.h"
 #include "checkers/WholeRun.h"
@@ -197,6 +198,66 @@ TEST(UploadCopyPaths, AFolderSwappedForALinkBeforeAWriteLeadsNowhere) {
     } else {
       EXPECT_TRUE(platform::isRegularFile(dup + "aside/" + platform::baseName(c.file)));
     }
+  }
+}
+
+// A link where a file of the duplicate or a reference copy of the backup
+// belongs, leading to the web folder's own file: a Date + Time run, a tag
+// check, a File Size run and the completion of an unfinished duplication
+// each take it for no copy and put a real file in its place; the web
+// folder is only read.
+TEST(UploadCopyPaths, ALinkWhereACopyBelongsGivesWayToARealFile) {
+  struct Case {
+    const char* what;
+    bool inBackup;
+    std::function<void(Site&, const Settings&, Jobs&)> run;
+  } const cases[] = {
+      {"a Date + Time run", false,
+       [](Site& site, const Settings& settings, Jobs&) {
+         RunInput smart = webFolderRun(site, RunFunction::Optimize);
+         smart.smartHandlingOn = true;
+         runWhole(site, settings, smart, nullptr, false);
+       }},
+      {"a tag check", false,
+       [](Site& site, const Settings& settings, Jobs&) {
+         runWhole(site, settings, webFolderRun(site, RunFunction::CheckTags), nullptr, false);
+       }},
+      {"a File Size run", true,
+       [](Site& site, Settings settings, Jobs&) {
+         settings.setRadio("FileSize");
+         RunInput bySize = webFolderRun(site, RunFunction::Optimize);
+         bySize.smartHandlingOn = true;
+         const WholeRunResult r = runWhole(site, settings, bySize, nullptr, false);
+         EXPECT_TRUE(hasRow(r, "index.html")) << "a link taken for its reference copy";
+       }},
+      {"the duplication completed", false,
+       [](Site& site, const Settings&, Jobs& jobs) {
+         site.file("Rerozovar Output/.Trimora incomplete - Shop",
+                   "This duplicate web folder was not completed.\n");
+         jobs.run(DuplicateMode::Duplicate);
+       }},
+  };
+  // A page each of them writes: the tag check adds its picture's alt.
+  const std::string page = "<html><body><p>  Shop  </p><img src=\"x.gif\"></body></html>\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site site;
+    const std::time_t made = std::time(nullptr) - 3600;
+    Site::setTime(site.file("Sites/Shop/index.html", page), made);
+    Settings settings = runSettings();
+    settings.set("CheckAltAttributes", true);
+    settings.set("AddMissingAltAttributes", true);
+    Jobs jobs(site, settings);
+    jobs.run(DuplicateMode::Duplicate);
+    const std::string copy =
+        c.inBackup ? site.prefs + "Trimora Backup/Shop/index.html" : site.output + "Shop/index.html";
+    ASSERT_EQ(::unlink(copy.c_str()), 0);
+    ASSERT_EQ(::symlink((site.web + "index.html").c_str(), copy.c_str()), 0);
+    c.run(site, settings, jobs);
+    struct stat st {};
+    ASSERT_EQ(::lstat(copy.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "a link still stands in the copy's place";
+    EXPECT_EQ(Site::read(site.web + "index.html"), page);
   }
 }
 

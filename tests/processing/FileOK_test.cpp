@@ -136,6 +136,11 @@ TEST_F(EligibilityTest, DateTimeComparesWholeSecondsWithTheCounterpart) {
   Site::setTime(page, t + 2);
   EXPECT_TRUE(decided(page, "page.html"));
   rules.timePrecision = 1;
+  // A link in the copy's place, to the page itself: no copy, whatever its
+  // target's date.
+  ::unlink(copy.c_str());
+  ASSERT_EQ(::symlink(page.c_str(), copy.c_str()), 0);
+  EXPECT_TRUE(decided(page, "page.html"));
   ::unlink(copy.c_str());
   EXPECT_FALSE(decided(page, "page.html")) << "no counterpart file";
   // Judged by name and extension alone for a single chosen file.

@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/Labels.h"
 #include "platform/Paths.h"
+#include "processing/RunPaths.h"
 #include "rerozovar/BlockProtection.h"
 #include "rerozovar/attributes/AttributeCompletion.h"
 #include "rerozovar/minify/CodeLexer.h"
@@ -374,8 +375,9 @@ std::string CheckTagsModule::writeBack(std::string pageText, LineEnds ends,
   if (out.empty() || out == std::string(relPath))
     return " Not written: no place for the checked page in the output folder";
   result.outputPath = out;
-  // Never over the page itself.
-  if (platform::isSamePath(out, filePath))
+  // Never over the page itself; a link in the duplicate that leads to it
+  // is replaced, never written through.
+  if (RunPaths::canonicalItem(out) == RunPaths::canonicalItem(filePath))
     return " Not written: the output file is the page itself";
 
   const std::string folder = platform::parentPath(out);
