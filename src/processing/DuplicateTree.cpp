@@ -255,6 +255,43 @@ std::string MirroredFolders::folderOf(std::string_view relFolder) const {
   return at;
 }
 
+const MirroredFolders::Names& MirroredFolders::namesIn(const std::string& relFolder,
+                                                       const std::string& folder) const {
+  {
+    std::shared_lock lock(mutex_);
+    if (const auto it = names_.find(relFolder); it != names_.end()) return it->second;
+  }
+  Names names;
+  std::vector<std::string> files;
+  for (const platform::FolderEntry& e : platform::listFolder(folder, platform::ListDetail::Kinds).entries)
+    if (!e.isFolder()) files.push_back(e.name);
+  names.duplicate.assign(files);
+  if (!webFolder_.empty())
+    for (const platform::FolderEntry& e :
+         platform::listFolder(webFolder_ + relFolder, platform::ListDetail::Kinds).entries)
+      names.web.insert(RunPaths::duplicateName(e.name));
+  std::unique_lock lock(mutex_);
+  // Entries stay where they are as others are added.
+  return names_.try_emplace(relFolder, std::move(names)).first->second;
+}
+
+std::string MirroredFolders::itemOf(std::string_view relPath) const {
+  const std::size_t slash = relPath.rfind('/');
+  const std::string relFolder(slash == std::string_view::npos ? std::string_view()
+                                                               : relPath.substr(0, slash + 1));
+  const std::string name(relPath.substr(slash == std::string_view::npos ? 0 : slash + 1));
+  const std::string folder = folderOf(relFolder);
+  struct stat st {};
+  if (name.empty() || ::lstat((folder + name).c_str(), &st) == 0) return folder + name;
+  const Names& names = namesIn(relFolder, folder);
+  const std::string* other = names.duplicate.findFor(
+      name, [&](const std::string& n) { return n == name || names.web.count(n) != 0; });
+  // Read once: what was renamed or deleted since is no longer there.
+  if (other && ::lstat((folder + *other).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    return folder + *other;
+  return folder + name;
+}
+
 std::string UpdateDupWebFolderDirectory(const std::string& webFolder,
                                         const std::string& outputPath,
                                         std::string_view webFolderName,
@@ -275,15 +312,19 @@ long UpdateDuplicateWFContents(const std::string& webFolder, const std::string& 
   // The counterpart folder of the files met last, held within the output
   // folder: the copies land there whatever is put in its place.
   platform::HeldFolder held;
-  mirror(webFolder, outputPath, webFolderName, options, stop, nullptr,
+  // Which copy stands for each file, as every run and job finds it: one
+  // under another letter case of its name counts.
+  std::shared_ptr<const DuplicateFolders> folders;
+  mirror(webFolder, outputPath, webFolderName, options, stop, &folders,
          [&](const WalkItem& item, const std::string& name, const std::string& counterpart,
              const std::string& relFolder) {
            // Visible files only: no link, no hidden file, no companion.
            if (!item.entry.isFile() || name.front() == '.') return;
+           if (struct stat st {}; ::lstat(folders->itemOf(relFolder + name).c_str(), &st) == 0)
+             return;
            if (held.path() != counterpart &&
                !platform::holdFolderWithin(output, counterpart, platform::OnTheWay::Found, held))
              return;
-           if (struct stat st {}; platform::entryIn(held, name, st)) return;
            // A copy the optimize run is to produce is dated apart from its
            // source, as the synchronize job dates it, so that a Date + Time
            // run takes it; every other copy keeps its source's date.

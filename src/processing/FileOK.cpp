@@ -38,8 +38,15 @@ int sinceDateNumber(const std::string& field) {
 
 namespace {
 
-std::string counterpartOf(const std::string& relPath, const Eligibility& rules) {
+// Where the file's copy would be written (its folder tells whether the
+// counterpart is located)...
+std::string placeOf(const std::string& relPath, const Eligibility& rules) {
   return inDuplicate(rules.duplicatePath, rules.duplicateFolders.get(), relPath);
+}
+
+// ... and the copy the duplicate holds of it now.
+std::string counterpartOf(const std::string& relPath, const Eligibility& rules) {
+  return counterpartIn(rules.duplicatePath, rules.duplicateFolders.get(), relPath);
 }
 
 // The decision on what is known of the file: whether its counterpart's
@@ -108,8 +115,7 @@ bool counterpartFolderExists(const std::string& counterpart) {
 
 bool OptimizeModule::FileOK(const std::string& path, const std::string& relPath,
                             const Eligibility& rules) {
-  return decide(path, relPath, rules, counterpartFolderExists(counterpartOf(relPath, rules)),
-                nullptr);
+  return decide(path, relPath, rules, counterpartFolderExists(placeOf(relPath, rules)), nullptr);
 }
 
 bool OptimizeModule::FileOK(const std::string& path, const std::string& relPath,
@@ -123,7 +129,7 @@ bool needsModified(const Eligibility& rules) {
 }
 
 bool CounterpartFolders::exist(const Eligibility& rules, const std::string& relPath) {
-  const std::string counterpart = counterpartOf(relPath, rules);
+  const std::string counterpart = placeOf(relPath, rules);
   if (counterpart.empty()) return false;
   const std::string folder = platform::parentPath(counterpart);
   if (folder != folder_ || folder_.empty()) {

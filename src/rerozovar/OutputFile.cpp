@@ -327,6 +327,10 @@ void WriteOutputFile(PageJob& job) {
   } else {
     if (!job.isImage) job.UseMacCode = DeclaresMacCode(job.text);
     job.observer.fileLabel(job.PageName);
+    // The copy that stands for the file under another letter case of its
+    // name is the one written over.
+    if (const platform::HeldFolder* folder = place->folder(false); folder && ofWebFolder)
+      at.takeOwnNameIn(*folder, rel);
     const AtOutput before = whatIsAt(*place);
     if (before == AtOutput::InTheWay) {
       markFailed(job, "a folder or other item of that name is in the way");

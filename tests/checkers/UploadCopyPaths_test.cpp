@@ -114,6 +114,60 @@ TEST(UploadCopyPaths, AFolderRenamedInCaseOnlyKeepsOneFolderInTheCopy) {
   }
 }
 
+// A page renamed in letter case only (index.html to Index.html) and then
+// edited: whatever takes the edit first, a Date + Time run, the run that
+// follows a synchronize job, or a run of either writer without smart
+// handling, finds the duplicate's index.html for its copy, writes the edit
+// there and gives it the page's name, so the copy to upload holds the
+// page once, edited; whether case is considered or not.
+TEST(UploadCopyPaths, AFileRenamedInCaseOnlyKeepsOneCopy) {
+  enum class First { DateTime, Synchronize, Optimize, CheckTags };
+  for (const bool considerCase : {false, true})
+    for (const First first : {First::DateTime, First::Synchronize, First::Optimize, First::CheckTags}) {
+      SCOPED_TRACE(std::string(considerCase ? "ConsiderCase on, " : "ConsiderCase off, ") +
+                   std::to_string(static_cast<int>(first)));
+      Site site;
+      const std::time_t made = std::time(nullptr) - 3600;
+      Site::setTime(site.file("Sites/Shop/index.html", kPage), made);
+      Settings settings = runSettings();
+      settings.set("ConsiderCase", considerCase);
+      settings.set("CheckAltAttributes", true);
+      settings.set("AddMissingAltAttributes", true);
+      Jobs jobs(site, settings);
+      jobs.run(DuplicateMode::Duplicate);
+      RunInput whole = webFolderRun(site, RunFunction::Optimize);
+
+      ASSERT_EQ(::rename((site.web + "index.html").c_str(), (site.web + "Index.html").c_str()), 0);
+      edit(site, "Index.html", "Edited  once. <img src=\"x.gif\">", made + 60);
+      WholeRunResult r;
+      switch (first) {
+        case First::DateTime:
+          whole.smartHandlingOn = true;
+          r = runWhole(site, settings, whole, nullptr, false);
+          break;
+        case First::Synchronize:
+          jobs.run(DuplicateMode::Synchronize);
+          EXPECT_NE(jobs.log.find("File to be optimized yet - Sites/Shop/Index.html"),
+                    std::string::npos)
+              << jobs.log;
+          whole.isDupSmartHandling = true;
+          r = runWhole(site, settings, whole, nullptr, false);
+          break;
+        case First::Optimize:
+          r = runWhole(site, settings, whole, nullptr, false);
+          break;
+        case First::CheckTags:
+          r = runWhole(site, settings, webFolderRun(site, RunFunction::CheckTags), nullptr, false);
+          break;
+      }
+      EXPECT_TRUE(hasRow(r, "Index.html"));
+      EXPECT_EQ(duplicateFiles(r), std::vector<std::string>{"Shop/Index.html"});
+      const std::string copy = r.duplicate["Shop/Index.html"];
+      EXPECT_NE(copy.find(first == First::CheckTags ? "alt=" : "Edited once."), std::string::npos)
+          << copy;
+    }
+}
+
 // A symbolic link inside the duplicate, where a folder of the web folder
 // belongs, leading out of the output folder or into the web folder itself:
 // an optimize run that brings in the duplicate's missing files (for an

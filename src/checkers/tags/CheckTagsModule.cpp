@@ -382,6 +382,13 @@ std::string CheckTagsModule::writeBack(std::string pageText, LineEnds ends,
 
   const std::string folder = platform::parentPath(out);
   if (!platform::isDirectory(folder)) observer.status("Updating your duplicate web folder directory");
+  // The copy that stands for the page under another letter case of its
+  // name is the one written over.
+  if (at.insideWebFolder(filePath) && !relPath.empty())
+    if (platform::HeldFolder held;
+        platform::holdFolderWithin(at.outputPath, folder, platform::OnTheWay::Found, held,
+                                   at.foldersWithin.get()))
+      at.takeOwnNameIn(held, relPath);
   // The duplicate gets the source's date, so a date comparison finds the
   // two alike.
   struct stat src {};
