@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <memory>
 
 #include "checkers/DuplicateJobs.h"
 #include "checkers/WholeRun.h"
@@ -45,6 +46,29 @@ std::vector<std::string> duplicateFiles(const WholeRunResult& r) {
   return out;
 }
 
+// The output folder of site on a FAT disk mounted for the test, which
+// ignores letter case, refuses some names Linux takes and keeps times to
+// two seconds; why() says what the machine lacks where it could not be.
+std::unique_ptr<CaseFreeDisk> outputOnFat(Site& site) {
+  site.folder("stick");
+  auto disk = std::make_unique<CaseFreeDisk>(site.root + "fat.img", site.root + "stick");
+  if (disk->why().empty()) {
+    site.output = site.root + "stick/Rerozovar Output/";
+    site.folder("stick/Rerozovar Output");
+  }
+  return disk;
+}
+
+// The settings of the letter-case tests: both functions write a page, the
+// tag check adding its picture's alt.
+Settings caseSettings(bool considerCase) {
+  Settings settings = runSettings();
+  settings.set("ConsiderCase", considerCase);
+  settings.set("CheckAltAttributes", true);
+  settings.set("AddMissingAltAttributes", true);
+  return settings;
+}
+
 // A page edited a little later than the copy was made.
 void edit(Site& site, const std::string& rel, const std::string& words, std::time_t when) {
   Site::setTime(site.file("Sites/Shop/" + rel, "<html><body><p>" + words + "</p></body></html>\n"),
@@ -65,10 +89,7 @@ TEST(UploadCopyPaths, AFolderRenamedInCaseOnlyKeepsOneFolderInTheCopy) {
     const std::time_t made = std::time(nullptr) - 3600;
     Site::setTime(site.file("Sites/Shop/index.html", kPage), made);
     Site::setTime(site.file("Sites/Shop/images/a.html", kPage), made);
-    Settings settings = runSettings();
-    settings.set("ConsiderCase", considerCase);
-    settings.set("CheckAltAttributes", true);
-    settings.set("AddMissingAltAttributes", true);
+    const Settings settings = caseSettings(considerCase);
     Jobs jobs(site, settings);
     jobs.run(DuplicateMode::Duplicate);
     RunInput whole = webFolderRun(site, RunFunction::Optimize);
@@ -129,10 +150,7 @@ TEST(UploadCopyPaths, AFileRenamedInCaseOnlyKeepsOneCopy) {
       Site site;
       const std::time_t made = std::time(nullptr) - 3600;
       Site::setTime(site.file("Sites/Shop/index.html", kPage), made);
-      Settings settings = runSettings();
-      settings.set("ConsiderCase", considerCase);
-      settings.set("CheckAltAttributes", true);
-      settings.set("AddMissingAltAttributes", true);
+      const Settings settings = caseSettings(considerCase);
       Jobs jobs(site, settings);
       jobs.run(DuplicateMode::Duplicate);
       RunInput whole = webFolderRun(site, RunFunction::Optimize);
@@ -336,11 +354,8 @@ TEST(UploadCopyPaths, ADuplicateThatIsALinkIsRefusedWithItsReason) {
 // until something new fails, and the runs write the rest of the copy.
 TEST(UploadCopyPaths, ANameTheDiskRefusesIsNamedOnceAndTheRestArrives) {
   Site site;
-  site.folder("stick");
-  CaseFreeDisk disk(site.root + "fat.img", site.root + "stick");
-  if (!disk.why().empty()) GTEST_SKIP() << disk.why();
-  site.output = site.root + "stick/Rerozovar Output/";
-  site.folder("stick/Rerozovar Output");
+  const auto disk = outputOnFat(site);
+  if (!disk->why().empty()) GTEST_SKIP() << disk->why();
   for (const char* f : {"index.html", "sub/a.html", "sub/what?.html", "sub/z.html"})
     site.file("Sites/Shop/" + std::string(f), kPage);
   Settings settings = runSettings();
@@ -379,11 +394,8 @@ TEST(UploadCopyPaths, ANameTheDiskRefusesIsNamedOnceAndTheRestArrives) {
 // what the first one alerted no later one alerts again.
 TEST(UploadCopyPaths, WhatAStartUpAlertedIsNotAlertedAgainWhileTheCopyStaysUnfinished) {
   Site site;
-  site.folder("stick");
-  CaseFreeDisk disk(site.root + "fat.img", site.root + "stick");
-  if (!disk.why().empty()) GTEST_SKIP() << disk.why();
-  site.output = site.root + "stick/Rerozovar Output/";
-  site.folder("stick/Rerozovar Output");
+  const auto disk = outputOnFat(site);
+  if (!disk->why().empty()) GTEST_SKIP() << disk->why();
   for (const char* f : {"index.html", "what?.html", "two\nlines.html", "private/a.html"})
     site.file("Sites/Shop/" + std::string(f), kPage);
   ListingFaults faults;
@@ -406,11 +418,8 @@ TEST(UploadCopyPaths, WhatAStartUpAlertedIsNotAlertedAgainWhileTheCopyStaysUnfin
 // job, one after the other, nor to a Date + Time run after them.
 TEST(UploadCopyPaths, OddSecondsOnAFatDiskAreNoChange) {
   Site site;
-  site.folder("stick");
-  CaseFreeDisk disk(site.root + "fat.img", site.root + "stick");
-  if (!disk.why().empty()) GTEST_SKIP() << disk.why();
-  site.output = site.root + "stick/Rerozovar Output/";
-  site.folder("stick/Rerozovar Output");
+  const auto disk = outputOnFat(site);
+  if (!disk->why().empty()) GTEST_SKIP() << disk->why();
   const std::time_t odd = (std::time(nullptr) - 3600) | 1;
   Site::setTime(site.file("Sites/Shop/index.html", kPage), odd);
   Site::setTime(site.file("Sites/Shop/prices.pdf", "%PDF-1.4"), odd);
