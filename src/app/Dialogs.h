@@ -21,7 +21,9 @@ enum class SafeChoice { Cancel, Action };
 // What Return gives. The action button where it changes none of the
 // user's files or only confirms the very change the user's own click just
 // asked for ("Reset", "Remove"); else the choice that changes none of them
-// (the duplicate against the original, "Save Log..." against "Clear").
+// (the duplicate against the original, "Save Log..." against "Clear"),
+// also where the question's own text advises against its action ("it is
+// recommended to cancel").
 enum class ReturnGives { Action, Cancel, Third };
 
 struct DialogRequest {

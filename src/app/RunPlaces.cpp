@@ -1,5 +1,7 @@
 #include "app/RunPlaces.h"
 
+#include <algorithm>
+
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
@@ -37,6 +39,13 @@ void takeOwnNameIn(const platform::HeldFolder& folder, const DuplicateFolders* f
 
 bool RunPlaces::ofWebFolder(std::string_view path, std::string_view relPath) const {
   return (scope == RunScope::WebFolder && !relPath.empty()) || insideWebFolder(path);
+}
+
+bool RunPlaces::keepsReferenceCopy(std::string_view relPath) const {
+  if (relPath.empty() || !relPath.starts_with(walkTop)) return false;
+  const std::string_view below = relPath.substr(walkTop.size());
+  const long long level = static_cast<long long>(std::count(below.begin(), below.end(), '/')) + 1;
+  return level <= static_cast<long long>(totalLevels) + 1;
 }
 
 std::string rowLabel(std::string_view webFolderName, bool ofWebFolder, std::string_view relPath,

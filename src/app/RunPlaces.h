@@ -90,9 +90,13 @@ struct RunPlaces {
   // The seconds the duplicate's disk keeps modification times to (2 on
   // FAT): dates are compared there as it keeps them.
   int timePrecision = 1;
-  // Folder levels the run's count met: reference copies are kept for files
-  // at most one level deeper.
+  // Folder levels the run's count met, from the folder its walk began in
+  // (walkTop); see keepsReferenceCopy.
   int totalLevels = 1;
+  // The folder the run's walk began in, below the web folder: "" for the
+  // web folder itself, else ending "/"; for a file handed on by itself (a
+  // dropped one), its own folder.
+  std::string walkTop;
   // The folders of the output and backup folders the run's files have
   // been found to be written inside (shared by the run's workers); none:
   // every write resolves its folder.
@@ -107,6 +111,14 @@ struct RunPlaces {
   // the web folder. Over the whole web folder every file with a path is;
   // otherwise a file that lies inside the web folder.
   bool ofWebFolder(std::string_view path, std::string_view relPath) const;
+
+  // Whether smart handling by file size keeps a reference copy of the
+  // file the run handed on with relPath (its path below the web folder;
+  // "" for a file of no web folder, which has none): a file of the walk
+  // at most one level deeper than the levels the count met, both counted
+  // from walkTop, so a walk that begins anywhere in the web folder keeps
+  // the copies of all its files.
+  bool keepsReferenceCopy(std::string_view relPath) const;
 
   // Where the item at relPath below the web folder lies in the duplicate
   // (trimora::inDuplicate): every writer of the duplicate asks here.

@@ -229,11 +229,13 @@ SaveResult SaveChanges(const SaveRequest& request, Dialogs& dialogs, bool& extra
     }
     case EditedFileKind::Original: {
       bool noThird = false;
+      // The question itself advises cancelling: a hurried Return cancels.
       if (!ConfirmModule::Confirm(dialogs, noThird,
-                                  "You are about to save the changes to the orignal file.\n"
+                                  "You are about to save the changes to the original file.\n"
                                   "If you don't have a backup copy, it is recommended to cancel "
                                   "and make a backup copy first.",
-                                  "", "Continue", "Cancel", static_cast<int>(DialogIcon::Caution))) {
+                                  "", "Continue", "Cancel", static_cast<int>(DialogIcon::Caution),
+                                  SafeChoice::Cancel, ReturnGives::Cancel)) {
         result.outcome = SaveOutcome::Cancelled;
         return result;
       }

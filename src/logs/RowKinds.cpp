@@ -6,7 +6,14 @@
 
 namespace trimora::logs {
 
-bool isHeading(std::string_view cell0) { return !cell0.empty() && cell0[0] == '-'; }
+bool isHeading(std::string_view cell0) {
+  // Every heading the run writes begins with "- " ("- Aborted by user -",
+  // "- LOG  ..."; "- " alone reads back trimmed as "-"); a history log's
+  // rule is dashes alone. A file's row may begin with "-" too: "-Shop/a.html"
+  // of a web folder "-Shop", "-new.html*" of a file of no web folder.
+  if (cell0.starts_with("- ")) return true;
+  return !cell0.empty() && cell0.find_first_not_of('-') == std::string_view::npos;
+}
 
 bool isSummary(std::string_view cell0) {
   return text::startsWithCI(cell0, "Original Total Size") ||

@@ -1,6 +1,8 @@
 #pragma once
 // The kinds of log row, told by the start of the first cell alone, letter
-// case ignored: a heading row begins with "-"; a summary row begins with
+// case ignored: a heading row begins with "- " (dash and blank) or is
+// dashes alone, so a file whose row begins with "-" (a web folder named
+// "-Shop") is a file row; a summary row begins with
 // "Original Total Size", "Orig. Total Size" or "Average load"; a blank row
 // has fewer than two characters; every other row names a file, an image
 // when the cell holds one of the image extensions anywhere.

@@ -24,8 +24,8 @@ RowCopy copyText(const std::vector<std::string>& cells, int columns, bool boldLi
 // The selected rows (indices in list order) as aligned plain text: cell 0,
 // blanks up to the common width plus four, cell 1 and, with three columns,
 // three blanks and cell 2; lines joined by LF, none at the end. The common
-// width is the first row's cell 0, raised by every cell 0 that does not
-// begin with "-"; widths count characters.
+// width is the first row's cell 0, raised by every cell 0 of a row that is
+// no heading (isHeading); widths count characters.
 std::string dragText(const std::vector<LogListRow>& rows, const std::vector<std::size_t>& selected,
                      int columns);
 

@@ -34,6 +34,7 @@ void FolderWalk::countAndWalk(const std::string& folder, const std::string& rel)
   RunContext& ctx = run_.ctx;
   ctx.totalWebFiles = 0;
   run_.setStatus("Preparing...");
+  run_.places().walkTop = rel;  // the count's levels begin here
   countFiles(folder, rel);
   if (ctx.totalWebFiles <= 0 || !platform::folderHasItems(folder)) return;
   run_.obs().progress(0, static_cast<long>(ctx.totalWebFiles));

@@ -118,6 +118,7 @@ struct Run::Impl {
     // 10. and 11. Totals and the log list.
     ctx().webSize = 0;
     state.places().totalLevels = 1;
+    state.places().walkTop.clear();
     ctx().clearRows();
     // 12. The function's own preparation (the link check lists the site's files).
     if (PerFileCall* c = state.call(); c && c->beginRun(ctx()) == FileOutcome::Stopped) {

@@ -108,7 +108,7 @@ class RunContext {
 
   // The log list of the run.
   // notice: a row that reports on the run rather than on a file (its
-  // cell 0 begins with "-"); notices are not written to the logs.
+  // cell 0 begins with "- "); notices are not written to the logs.
   void addRow(LogListRow row, bool notice = false) {
     observer.logRow(row);
     if (followRows) observer.scrollLogToEnd();

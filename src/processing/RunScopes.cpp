@@ -142,6 +142,8 @@ RunScopes::EntryEnd RunScopes::handOnEntry(const Entry& e) {
   if (e.owner.found) {
     folders_.switchTo(e.owner);
     level_ = e.relPath;
+    // A file handed on by itself is the top of its own walk.
+    run_.places().walkTop = e.relPath.substr(0, e.relPath.rfind('/') + 1);
   }
   if (runAborted_) return EntryEnd::Next;
   const std::uint64_t size =

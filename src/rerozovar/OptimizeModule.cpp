@@ -111,8 +111,11 @@ void runPage(PageJob& job, const std::string& sourceFile, std::string content,
   if (CheckReferenceCopy(job)) return;  // unchanged since the last run
 
   // The page's own line ends, as read (inserted code does not change them).
+  // A page without any takes the line breaks the steps put in as this
+  // system writes them: a lone CR ends no line here.
   job.windowsLineEnds = text::containsBytes(job.untouchedText, "\r\n");
-  job.unixLineEnds = !job.windowsLineEnds && job.untouchedText.find('\n') != std::string::npos;
+  job.unixLineEnds = !job.windowsLineEnds && (job.untouchedText.find('\n') != std::string::npos ||
+                                              job.untouchedText.find('\r') == std::string::npos);
   job.observer.fileLabel(job.settings.getBool("ShowFilePaths")
                              ? job.run.where().webFolderName + "/" + job.relPath
                              : job.PageName);
@@ -153,12 +156,14 @@ void runPage(PageJob& job, const std::string& sourceFile, std::string content,
     job.lengthBefore = job.lengthAsRead;
     job.lengthAfter = static_cast<long long>(job.text.size());
   }
-  // A page that is or came out empty is written as one return, which is
-  // not counted; a server page stays empty, since a byte it printed before
-  // the headers of the pages that include it would break them.
+  // A page that came out empty is written as one line end of its own kind,
+  // which is not counted; one that had none, as an empty page has, gets
+  // none. A server page stays empty, since a byte it printed before the
+  // headers of the pages that include it would break them.
   if (!job.isImage && !job.sourceUnread && job.text.empty() &&
-      !FileKinds::isServerPageName(job.PageName))
-    job.text.push_back('\r');
+      !FileKinds::isServerPageName(job.PageName) &&
+      job.untouchedText.find_first_of("\r\n") != std::string::npos)
+    job.text = job.windowsLineEnds ? "\r\n" : job.unixLineEnds ? "\n" : "\r";
   WriteOutputFile(job);
 }
 

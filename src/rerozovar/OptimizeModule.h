@@ -100,6 +100,10 @@ struct FinalFixupOptions {
   bool removeCommentsJS = false;
   // The classes whose elements keep their blank lines (sorted), or none.
   const std::vector<std::string>* keepSpaceClasses = nullptr;
+  // The page's scripts take its markup over as it stands: the repairs of
+  // its markup (blank lines, line breaks before objects, the blanks of
+  // two editor layouts) are not made.
+  bool hydrated = false;
 };
 std::string FinalFixups(std::string text, std::string_view pageName, const FinalFixupOptions& o);
 

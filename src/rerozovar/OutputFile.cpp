@@ -17,7 +17,6 @@
 #include "platform/ResourceFork.h"
 #include "rerozovar/OptimizeModule.h"
 #include "app/FileKinds.h"
-#include "text/Text.h"
 
 namespace trimora::OptimizeModule {
 
@@ -276,10 +275,10 @@ bool CheckReferenceCopy(PageJob& job) {
   if (!at.smartHandlingOn || at.scope == RunScope::File || !job.settings.getBool("FileSize"))
     return false;
   if (at.backupFolder.empty() || !platform::isDirectory(at.backupRoot)) return false;
+  // A file deeper than the walk met is neither compared nor copied.
+  if (!at.keepsReferenceCopy(job.relPath)) return false;
   const std::string rel = relativeOutputPath(job);
   if (!isSafeRelative(rel)) return false;
-  const long long level = static_cast<long long>(text::countFieldsBytes(rel, "/"));
-  if (level > at.totalLevels + 1) return false;  // deeper than the walk: neither compared nor copied
   const std::string ref = at.backupFolder + rel;
   // A link in the backup is no reference copy: the file is handled, and
   // its reference copy takes the link's place.

@@ -19,6 +19,7 @@
 #include "rerozovar/minify/MaskedText.h"
 #include "rerozovar/minify/OptimizeModule.h"
 #include "platform/Files.h"
+#include "rerozovar/steps/HydratedMarkup.h"
 #include "rerozovar/steps/KeepSpaceClasses.h"
 #include "rerozovar/steps/MarkupSteps.h"
 #include "settings/ExclusionList.h"
@@ -358,6 +359,12 @@ std::vector<std::string> keepSpaceClassesOf(const PageJob& job) {
 
 void SeparatePage(PageJob& job) {
   job.isSeparated = false;
+  // Read with the page's scripts still in it: some tell by their data. No
+  // script takes over an XML document (a feed, a site map), even one that
+  // carries a rendered page in its entries.
+  job.textWork.hydrated = !FileKinds::isScriptOrStyleName(job.PageName) &&
+                          !FileKinds::nameHas(job.PageName, ".xml") &&
+                          markup::markupIsHydrated(job.text);
   if (!NeedsSeparation(job.PageName, job.text)) return;
   // Read before the styles are cut out of the page.
   job.textWork.keepSpaceClasses = keepSpaceClassesOf(job);
@@ -367,7 +374,9 @@ void SeparatePage(PageJob& job) {
 }
 
 void RemoveWasteSpaceFromCopy(PageJob& job) {
-  if (!job.isSeparated || !job.isCorrupt() || !job.settings.getBool("RemoveSpace")) return;
+  if (!job.isSeparated || !job.isCorrupt() || !job.settings.getBool("RemoveSpace") ||
+      job.textWork.hydrated)
+    return;
   job.status("Removing waste white space", "Removing waste white space - please wait");
   job.untouchedText = markup::removeWasteSpaceFromCopy(job.untouchedText);
 }
@@ -595,11 +604,13 @@ std::string FinalFixups(std::string t, std::string_view name, const FinalFixupOp
     f = screenFixups(t);
   }
   const bool scriptPage = !o.separated && (nameHas(name, ".js") || nameHas(name, ".vbs"));
-  if (text::findBytes(t, "\r\r") != text::npos || text::findBytes(t, "\r \r") != text::npos)
+  if (!o.hydrated &&
+      (text::findBytes(t, "\r\r") != text::npos || text::findBytes(t, "\r \r") != text::npos))
     t = collapseBlankLines(std::move(t), scriptPage, o.keepSpaceClasses);
   if (!t.empty() && t.front() == CR) t.erase(0, 1);
   if (nameHas(name, ".php") && o.removeCommentsJS && RemoveEmptyHashCommentPairs(t, name))
     f = screenFixups(t);
+  if (o.hydrated) f.joined = f.bumper = f.navLayer = false;
   if (f.joined && !nameHas(name, ".js") && !nameHas(name, ".vbs") && !nameHas(name, ".asp") &&
       !nameHas(name, ".php")) {
     for (std::string_view p : kJoined) {
@@ -626,7 +637,7 @@ std::string FinalFixups(std::string t, std::string_view name, const FinalFixupOp
 void ApplyFinalFixups(PageJob& job) {
   const FinalFixupOptions o{job.isSeparated, job.windowsLineEnds, job.unixLineEnds,
                             job.settings.getBool("RemoveCommentsJS"),
-                            &job.textWork.keepSpaceClasses};
+                            &job.textWork.keepSpaceClasses, job.textWork.hydrated};
   job.text = FinalFixups(std::move(job.text), job.PageName, o);
   job.lengthAfter = static_cast<long long>(job.text.size());
 }

@@ -45,5 +45,33 @@ TEST(RunPlaces, InsideTheWebFolderIsWhereAPathLeads) {
   EXPECT_FALSE(at.insideWebFolder(t + "Shop/news/a.html"));
 }
 
+// The levels the count met and a file's level are both counted from the
+// folder the walk began in: a walk of a folder deep in the web folder
+// keeps the copies of its files.
+TEST(RunPlaces, ReferenceCopiesAreKeptForTheLevelsTheWalkMet) {
+  const struct {
+    const char* walkTop;
+    int totalLevels;
+    const char* relPath;
+    bool kept;
+  } cases[] = {
+      {"", 1, "a.html", true},
+      {"", 1, "news/a.html", true},
+      {"", 1, "news/2009/a.html", false},  // deeper than the count went
+      {"", 3, "news/2009/a.html", true},
+      {"a/b/", 1, "a/b/p.html", true},
+      {"a/b/", 1, "a/b/c/p.html", true},
+      {"a/b/", 1, "a/b/c/d/p.html", false},
+      {"a/b/", 5, "a/x.html", false},  // not of the walk
+      {"", 5, "", false},              // a file of no web folder
+  };
+  for (const auto& c : cases) {
+    RunPlaces at;
+    at.walkTop = c.walkTop;
+    at.totalLevels = c.totalLevels;
+    EXPECT_EQ(at.keepsReferenceCopy(c.relPath), c.kept) << c.walkTop << " " << c.relPath;
+  }
+}
+
 }  // namespace
 }  // namespace trimora

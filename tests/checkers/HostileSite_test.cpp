@@ -1053,7 +1053,7 @@ TEST(HostileSite, EmptyViewScriptsAndIncludedPartsStayEmpty) {
   for (const auto& duplicate : optimizedOnOneAndEight(site, s)) {
     EXPECT_EQ(duplicate.at("Shop/views/status.phtml"), "");
     EXPECT_EQ(duplicate.at("Shop/lib/header.inc"), "");
-    EXPECT_EQ(duplicate.at("Shop/blank.html"), "\r");  // a page of markup is one return
+    EXPECT_EQ(duplicate.at("Shop/blank.html"), "");  // nor does an empty page gain a line end
   }
 }
 

@@ -14,20 +14,13 @@ namespace {
 
 namespace it = images::testing;
 
-std::string picture(std::uint32_t width, std::uint32_t height) {
-  it::PngPicture p;
-  p.width = width, p.height = height, p.colorType = 0;
-  p.rows.assign(static_cast<std::size_t>(width) * height, 128);
-  return it::writePng(p);
-}
-
 TEST(PageOfElsewhere, GetsTheSizesOfThePicturesBesideIt) {
   testing::Site site;
   const std::string page = "<html><body><p>an   offer</p><img src=\"img/logo.png\"></body></html>";
   const std::string elsewhere = site.file("Downloads/offer.html", page);
-  site.file("Downloads/img/logo.png", picture(3, 4));
+  site.file("Downloads/img/logo.png", it::greyPng(3, 4));
   const std::string own = site.file("Sites/Shop/offer.html", page);
-  site.file("Sites/Shop/img/logo.png", picture(5, 6));
+  site.file("Sites/Shop/img/logo.png", it::greyPng(5, 6));
   Settings s = testing::runSettings();
   s.set("AddWHAttributesToOpt", true);
   s.set("AddMissingWHAttributes", true);

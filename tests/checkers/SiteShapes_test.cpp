@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "checkers/WholeRun.h"
+#include "logs/LogFiles.h"
+#include "logs/RowKinds.h"
+#include "logs/Selection.h"
 #include "rerozovar/OptimizeModule.h"
 #include "support/FileModesHold.h"
 #include "support/ListingFaults.h"
@@ -95,14 +98,14 @@ TEST(SiteShapes, EveryKindOfPageIsHandledAndNothingRightIsCalledAnError) {
       const LogListRow* row = rowOf(one, rel);
       return row ? row->cells.at(1) : std::string("<no row>");
     };
-    // Pages that rightly come to nothing: one return, their saving counted;
-    // a server page stays empty.
-    EXPECT_EQ(out("note.html"), "\r");
+    // Pages that rightly come to nothing: one line end of their own, if
+    // they had any, their saving counted; a server page stays empty.
+    EXPECT_EQ(out("note.html"), "");
     EXPECT_EQ(saved("note.html"), "    23");
-    EXPECT_EQ(out("js/blank.js"), "\r");
+    EXPECT_EQ(out("js/blank.js"), "\n");
     EXPECT_EQ(saved("js/blank.js"), "    17");
     EXPECT_EQ(out("empty.php"), "");
-    EXPECT_EQ(out("empty.html"), "\r");
+    EXPECT_EQ(out("empty.html"), "");
     EXPECT_NE(out("a.php3").find("track("), std::string::npos) << "handled as a page";
     // The inserted code does not count against what the page saved.
     const std::string page = testing::Site::read(h.site.web + "track.html");
@@ -155,6 +158,52 @@ TEST(SiteShapes, ItemsNotHandledHaveTheirRowsInWalkOrderNamedAsEveryRowAndTheEnd
     EXPECT_EQ(walked, (std::vector<std::string>{"Shop/a.html", "Shop/b/", "Shop/c.html",
                                                 "Shop/d/y.html", "Shop/d/y.html ", "Shop/e.html"}));
     EXPECT_EQ(r1.rows.back().cells.at(0), "- 2 items could not be handled: their rows say why -");
+  }
+}
+
+// A web folder whose name begins with "-": every row of its files, in the
+// log list and read back from the history log, is a file row the user can
+// view, and the run's headings and rules stay headings.
+TEST(SiteShapes, AWebFolderNamedWithADashHasFileRowsThatCanBeViewed) {
+  testing::Site site("Sites/-Shop");
+  site.file("Sites/-Shop/a.html", "<html><body><p>a   page</p><img src=\"x.png\"></body></html>\n");
+  site.file("Sites/-Shop/news/b.html", "<html><body><p>b   page</p><img src=\"x.png\"></body></html>\n");
+  Settings s = testing::runSettings();
+  s.set("CheckAltAttributes", true);
+  for (const RunFunction function : {RunFunction::Optimize, RunFunction::CheckTags}) {
+    SCOPED_TRACE(function == RunFunction::Optimize ? "optimize" : "check tags");
+    RunInput input = testing::webFolderRun(site, function);
+    input.webFolders = {{"-Shop", site.web}};
+    const auto r = testing::runWhole(site, s, input);
+    std::size_t fileRows = 0;
+    for (const auto& row : r.rows) {
+      if (!row.cells.at(0).starts_with("-Shop/")) {
+        EXPECT_FALSE(logs::isFileRow(row.cells.at(0))) << row.cells.at(0);  // the run's own
+        continue;
+      }
+      ++fileRows;
+      logs::SelectionInput selected;
+      selected.functionIndex = static_cast<int>(function);
+      selected.selectedCell0 = {row.cells.at(0)};
+      selected.selectedCell1 = {row.cells.at(1)};
+      const logs::SelectionOutcome seen = logs::selectionOutcome(selected);
+      EXPECT_TRUE(seen.deselect.empty()) << row.cells.at(0);
+      EXPECT_TRUE(seen.viewEnabled) << row.cells.at(0);
+    }
+    EXPECT_EQ(fileRows, 2u);
+    std::size_t files = 0, headings = 0;
+    for (const LogListRow& row : logs::historyRows(r.historyLog)) {
+      const std::string& cell0 = row.cells.at(0);
+      if (cell0.starts_with("-Shop/")) {
+        EXPECT_TRUE(logs::isFileRow(cell0)) << cell0;
+        ++files;
+      } else {
+        EXPECT_FALSE(logs::isFileRow(cell0)) << cell0;
+        if (logs::kindOf(cell0) == logs::RowKind::Heading) ++headings;
+      }
+    }
+    EXPECT_EQ(files, 2u) << r.historyLog;
+    EXPECT_EQ(headings, 2u) << r.historyLog;  // the block's header and its rule
   }
 }
 

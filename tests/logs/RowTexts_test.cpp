@@ -34,6 +34,25 @@ TEST(RowKinds, AfterAnOptimizeRun) {
   for (const auto& c : cases) EXPECT_EQ(kindOf(c.cell0), c.kind) << c.cell0;
 }
 
+// The run's headings begin with "- " (a history log's rule is dashes
+// alone); a file's row may begin with "-" of its own.
+TEST(RowKinds, HeadingsAreToldFromFilesNamedWithADash) {
+  struct Case { const char* cell0; RowKind kind; };
+  const Case cases[] = {
+      {"- ", RowKind::Heading},
+      {"- Aborted by user -", RowKind::Heading},
+      {"- Smart Handling is on. No files have been changed in size -", RowKind::Heading},
+      {"- LOG  05/12/24 - 10:00:00 -", RowKind::Heading},
+      {"-----------------------------------------------------", RowKind::Heading},
+      {"- Shop/news/a.html", RowKind::Heading},  // a File run's heading
+      {"-Shop/a.html", RowKind::File},
+      {"-Shop/logo.png", RowKind::Image},
+      {"-x.html*", RowKind::File},
+      {"--new.html*", RowKind::File},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kindOf(c.cell0), c.kind) << c.cell0;
+}
+
 TEST(RowCopy, TextsOfADoubleClick) {
   struct Case {
     std::vector<std::string> cells;

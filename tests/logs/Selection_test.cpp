@@ -37,6 +37,11 @@ TEST(Selection, OneRowTable) {
        true, true, kViewPage, true, false, true, true},
       {1, "x.html*", " Added 1 missing alt attribute", false, kHeadingOutput, true, true, true,
        kViewPage, true, true, false, true},
+      // A web folder or a file whose name begins with "-".
+      {0, "-Shop/a.html", "     2", false, kHeadingDuplicate, true, true, true, kViewPage, false,
+       false, false, false},
+      {0, "-x.html*", "     2", false, kHeadingOutput, true, true, true, kViewPage, false, true,
+       false, false},
       // Rows that name no file leave the selection.
       {0, "- MySite", "", false, kHeadingFile, false, false, false, kViewPage, true, false, false,
        false},

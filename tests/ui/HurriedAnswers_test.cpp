@@ -127,12 +127,14 @@ TEST(HurriedAnswers, NoKeyChangesAFileTheClickDidNotAskToChange) {
          prefs.findChild<QPushButton*>("OpenOptimizedFile")->click();
        },
        [](World& w) { return World::read(w.web("A") + "index.html") != kPage; }, false},
+      // The question advises cancelling to make a backup first: Return
+      // cancels.
       {"save the web folder's own page",
        [](World& w, HurriedUser&) {
          w.editChanged(w.web("A") + "index.html", EditedFileKind::Original);
          w.actions.action("FileSave", MenuBarKind::CodeEditor)->trigger();
        },
-       [](World& w) { return World::read(w.web("A") + "index.html") != kPage; }, true},
+       [](World& w) { return World::read(w.web("A") + "index.html") != kPage; }, false},
       // Return writes the duplicate, the program's own copy.
       {"save a page of the duplicate: the original or the duplicate",
        [](World& w, HurriedUser&) {
@@ -226,6 +228,11 @@ TEST(HurriedAnswers, NoKeyChangesAFileTheClickDidNotAskToChange) {
          viewer->browser()->HelpButton->click();
        },
        &World::websChanged, false},
+      // The notice has a "Don't show this message again." box.
+      {"open the history log in the text editor",
+       [](World& w, HurriedUser&) { w.actions.action("FileOpenLogwithTextEdit")->trigger(); },
+       [](World& w) { return World::websChanged(w) || w.window->state().DontShowTextEditLogMsg; },
+       false},
       {"optimize at once what a synchronize left",
        [](World& w, HurriedUser&) {
          World::write(w.web("A") + "new.html", kPage);
@@ -244,6 +251,8 @@ TEST(HurriedAnswers, NoKeyChangesAFileTheClickDidNotAskToChange) {
                                        << (QApplication::activeModalWidget() != nullptr);
       EXPECT_EQ(q.changed(w), key == Hurry::Return && q.returnChanges)
           << user.seen.join(" | ").toStdString();
+      EXPECT_TRUE(user.notOnDefault.isEmpty())
+          << "the keyboard did not start on the default button: " << user.notOnDefault.join(" | ").toStdString();
     }
   }
 }

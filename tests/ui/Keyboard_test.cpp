@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -19,6 +20,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <functional>
 #include <ostream>
 
 #include <map>
@@ -30,6 +32,10 @@
 #include "settings/SmartHandling.h"
 #include "ui/Mnemonics.h"
 #include "ui/TestServices.h"
+#include "ui/guidance/AboutTMR.h"
+#include "ui/guidance/Guidance.h"
+#include "ui/main/BrokenLinksPart.h"
+#include "ui/main/FindPart.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
@@ -163,6 +169,124 @@ TEST_F(KeyboardTest, EveryMnemonicOfAWindowIsItsOwn) {
   window->setAdvancedControls(true);
   EXPECT_EQ(clashes(window.get()), QStringList());
   EXPECT_EQ(clashes(&prefs()), QStringList());
+}
+
+// Ctrl+Q quits from every window, those whose bar has no Quit and those
+// without a bar; the small windows start with the keyboard on their
+// default button, or in the field to type in.
+TEST_F(KeyboardTest, CtrlQQuitsFromEveryWindowAndTheSmallOnesStartOnTheirDefaultButton) {
+  int quits = 0;
+  t.actions.setHandler("FileQuit", [&] { ++quits; });
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  Guidance guidance(t.services);
+  guidance.setParentWindow(window.get());
+  struct Shown {
+    const char* what;
+    std::function<QWidget*()> show;
+    const char* keyboard;  // where the keyboard starts
+  };
+  const Shown windows[] = {
+      {"Preferences",
+       [&]() -> QWidget* {
+         prefs().showPrefs(0);
+         return &prefs();
+       },
+       "SavePrefButton"},
+      {"About",
+       [&]() -> QWidget* {
+         guidance.showAbout();
+         return guidance.aboutWindow();
+       },
+       "CloseButton1"},
+      {"the broken-links notice",
+       [&]() -> QWidget* {
+         window->part<BrokenLinksPart>()->showBrokenLinksAdvice();
+         return window->part<BrokenLinksPart>()->notice();
+       },
+       "OKBrokenLinks"},
+      {"Find",
+       [&]() -> QWidget* {
+         window->part<FindPart>()->EditFind();
+         return QApplication::activeModalWidget();
+       },
+       "FindText"},
+  };
+  for (const Shown& w : windows) {
+    SCOPED_TRACE(w.what);
+    QWidget* shown = w.show();
+    ASSERT_TRUE(shown);
+    shown->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == shown; }))
+        << nameOf(QApplication::focusWidget()).toStdString();
+    EXPECT_EQ(nameOf(QApplication::focusWidget()).toStdString(), w.keyboard);
+    const int before = quits;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, before + 1);
+    if (shown == &prefs()) prefs().cancel();
+    shown->close();
+    QCoreApplication::processEvents();
+  }
+}
+
+// Return on a notice's "Don't show this message again." box answers the
+// notice and leaves the box as it was, whatever the theme's buttons do with
+// Return; Space ticks it.
+TEST_F(KeyboardTest, ReturnOnANoticesCheckBoxAnswersAndNeverTicksIt) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  t.actions.action("FileOpenLogwithTextEdit")->trigger();
+  auto* notice = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  ASSERT_TRUE(notice);
+  auto* box = notice->findChild<QCheckBox*>("DontShowMsg1");
+  box->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(box, Qt::Key_Space);
+  ASSERT_TRUE(box->isChecked());
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(notice->result(), QDialog::Accepted);
+  EXPECT_TRUE(t.dialogs.lastMessage().starts_with("Could not find the file")) << "OK: the log is looked for";
+}
+
+// Home and End (with Ctrl or without) go to the first and the last row
+// that names a file; Space selects a row also before an arrow key made one
+// current.
+TEST_F(KeyboardTest, TheLogListTakesHomeEndAndSpaceAsAList) {
+  LogListPart* part = window->part<LogListPart>();
+  part->appendRows({{{"", "", ""}, ""},
+                    {{"- Optimized Files", "", ""}, ""},
+                    {{"Site/a.html", "  1200", " 12"}, ""},
+                    {{"Site/b.css", "   340", " 8"}, ""},
+                    {{" ", "", ""}, ""},
+                    {{"Average load and display time of your site is 35% faster", "", ""}, ""}});
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTableView* list = c().LogList;
+  list->setFocus();
+  const auto selected = [&] {
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    return rows.size() == 1 ? rows.front().row() : -1;
+  };
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int row;
+  } presses[] = {{Qt::Key_End, Qt::NoModifier, 3},
+                 {Qt::Key_Home, Qt::ControlModifier, 2},
+                 {Qt::Key_End, Qt::ControlModifier, 3},
+                 {Qt::Key_Home, Qt::NoModifier, 2}};
+  for (const auto& p : presses) {
+    QTest::keyClick(list, p.key, p.mods);
+    EXPECT_EQ(selected(), p.row) << QKeySequence(p.mods | p.key).toString().toStdString();
+  }
+
+  // A list of one row, its rows come after the list took the focus.
+  part->clearRows();
+  part->appendRows({{{"Site/a.html", "  1200", " 12"}, ""}});
+  ASSERT_TRUE(list->hasFocus());
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_EQ(selected(), 0);
 }
 
 TEST_F(KeyboardTest, F1OpensTheManualAndPreferencesHasTheDesktopsKey) {

@@ -107,10 +107,15 @@ TEST_F(LogListTest, DoubleClickCopiesTheRowOrTheLink) {
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
   };
+  const auto laidOut = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); };
+  laidOut();
+  const QRect listBefore = list->geometry();
   doubleClick(1);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "File:  a.html\nBytes Saved:  1200\nPercentage Saved:  12%");
   EXPECT_TRUE(c().LogLineCopied->isVisible());
   EXPECT_EQ(c().LogLineCopied->text(), "Log Line Copied");
+  laidOut();
+  EXPECT_EQ(list->geometry(), listBefore) << "the label above the list moves nothing";
 
   // A link check's bold row: its first link.
   window->part<LogListPart>()->clearRows();
@@ -128,6 +133,8 @@ TEST_F(LogListTest, DoubleClickCopiesTheRowOrTheLink) {
   EXPECT_EQ(hide.interval(), 3000);
   hide.start(20);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !c().LogLineCopied->isVisible(); }, 4000));
+  laidOut();
+  EXPECT_EQ(list->geometry(), listBefore);
 }
 
 TEST_F(LogListTest, SelectionNamesThePlaceAndSetsTheViewButtons) {

@@ -1,9 +1,10 @@
 // Small screens, large fonts and dark themes: the main window and the
-// preferences window fit 1024×600 and, in a font half as large again (a
-// 144 dpi desktop), 1366×768, with every control below the log and Save and
-// Cancel shown; a window placed off the screens comes back; a maximized
-// main window comes back maximized; the design's colours stay readable on a
-// dark palette.
+// preferences window fit 1024×600 and, in a font half as large again,
+// 1366×768, with every control below the log and Save and Cancel shown; on
+// a 1024×600 screen at 144 dpi the main window, the manual and the quick
+// start open whole, the log with five rows; a window placed off the
+// screens comes back; a maximized main window comes back maximized; the
+// design's colours stay readable on a dark palette.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -26,6 +30,9 @@
 #include "ui/app/ElidedLabel.h"
 #include "ui/app/Fonts.h"
 #include "ui/app/ScreenFit.h"
+#include "ui/guidance/Guidance.h"
+#include "ui/guidance/ManualWindow.h"
+#include "ui/guidance/QuickStart.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
@@ -67,6 +74,29 @@ bool inside(const QWidget* w, const QWidget* window) {
   return w->isVisibleTo(window) && window->rect().contains(r);
 }
 
+void settle() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// Five rows of the log in sight at least, and every control below it
+// whole, where the lower part scrolls once it is scrolled to: never cut at
+// the window's side.
+void expectLogAndControlsWhole(MainWindow& window) {
+  const MainWindowControls& c = window.controls();
+  EXPECT_GE(c.LogList->viewport()->height() / c.LogList->verticalHeader()->defaultSectionSize(), 5)
+      << "rows of the log in sight";
+  QWidget* const below[] = {c.StopProcessButton, c.HideButton,      c.SelectButton, c.FunctionButton,
+                            c.CurrentWebFolderMenu, c.HelpWindowInfo, c.OutputPathString, c.ViewButton,
+                            c.ViewCodeButton,    c.PrefButton,      c.doRecursive,  c.Hints};
+  for (QWidget* w : below) {
+    if (!w->isVisibleTo(&window)) continue;  // Recursive, with the advanced settings only
+    c.lowerArea->ensureWidgetVisible(w, 0, 0);
+    settle();
+    EXPECT_TRUE(inside(w, &window)) << w->objectName().toStdString();
+    EXPECT_TRUE(inside(w, c.lowerArea->viewport())) << w->objectName().toStdString();
+  }
+}
+
 class ScreenFitTest : public ::testing::Test {
  protected:
   void SetUp() override { testApp(); }
@@ -75,9 +105,6 @@ class ScreenFitTest : public ::testing::Test {
     window = std::make_unique<MainWindow>(t.services);
     window->open();
     window->controls().Hints->show();  // as the start-up does
-  }
-  static void settle() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
   // The main window shown with the optimize function's columns laid out.
   QHeaderView* shownLogHeader() {
@@ -93,13 +120,16 @@ class ScreenFitTest : public ::testing::Test {
   std::unique_ptr<MainWindow> window;
 };
 
-TEST_F(ScreenFitTest, TheMainWindowFitsSmallScreensInLargeFontsWithItsLogGivingUpHeight) {
+// A 1024×600 screen at 144 dpi, which scales the windows themselves:
+// SmallScreen below.
+TEST_F(ScreenFitTest, TheMainWindowFitsSmallScreensInLargeFontsWithFiveRowsOfItsLogAtLeast) {
   struct Screen {
     double font;
     QSize screen;
   } screens[] = {{1.0, {1024, 600}}, {1.5, {1366, 768}}};
   for (const Screen& s : screens) {
-    SCOPED_TRACE(s.font);
+    SCOPED_TRACE(std::to_string(s.screen.width()) + "x" + std::to_string(s.screen.height()) + " font " +
+                 std::to_string(s.font));
     ScaledFont font(s.font);
     mainWindow();
     window->setAdvancedControls(true);
@@ -113,13 +143,7 @@ TEST_F(ScreenFitTest, TheMainWindowFitsSmallScreensInLargeFontsWithItsLogGivingU
 
     window->resize(std::max(least.width(), MainWindow::kDesignWidth), room.height());
     settle();
-    const MainWindowControls& c = window->controls();
-    const QWidget* below[] = {c.StopProcessButton, c.SelectButton,    c.FunctionButton, c.CurrentWebFolderMenu,
-                              c.HelpWindowInfo,    c.OutputPathString, c.ViewButton,     c.ViewCodeButton,
-                              c.PrefButton,        c.doRecursive};
-    for (const QWidget* w : below)
-      EXPECT_TRUE(inside(w, window.get())) << w->objectName().toStdString();
-    EXPECT_GE(c.LogList->height(), 3 * c.LogList->verticalHeader()->defaultSectionSize());
+    expectLogAndControlsWhole(*window);
     window.reset();
   }
 }
@@ -251,6 +275,60 @@ TEST_F(ScreenFitTest, TheWindowsTextsAndFieldsReadOnADarkPalette) {
   EXPECT_EQ(window->controls().Hints->palette().color(QPalette::WindowText), QColor(0, 0, 100));
   auto* lightField = window->part<PreferencesPart>()->prefs().findChild<QLineEdit*>("CurrentSite");
   EXPECT_EQ(lightField->palette().color(QPalette::Base), QColor(0xE5, 0xE5, 0xE5));
+}
+
+// The windows on the screen they open on, each with its frame on the
+// screen and its controls whole, the log with five rows at least. Run on
+// the test screen, and once more on a screen of 1024×600 at 144 dpi less a
+// desktop's title bar of 24 pixels (683×384 at that scale; the offscreen
+// platform configured by tests/fixtures/screens, tests/ui/CMakeLists.txt).
+class SmallScreen : public ::testing::Test {
+ protected:
+  void SetUp() override { testApp(); }
+  // The screen's free area, and whether it is the small one.
+  static QRect screen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+  static bool small() { return screen().height() < 500; }
+  // Shown, with the frame the platform puts around it on the screen.
+  static void shownWhole(QWidget* w) {
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    settle();
+    EXPECT_TRUE(screen().contains(w->frameGeometry()))
+        << w->objectName().toStdString() << " at " << w->frameGeometry().y() << " of " << screen().height();
+  }
+
+  TestServices t;
+  std::unique_ptr<QObject> fitter{fitWindowsToScreens(testApp())};
+};
+
+TEST_F(SmallScreen, TheMainWindowOpensWholeWithFiveRowsOfItsLog) {
+  t.state.RerozovarOutputPath = "/home/me/Rerozovar Output/";
+  MainWindow window(t.services);
+  window.open();
+  window.controls().Hints->show();  // as the start-up does
+  shownWhole(&window);
+  expectLogAndControlsWhole(window);
+  EXPECT_EQ(window.controls().lowerArea->verticalScrollBar()->isVisible(), small())
+      << "the lower part scrolls only where five rows of the log leave it too little room";
+  // A file's code in the log area keeps the log's room.
+  QPlainTextEdit* code = window.controls().CodeField;
+  window.setCodeFieldText(QString(40, QLatin1Char('\n')), CodeFieldKind::PageCode);
+  window.controls().LogList->hide();
+  code->show();
+  settle();
+  EXPECT_GE(code->height(), window.controls().LogList->minimumHeight());
+}
+
+TEST_F(SmallScreen, TheManualAndTheQuickStartOpenWhole) {
+  Guidance guidance(t.services);
+  guidance.showManual();
+  shownWhole(guidance.manualWindow());
+  for (const char* name : {"Manual", "CloseManual", "FindString"})
+    EXPECT_TRUE(inside(guidance.manualWindow()->findChild<QWidget*>(name), guidance.manualWindow())) << name;
+  guidance.showQuickStart();
+  shownWhole(guidance.quickStart());
+  for (const char* name : {"theText", "PushButton1", "PushButton2"})
+    EXPECT_TRUE(inside(guidance.quickStart()->findChild<QWidget*>(name), guidance.quickStart())) << name;
 }
 
 }  // namespace

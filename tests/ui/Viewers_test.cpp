@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -245,6 +246,38 @@ TEST_F(ViewersTest, TheEditMenuActsOnTheViewerAndEscapeClosesIt) {
   t.actions.action("EditCopy")->trigger();
   EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(40, 30));
   QTest::keyClick(images, Qt::Key_Escape);
+  EXPECT_FALSE(images->isVisible());
+}
+
+// The keyboard starts on Close, the default button, and Return presses
+// it wherever the page or the picture does not take the key; a focused
+// Help takes Return for itself.
+TEST_F(ViewersTest, ReturnPressesCloseUnlessAButtonTakesIt) {
+  const auto keyboardIn = [](QWidget* window) {
+    return QTest::qWaitFor(
+        [&] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == window; });
+  };
+  viewPage();
+  BrowserWindow* b = part->browser();
+  ASSERT_TRUE(b && keyboardIn(b));
+  EXPECT_EQ(QApplication::focusWidget(), b->PushButton1);
+  view()->setFocusPolicy(Qt::StrongFocus);  // as the engine's view takes it
+  view()->setFocus();
+  QTest::keyClick(view(), Qt::Key_Return);
+  EXPECT_FALSE(b->isVisible());
+
+  part->viewFile({png("p.png", 40, 30), "Rerozovar Output/Site/p.png", true});
+  ImageWindow* images = part->images();
+  ASSERT_TRUE(images && keyboardIn(images));
+  EXPECT_EQ(QApplication::focusWidget(), images->PushButton1);
+  images->HelpButton->setFocus();
+  t.dialogs.answer(DialogButton::Action);  // its "Cancel"
+  QTest::keyClick(images->HelpButton, Qt::Key_Return);
+  EXPECT_EQ(t.dialogs.count(), 1u);
+  EXPECT_TRUE(t.dialogs.lastMessage().starts_with("If the image did not load"));
+  EXPECT_TRUE(images->isVisible());
+  images->ImageViewer->setFocus();
+  QTest::keyClick(images->ImageViewer, Qt::Key_Return);
   EXPECT_FALSE(images->isVisible());
 }
 

@@ -9,12 +9,15 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
@@ -30,9 +33,11 @@
 #include "ui/TestServices.h"
 #include "ui/ThreadlessJobRunner.h"
 #include "ui/app/ElidedLabel.h"
+#include "ui/app/ScreenFit.h"
 #include "ui/main/LogListPart.h"
 #include "ui/main/FirstRunWizard.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/OpenDocumentsPart.h"
 #include "ui/main/QuitPart.h"
 #include "ui/main/StartupPart.h"
 
@@ -64,6 +69,8 @@ class WelcomeTestWith : public ::testing::Test {
     ASSERT_EQ(runStartup(root + "config/Trimora/", root + "share/Trimora/", t.state, t.dialogs), StartupOutcome::Run);
     t.state.homeFolder = root;
 
+    // As the program fits every window to its screen.
+    fitter.reset(fitWindowsToScreens(testApp()));
     main = std::make_unique<MainWindow>(t.services);
     main->open();
     firstRun.show = [this] {
@@ -118,6 +125,7 @@ class WelcomeTestWith : public ::testing::Test {
     void showWizard() override { show(); }
   } firstRun;
   TestServicesWith<ScriptedDialogs, Jobs> t;
+  std::unique_ptr<QObject> fitter;
   std::string root;
   testing::ScopedEnv home;  // the user's Sites and Documents folders are in root
   std::string sites, shop, prefsFile;
@@ -284,6 +292,112 @@ TEST_F(WelcomeTest, EveryMnemonicOfEachPageIsItsOwn) {
   click("NextButton");
   EXPECT_EQ(named<QPushButton>("NextButton")->text(), "F&inish");
   EXPECT_EQ(clashes(wizard), QStringList()) << "F&inish beside the &File menu";
+}
+
+// The keyboard alone: it starts on Next; each press of Return is one
+// action whatever the platform theme does at the key's release (a theme
+// whose buttons take Return presses a button again there if it is still
+// down), a focused button takes Return for itself, and Escape and F1 do
+// what they do in every window.
+TEST_F(WelcomeTest, EachKeyPressDoesOneThingAndTheKeyboardStartsOnNext) {
+  int manuals = 0;
+  t.actions.setHandler("HelpShowManual", [&] { ++manuals; });
+  QSignalSpy quit(wizard.data(), &Welcome::quitRequested);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+  auto* next = named<QPushButton>("NextButton");
+  EXPECT_EQ(QApplication::focusWidget(), next);
+
+  t.files.answer({shop});
+  QTest::keyPress(next, Qt::Key_Return);
+  EXPECT_FALSE(next->isDown()) << "left down, the release would press it again";
+  QTest::keyRelease(next, Qt::Key_Return);
+  QTest::qWait(250);  // longer than an animated click lasts
+  EXPECT_EQ(t.files.requests.size(), 1u) << "one folder chooser";
+  EXPECT_EQ(wizard->page(), 1);
+
+  // On Browse, Return browses (cancelled: the page stays).
+  auto* browse = named<QPushButton>("BrowseButton");
+  browse->setFocus(Qt::TabFocusReason);
+  t.files.answer({});
+  QTest::keyClick(browse, Qt::Key_Return);
+  ASSERT_EQ(t.files.requests.size(), 2u);
+  EXPECT_EQ(t.files.requests.back().prompt, "Choose a folder to hold the Rerozovar Output folder:");
+  EXPECT_EQ(wizard->page(), 1);
+  // Where no control takes it, Return presses Next: once.
+  QTest::keyClick(wizard, Qt::Key_Return);
+  EXPECT_EQ(wizard->page(), 2);
+  EXPECT_EQ(t.files.requests.size(), 2u);
+
+  // On a radio button Return presses Next too, and never turns the button
+  // on or off (Space does).
+  QTest::keyClick(wizard, Qt::Key_Return);
+  ASSERT_EQ(wizard->page(), 3);
+  auto* dialup = named<QRadioButton>("RadioButton2");
+  dialup->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(dialup, Qt::Key_Return);
+  EXPECT_FALSE(dialup->isChecked());
+  EXPECT_EQ(t.dialogs.lastMessage(), "Please select your Internet connection method.");
+  QTest::keyClick(dialup, Qt::Key_Space);
+  ASSERT_TRUE(dialup->isChecked());
+  QTest::keyClick(dialup, Qt::Key_Return);
+  EXPECT_EQ(wizard->page(), 4);
+
+  QTest::keyClick(wizard, Qt::Key_F1);
+  EXPECT_EQ(manuals, 1);
+  EXPECT_TRUE(t.actions.action("HelpShowManual")->isEnabled()) << "Help › Manual as well";
+  QTest::keyClick(wizard, Qt::Key_Escape);
+  EXPECT_EQ(quit.count(), 0) << "as the close box does: Quit is off on the summary";
+  click("BackButton");
+  QTest::keyClick(wizard, Qt::Key_Escape);
+  EXPECT_EQ(quit.count(), 1);
+}
+
+// A later start while the wizard shows brings the wizard back, minimized
+// or not; the main window stays hidden behind it.
+TEST_F(WelcomeTest, ALaterStartBringsTheMinimizedWizardBack) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+  wizard->setWindowState(Qt::WindowMinimized);
+  ASSERT_TRUE(wizard->isMinimized());
+  main->part<OpenDocumentsPart>()->open({}, true);
+  EXPECT_FALSE(wizard->isMinimized());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(wizard));
+  EXPECT_FALSE(main->isVisible());
+}
+
+// Run on a screen of 1024×600 at 144 dpi as well (SmallScreen in
+// ScreenFit_test): each page's texts whole, the summary's last line and
+// the exit text too.
+TEST_F(WelcomeTest, EveryPageShowsItsTextsWholeOnItsScreen) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+  const QRect screen = wizard->screen()->availableGeometry();
+  const auto whole = [&] {
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen.contains(wizard->frameGeometry())) << step();
+    QWidget* page = named<QStackedWidget>("PagePanel1")->currentWidget();
+    for (QLabel* l : page->findChildren<QLabel*>()) {
+      if (!l->isVisibleTo(wizard) || l->text().isEmpty()) continue;
+      const QRect r(l->mapTo(wizard, QPoint(0, 0)), l->size());
+      EXPECT_TRUE(wizard->rect().contains(r)) << l->objectName().toStdString() << ", " << step();
+      EXPECT_GE(l->height(), l->heightForWidth(l->width())) << l->objectName().toStdString() << ", " << step();
+    }
+    for (const char* b : {"NextButton", "QuitButton"}) {
+      const QWidget* w = named(b);
+      EXPECT_TRUE(wizard->rect().contains(QRect(w->mapTo(wizard, QPoint(0, 0)), w->size()))) << b;
+    }
+  };
+  whole();
+  chooseWebFolder(shop);
+  whole();
+  click("NextButton");
+  whole();
+  click("NextButton");
+  choose("RadioButton2");  // with the dial-up note
+  whole();
+  click("NextButton");
+  ASSERT_EQ(wizard->page(), 4);
+  EXPECT_TRUE(textOf("Settings").endsWith("Internet connection: Dialup"));
+  EXPECT_TRUE(textOf("ExitWizard").endsWith("will be duplicated."));
+  whole();
 }
 
 TEST_F(WelcomeTest, TheHeadingIsWholeWithAMarginAtEachSide) {

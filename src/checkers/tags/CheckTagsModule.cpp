@@ -155,23 +155,30 @@ std::string CheckTagsModule::withLastServerBlockClosed(std::string text, std::st
 }
 
 // Smart handling by file size: true when the reference copy has the page's
-// length (the page is then not checked); otherwise the copy is renewed.
-bool CheckTagsModule::unchangedBySize(const std::string& filePath, std::string_view content,
-                                      std::string_view relPath, const Settings& settings) {
+// length (the page is then not checked); otherwise where the copy is to be
+// renewed once the page is checked goes into reference.
+bool CheckTagsModule::unchangedBySize(const std::string& filePath, std::string_view relPath,
+                                      const Settings& settings, std::string& reference) const {
   const RunPlaces& at = where();
   if (!at.smartHandlingOn || at.scope == RunScope::File || !settings.getBool("FileSize") ||
-      at.backupFolder.empty() || relPath.empty())
+      at.backupFolder.empty() || !at.keepsReferenceCopy(relPath))
     return false;
-  const long depth = static_cast<long>(text::countFieldsBytes(relPath, "/")) - 1;
-  if (depth > at.totalLevels) return false;  // deeper than the walk knows: no reference
-  const std::string reference = at.backupFolder + std::string(relPath);
+  const std::string copy = at.backupFolder + std::string(relPath);
   struct stat page {}, ref {};
   if (::stat(filePath.c_str(), &page) != 0) return false;
-  if (::stat(reference.c_str(), &ref) == 0 && S_ISREG(ref.st_mode) && ref.st_size == page.st_size)
+  // A link in the backup is no reference copy (its target's size says
+  // nothing): the page is checked and its reference copy takes its place.
+  if (::lstat(copy.c_str(), &ref) == 0 && S_ISREG(ref.st_mode) && ref.st_size == page.st_size)
     return true;
-  // A copy that cannot be made is no reason to skip the page; the next run compares again.
-  platform::writeFileWithin(at.backupRoot, reference, content, at.foldersWithin.get());
+  reference = copy;
   return false;
+}
+
+void renewReferenceCopy(const RunPlaces& at, const std::string& reference,
+                        std::string_view content) {
+  if (reference.empty()) return;
+  // A copy that cannot be made is compared again next run.
+  platform::writeFileWithin(at.backupRoot, reference, content, at.foldersWithin.get());
 }
 
 TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::string_view content,
@@ -195,7 +202,7 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
     pageName_ = std::string(text::trim(pageName_));
     if (stop.stop_requested()) return result;
 
-    if (unchangedBySize(filePath, content, relPath, settings)) return result;
+    if (unchangedBySize(filePath, relPath, settings, result.referenceCopy)) return result;
 
     // A page in UTF-16 or in a set that shifts by escapes holds the bytes of
     // "<", ">" and quotes inside its characters: it is checked as the UTF-8
@@ -338,6 +345,10 @@ TagCheckResult CheckTagsModule::CheckTags(const std::string& filePath, std::stri
     result.errorMessage = "unknown error";
   }
 
+  // The reference copy is renewed only for a page checked to its end (and
+  // written, when it was to be): one that failed is checked again next run.
+  if (result.unexpectedError || !failure.empty() || !result.widthHeightError.empty())
+    result.referenceCopy.clear();
   std::vector<std::string> rows;
   for (auto& m : messages)
     if (!m.added || result.written) rows.push_back(std::move(m.text));

@@ -4,9 +4,10 @@
 // every eligible page with CheckTags. One call:
 //
 //  1. names the page, applies smart handling by file size (reference copies
-//     in "Trimora Backup"), the exclusion rules and the "$__FILE__=__FILE__;"
-//     rule, reads the charset, turns line ends into CR and tells whether
-//     the page is HTML-like;
+//     in "Trimora Backup", renewed by the caller once the page is checked
+//     and written: TagCheckResult::referenceCopy), the exclusion rules and
+//     the "$__FILE__=__FILE__;" rule, reads the charset, turns line ends
+//     into CR and tells whether the page is HTML-like;
 //  2. cuts the protected blocks out and counts unbalanced tags (TagCount.h);
 //     the counting sees the page with its script starts moved onto lines of
 //     their own (scriptPrePass), the completion and the written page do not:
@@ -59,6 +60,10 @@ struct TagCheckResult {
   bool written = false;   // the completed page was written
   bool notWritten = false;  // it was to be written but could not be (a row says why)
   std::string outputPath; // where it was (or would have been) written
+  // Smart handling by file size: the page's reference copy, to be renewed
+  // with the page as read (renewReferenceCopy) once its results count; ""
+  // when it keeps its copy, or failed and is to be checked again next run.
+  std::string referenceCopy;
   std::vector<LogListRow> rows;
   // The width and height completion ended early (the page's other checks
   // went on): the run shows kWidthHeightError with this as the detail.
@@ -68,6 +73,11 @@ struct TagCheckResult {
   bool unexpectedError = false;
   std::string errorMessage;
 };
+
+// Renews the reference copy of a checked page (TagCheckResult::referenceCopy)
+// with the page's bytes as read.
+void renewReferenceCopy(const RunPlaces& places, const std::string& reference,
+                        std::string_view content);
 
 class CheckTagsModule {
  public:
@@ -115,8 +125,8 @@ class CheckTagsModule {
   static std::string withLastServerBlockClosed(std::string text, std::string_view pageName);
 
  private:
-  bool unchangedBySize(const std::string& filePath, std::string_view text,
-                       std::string_view relPath, const Settings& settings);
+  bool unchangedBySize(const std::string& filePath, std::string_view relPath,
+                       const Settings& settings, std::string& reference) const;
   // Writes the completed page; "" when it was written, else the row text saying why not.
   std::string writeBack(std::string pageText, LineEnds ends, const std::string& filePath,
                         std::string_view relPath, const Settings& settings,

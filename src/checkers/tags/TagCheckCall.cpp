@@ -45,6 +45,14 @@ FileOutcome TagCheckCall::handle(const FileItem& file, std::string text, std::st
   TagCheckResult result =
       module->CheckTags(file.path, text, relPath, context.settings(), observer, context.stop);
   giveBack(std::move(module), madeFor);
+  if (!result.referenceCopy.empty()) {
+    // Renewed once the page's results join the run: a page the run drops
+    // (it was done after a file that stopped the run) is checked again.
+    auto renew = [places = context.places, reference = std::move(result.referenceCopy),
+                  page = std::move(text)] { renewReferenceCopy(places, reference, page); };
+    if (context.runContext) context.commit = std::move(renew);
+    else renew();
+  }
   if (result.handled) ++context.filesExamined;
   if (result.notWritten) ++context.failedItems;
   if (!result.widthHeightError.empty())

@@ -37,6 +37,32 @@ void appendEditedTag(std::string& out, std::string_view page, const StartTag& ta
 
 bool hasScheme(std::string_view tagText) { return text::containsBytes(tagText, "://"); }
 
+// The walk of every completion: the start tags of the page's markup, in
+// page order, never one that only looks like a tag in a comment, in
+// server code or in the text of a textarea, title or other element whose
+// content is text. visit(tag, name, inPicture) is told whether the tag
+// stands in a <picture>, whose <source> may choose another image than
+// the one an IMG tag names. Linear in the page's length.
+template <typename Visit>
+void forEachImageTag(std::string_view page, Visit&& visit) {
+  std::size_t pictureEnd = 0;  // where the <picture> the walk is in ends
+  bool inPicture = false;
+  forEachMarkupTag(page, [&](const MarkupTag& m) {
+    const StartTag& tag = m.tag;
+    if (inPicture && tag.begin >= pictureEnd) inPicture = false;
+    if (text::equalsCI(m.name, "picture")) {
+      // One search serves every picture that opens before its end tag.
+      if (!inPicture) {
+        const std::size_t end = text::find(page, "</picture", tag.close);
+        pictureEnd = end == text::npos ? page.size() : end;
+      }
+      inPicture = true;
+      return;
+    }
+    visit(tag, m.name, inPicture);
+  });
+}
+
 bool isAltTag(const StartTag& tag, std::string_view name, std::string_view page, bool& isImg) {
   if (text::equalsCI(name, "img")) {
     // Only "<img" followed by white space, as the tag check has always taken it.
@@ -121,7 +147,7 @@ AltCompletion addAltAttributes(std::string_view page) {
   std::string& out = result.text;
   out.reserve(page.size() + 64);
   std::size_t pos = 0;
-  forEachStartTag(page, [&](const StartTag& tag, std::string_view name) {
+  forEachImageTag(page, [&](const StartTag& tag, std::string_view name, bool) {
     bool isImg = false;
     if (!isAltTag(tag, name, page, isImg)) return;
     if (tag.find("alt")) return;
@@ -152,7 +178,7 @@ AltCompletion addAltAttributes(std::string_view page) {
 
 MissingAltCounts countMissingAlt(std::string_view page) {
   MissingAltCounts counts;
-  forEachStartTag(page, [&](const StartTag& tag, std::string_view name) {
+  forEachImageTag(page, [&](const StartTag& tag, std::string_view name, bool) {
     bool isImg = false;
     if (!isAltTag(tag, name, page, isImg) || tag.find("alt")) return;
     ++(isImg ? counts.img : counts.area);
@@ -297,9 +323,12 @@ WidthHeightCompletion CompleteWidthHeight(std::string_view page, std::string_vie
   std::string& out = result.text;
   out.reserve(page.size() + 64);
   std::size_t pos = 0;
-  forEachStartTag(page, [&](const StartTag& tag, std::string_view name) {
+  forEachImageTag(page, [&](const StartTag& tag, std::string_view name, bool inPicture) {
     if (!text::equalsCI(name, "img")) return;
     if (tag.find("width") || tag.find("height")) return;
+    // A responsive image is shown at the size of the picture the browser
+    // chooses (srcset, or a <source> of its <picture>), not of its src.
+    if (inPicture || tag.find("srcset")) return;
     const TagAttribute* style = tag.find("style");
     if (style && (text::contains(style->value, "width") || text::contains(style->value, "height")))
       return;

@@ -19,7 +19,9 @@
 // (TagAttributes.h), never on substrings: "salt.gif" or title="Altitude"
 // is no alt, alt="height chart" is no height. A tag that cannot be read
 // cleanly (an open quote, a block marker among its attributes) is left
-// alone. A tag holding "://" anywhere is left alone as well.
+// alone. A tag holding "://" anywhere is left alone as well. Only tags of
+// the page's markup are seen (forEachMarkupTag): what looks like a tag in
+// a comment or in the text of a textarea, title or xmp is text and stays.
 
 #include <cstddef>
 #include <functional>
@@ -127,10 +129,13 @@ std::optional<std::string> resolveImage(std::string_view source, std::string_vie
 
 // Gives every IMG tag that has no width and no height (attributes, or
 // declarations in its style) and whose source is a local image the
-// measured size: as two attributes right after the source
-// (width="120" height="60" on an XHTML page, width=120 height=60 otherwise),
-// or, when the tag has a style attribute, as "width: 120px; height: 60px; "
-// at the start of the style's value. Once a found file proves no readable
+// measured size, as a browser shows the image (ImageSize.h). A responsive
+// image (one with a srcset, or inside a <picture>) is left as it is: its
+// src is the fallback, and the browser shows the picture it chooses at
+// that picture's size. The size goes in as two attributes right after
+// the source (width="120" height="60" on an XHTML page, width=120
+// height=60 otherwise), or, when the tag has a style attribute, as
+// "width: 120px; height: 60px; " at the start of the style's value. Once a found file proves no readable
 // picture, no later tag of the page gets a size.
 WidthHeightCompletion CompleteWidthHeight(std::string_view page, std::string_view relPath,
                                           bool allCodeXHTML, ImageLookup& images);

@@ -1,8 +1,11 @@
 #pragma once
-// The pixel size of an image, read from its header: PNG (IHDR), GIF (the
-// logical screen) and JPEG (the first start-of-frame segment). Nothing is
-// decoded; a JPEG is read segment by segment, skipping the others, so a
-// large picture costs a few small reads.
+// The pixel size of an image as a browser shows it, read from its header:
+// PNG (IHDR), GIF (the logical screen) and JPEG (the first start-of-frame
+// segment); width and height are swapped when the picture's EXIF
+// orientation (a JPEG's APP1 segment, a PNG's eXIf chunk before its
+// picture data) turns it a quarter, as browsers show it. Nothing is
+// decoded; the file is read chunk by chunk or segment by segment up to
+// its picture data, so a large picture costs a few small reads.
 
 #include <optional>
 #include <string>

@@ -51,13 +51,6 @@ struct StartTag {
 std::optional<StartTag> parseStartTag(std::string_view text, std::size_t begin,
                                       std::size_t nameLength);
 
-// Calls visit(tag, name) for every start tag of the text, in page order,
-// name being the tag name as written. After a tag that cannot be read
-// (see parseStartTag) the walk goes on behind its first ">". Linear in the
-// length of the text.
-template <typename Visit>
-void forEachStartTag(std::string_view text, Visit&& visit);
-
 // A start tag of the page's markup as forEachMarkupTag hands it over.
 struct MarkupTag {
   const StartTag& tag;
@@ -76,7 +69,8 @@ struct MarkupTag {
 // (escaped markup such as "&lt;img&gt;" is text). The content of a
 // conditional comment ("<!--[if IE]>" up to "<![endif]-->") is markup to the
 // browsers it names, and is walked. Tags that cannot be read are passed
-// over as forEachStartTag does. Linear in the length of the text.
+// over: the walk goes on behind the first ">" after them. Linear in the
+// length of the text.
 // asXhtml: the text is read as XHTML, where a raw-text element written as
 // an empty one (<script src="a.js"/>) has no content and the markup goes
 // on right after it.
@@ -151,27 +145,5 @@ void trimora::attributes::forEachMarkupTag(std::string_view text, Visit&& visit,
     }
     visit(MarkupTag{*tag, name, raw});
     p = next;
-  }
-}
-
-template <typename Visit>
-void trimora::attributes::forEachStartTag(std::string_view text, Visit&& visit) {
-  std::size_t p = 0;
-  while ((p = text.find('<', p)) != std::string_view::npos) {
-    if (p + 1 >= text.size() || !detail::isNameStart(text[p + 1])) {
-      ++p;
-      continue;
-    }
-    std::size_t e = p + 1;
-    while (e < text.size() && detail::isNameByte(text[e])) ++e;
-    const auto tag = parseStartTag(text, p, e - p - 1);
-    if (tag) {
-      visit(*tag, text.substr(p + 1, e - p - 1));
-      p = tag->close + 1;
-    } else {
-      const std::size_t gt = text.find('>', p);
-      if (gt == std::string_view::npos) return;
-      p = gt + 1;
-    }
   }
 }

@@ -64,6 +64,9 @@ constexpr std::size_t kZlibUpTo = 64 << 10;
 // A filtering at least this many times its quick stream's bytes is
 // redundant (see below).
 constexpr std::size_t kRedundant = 12;
+// Up to this many bytes of every filtering of every colour type, the
+// filterings are made once for all the rounds.
+constexpr std::size_t kFilteredOnceUpTo = std::size_t{4} << 20;
 // How far back zlib looks.
 constexpr std::size_t kWindow = 32 << 10;
 // The zlib stream's two header bytes and its Adler-32.
@@ -162,8 +165,37 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   auto bppOf = [](const Target& t) { return std::max<std::size_t>(1, static_cast<std::size_t>(t.bitsPerPixel() / 8)); };
   // The bytes of one filtering of the target: each row and its filter byte.
   auto filteredBytes = [&](const Target& t) { return (rowBytesOf(t, img.width) + 1) * img.height; };
+  // On a small picture each colour type's every filtering is made once,
+  // all at once, and read by every round (a large one's are filtered piece
+  // by piece as each round deflates them, and never held whole).
+  std::vector<std::vector<std::uint8_t>> every[kStrategies];
+  std::size_t everyBytes = 0;
+  for (const Target& t : targets) everyBytes += kStrategies * filteredBytes(t);
+  if (level > 0 && everyBytes <= kFilteredOnceUpTo) {
+    for (auto& e : every) e.resize(targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      std::vector<std::uint8_t> out[kStrategies];
+      const Target& t = targets[i];
+      if (!filterEvery(raws[i], rowBytesOf(t, img.width), img.height, bppOf(t), out, stop)) return stopped();
+      for (int f = 0; f < kStrategies; ++f) every[f][i] = std::move(out[f]);
+    }
+  }
+  // The rows from first up to end of the target filtered with the filter:
+  // those made once, or made into scratch.
+  auto filteredRows = [&](std::size_t target, int filter, std::uint32_t first, std::uint32_t end,
+                          std::vector<std::uint8_t>& scratch) -> std::span<const std::uint8_t> {
+    const Target& t = targets[target];
+    const std::size_t stride = rowBytesOf(t, img.width) + 1;
+    if (!every[filter].empty()) return std::span<const std::uint8_t>(every[filter][target]).subspan(first * stride, (end - first) * stride);
+    filterRows(raws[target], rowBytesOf(t, img.width), first, end, bppOf(t), filter, scratch);
+    return scratch;
+  };
   auto filtered = [&](std::size_t target, int filter, std::vector<std::uint8_t>& out) {
     const Target& t = targets[target];
+    if (!every[filter].empty()) {
+      out = every[filter][target];
+      return true;
+    }
     return filterImage(raws[target], rowBytesOf(t, img.width), img.height, bppOf(t), filter, out, stop);
   };
   std::vector<RowPieces> pieces, zlibPieces;
@@ -245,19 +277,18 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       }
       const Target& target = targets[t.target];
       const RowPieces& rows = cutInto(j);
-      std::vector<std::uint8_t> data;
-      filterRows(raws[t.target], rowBytesOf(target, img.width), rows.first(p), rows.end(p), bppOf(target), t.filter,
-                 data);
+      std::vector<std::uint8_t> scratch;
+      const std::span<const std::uint8_t> data = filteredRows(t.target, t.filter, rows.first(p), rows.end(p), scratch);
       std::size_t pieceBits = 0;
       if (const DeflateSetting* setting = zlibSetting(j)) {
         // zlib looks back into the rows before the piece, as it would in
         // one stream of them all.
-        std::vector<std::uint8_t> before;
+        std::vector<std::uint8_t> beforeScratch;
         const std::size_t stride = rowBytesOf(target, img.width) + 1;
         const std::uint32_t back =
             static_cast<std::uint32_t>(std::min<std::size_t>(rows.first(p), (kWindow + stride - 1) / stride));
-        filterRows(raws[t.target], rowBytesOf(target, img.width), rows.first(p) - back, rows.first(p), bppOf(target),
-                   t.filter, before);
+        const std::span<const std::uint8_t> before =
+            filteredRows(t.target, t.filter, rows.first(p) - back, rows.first(p), beforeScratch);
         const std::span<const std::uint8_t> dictionary(before.data() + before.size() - std::min(before.size(), kWindow),
                                                        std::min(before.size(), kWindow));
         // A stream that already makes a larger file than the limit is cut
@@ -268,14 +299,14 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
           over = kZlibWrapper + (g.bits.load() + 7) / 8 + (bytes ? bytes - 1 : 0) + t.besides > limit(j);
           return over;
         };
-        if (!zlibPiece(data, dictionary, *setting, g.parts[p], stop, tooLarge)) {
+        if (!zlibPiece(data, dictionary, *setting, g.parts[p], stop, tooLarge, rows.count() == 1)) {
           if (!stop.stop_requested() && !over) g.failed = true;
           g.cut = true;
           return finish();
         }
         pieceBits = g.parts[p].shape.end;
       } else if (keep) {
-        if (!deflatePiece(data, deflateLevel, g.parts[p])) g.failed = true;
+        if (!deflatePiece(data, deflateLevel, g.parts[p], rows.count() == 1)) g.failed = true;
         pieceBits = g.parts[p].shape.end;
       } else {
         // A ranking needs the bytes only; the pieces it compares are cut
@@ -319,6 +350,19 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // however far from the best one (zlib ranks some filterings otherwise).
   std::vector<std::size_t> zlibTrials;
   const bool byEstimate = plan.estimate && trials.size() > plan.finalists && rawBytes >= kEstimatedFrom;
+  // The unfiltered rows of a palette (or of grey below 8 bits), and those
+  // of a screenshot or diagram: they repeat in long runs and far back,
+  // which a quick deflate looks for too briefly. It can rank them thousands
+  // of bytes behind a filtering that a thorough one makes larger (a
+  // quantized wallpaper: 61 against 58 kB quickly, 36 against 37 kB
+  // thoroughly; a screenshot: 61 against 58, then 52 against 55 kB), so
+  // they go on whatever their estimate: a palette's always, any other
+  // colour type's when the picture proves redundant (below).
+  auto unfilteredIndices = [&](std::size_t i) {
+    const Target& t = targets[trials[i].target];
+    return trials[i].filter == 0 && (t.colorType == PNG_COLOR_TYPE_PALETTE || t.bitDepth < 8);
+  };
+  std::vector<std::size_t> lessons;  // such trials that the estimates left out
   if (byEstimate) {
     // The estimates; a trial already past the margin of the best so far can
     // no longer be a finalist and is cut off.
@@ -326,7 +370,8 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     for (std::size_t i = 0; i < trials.size(); ++i) all[i] = i;
     std::vector<Progress> progress(trials.size());
     std::atomic<std::size_t> marginLimit{kNone};
-    round(all, plan.estimate, false, progress, [&](std::size_t) { return small ? kNone : marginLimit.load(); },
+    round(all, plan.estimate, false, progress,
+          [&](std::size_t j) { return small || trials[j].filter == 0 ? kNone : marginLimit.load(); },
           [&](std::size_t j) {
             Trial& t = trials[j];
             t.estimate = kZlibWrapper + (progress[j].bits + 7) / 8 + t.besides;
@@ -358,6 +403,10 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       });
       if (!same) finalists.push_back(i);
     }
+    for (std::size_t i = 0; i < trials.size(); ++i)
+      if (unfilteredIndices(i) && !finalists.empty() &&
+          std::find(finalists.begin(), finalists.end(), i) == finalists.end())
+        lessons.push_back(i);
   } else {
     for (std::size_t i = 0; i < trials.size(); ++i) finalists.push_back(i);
   }
@@ -390,24 +439,40 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // pictures the estimates ranked, only redundant ones are: on the others
   // the best estimate made files as small as the closer ranking's choice
   // (on wallpapers smaller), at a small part of the time.
-  if (plan.rank && byEstimate && !redundantBy(quickBytes)) finalists.resize(1);
+  // An unfiltered palette the estimates left out is ranked beside them
+  // (on a picture ranked again anyway, as one more finalist; on another,
+  // against the best estimate alone, which leaves the picture's redundancy
+  // as its estimate judged it).
+  const bool rankedByEstimate = plan.rank && byEstimate && !redundantBy(quickBytes);
+  if (rankedByEstimate) finalists.resize(1);
+  if (byEstimate && redundantBy(quickBytes))
+    for (std::size_t i = 0; i < trials.size(); ++i)
+      if (trials[i].target == trials[finalists[0]].target && trials[i].filter == 0 &&
+          trials[i].estimate != kNone && std::find(finalists.begin(), finalists.end(), i) == finalists.end() &&
+          std::find(lessons.begin(), lessons.end(), i) == lessons.end())
+        lessons.push_back(i);
+  finalists.insert(finalists.end(), lessons.begin(), lessons.end());
+  std::vector<std::size_t> rankCosts(trials.size(), kNone);  // of the trials ranked again
   if (plan.rank && finalists.size() > 1) {
     std::vector<Progress> progress(finalists.size());
     std::vector<std::size_t> costs(finalists.size(), kNone);
+    // Cut off past the margin of the best so far: whether a trial came
+    // within the margin of the best is then known whatever ran first.
     std::atomic<std::size_t> rankLimit{kNone};
     round(finalists, plan.rank, false, progress, [&](std::size_t) { return rankLimit.load(); },
           [&](std::size_t j) {
             costs[j] = kZlibWrapper + (progress[j].bits + 7) / 8 + trials[finalists[j]].besides;
-            lowerTo(rankLimit, costs[j]);
+            lowerTo(rankLimit, withMargin(costs[j]));
           },
           {});
     if (stop.stop_requested()) return stopped();
+    for (std::size_t j = 0; j < finalists.size(); ++j) rankCosts[finalists[j]] = costs[j];
     std::vector<std::size_t> order(finalists.size());
     for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return costs[a] < costs[b]; });
     if (costs[order[0]] != kNone) {
       finalists = {finalists[order[0]]};
-      quickBytes = costs[order[0]];
+      if (!rankedByEstimate) quickBytes = costs[order[0]];
     }
   }
 
@@ -434,17 +499,20 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // strategy or the smaller blocks with the longer search always did
   // better, and a third stream of the picture cost as much as the two.
   constexpr DeflateSetting kRedundantSettings[] = {{9, 9, Z_FILTERED, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
+  std::vector<std::size_t> redundantTried;  // the trials those settings deflate
   if (redundant) {
     // Most redundant pictures are smallest unfiltered, and zlib's long
     // search finds the repeats of unfiltered rows that libdeflate's quick
     // ranking puts behind other filterings: that filtering tries too,
-    // when its estimate came within the margin.
+    // when its estimate, or its closer ranking, came within the margin.
     std::vector<std::size_t> tried{finalists[0]};
     for (std::size_t i = 0; i < trials.size(); ++i)
       if (trials[i].target == trials[tried[0]].target && trials[i].filter == 0 && i != tried[0] &&
-          bestEstimate != kNone && trials[i].estimate <= withMargin(bestEstimate))
+          ((bestEstimate != kNone && trials[i].estimate <= withMargin(bestEstimate)) ||
+           (rankCosts[i] != kNone && rankCosts[i] <= withMargin(rankCosts[tried[0]]))))
         tried.push_back(i);
     eachWithEach(tried, kRedundantSettings, lastRound, lastZlib);
+    redundantTried = std::move(tried);
   }
   std::vector<Progress> final(lastRound.size());
   std::vector<std::size_t> zlibCosts(lastRound.size(), kNone);
@@ -545,14 +613,25 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     return costs;
   };
   constexpr DeflateSetting kLevel9[] = {{9, 9, Z_DEFAULT_STRATEGY, 0}};
+  // zlib's level 6 over its smaller blocks picks the filtering for its
+  // thorough strategies much as their own level 9 did (on icons the same
+  // one nine times in ten, and where not, one a few bytes behind), at a
+  // sixth of its time. On a tiny picture, whose every trial is one, level
+  // 9 still picks, at little cost; on larger icons it never made a stream
+  // more than a few bytes smaller than the strategies did.
+  constexpr DeflateSetting kPick[] = {{6, 6, Z_DEFAULT_STRATEGY, 0}};
+  constexpr DeflateSetting kRle[] = {{9, 9, Z_RLE, 0}};
   constexpr DeflateSetting kStrategies[] = {{9, 9, Z_FILTERED, 0}, {9, 9, Z_RLE, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
   if (zlibToo(best.target)) {
-    // Level 9 runs to its end on every finalist: the one it does best on
-    // is the one its strategies try.
-    const std::vector<std::size_t> costs = zlibRound(zlibTrials, kLevel9, kNone);
+    // The pick runs to its end on every finalist: the one it does best on
+    // is the one the strategies try, but for those a redundant picture's
+    // last round has already tried on it.
+    const std::vector<std::size_t> costs = zlibRound(zlibTrials, byEstimate ? kPick : kLevel9, kNone);
     if (stop.stop_requested()) return stopped();
     const std::size_t k = static_cast<std::size_t>(std::min_element(costs.begin(), costs.end()) - costs.begin());
-    if (costs[k] != kNone) zlibRound({zlibTrials[k]}, kStrategies, best.cost());
+    const bool tried = std::find(redundantTried.begin(), redundantTried.end(), zlibTrials[k]) != redundantTried.end();
+    if (costs[k] != kNone)
+      zlibRound({zlibTrials[k]}, tried ? std::span<const DeflateSetting>(kRle) : kStrategies, best.cost());
   } else if (!plan.estimate && redundantBy(best.cost())) {
     // Level 0's one trial, redundant by its own stream: zlib's level 9,
     // often the smaller there, tries it too.
@@ -593,6 +672,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // whole picture once more, and other pictures may keep copies now.
   trials = {};
   raws = {};
+  for (auto& e : every) e = {};
   std::vector<Progress>().swap(final);
   std::string out = assemble(targets[best.target], img, info, best.idat);
   best.idat = {};

@@ -1,4 +1,4 @@
-// Deflating: zlib with its strategies, and zopfli within a time budget.
+// Deflating: zlib with its strategies, and zopfli within a budget of work.
 #include <zlib.h>
 #include <zopfli/deflate.h>
 
@@ -91,10 +91,10 @@ namespace {
 
 // Zopfli over the whole data in pieces compressed side by side; each piece
 // still looks back into the data before it, so the result is what one
-// sequential pass over the same pieces would give. A stop or the end of
-// the budget is seen between pieces.
+// sequential pass over the same pieces would give. A stop is seen between
+// pieces.
 bool zopfliCompress(const std::vector<std::uint8_t>& in, int iterations, std::string& out, std::stop_token stop,
-                    ZopfliBudget& budget, platform::TaskSpreader& threads) {
+                    platform::TaskSpreader& threads) {
   ZopfliOptions options;
   ZopfliInitOptions(&options);
   options.numiterations = iterations;
@@ -109,21 +109,15 @@ bool zopfliCompress(const std::vector<std::uint8_t>& in, int iterations, std::st
     bool done = false;
   };
   std::vector<Part> parts(pieces);
-  std::atomic<bool> abandoned{false};
   threads.spread(pieces, threads.threads(), [&](std::size_t i, unsigned) {
-    if (abandoned || stop.stop_requested() || budget.left().count() < 0) {
-      abandoned = true;
-      return;
-    }
+    if (stop.stop_requested()) return;
     const std::size_t start = i * piece, end = std::min(in.size(), start + piece);
-    const auto began = Clock::now();
     ZopfliDeflatePart(&options, 2, i + 1 == pieces, in.data(), start, end, &parts[i].bp, &parts[i].data,
                       &parts[i].size);
-    budget.spend(Clock::now() - began);
     parts[i].done = true;
   });
   BitStream stream(std::string{static_cast<char>(0x78), static_cast<char>(0xDA)});
-  bool ok = !abandoned;
+  bool ok = true;
   for (Part& p : parts) {
     ok = ok && p.done;
     if (ok && p.size) stream.append(p.data, p.size * 8 - (p.bp ? 8u - p.bp : 0u));
@@ -139,27 +133,42 @@ bool zopfliCompress(const std::vector<std::uint8_t>& in, int iterations, std::st
 
 }  // namespace
 
-// Zopfli's speed depends on the data as much as on its size (long runs are
-// slow), so a picture gets a time budget: 1 s plus 1 s per MB of image data,
-// at most 10 s, shared by its trials. Each trial runs one iteration first
-// and more only when that one was quick enough to leave room for them.
-ZopfliBudget::ZopfliBudget(std::size_t bytes) {
-  const double mb = static_cast<double>(bytes) / (1 << 20);
-  total_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::min(10.0, 1.0 + mb)));
+// A unit of work is one byte through one of zopfli's iterations, about
+// half a microsecond; a pass costs six more per byte for what it does
+// besides its iterations (splitting the blocks, its caches), and some
+// twenty thousand (ten milliseconds) whatever its size. Measured on icons
+// and wallpapers, a pass takes between half and twice that. The budget is
+// near one second plus four per MB of image data, at most ten: on the
+// pictures measured, about what the time budget it replaces let zopfli
+// take, and no zopfli on a filtering of over some 2.8 MB.
+constexpr std::uint64_t kPassUnits = 6;
+constexpr std::uint64_t kPassFixedUnits = 20'000;
+constexpr std::uint64_t kUnitsPerSecond = 2'000'000;
+
+ZopfliBudget::ZopfliBudget(std::size_t bytes)
+    : total_(std::min<std::uint64_t>(10 * kUnitsPerSecond, kUnitsPerSecond + 8 * std::uint64_t{bytes})) {}
+
+std::uint64_t ZopfliBudget::cost(std::size_t bytes, int iterations) {
+  return kPassFixedUnits + std::uint64_t{bytes} * (kPassUnits + static_cast<std::uint64_t>(std::max(1, iterations)));
+}
+
+bool ZopfliBudget::take(std::uint64_t work) {
+  if (work > left()) return false;
+  spent_ += work;
+  return true;
 }
 
 bool zopfliWithinBudget(const std::vector<std::uint8_t>& in, std::string& out, std::stop_token stop,
                         ZopfliBudget& budget, double share, platform::TaskSpreader& threads) {
-  const auto before = budget.spent();
-  if (!zopfliCompress(in, 1, out, stop, budget, threads)) return false;
-  const auto once = budget.spent() - before;
-  const auto left = budget.left();
-  if (once.count() <= 0 || left.count() <= 0) return true;
-  const long long more = std::min<long long>(15, static_cast<long long>(share * static_cast<double>(left.count()) /
-                                                                         static_cast<double>(once.count())));
+  const std::uint64_t once = ZopfliBudget::cost(in.size(), 1);
+  if (!budget.take(once) || !zopfliCompress(in, 1, out, stop, threads)) return false;
+  // More iterations, each counted at the cost of the first pass, as many
+  // as the share of what is left pays for.
+  const long long more = std::min<long long>(
+      15, static_cast<long long>(share * static_cast<double>(budget.left()) / static_cast<double>(once)));
   std::string better;
-  if (more >= 2 && zopfliCompress(in, static_cast<int>(more), better, stop, budget, threads) &&
-      better.size() < out.size())
+  if (more >= 2 && budget.take(ZopfliBudget::cost(in.size(), static_cast<int>(more))) &&
+      zopfliCompress(in, static_cast<int>(more), better, stop, threads) && better.size() < out.size())
     out = std::move(better);
   return true;
 }

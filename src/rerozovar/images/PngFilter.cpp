@@ -14,43 +14,52 @@ namespace trimora::images::png {
 namespace {
 
 inline std::uint8_t paeth(int a, int b, int c) {
-  int p = a + b - c;
-  int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
-  if (pb <= pc) return static_cast<std::uint8_t>(b);
-  return static_cast<std::uint8_t>(c);
+  const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+  return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
+// The first bpp bytes have no left neighbour (and, on the first row, no
+// row above); the loops after them have no test inside, so that the
+// compiler runs them on many bytes at once (it does so at -O3 only).
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("O3")))
+#endif
 void filterRow(int type, const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n, std::size_t bpp,
                std::uint8_t* out) {
+  thread_local std::vector<std::uint8_t> zeros;
+  if (!prev && type >= 2) {
+    if (zeros.size() < n) zeros.assign(n, 0);
+    prev = zeros.data();
+  }
+  const std::size_t head = std::min(bpp, n);
   switch (type) {
     case 0:
       std::memcpy(out, cur, n);
       break;
     case 1:
-      for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(cur[i] - (i >= bpp ? cur[i - bpp] : 0));
+      std::memcpy(out, cur, head);
+      for (std::size_t i = head; i < n; ++i) out[i] = static_cast<std::uint8_t>(cur[i] - cur[i - bpp]);
       break;
     case 2:
-      for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(cur[i] - (prev ? prev[i] : 0));
+      for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(cur[i] - prev[i]);
       break;
     case 3:
-      for (std::size_t i = 0; i < n; ++i) {
-        int left = i >= bpp ? cur[i - bpp] : 0;
-        int up = prev ? prev[i] : 0;
-        out[i] = static_cast<std::uint8_t>(cur[i] - ((left + up) >> 1));
-      }
+      for (std::size_t i = 0; i < head; ++i) out[i] = static_cast<std::uint8_t>(cur[i] - (prev[i] >> 1));
+      for (std::size_t i = head; i < n; ++i)
+        out[i] = static_cast<std::uint8_t>(cur[i] - ((cur[i - bpp] + prev[i]) >> 1));
       break;
     default:
-      for (std::size_t i = 0; i < n; ++i) {
-        int left = i >= bpp ? cur[i - bpp] : 0;
-        int up = prev ? prev[i] : 0;
-        int upLeft = (prev && i >= bpp) ? prev[i - bpp] : 0;
-        out[i] = static_cast<std::uint8_t>(cur[i] - paeth(left, up, upLeft));
-      }
+      // With no left neighbour the predictor is the byte above.
+      for (std::size_t i = 0; i < head; ++i) out[i] = static_cast<std::uint8_t>(cur[i] - prev[i]);
+      for (std::size_t i = head; i < n; ++i)
+        out[i] = static_cast<std::uint8_t>(cur[i] - paeth(cur[i - bpp], prev[i], prev[i - bpp]));
       break;
   }
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("O3")))
+#endif
 std::uint64_t signedSum(const std::uint8_t* p, std::size_t n) {
   std::uint64_t sum = 0;
   for (std::size_t i = 0; i < n; ++i) sum += static_cast<unsigned>(std::abs(static_cast<int>(static_cast<std::int8_t>(p[i]))));

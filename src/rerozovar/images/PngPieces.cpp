@@ -219,29 +219,65 @@ bool readDeflateShape(std::string_view stream, DeflateShape& shape) {
   return true;
 }
 
-bool deflatePiece(std::span<const std::uint8_t> data, int level, DeflatedPiece& out) {
+namespace {
+
+// The piece's stream made, its Adler-32 and length, and its shape: read
+// from the stream, or for a piece alone (nothing is joined to it) the
+// whole stream, its last bits the padding of its last byte.
+bool finishPiece(std::span<const std::uint8_t> data, const unsigned char* stream, std::size_t n, bool alone,
+                 DeflatedPiece& out) {
+  out.stream.assign(reinterpret_cast<const char*>(stream), n);  // kept until the pieces are joined
+  out.adler = static_cast<std::uint32_t>(adler32_z(1, data.data(), data.size()));
+  out.bytes = data.size();
+  if (!alone) return readDeflateShape(out.stream, out.shape);
+  out.shape = DeflateShape{0, 8 * n, false};
+  return true;
+}
+
+// A thread's zlib streams, one for each memory level, kept while the
+// thread lives and reset for each piece: a new one costs more than
+// deflating a small picture's piece.
+z_stream* zlibStreamFor(int memLevel) {
+  struct Kept {
+    z_stream z{};
+    int memLevel = 0;  // of the stream made; 0: none
+    ~Kept() {
+      if (memLevel) deflateEnd(&z);
+    }
+  };
+  thread_local Kept kept[2];
+  Kept& k = kept[memLevel == 9 ? 1 : 0];
+  if (k.memLevel != memLevel) {
+    if (k.memLevel) deflateEnd(&k.z);
+    k.z = z_stream{};
+    k.memLevel = deflateInit2(&k.z, 9, Z_DEFLATED, -15, memLevel, Z_DEFAULT_STRATEGY) == Z_OK ? memLevel : 0;
+    if (!k.memLevel) return nullptr;
+  } else if (deflateReset(&k.z) != Z_OK) {
+    return nullptr;
+  }
+  return &k.z;
+}
+
+}  // namespace
+
+bool deflatePiece(std::span<const std::uint8_t> data, int level, DeflatedPiece& out, bool alone) {
   libdeflate_compressor* c = compressorFor(level);
   if (!c) return false;
   const std::size_t bound = libdeflate_deflate_compress_bound(c, data.size());
   unsigned char* buffer = scratchFor(bound);
   const std::size_t n = libdeflate_deflate_compress(c, data.data(), data.size(), buffer, bound);
-  if (!n) return false;
-  out.stream.assign(reinterpret_cast<const char*>(buffer), n);  // kept until the pieces are joined
-  out.adler = static_cast<std::uint32_t>(adler32_z(1, data.data(), data.size()));
-  out.bytes = data.size();
-  return readDeflateShape(out.stream, out.shape);
+  return n && finishPiece(data, buffer, n, alone, out);
 }
 
 bool zlibPiece(std::span<const std::uint8_t> data, std::span<const std::uint8_t> dictionary,
                const DeflateSetting& setting, DeflatedPiece& out, std::stop_token stop,
-               const std::function<bool(std::size_t)>& tooLarge) {
-  z_stream z{};
-  if (deflateInit2(&z, setting.level, Z_DEFLATED, -15, setting.memLevel, setting.strategy) != Z_OK) return false;
-  struct End {
-    z_stream& z;
-    ~End() { deflateEnd(&z); }
-  } end{z};
-  // The chain is the only value of level 9's table a setting changes.
+               const std::function<bool(std::size_t)>& tooLarge, bool alone) {
+  // A reset stream takes the setting's level and strategy, and with them
+  // its level's table, as a stream made for the setting would; the chain
+  // is the only value of level 9's table a setting changes.
+  z_stream* stream = zlibStreamFor(setting.memLevel);
+  if (!stream || deflateParams(stream, setting.level, setting.strategy) != Z_OK) return false;
+  z_stream& z = *stream;
   if (setting.chain && deflateTune(&z, 32, 258, 258, setting.chain) != Z_OK) return false;
   if (!dictionary.empty() &&
       deflateSetDictionary(&z, dictionary.data(), static_cast<uInt>(dictionary.size())) != Z_OK)
@@ -265,10 +301,7 @@ bool zlibPiece(std::span<const std::uint8_t> data, std::span<const std::uint8_t>
     }
     if (rc != Z_OK || z.avail_in) return false;
   }
-  out.stream.assign(reinterpret_cast<const char*>(buffer), z.total_out);  // kept until the pieces are joined
-  out.adler = static_cast<std::uint32_t>(adler32_z(1, data.data(), data.size()));
-  out.bytes = data.size();
-  return readDeflateShape(out.stream, out.shape);
+  return finishPiece(data, buffer, z.total_out, alone, out);
 }
 
 std::size_t deflatedBytes(std::span<const std::uint8_t> data, int level) {

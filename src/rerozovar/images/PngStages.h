@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -144,8 +143,6 @@ class FilteredInput {
 
 // ---------------------------------------------------------------- deflate
 
-using Clock = std::chrono::steady_clock;
-
 // One way of running zlib over the filtered image data.
 struct DeflateSetting {
   int level = 9;
@@ -187,23 +184,28 @@ class Deflater {
 
 // Level 9 with the strategy, as one call.
 bool zlibCompress(const std::vector<std::uint8_t>& in, int strategy, std::string& out, std::stop_token stop);
-// The time zopfli may take for one picture, counted as the time its pieces
-// take on whatever threads they run: more threads end it sooner rather
-// than make it do more.
+// The work zopfli may do for one picture, counted by what it is given
+// (bytes and iterations), never by the time it takes: the same picture
+// gets the same passes, so the same file, on every machine, under any load
+// and on any number of threads.
 class ZopfliBudget {
  public:
   // For a picture of bytes of image data.
   explicit ZopfliBudget(std::size_t bytes);
-  Clock::duration spent() const { return Clock::duration(spent_.load()); }
-  Clock::duration left() const { return total_ - spent(); }
-  void spend(Clock::duration d) { spent_ += d.count(); }
+  // The work of one pass over bytes with that many iterations.
+  static std::uint64_t cost(std::size_t bytes, int iterations);
+  std::uint64_t left() const { return total_ - spent_; }
+  // Takes the work when that much is left.
+  bool take(std::uint64_t work);
 
  private:
-  Clock::duration total_;
-  std::atomic<Clock::rep> spent_{0};
+  std::uint64_t total_;
+  std::uint64_t spent_ = 0;
 };
-// Zopfli within the budget, taking share of the time left for more
-// iterations. Its pieces are compressed side by side on the threads.
+// Zopfli within the budget: one iteration when the budget has room for
+// it, then a pass of more iterations with share of what is left. Its
+// pieces are compressed side by side on the threads. False when the budget
+// had no room or a stop came.
 bool zopfliWithinBudget(const std::vector<std::uint8_t>& in, std::string& out, std::stop_token stop,
                         ZopfliBudget& budget, double share, platform::TaskSpreader& threads);
 
@@ -258,8 +260,9 @@ struct DeflatedPiece {
   std::size_t bytes = 0;
 };
 // The piece's data by libdeflate at level (1 to 12). The compressors are
-// the thread's own, made once. False when it fails.
-bool deflatePiece(std::span<const std::uint8_t> data, int level, DeflatedPiece& out);
+// the thread's own, made once. False when it fails. alone: the piece is
+// the only one of its stream, whose shape need not be read.
+bool deflatePiece(std::span<const std::uint8_t> data, int level, DeflatedPiece& out, bool alone = false);
 // The piece's data by zlib with the setting, looking back into the
 // dictionary (the data before it, at most the last 32 KB count) as one
 // stream of all the data would: the pieces of one stream joined are that
@@ -271,7 +274,7 @@ bool deflatePiece(std::span<const std::uint8_t> data, int level, DeflatedPiece& 
 constexpr std::size_t kZlibPieceBytes = std::size_t{4} << 20;
 bool zlibPiece(std::span<const std::uint8_t> data, std::span<const std::uint8_t> dictionary,
                const DeflateSetting& setting, DeflatedPiece& out, std::stop_token stop,
-               const std::function<bool(std::size_t)>& tooLarge = {});
+               const std::function<bool(std::size_t)>& tooLarge = {}, bool alone = false);
 // The bytes of the piece's raw deflate stream at level, 0 when it fails.
 std::size_t deflatedBytes(std::span<const std::uint8_t> data, int level);
 // The bytes of the zlib stream joinPieces makes of the pieces.

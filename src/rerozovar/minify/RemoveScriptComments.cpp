@@ -203,6 +203,10 @@ std::string RemoveScriptComments(std::string_view code, std::string_view pageNam
   replaceAll(t, "\r \r", "\r");
   if (t.s.size() >= 2 && t.s[0] == CR && t.s[1] == CR && t.isCode(0) && t.isCode(1))
     t.s.erase(0, 2);
+  // Code that did not end with a line end gets none: the one put on above
+  // (or the one a last comment leaves behind) goes again.
+  const bool endedOpen = code.empty() || code.back() != CR;
+  if (s.size() > code.size() && endedOpen && !t.s.empty() && t.s.back() == CR) t.s.pop_back();
   return std::move(t.s);
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/FileKinds.h"
 #include "rerozovar/BlockProtection.h"
+#include "rerozovar/steps/HydratedMarkup.h"
 #include "rerozovar/steps/MarkupSteps.h"
 #include "text/Text.h"
 
@@ -41,25 +42,6 @@ bool holdsProtectingText(std::string_view c) {
   return false;
 }
 
-// A containerless binding of a client-side view library: "<!-- ko if: x -->"
-// opens a stretch of markup that the script shows, hides or repeats, and
-// "<!-- /ko -->" closes it. Taking either away shows the stretch as it
-// stands or leaves a binding without its end, so the pair stays.
-bool isBindingComment(std::string_view c) {
-  if (c.size() < 7) return false;
-  std::string_view body = c.substr(4, c.size() - 7);
-  std::size_t i = 0;
-  while (i < body.size() && isSpaceByte(body[i])) ++i;
-  body.remove_prefix(i);
-  const bool closing = body.starts_with("/ko");
-  if (!closing && !body.starts_with("ko")) return false;
-  body.remove_prefix(closing ? 3 : 2);
-  if (!closing) return body.empty() || isSpaceByte(body.front());
-  for (const char b : body)
-    if (!isSpaceByte(b)) return false;
-  return true;
-}
-
 // A directive of server-side includes, "<!--#include virtual="x" -->" and
 // its kin: the server replaces it with what it names or chooses markup by
 // it, so without it a page loses its header or shows every branch of an
@@ -88,7 +70,7 @@ bool removable(std::string_view t, const Tag& tag, bool templatePage, bool hashM
   const bool hasHash = c.find('#') != npos;
   if ((hasBracket || hasHash) && !(hasHash && hashMayGo)) return false;
   if (isServerDirective(c)) return false;
-  if (holdsProtectingText(c) || isBindingComment(c)) return false;
+  if (holdsProtectingText(c) || scriptReadsComment(c)) return false;
   // A comment that begins the text counts as standing at a line start.
   const char before = tag.begin == 0 ? '\r' : t[tag.begin - 1];
   return before == ' ' || before == '\t' || before == '\r' || before == '<' || before == '>';

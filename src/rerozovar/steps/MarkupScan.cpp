@@ -230,7 +230,7 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
   headBegin_ = headEnd_ = npos;
   cursor_ = 0;
   const std::size_t n = t.size();
-  if (options.wholeCode) {
+  if (options.wholeCode || options.hydrated) {
     if (n) raw_.push_back({0, n});
     return;
   }

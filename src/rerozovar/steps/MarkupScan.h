@@ -4,7 +4,8 @@
 // around a position:
 //  * raw spans: bytes no markup step may change (quoted attribute values,
 //    textarea content, server code and script or style elements of a page
-//    that was not separated, the whole text of a code page);
+//    that was not separated, the whole text of a code page or of a page
+//    whose scripts take its markup over);
 //  * tags: where each tag begins and ends, its lower-case name, and whether
 //    white space next to it renders (block-level and non-rendered elements
 //    are "boundaries": a line break next to one shows nothing).
@@ -49,6 +50,9 @@ struct ScanOptions {
   bool wholeCode = false;
   // Comment contents are raw too.
   bool rawComments = false;
+  // The page's markup is taken over as it stands by its scripts (see
+  // HydratedMarkup.h): all of it is raw.
+  bool hydrated = false;
   // Classes whose elements keep their white space (sorted; see
   // KeepSpaceClasses.h), or none.
   const std::vector<std::string>* keepSpaceClasses = nullptr;

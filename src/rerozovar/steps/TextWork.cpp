@@ -13,7 +13,8 @@ namespace {
 
 bool sameOptions(const ScanOptions& a, const ScanOptions& b) {
   return a.inlineCode == b.inlineCode && a.wholeCode == b.wholeCode &&
-         a.rawComments == b.rawComments && a.keepSpaceClasses == b.keepSpaceClasses;
+         a.rawComments == b.rawComments && a.hydrated == b.hydrated &&
+         a.keepSpaceClasses == b.keepSpaceClasses;
 }
 
 bool sameScan(const MarkupScan& a, const MarkupScan& b, std::size_t size) {

@@ -51,13 +51,18 @@ class TextWork {
   // The classes whose elements keep their white space on this page
   // (sorted): every scan handed out keeps those elements whole.
   std::vector<std::string> keepSpaceClasses;
+  // The page's scripts take its markup over as it stands: every scan
+  // handed out keeps all of it.
+  bool hydrated = false;
 
  private:
   bool kept(std::string_view text, const ScanOptions& options) const;
-  // `options` with this page's keepSpaceClasses, unless they name their own.
+  // `options` with what this page's markup keeps (its keepSpaceClasses,
+  // unless they name their own; all of it when hydrated).
   ScanOptions withClasses(const ScanOptions& options) const {
     ScanOptions o = options;
     if (!o.keepSpaceClasses && !keepSpaceClasses.empty()) o.keepSpaceClasses = &keepSpaceClasses;
+    o.hydrated = o.hydrated || hydrated;
     return o;
   }
 

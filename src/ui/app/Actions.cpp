@@ -232,6 +232,13 @@ void editFocusedField(QWidget* w, const QString& item) {
 
 }  // namespace
 
+QList<QKeySequence> menuItemKeys(std::string_view name) {
+  for (const Menu& menu : menusOf(MenuBarKind::Main))
+    for (const Item& item : menu.items)
+      if (std::string_view(item.name) == name) return shortcutsOf(item);
+  return {};
+}
+
 Actions::Actions(JobRunner& jobs, QObject* parent) : QObject(parent), jobs_(jobs) {
   for (MenuBarKind bar : kBars) {
     for (const Menu& menu : menusOf(bar)) {
@@ -338,9 +345,11 @@ void Actions::registerWindow(QWidget* window, FrontWindow kind) {
   windows_.push_back({window, kind});
   if (!lastFront_) lastFront_ = window;
   window->installEventFilter(this);
-  // F1 opens the manual from every window, whether its bar has the item or
-  // not.
-  if (QAction* manual = action("HelpShowManual")) window->addAction(manual);
+  // F1 opens the manual and Ctrl+Q quits from every window, whether its
+  // bar has the item or not (the preferences window's and the small
+  // windows' have not).
+  for (const char* everywhere : {"HelpShowManual", "FileQuit"})
+    if (QAction* a = action(everywhere)) window->addAction(a);
   // Ctrl+W closes the window it is pressed in, with a menu bar or without;
   // in the main window and the wizard, whose bar is the main one, it is
   // Close Main Window's own key.
@@ -354,6 +363,12 @@ void Actions::registerWindow(QWidget* window, FrontWindow kind) {
     close->setKeys(keys);
     connect(close, &QShortcut::activated, window, [window] { window->close(); });
   }
+}
+
+QWidget* Actions::shownWindow(FrontWindow kind) const {
+  for (const Registered& r : windows_)
+    if (r.window && r.kind == kind && r.window->isVisible()) return r.window;
+  return nullptr;
 }
 
 bool Actions::eventFilter(QObject* watched, QEvent* event) {

@@ -14,6 +14,8 @@
 // front window changes, when a job starts or ends, and whenever a window
 // calls refresh() after a change of its state.
 
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -40,6 +42,11 @@ class JobRunner;
 // OtherWindow: the main bar as the windows without a bar of their own show
 // it (addMainMenuBar).
 enum class MenuBarKind { Main, Preferences, CodeEditor, OtherWindow };
+
+// The keys of an item of the main bar, as its QAction has them: the
+// desktop's standard keys and the designed Ctrl key ("EditFindNext": F3 and
+// Ctrl+G); none for a name the bar does not have.
+QList<QKeySequence> menuItemKeys(std::string_view name);
 
 class Actions : public QObject {
   Q_OBJECT
@@ -76,6 +83,8 @@ class Actions : public QObject {
   // nullptr the application's handler, used when the front window has
   // none. Replaces an earlier handler.
   void setHandler(std::string_view item, std::function<void()> handler, QWidget* window = nullptr);
+  // The shown window of that kind, else nullptr.
+  QWidget* shownWindow(FrontWindow kind) const;
   // Adds a window's share of the state each time the enabling is computed.
   void addStateSource(QObject* owner, std::function<void(MenuState&)> fill);
 

@@ -1,11 +1,13 @@
 #include "ui/app/ScreenFit.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -117,21 +119,35 @@ void fitOnScreen(QWidget* window) {
   // A maximized window is the desktop's to place.
   if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
   const QMargins frame = frameAround(window);
-  const QRect wanted = window->geometry().marginsAdded(frame);
+  QRect wanted = window->geometry().marginsAdded(frame);
   QList<QRect> screens;
-  if (window->testAttribute(Qt::WA_Moved)) {
+  // A dialog not placed yet would be centred by Qt over its parent before
+  // the desktop has told its frame (X11 tells it only once the window is
+  // shown): as tall as the screen, its title bar would sit above the
+  // screen. It is centred here, its frame counted.
+  // Placed: by the program, or by the desktop once it has shown it (a
+  // window that grows later must not grow off the screen's bottom).
+  const bool placed = window->testAttribute(Qt::WA_Moved) ||
+                      (window->windowHandle() && window->windowHandle()->isVisible());
+  const bool centre = !placed && qobject_cast<QDialog*>(window);
+  if (placed) {
     screens = availableScreens();
   } else if (const QScreen* screen = window->screen()) {
     // Not placed yet: the desktop places it on this screen.
     screens << screen->availableGeometry();
+    if (centre) {
+      const QWidget* over = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+      wanted.moveCenter(over && over->isVisible() ? over->frameGeometry().center()
+                                                  : screen->availableGeometry().center());
+    }
   }
   if (screens.isEmpty()) return;
   QRect fitted = fitToScreens(wanted, screens).marginsRemoved(frame);
-  if (!window->testAttribute(Qt::WA_Moved)) fitted.moveTopLeft(window->geometry().topLeft());
-  if (fitted == window->geometry()) return;
+  if (!placed && !centre) fitted.moveTopLeft(window->geometry().topLeft());
+  if (fitted == window->geometry() && !centre) return;
   const QSize least = window->minimumSize();
   window->setMinimumSize(std::min(least.width(), fitted.width()), std::min(least.height(), fitted.height()));
-  if (window->testAttribute(Qt::WA_Moved)) window->setGeometry(fitted);
+  if (placed || centre) window->setGeometry(fitted);
   else window->resize(fitted.size());
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Every window fits the screen it opens on, title bar included: a window
 // larger than the screen's free area shrinks to it (its lists and scroll
-// areas give up the room), and one placed off the screens (a stored place
-// from a larger or a removed monitor) comes back onto the nearest one.
+// areas give up the room), one placed off the screens (a stored place
+// from a larger or a removed monitor) comes back onto the nearest one, and
+// a dialog not placed yet is centred over its window with its frame
+// counted.
 //
 //   fitWindowsToScreens(app);   // once, at start: every window from then on
 

@@ -9,6 +9,7 @@
 
 #include "ui/app/Actions.h"
 #include "ui/app/Fonts.h"
+#include "ui/app/Keyboard.h"
 
 namespace trimora::ui {
 
@@ -37,6 +38,10 @@ ViewerStrip makeViewerStrip(QWidget* parent, const char* pathName) {
   row->addSpacing(8);
   row->addWidget(s.help);
   row->addWidget(s.close);
+  // Return presses Close wherever the page or picture does not take it;
+  // the keyboard starts on Close.
+  keyboardWalk(parent);
+  returnPresses(parent, s.close);
   return s;
 }
 

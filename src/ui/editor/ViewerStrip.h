@@ -18,6 +18,7 @@ struct ViewerStrip {
   QPushButton* close = nullptr;
 };
 // pathName: the object name of the path field ("PathName", "ImageName").
+// `parent` is the viewer window, whose controls are made before the strip.
 ViewerStrip makeViewerStrip(QWidget* parent, const char* pathName);
 
 // Quits the program the way its Quit menu item does.

@@ -22,6 +22,7 @@
 #include "ui/app/Fonts.h"
 #include "ui/app/Pictures.h"
 #include "ui/guidance/GuidanceTexts.h"
+#include "ui/app/Keyboard.h"
 
 namespace trimora::ui {
 
@@ -212,6 +213,7 @@ AboutTMR::AboutTMR(const AppState& state, Dialogs& dialogs, platform::Desktop& d
   connect(moreButton_, &QPushButton::clicked, this, &AboutTMR::MoreButton_Action);
   connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 
+  keyboardWalk(this);
   setFixedSize(QSize(317, 475).expandedTo(sizeHint()));
 }
 

@@ -17,6 +17,7 @@
 
 #include "app/AppState.h"
 #include "app/Dialogs.h"
+#include "ui/app/Actions.h"
 #include "ui/app/Fonts.h"
 #include "ui/guidance/GuidanceTexts.h"
 
@@ -199,7 +200,8 @@ bool ManualWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     const bool plainF = key->key() == Qt::Key_F &&
                         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (plainF || key->matches(QKeySequence::FindNext)) {
+    static const QList<QKeySequence> findNext = menuItemKeys("EditFindNext");
+    if (plainF || findNext.contains(QKeySequence(key->keyCombination()))) {
       if (!findString_->text().isEmpty()) FindTheString(findString_->text(), foundAtChar_);
       return true;
     }

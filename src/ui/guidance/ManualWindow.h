@@ -1,8 +1,9 @@
 #pragma once
 // " Manual": the manual as one read-only text, a table of contents that
 // goes to a chapter, and a search box. Find (or Return in the box) finds
-// the text, F or Ctrl+G in the manual finds it again, one character after
-// the last hit; a search without a hit says so and starts over. The window
+// the text, F or Find Next's keys (F3, Ctrl+G) in the manual find it
+// again, one character after the last hit; a search without a hit says so
+// and starts over. The window
 // remembers its place for the rest of the run (AppState::ManualLeft and
 // ManualTop), not in the preferences file. Deleted when closed.
 

@@ -7,6 +7,7 @@
 
 #include "app/AppState.h"
 #include "ui/app/Fonts.h"
+#include "ui/app/Keyboard.h"
 
 namespace trimora::ui {
 
@@ -62,6 +63,7 @@ PNGlevel::PNGlevel(long long totalWebPercent, StartRunWith startRun, QWidget* pa
   connect(tryIt, &QPushButton::clicked, this, &PNGlevel::PushButton1_Action);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
+  keyboardWalk(this);
   setFixedSize(QSize(670, 150).expandedTo(sizeHint()));
 }
 

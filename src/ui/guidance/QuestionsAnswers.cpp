@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ui/guidance/GuidanceTexts.h"
+#include "ui/app/Keyboard.h"
 
 namespace trimora::ui {
 
@@ -62,6 +63,7 @@ QuestionsAnswers::QuestionsAnswers(QWidget* parent)
   layout->addLayout(buttons);
   connect(close, &QPushButton::clicked, this, &QDialog::close);
 
+  keyboardWalk(this);
   setMinimumSize(QSize(495, 370).expandedTo(minimumSizeHint()));
   resize(minimumSize());
 }

@@ -11,6 +11,7 @@
 #include "ui/app/FilePicker.h"
 #include "ui/app/FileTypeFilters.h"
 #include "ui/guidance/GuidanceTexts.h"
+#include "ui/app/Keyboard.h"
 
 namespace trimora::ui {
 
@@ -53,6 +54,7 @@ QuickStart::QuickStart(AppState& state, Dialogs& dialogs, FilePicker& files, QWi
   connect(close, &QPushButton::clicked, this, &QDialog::close);
   connect(save, &QPushButton::clicked, this, &QuickStart::PushButton2_Action);
 
+  keyboardWalk(this);
   setMinimumSize(QSize(495, 370).expandedTo(minimumSizeHint()));
   resize(minimumSize());
 }

@@ -10,6 +10,7 @@
 #include "app/Dialogs.h"
 #include "platform/Desktop.h"
 #include "ui/app/Fonts.h"
+#include "ui/app/Keyboard.h"
 
 namespace trimora::ui {
 
@@ -104,6 +105,7 @@ VersionWindow::VersionWindow(Dialogs& dialogs, platform::Desktop& desktop,
   connect(cancelVers, &QPushButton::clicked, this, &QDialog::close);
   connect(downloadVers_, &QPushButton::clicked, this, &VersionWindow::DownloadVers_Action);
 
+  keyboardWalk(this);
   setFixedSize(QSize(375, 450).expandedTo(minimumSizeHint()));
 }
 

@@ -10,9 +10,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
 
 #include "app/Dialogs.h"
 #include "duplicate/DuplicateJob.h"
@@ -21,6 +25,8 @@
 #include "ui/app/ElidedLabel.h"
 #include "ui/app/Fonts.h"
 #include "ui/app/Pictures.h"
+#include "ui/app/ScreenFit.h"
+#include "ui/app/ScrollToFit.h"
 #include "ui/app/UiServices.h"
 #include "ui/guidance/GuidanceTexts.h"
 #include "ui/app/FolderChooser.h"
@@ -81,7 +87,6 @@ QLabel* pathText(QWidget* parent, const char* name) {
 QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
   return b;
 }
 
@@ -89,13 +94,14 @@ QWidget* addPage(QStackedWidget* panel, std::initializer_list<QWidget*> content,
   auto* w = new QWidget(panel);
   auto* layout = new QVBoxLayout(w);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(10);
+  layout->setSpacing(8);
   for (QWidget* c : content) {
     c->setParent(w);
     layout->addWidget(c);
   }
   if (!stretchLast) layout->addStretch(1);
-  panel->addWidget(w);
+  // A page taller than the screen leaves room for the buttons: it scrolls.
+  panel->addWidget(scrolled(w));
   return w;
 }
 
@@ -204,7 +210,6 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
   BrowseButton_ = button(this, "BrowseButton", QStringLiteral("&Browse..."));
   BackButton_ = button(this, "BackButton", QStringLiteral("&Go Back"));
   NextButton_ = button(this, "NextButton", QStringLiteral("&Next"));
-  NextButton_->setDefault(true);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(QuitButton_);
@@ -215,7 +220,7 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
   buttons->addWidget(NextButton_);
 
   auto* body = new QVBoxLayout;
-  body->setContentsMargins(40, 0, 40, 20);
+  body->setContentsMargins(40, 0, 40, 12);
   body->setSpacing(10);
   body->addWidget(PagePanel1_, 1);
   body->addWidget(line);
@@ -226,7 +231,7 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
   layout->setSpacing(0);
   layout->setMenuBar(services_.actions.buildMenuBar(MenuBarKind::Main, this));
   layout->addWidget(header);
-  layout->addSpacing(14);
+  layout->addSpacing(10);
   {
     // The heading keeps a margin at each side in any font: the window is
     // as wide as it needs.
@@ -235,14 +240,13 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
     heading->addWidget(Attention_);
     layout->addLayout(heading);
   }
-  layout->addSpacing(12);
+  layout->addSpacing(8);
   layout->addLayout(body, 1);
 
-  // Return presses Next, the default button, wherever the focus is.
-  for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-    auto* shortcut = new QShortcut(key, this);
-    connect(shortcut, &QShortcut::activated, NextButton_, [this] { NextButton_->animateClick(); });
-  }
+  // Return presses Next, the default button, unless a focused button
+  // takes it for itself; Escape does what a close does.
+  returnPresses(this, NextButton_);
+  connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &QWidget::close);
   ChosenWebFolder_->setAccessibleName(QStringLiteral("Web folder"));
   ChosenOutputFolder_->setAccessibleName(QStringLiteral("Output path"));
   Settings_->setAccessibleName(QStringLiteral("These are your settings"));
@@ -257,11 +261,8 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
   keyboardWalk(this);
   // The menu's Quit is the wizard's Quit while the wizard is in front.
   services_.actions.setHandler("FileQuit", [this] { QuitButton_Action(); }, this);
+  setFixedWidth(std::max(kDesignWidth, minimumSizeHint().width()));
   setPage(0);
-
-  // The design's size, or what the texts need in the desktop's font.
-  const QSize size = QSize(kDesignWidth, kDesignHeight).expandedTo(minimumSizeHint());
-  setFixedSize(size.width(), std::max(size.height(), heightForWidth(size.width())));
 }
 
 Welcome::~Welcome() { services_.actions.forget(this); }
@@ -288,6 +289,24 @@ void Welcome::setPage(int value) {
   BrowseButton_->setVisible(c.browseShown);
   NextButton_->setText(qs(c.nextCaption));
   QuitButton_->setEnabled(c.quitEnabled);
+  fitToPages();
+}
+
+void Welcome::fitToPages() {
+  // The design's height, or what the pages need with the texts they hold
+  // now, in the desktop's font; on a screen too short for that, the
+  // screen's room, where a page too tall for it scrolls.
+  layout()->activate();
+  int lack = std::numeric_limits<int>::min();
+  for (int i = 0; i < PagePanel1_->count(); ++i) {
+    const auto* area = static_cast<const QScrollArea*>(PagePanel1_->widget(i));
+    const QWidget* page = area->widget();
+    const int room = area->viewport()->width();
+    const int need = page->hasHeightForWidth() ? page->heightForWidth(room) : page->sizeHint().height();
+    lack = std::max(lack, need - area->viewport()->height());
+  }
+  setFixedHeight(std::max(kDesignHeight, height() + lack));
+  if (isVisible()) fitOnScreen(this);
 }
 
 void Welcome::message(std::string_view text, std::string_view explanation) {
@@ -323,8 +342,8 @@ void Welcome::NextButton_Action() {
         return;
       }
       if (RadioButton2_->isChecked()) message(wizard::kNoAutomaticDialing);
-      setPage(wizard::kSummaryPage);
       Settings_->setText(qs(wizard::summary(app.thisWebFolderPath, destination1_, connectionMethod_)));
+      setPage(wizard::kSummaryPage);
       return;
     }
     case wizard::kSummaryPage:
@@ -377,6 +396,7 @@ void Welcome::connectionChosen(int id) {
   services_.settings.set("CheckUpdate", choice.checkUpdate);
   connectionMethod_ = std::string(choice.method);
   StaticText4_->setVisible(choice.dialupNoteShown);
+  fitToPages();
 }
 
 std::string Welcome::chooseWebFolder() {

@@ -69,6 +69,7 @@ class Welcome : public QWidget {
 
  private:
   void setPage(int page);
+  void fitToPages();
   void connectionChosen(int id);
   void clearConnectionButtons();
   // Page 0: the web folder, through the same choice as Add Web Folder.

@@ -9,6 +9,7 @@
 
 #include "ui/app/Fonts.h"
 #include "ui/app/Pictures.h"
+#include "ui/app/Keyboard.h"
 
 namespace trimora::ui {
 
@@ -63,6 +64,7 @@ BrokenLinksWindow::BrokenLinksWindow(std::function<void(bool)> dontShowChanged, 
   connect(this, &QDialog::accepted, this, &QWidget::close);
 
   resize(kDesignWidth, kDesignHeight);
+  keyboardWalk(this);
   setFixedSize(size().expandedTo(minimumSizeHint()));
 }
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/app/Fonts.h"
+#include "ui/app/Keyboard.h"
 
 namespace trimora::ui {
 
@@ -58,6 +59,7 @@ FindWindow::FindWindow(const QString& text, std::function<void(const QString&)> 
   layout->addWidget(FindText);
   layout->addSpacing(8);
   layout->addLayout(buttons);
+  keyboardWalk(this);
   setFixedSize(QSize(280, 119).expandedTo(sizeHint()));
   FindText->setFocus();
 }

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 
@@ -15,6 +17,7 @@
 
 #include "logs/LogArea.h"
 #include "logs/LogLines.h"
+#include "logs/RowKinds.h"
 #include "logs/RowTexts.h"
 #include "text/Text.h"
 #include "ui/app/EventHook.h"
@@ -52,6 +55,7 @@ LogListPart::LogListPart(MainWindow& w) : MainWindowPart(w), model_(new LogListM
   // Rows of one height, so a long log costs the view nothing per row.
   list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
+  keepFiveRows();
   list->setWordWrap(false);
   list->horizontalHeader()->setSectionsClickable(true);
   list->horizontalHeader()->setSortIndicatorShown(false);
@@ -66,6 +70,9 @@ LogListPart::LogListPart(MainWindow& w) : MainWindowPart(w), model_(new LogListM
   new EventHook(list->viewport(), [this](QEvent* e) {
     if (e->type() == QEvent::Resize) applyColumnWidths();
     return false;
+  });
+  new EventHook(list, [this](QEvent* e) {
+    return e->type() == QEvent::KeyPress && keyPressed(*static_cast<QKeyEvent*>(e));
   });
 
   flushTimer_.setSingleShot(true);
@@ -160,6 +167,19 @@ void LogListPart::applyTextSize() {
     w->setFont(font);
   }
   c.LogList->verticalHeader()->setDefaultSectionSize(c.LogList->fontMetrics().height() + 4);
+  keepFiveRows();
+}
+
+void LogListPart::keepFiveRows() {
+  // The log gives up height to the controls below it on a short screen, but
+  // never its last five rows: they go on scrolling instead. The code field
+  // that takes its place keeps as much.
+  QTableView* list = window.controls().LogList;
+  const int least = 2 * list->frameWidth() + list->horizontalHeader()->sizeHint().height() +
+                    5 * list->verticalHeader()->defaultSectionSize() +
+                    list->horizontalScrollBar()->sizeHint().height();
+  list->setMinimumHeight(least);
+  window.controls().CodeField->setMinimumHeight(least);
 }
 
 void LogListPart::appendRows(std::vector<LogListRow> rows) {
@@ -286,6 +306,39 @@ void LogListPart::headerPressed() {
   flushRows();
   model_->keepFileRows();
   window.stateChanged();
+}
+
+bool LogListPart::keyPressed(const QKeyEvent& key) {
+  QTableView* list = window.controls().LogList;
+  const std::size_t rows = model_->size();
+  if (rows == 0) return false;
+  const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+  const bool home = key.key() == Qt::Key_Home, end = key.key() == Qt::Key_End;
+  std::size_t to = 0;
+  if ((home || end) && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) {
+    // A list's first or last row, with or without Ctrl: the one that names
+    // a file (the log's blank, heading and summary rows name none), else
+    // the very first or last.
+    to = home ? 0 : rows - 1;
+    for (std::size_t i = 0; i < rows; ++i) {
+      const std::size_t r = home ? i : rows - 1 - i;
+      if (logs::isFileRow(model_->cell(r, 0))) {
+        to = r;
+        break;
+      }
+    }
+  } else if ((key.key() == Qt::Key_Space || key.key() == Qt::Key_Select) && mods == Qt::NoModifier &&
+             !list->currentIndex().isValid()) {
+    // No row has been current yet (the rows came after the list took the
+    // focus): Space selects the first, as it selects the current one.
+    to = 0;
+  } else {
+    return false;
+  }
+  const QModelIndex index = model_->index(static_cast<int>(to), 0);
+  list->setCurrentIndex(index);
+  list->scrollTo(index);
+  return true;
 }
 
 void LogListPart::copyRow(int row) {

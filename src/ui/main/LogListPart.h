@@ -3,7 +3,9 @@
 // function's hint, the text size of the logs, a heading press (which never
 // sorts: it keeps the file rows of a current log, and is refused on a
 // history log), the copy of a row on a double-click with the short-lived
-// "Log Line Copied" label, and the rows a job sends.
+// "Log Line Copied" label, the keys of a list (Home and End go to the first
+// and last file row, Space selects a row before any was current), and the
+// rows a job sends.
 //
 // Rows from a job arrive one queued call at a time; they are gathered and
 // put into the list once per turn of the event loop, so a run of ten
@@ -12,6 +14,8 @@
 // has a batch of rows calls appendRows.
 
 #include <QTimer>
+
+class QKeyEvent;
 
 #include <functional>
 #include <string>
@@ -64,6 +68,8 @@ class LogListPart : public MainWindowPart {
   void stateChanged() override;
 
  private:
+  // Home, End and Space as a list takes them; true when the key was used.
+  bool keyPressed(const QKeyEvent& key);
   void headerPressed();
   void copyRow(int row);
   void layoutColumns();  // DefineColumnWidths without the hint
@@ -71,6 +77,7 @@ class LogListPart : public MainWindowPart {
   int figureWidth(int column) const;  // the widest text of an optimize column, in bold
   void widenForFigures();             // after rows came: no figure cut short
   void applyTextSize();
+  void keepFiveRows();  // the list's least height
 
   LogListModel* model_;
   void feedBatch();

@@ -83,6 +83,13 @@ void MainWindow::createControls() {
   c_.LogLineCopied = label("LogLineCopied", "Log Line Copied", central);
   c_.LogLineCopied->setAlignment(Qt::AlignCenter);
   setTextColour(c_.LogLineCopied, QColor(0, 147, 0));
+  {
+    // It shows over the version number for a moment: its room is kept
+    // while it is hidden, so the log list below never moves.
+    QSizePolicy keep = c_.LogLineCopied->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    c_.LogLineCopied->setSizePolicy(keep);
+  }
   c_.LogLineCopied->hide();
 
   c_.LogList = named(new QTableView(central), "LogList");

@@ -17,6 +17,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QTableView;
 class QToolButton;
 class QWidget;
@@ -37,6 +38,9 @@ struct MainWindowControls {
   // Everything below the log area, hidden while the code field is
   // expanded (its children keep their own visibility).
   QWidget* lowerPart = nullptr;
+  // What holds it: on a screen too short for it below five rows of the
+  // log, it scrolls down.
+  QScrollArea* lowerArea = nullptr;
 
   // Progress and status.
   QProgressBar* ProgressBar1 = nullptr;

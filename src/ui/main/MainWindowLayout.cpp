@@ -6,7 +6,8 @@
 // the output path.
 //
 // Opening at the design size where the screen has room for it, and shorter
-// where it has not: the log list then gives up height.
+// where it has not: the log list then gives up height, down to five rows,
+// and below that the lower part scrolls.
 // Growing the window: the log area takes all the height and width gained;
 // the progress bar, the status texts, the web-folder menu, the output
 // path and the long lines grow in width; the left column of buttons stays
@@ -21,11 +22,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QToolButton>
 
 #include "ui/app/ElidedLabel.h"
 #include "ui/app/ProgressWheel.h"
+#include "ui/app/ScrollToFit.h"
 #include "ui/main/MainWindow.h"
 
 namespace trimora::ui {
@@ -56,7 +59,7 @@ void MainWindow::layoutControls() {
   // room that grows, 2 a line, 3 and 4 the scope, 5 a line, 6 Smart
   // Handling and Same Again, 7 a line, 8 the hint and the view buttons.
   auto* grid = new QGridLayout;
-  grid->setHorizontalSpacing(8);
+  grid->setHorizontalSpacing(6);
   grid->setVerticalSpacing(4);
   grid->addWidget(c_.HideButton, 0, 0);
   grid->addWidget(c_.HistoryLogButton, 2, 0);
@@ -93,9 +96,11 @@ void MainWindow::layoutControls() {
   bottom->addWidget(c_.OutputPathString, 1);
   grid->addLayout(bottom, 7, 0, 1, 9);
   grid->setColumnStretch(1, 1);
-  grid->setColumnMinimumWidth(0, 135);
+  // The widths that still let the lower part, with its scroll bar, fit a
+  // screen of 1024×600 at 144 dpi (683 wide at that scale).
+  grid->setColumnMinimumWidth(0, 120);
   grid->setColumnMinimumWidth(8, 170);
-  for (QPushButton* b : {c_.HideButton, c_.HistoryLogButton, c_.PrefButton}) b->setMinimumWidth(135);
+  for (QPushButton* b : {c_.HideButton, c_.HistoryLogButton, c_.PrefButton}) b->setMinimumWidth(120);
   c_.Hints->setFixedWidth(170);
 
   auto* lower = new QVBoxLayout(c_.lowerPart);
@@ -108,15 +113,23 @@ void MainWindow::layoutControls() {
   // The whole window: a narrow column at the left for the triangle, then
   // the rest.
   auto* window = new QGridLayout(central);
-  window->setContentsMargins(1, 2, 12, 10);
+  window->setContentsMargins(1, 2, 9, 10);
   window->setHorizontalSpacing(1);
   window->setVerticalSpacing(6);
   window->addWidget(c_.VersionNumber, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
   window->addWidget(c_.LogLineCopied, 0, 1, Qt::AlignHCenter | Qt::AlignVCenter);
+  // The log area's height is what the rows above and below leave it (at
+  // least five rows of the log, LogListPart).
+  for (QWidget* area : {static_cast<QWidget*>(c_.LogList), static_cast<QWidget*>(c_.CodeField)})
+    area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   window->addWidget(c_.LogList, 1, 1);
   window->addWidget(c_.CodeField, 1, 1);
   window->addWidget(c_.Triangle, 1, 0, Qt::AlignBottom);
-  window->addWidget(c_.lowerPart, 2, 1);
+  c_.lowerArea = scrolled(c_.lowerPart, Scrolls::Down);
+  c_.lowerArea->setObjectName("lowerArea");
+  // It takes the height the log leaves it, up to its whole content.
+  c_.lowerArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  window->addWidget(c_.lowerArea, 2, 1);
   window->setColumnMinimumWidth(0, 18);
   window->setRowStretch(1, 1);
   window->setColumnStretch(1, 1);

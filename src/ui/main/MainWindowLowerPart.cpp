@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 
@@ -18,19 +19,19 @@
 
 namespace trimora::ui {
 
-void MainWindow::HideControls() { c_.lowerPart->hide(); }
+void MainWindow::HideControls() { c_.lowerArea->hide(); }
 
 void MainWindow::ShowControls() {
   // The lower part's controls keep their own visibility while it is
   // hidden: "of" stays hidden until a job shows a total, Recursive stays
   // hidden while the advanced settings are.
-  c_.lowerPart->show();
+  c_.lowerArea->show();
   const bool since = c_.SmartHandlingOn->isChecked() && services_.settings.getBool("DateDefined");
   c_.SinceButton->setVisible(since);
   if (since && !controlsLocked()) c_.SinceButton->setEnabled(true);
 }
 
-bool MainWindow::lowerPartHidden() const { return c_.lowerPart->isHidden(); }
+bool MainWindow::lowerPartHidden() const { return c_.lowerArea->isHidden(); }
 
 void MainWindow::setAdvancedControls(bool shown) {
   c_.SelectAFolder->setText(QString::fromUtf8(MainPrefs::folderCaption(shown)));

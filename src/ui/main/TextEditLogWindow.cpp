@@ -10,6 +10,7 @@
 
 #include "ui/app/Fonts.h"
 #include "ui/app/Pictures.h"
+#include "ui/app/Keyboard.h"
 
 namespace trimora::ui {
 
@@ -85,6 +86,7 @@ TextEditLogWindow::TextEditLogWindow(int functionIndex, std::function<void(bool)
   layout->addSpacing(12);
   layout->addLayout(buttons);
 
+  keyboardWalk(this);
   setFixedSize(QSize(475, 155).expandedTo(sizeHint()));
 }
 

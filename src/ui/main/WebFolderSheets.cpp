@@ -14,6 +14,7 @@
 #include "ui/app/Named.h"
 #include "ui/app/QtText.h"
 #include "webfolders/WebFolderLabels.h"
+#include "ui/app/Keyboard.h"
 
 namespace trimora::ui {
 
@@ -59,6 +60,7 @@ WebFolderSheet::WebFolderSheet(const char* name, const char* title, QWidget* par
 
 void WebFolderSheet::fixSize(QSize design) {
   ensurePolished();
+  keyboardWalk(this);
   setFixedSize(design.expandedTo(sizeHint()));
 }
 

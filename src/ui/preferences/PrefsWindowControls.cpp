@@ -19,7 +19,6 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -29,6 +28,7 @@
 #include "ui/app/Fonts.h"
 #include "ui/app/Named.h"
 #include "ui/app/QtText.h"
+#include "ui/app/ScrollToFit.h"
 #include "ui/app/UiServices.h"
 #include "ui/preferences/PrefsWindow.h"
 
@@ -93,29 +93,6 @@ QLineEdit* readOnlyField(const char* name, const char* accessible) {
   setReadOnlyLook(f);
   f->setCursor(Qt::ArrowCursor);
   return f;
-}
-
-// A tab page that scrolls where the screen is too small for it (a small
-// screen, a large font), so that Save and Cancel below it stay shown.
-class PageScroll : public QScrollArea {
- public:
-  // Where the screen has room, the whole page.
-  QSize sizeHint() const override {
-    return widget()->sizeHint() + QSize(verticalScrollBar()->sizeHint().width(), 0);
-  }
-};
-
-QScrollArea* scrolled(QWidget* page) {
-  auto* area = new PageScroll;
-  area->setWidget(page);
-  area->setWidgetResizable(true);
-  area->setFrameShape(QFrame::NoFrame);
-  // Tab goes from the tabs to the page's first control; the page scrolls
-  // to show the control that has the focus.
-  area->setFocusPolicy(Qt::NoFocus);
-  page->setAutoFillBackground(false);
-  area->viewport()->setAutoFillBackground(false);
-  return area;
 }
 
 QComboBox* popup(const char* name, const char* accessible) {

@@ -255,10 +255,25 @@ TEST_F(CheckTagsTest, SmartHandlingBySizeSkipsAnUnchangedPage) {
   places.backupFolder = tmp.path() + "backup/site/";
   places.totalLevels = 2;
   settings.set("FileSize", true);
-  EXPECT_TRUE(check("news/a.html", "<b>").handled);  // no reference copy yet
-  EXPECT_FALSE(check("news/a.html", "<i>").handled);  // same length
+  // The copy is renewed as the run renews it, once the page's results count.
+  auto checked = [&](const std::string& rel, const std::string& page) {
+    TagCheckResult r = check(rel, page);
+    renewReferenceCopy(places, r.referenceCopy, page);
+    return r;
+  };
+  const TagCheckResult first = checked("news/a.html", "<b>");  // no reference copy yet
+  EXPECT_TRUE(first.handled);
+  EXPECT_EQ(first.referenceCopy, places.backupFolder + "news/a.html");
+  EXPECT_FALSE(checked("news/a.html", "<i>").handled);  // same length
   EXPECT_TRUE(observer.cells.empty());
-  EXPECT_TRUE(check("news/a.html", "<b><b>").handled);  // another length
+  EXPECT_TRUE(checked("news/a.html", "<b><b>").handled);  // another length
+  // A page that was to be written and could not be keeps its old copy:
+  // the next run checks it again.
+  ASSERT_TRUE(platform::makeDirectories(dup + "news/b.htm"));
+  const TagCheckResult blocked = checked("news/b.htm", "<img src=\"pics/a.gif\">");
+  EXPECT_TRUE(blocked.notWritten);
+  EXPECT_EQ(blocked.referenceCopy, "");
+  EXPECT_FALSE(platform::exists(places.backupFolder + "news/b.htm"));
   places.scope = RunScope::File;
   module_.reset();
   EXPECT_TRUE(check("news/a.html", "<i><i>").handled);  // a single chosen file: never skipped

@@ -13,6 +13,7 @@
 #include "platform/Folders.h"
 #include "platform/Paths.h"
 #include "rerozovar/attributes/ImageSize.h"
+#include "rerozovar/images/Jpeg.h"
 
 using namespace trimora;
 using namespace trimora::attributes;
@@ -147,6 +148,56 @@ TEST(ImageSize, ReadsAFileSegmentBySegment) {
   EXPECT_TRUE(trimora::testing::endsWithoutWaitingOn({pipe}, [&] { EXPECT_FALSE(measureImageFile(pipe)); }));
 }
 
+// A JPEG segment, a PNG chunk (its CRC is not read), the EXIF payload of
+// an orientation.
+std::string segment(char marker, std::string_view payload) {
+  const std::size_t n = payload.size() + 2;
+  return std::string("\xff") + marker + static_cast<char>(n >> 8) + static_cast<char>(n & 0xFF) +
+         std::string(payload);
+}
+std::string chunk(std::string_view type, std::string_view data) {
+  std::string s;
+  for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((data.size() >> shift) & 0xFF);
+  return s + std::string(type) + std::string(data) + std::string(4, '\0');
+}
+std::string exif(int orientation) { return images::orientationExif(orientation); }
+
+// Browsers show a picture turned by its EXIF orientation: 5 to 8 turn it a
+// quarter, so its shown width is its stored height.
+TEST(ImageSize, IsTheSizeTheOrientationShows) {
+  const std::string soi("\xff\xd8", 2);
+  const std::string frame = segment('\xc0', std::string("\x08\0\x0a\0\x28\x01\x01\x11\0", 9));
+  const std::string scan = segment('\xda', std::string(10, '\0'));
+  const std::string ihdr = png(40, 10) + std::string(4, '\0');
+  const std::string idat = chunk("IDAT", "pixels");
+  const ImageSize stored{40, 10}, turned{10, 40};
+  const struct {
+    const char* name;
+    std::string bytes;
+    ImageSize shown;
+  } cases[] = {
+      {"orientation 1", soi + segment('\xe1', exif(1)) + frame + scan, stored},
+      {"orientation 3 (upside down)", soi + segment('\xe1', exif(3)) + frame + scan, stored},
+      {"orientation 4", soi + segment('\xe1', exif(4)) + frame + scan, stored},
+      {"orientation 5", soi + segment('\xe1', exif(5)) + frame + scan, turned},
+      {"orientation 6", soi + segment('\xe1', exif(6)) + frame + scan, turned},
+      {"orientation 7", soi + segment('\xe1', exif(7)) + frame + scan, turned},
+      {"orientation 8", soi + segment('\xe1', exif(8)) + frame + scan, turned},
+      {"no orientation", soi + segment('\xe1', std::string("Exif\0\0MM\0\x2a\0\0\0\x08\0\0", 16)) + frame + scan, stored},
+      // Read as the decoder reads it: the first EXIF block that names one,
+      // anywhere before the scan.
+      {"after the frame", soi + frame + segment('\xe1', exif(6)) + scan, turned},
+      {"behind other APP1 data", soi + segment('\xe1', "http://ns.adobe.com/xap/1.0/") + segment('\xe1', exif(6)) + frame + scan, turned},
+      {"the first of two", soi + segment('\xe1', exif(8)) + segment('\xe1', exif(1)) + frame + scan, turned},
+      {"after the scan", soi + frame + scan + segment('\xe1', exif(6)), stored},
+      {"cut short behind the frame", soi + segment('\xe1', exif(6)) + frame.substr(0, frame.size() - 4), turned},
+      {"PNG, eXIf before the pixels", ihdr + chunk("eXIf", exif(6).substr(6)) + idat, turned},
+      {"PNG, eXIf behind the pixels", ihdr + idat + chunk("eXIf", exif(6).substr(6)), stored},
+      {"PNG, orientation 2", ihdr + chunk("gAMA", "1234") + chunk("eXIf", exif(2).substr(6)) + idat, stored},
+  };
+  for (const auto& c : cases) EXPECT_EQ(measureImageHeader(c.bytes), c.shown) << c.name;
+}
+
 // ---------------------------------------------------------------- width and height
 
 // Images by relative path; folders are implied by the files and listed extras.
@@ -217,6 +268,62 @@ TEST(CompleteWidthHeight, WritesSizesAsAttributesOrIntoTheStyle) {
   // A DOCTYPE naming XHTML, or the setting, quotes the values.
   EXPECT_EQ(CompleteWidthHeight(R"(<IMG SRC="a.gif">)", "index.html", true, images).text,
             R"(<img SRC="a.gif" width="5" height="7">)");
+}
+
+// What only looks like an image tag (in a comment, in the text of a
+// textarea, title or xmp) is page text: no completion changes it and the
+// report counts none. The content of a conditional comment is markup.
+TEST(Completions, SeeOnlyTheTagsOfThePagesMarkup) {
+  FakeImages images;
+  images.files = {{"a.gif", ImageSize{5, 7}}};
+  images.addFolders();
+  const std::string asText[] = {
+      R"(<textarea><img src="a.gif"><area href="x"></textarea>)",
+      R"(<TITLE>An <img src="a.gif"> tag</TITLE>)",
+      R"(<xmp><img src="a.gif"></xmp>)",
+      R"(<!-- <img src="a.gif"> <area href="x"> -->)",
+      R"(<textarea>never closed <img src="a.gif">)",
+  };
+  for (const std::string& page : asText) {
+    EXPECT_EQ(addAltAttributes(page).text, page);
+    EXPECT_EQ(CompleteWidthHeight(page, "index.html", false, images).text, page);
+    const MissingAltCounts missing = countMissingAlt(page);
+    EXPECT_EQ(missing.img + missing.area, 0) << page;
+  }
+  const std::string page =
+      R"(<textarea><img src="a.gif"></textarea><img src="a.gif"><!--[if IE]><img src="a.gif"><![endif]-->)";
+  EXPECT_EQ(addAltAttributes(page).text,
+            R"(<textarea><img src="a.gif"></textarea><img src="a.gif" alt="" ><!--[if IE]><img src="a.gif" alt="" ><![endif]-->)");
+  EXPECT_EQ(CompleteWidthHeight(page, "index.html", false, images).completed, 2);
+  EXPECT_EQ(countMissingAlt(page).img, 2);
+}
+
+// A responsive image is shown at the size of the picture the browser
+// chooses; its src is only the fallback. Its alt is completed all the same.
+TEST(CompleteWidthHeight, LeavesAResponsiveImageAlone) {
+  FakeImages images;
+  images.files = {{"small.gif", ImageSize{30, 20}}, {"big.gif", ImageSize{600, 400}}};
+  images.addFolders();
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {R"(<img src="small.gif" srcset="big.gif 600w" sizes="300px">)",
+       R"(<img src="small.gif" srcset="big.gif 600w" sizes="300px">)"},
+      {R"(<img src="small.gif" SRCSET="small.gif 1x, big.gif 2x">)",
+       R"(<img src="small.gif" SRCSET="small.gif 1x, big.gif 2x">)"},
+      {R"P(<picture><source srcset="big.gif" media="(min-width: 800px)"><img src="small.gif"></picture>)P",
+       R"P(<picture><source srcset="big.gif" media="(min-width: 800px)"><img src="small.gif"></picture>)P"},
+      // Behind the picture's end, images are sized again.
+      {R"(<PICTURE><img src="small.gif"></PICTURE><img src="small.gif">)",
+       R"(<PICTURE><img src="small.gif"></PICTURE><img src="small.gif" width=30 height=20>)"},
+      {R"(<picture><img src="small.gif"> never closed <img src="big.gif">)",
+       R"(<picture><img src="small.gif"> never closed <img src="big.gif">)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CompleteWidthHeight(c.in, "index.html", false, images).text, c.out) << c.in;
+  EXPECT_EQ(addAltAttributes(cases[2].in).added, 1);
+  EXPECT_EQ(addAltAttributes(cases[0].in).added, 1);
 }
 
 TEST(CompleteWidthHeight, AFileThatIsNoPictureEndsTheCompletionOfThePage) {
@@ -353,6 +460,13 @@ TEST(CompleteWidthHeight, IsLinearOnALongPage) {
   EXPECT_EQ(addAltAttributes(page).added, 20000);
   const std::string open(200000, '<');
   EXPECT_EQ(CompleteWidthHeight(open + "<img src=\"a.gif\"", "index.html", false, images).completed, 0);
+  // Pictures opened again and again, each searching for its end.
+  std::string pictures;
+  for (int i = 0; i < 20000; ++i) pictures += "<picture><img src=\"a.gif\"></picture><img src=\"a.gif\">";
+  EXPECT_EQ(CompleteWidthHeight(pictures, "index.html", false, images).completed, 20000);
+  std::string unclosed;
+  for (int i = 0; i < 20000; ++i) unclosed += "<picture><img src=\"a.gif\">";
+  EXPECT_EQ(CompleteWidthHeight(unclosed, "index.html", false, images).completed, 0);
 }
 
 }  // namespace

@@ -21,17 +21,10 @@ std::string described(std::string_view name, const StartTag& tag) {
   return t;
 }
 
-// Each tag that the walks hand over.
+// Each tag that the walk hands over.
 std::vector<std::string> markupTags(std::string_view page) {
   std::vector<std::string> out;
   forEachMarkupTag(page, [&](const MarkupTag& m) { out.push_back(described(m.name, m.tag)); });
-  return out;
-}
-std::vector<std::string> startTags(std::string_view page) {
-  std::vector<std::string> out;
-  forEachStartTag(page, [&](const StartTag& tag, std::string_view name) {
-    out.push_back(described(name, tag));
-  });
   return out;
 }
 
@@ -53,10 +46,7 @@ TEST(TagReading, AQuotedValueHoldsWhatABrowserReadsInIt) {
       {"<img src=\"a.gif\" <^7@q3abcdef3\x06>><i>", {"i"}},
       {R"P(<a "x"><i>)P", {"i"}},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(markupTags(c.page), c.tags) << c.page;
-    EXPECT_EQ(startTags(c.page), c.tags) << c.page;
-  }
+  for (const auto& c : cases) EXPECT_EQ(markupTags(c.page), c.tags) << c.page;
 }
 
 TEST(TagReading, ServerCodeEndsWhereItsInterpreterEndsIt) {
@@ -79,7 +69,7 @@ TEST(TagReading, ServerCodeEndsWhereItsInterpreterEndsIt) {
   for (const auto& c : cases) EXPECT_EQ(markupTags(c.page), c.tags) << c.page;
 }
 
-TEST(TagReading, BothWalksStayLinear) {
+TEST(TagReading, TheWalkStaysLinear) {
   auto repeated = [](std::string_view part) {
     std::string s;
     while (s.size() < 2 * 1024 * 1024) s += part;
@@ -100,7 +90,6 @@ TEST(TagReading, BothWalksStayLinear) {
     std::size_t seen = 0;
     const double t = trimora::testing::cpuSecondsOf([&] {
       forEachMarkupTag(page, [&](const MarkupTag&) { ++seen; });
-      forEachStartTag(page, [&](const StartTag&, std::string_view) { ++seen; });
     });
     EXPECT_LT(t, 5.0 * trimora::testing::kSlowdown) << page.substr(0, 40) << ": " << t << " s";
   }

@@ -29,6 +29,8 @@ struct PngPicture {
 
 std::size_t rowBytes(const PngPicture& pic);
 std::string writePng(const PngPicture& pic);
+// A plain grey PNG of that size, for a page's image to be measured.
+std::string greyPng(std::uint32_t width, std::uint32_t height);
 
 // Samples of a deterministic picture: a soft gradient with noise, so that it
 // compresses like a photograph rather than like flat art.

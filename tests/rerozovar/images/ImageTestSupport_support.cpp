@@ -251,6 +251,13 @@ double meanJpegError(std::string_view jpeg, const PngPicture& rgb) {
   return static_cast<double>(error) / static_cast<double>(rgb.rows.size());
 }
 
+std::string greyPng(std::uint32_t width, std::uint32_t height) {
+  PngPicture p;
+  p.width = width, p.height = height, p.colorType = 0;
+  p.rows.assign(static_cast<std::size_t>(width) * height, 128);
+  return writePng(p);
+}
+
 std::string translucentPhotoPng(std::uint32_t w, std::uint32_t h) {
   PngPicture pic;
   pic.width = w;

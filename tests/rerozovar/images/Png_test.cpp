@@ -6,8 +6,10 @@
 
 #include <zlib.h>
 
+#include <atomic>
 #include <cctype>
 #include <functional>
+#include <thread>
 
 #include "rerozovar/images/ImageTestSupport.h"
 #include "rerozovar/images/Jpeg.h"
@@ -336,6 +338,25 @@ TEST(PngOptimizer, HigherLevelsNeverDoWorse) {
   }
 }
 
+// The file zlib's level 9 makes of one filtering of the first colour type
+// the picture is tried in, when that is the colour type given: what a
+// plainer choice writes. 0 otherwise.
+std::size_t zlibFileOf(const std::string& source, int colorType, int filter) {
+  RgbaImage img;
+  PngSourceInfo info;
+  if (!decodePng(source, img, &info, nullptr)) return 0;
+  const png::Target target = png::candidates(png::analyse(img, info), img, info, false).front();
+  if (target.colorType != colorType) return 0;
+  std::vector<std::uint8_t> raw, filtered;
+  const std::size_t bpp = std::max(1, target.bitsPerPixel() / 8);
+  std::string zlib;
+  if (!png::packRows(img, target, raw, {}) ||
+      !png::filterImage(raw, png::rowBytesOf(target, img.width), img.height, bpp, filter, filtered, {}) ||
+      !png::zlibCompress(filtered, Z_DEFAULT_STRATEGY, zlib, {}))
+    return 0;
+  return png::assemble(target, img, info, zlib).size();
+}
+
 // Level 0 deflates its one trial, the adaptive filtering of an 8-bit RGB
 // picture; on a diagram that shrinks to a small part of itself zlib's
 // level 9 makes the smaller stream of it, and the file is never larger
@@ -348,18 +369,45 @@ TEST(PngOptimizer, QuickestLevelNeverLargerThanZlibOnADiagram) {
   });
   diagram.interlaced = true;  // so the source is not already as small
   const std::string source = testing::writePng(diagram);
-  RgbaImage img;
-  PngSourceInfo info;
-  ASSERT_TRUE(decodePng(source, img, &info, nullptr));
-  const png::Target target = png::candidates(png::analyse(img, info), img, info, false).front();
-  ASSERT_EQ(target.colorType, PNG_COLOR_TYPE_RGB);
-  std::vector<std::uint8_t> raw, filtered;
-  ASSERT_TRUE(png::packRows(img, target, raw, {}));
-  ASSERT_TRUE(png::filterImage(raw, png::rowBytesOf(target, w), h, 3, png::kAdaptive, filtered, {}));
-  std::string zlib;
-  ASSERT_TRUE(png::zlibCompress(filtered, Z_DEFAULT_STRATEGY, zlib, {}));
-  const std::size_t byZlib = png::assemble(target, img, info, zlib).size();
+  const std::size_t byZlib = zlibFileOf(source, PNG_COLOR_TYPE_RGB, png::kAdaptive);
+  ASSERT_NE(byZlib, 0u);
   PngResult r = optimizePng(source, PngOptions{0, false});
+  ASSERT_EQ(r.status, PngResult::Status::Optimized);
+  EXPECT_LE(r.data.size(), byZlib);
+}
+
+// Wide bands of a few colours that drift a little from row to row, as a
+// gradient quantized to a palette: the unfiltered indices repeat far back
+// in long runs, which the quick estimate finds too rarely, and rank behind
+// a filtering that deflates larger in earnest. The file is never larger
+// than zlib's level 9 makes of the unfiltered palette rows (before, 889
+// bytes against its 776).
+TEST(PngOptimizer, UnfilteredPaletteRowsTryWhateverTheirEstimate) {
+  const std::uint32_t w = 400, h = 200;
+  std::uint32_t state = 1;
+  auto next = [&](std::uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  std::vector<unsigned> line;  // colour indices, wider than the picture
+  while (line.size() < 3 * w) line.insert(line.end(), 60 + next(140), next(79));
+  std::vector<std::vector<unsigned>> rows(h);
+  std::size_t offset = w;
+  for (auto& row : rows) {
+    offset = offset + next(11) - 5;
+    for (int e = 0; e < 40; ++e) {
+      const std::size_t i = 1 + next(static_cast<std::uint32_t>(line.size() - 2));
+      line[i] = next(2) ? line[i + 1] : line[i - 1];
+    }
+    row.assign(line.begin() + static_cast<std::ptrdiff_t>(offset), line.begin() + static_cast<std::ptrdiff_t>(offset + w));
+  }
+  const std::string source = testing::writePng(pic(w, h, 6, 8, [&](auto x, auto y) {
+    const unsigned q = rows[y][x];
+    return std::vector<unsigned>{20 + q, 40 + q / 2, 90 + q / 3, 255};
+  }));
+  const std::size_t byZlib = zlibFileOf(source, PNG_COLOR_TYPE_PALETTE, 0);
+  ASSERT_NE(byZlib, 0u);
+  PngResult r = optimizePng(source, PngOptions{1, false});
   ASSERT_EQ(r.status, PngResult::Status::Optimized);
   EXPECT_LE(r.data.size(), byZlib);
 }
@@ -690,10 +738,39 @@ TEST(PngPieces, ZopfliPiecesJoinIntoOneStreamOfTheirData) {
   for (std::size_t i = 0; i < data.size(); ++i)
     data[i] = static_cast<std::uint8_t>(i % 301 < 40 ? i * 7919 % 251 : i / 97 % 5);
   platform::OwnThreads threads(4);
-  png::ZopfliBudget budget(data.size() * 50);
+  png::ZopfliBudget budget(data.size());
   std::string stream;
   ASSERT_TRUE(png::zopfliWithinBudget(data, stream, {}, budget, 0.5, threads));
   EXPECT_TRUE(inflatesTo(stream, data));
+}
+
+// The most thorough level gives zopfli a budget of work: how many passes
+// and iterations a picture gets does not depend on how long they take, so
+// a machine kept busy (threads spinning on every core while zopfli runs)
+// makes the same stream as an idle one, on one thread or eight. When the
+// budget was one of time, a busy machine left out the second pass.
+TEST(PngDeflater, ZopfliDoesTheSameWorkUnderAnyLoad) {
+  std::vector<std::uint8_t> data(30000);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<std::uint8_t>(i % 300 + noise(static_cast<std::uint32_t>(i), 1, 4) % 9);
+  auto zopfli = [&](platform::TaskSpreader& threads) {
+    png::ZopfliBudget budget(data.size());
+    std::string stream;
+    EXPECT_TRUE(png::zopfliWithinBudget(data, stream, {}, budget, 0.2, threads));
+    return stream;
+  };
+  platform::OwnThreads one(1), many(8);
+  const std::string idle = zopfli(one);
+  ASSERT_TRUE(inflatesTo(idle, data));
+  std::atomic<bool> busy{true};
+  std::vector<std::jthread> spinning;
+  for (unsigned i = 0; i < 2 * std::max(1u, std::thread::hardware_concurrency()); ++i)
+    spinning.emplace_back([&busy] {
+      for (volatile std::uint64_t n = 0; busy.load(std::memory_order_relaxed);) n = n + 1;
+    });
+  EXPECT_TRUE(zopfli(one) == idle);
+  EXPECT_TRUE(zopfli(many) == idle);
+  busy = false;
 }
 
 // Damaged or cut streams are refused, never read past their end.

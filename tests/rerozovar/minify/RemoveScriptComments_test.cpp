@@ -22,7 +22,7 @@ TEST(RemoveScriptComments, Cases) {
   const Settings css = minifySettings({"RemoveBlockCommentsJS", "RemoveCSScomments"});
   const Case cases[] = {
       {"comment after code", lines, "a.js", "x = 1; // note\ry = 2;\r", "x = 1; \ry = 2;\r"},
-      {"first byte is no comment start", lines, "a.js", "// top\rx();", "// top\rx();\r"},
+      {"first byte is no comment start", lines, "a.js", "// top\rx();", "// top\rx();"},
       {"glued comment stays", lines, "a.js", "x();// c\r", "x();// c\r"},
       {"comment without blank", lines, "a.js", "a();\r//c\rb();\r", "a();\rb();\r"},
       {"indent stays as a line", lines, "a.js", "a();\r  // c\rb();\r", "a();\r  \rb();\r"},
@@ -89,7 +89,13 @@ TEST(RemoveScriptComments, Cases) {
        "!DOCTYPE\ra();\rs = '//\tx';\r"},
       {"tab after hash", lines, "x.php", "?\x06php\r#\tnote\r$a = \"#\tx\";\r",
        "?\x06php\r$a = \"#\tx\";\r"},
-      {"tidying", lines, "a.js", "\r\ra\r\r\r\rb\r \rc", "\ra\rb\rc\r"},
+      {"tidying", lines, "a.js", "\r\ra\r\r\r\rb\r \rc", "\ra\rb\rc"},
+      // Code keeps its last line as it ended: a bundle without a line end
+      // at its end gets none, one with a line end keeps it.
+      {"no line end put on", both, "a.js", "(()=>{var e=1})()}", "(()=>{var e=1})()}"},
+      {"a last comment leaves none", both, "a.js", "f(); // note", "f(); "},
+      {"a last block comment neither", both, "a.js", "f() /* a\r b */", "f() "},
+      {"a line end at the end stays", both, "a.js", "f()}\r", "f()}\r"},
       // A script's line ends also include the line and paragraph separators
       // (U+2028, U+2029): the code after one is no part of the comment. In
       // a text that is not UTF-8 their bytes may be halves of other

@@ -160,7 +160,7 @@ TEST(FinalFixups, TheFixedRepairs) {
       {"a.html", "x<NOOP>y</noop>", "xy"},
       {"a.html", "\r\rx", "x"},
       {"a.html", "\r\r\rx", "\rx"},
-      {"a.html", "<b><object><PARAM><Object>", "<b>\r<object>\r<PARAM><Object>"},
+      {"a.html", "<b><object><PARAM><Object>", "<b>\n<object>\n<PARAM><Object>"},
       {"a.php", "<b><object>", "<b><object>"},
       {"a.html", "class=\"bumper\">\xC2\xA0</div><div", "class=\"bumper\">\xC2\xA0</div> <div"},
       {"a.html", "id=\"nav_layer\"><div style", "id=\"nav_layer\"> <div style"},

@@ -47,7 +47,9 @@ TEST(Pipeline, EveryPageKeepsItsOwnLineEndsAlsoAroundInsertedCode) {
       {"<p>a</p>\r\n</body>\r\n", "<p>a</p>\r\n<s>\r\n</body>\r\n"},
       {"<p>a</p>\n</body>\n", "<p>a</p>\n<s>\n</body>\n"},
       {"<p>a</p>\r</body>\r", "<p>a</p>\r<s>\r</body>\r"},
-      {"<p>a</p></body>", "<p>a</p>\r<s>\r</body>"},
+      // A page without line ends takes the inserted ones as this system
+      // writes them: a lone CR ends no line on it.
+      {"<p>a</p></body>", "<p>a</p>\n<s>\n</body>"},
       // Mixed: a CR LF anywhere makes the page a CR LF page.
       {"a\nb\r\nc\rd", "a\r\nb\r\nc\r\nd"},
   };
@@ -59,9 +61,10 @@ TEST(Pipeline, EveryPageKeepsItsOwnLineEndsAlsoAroundInsertedCode) {
   }
 }
 
-TEST(Pipeline, APageThatIsOrComesOutEmptyIsOneReturnAServerPageStaysEmpty) {
+TEST(Pipeline, APageThatComesOutEmptyKeepsOneOfItsLineEndsAServerPageStaysEmpty) {
   // What a page rightly optimizes to nothing saves all it held; the one
-  // return is not counted. A server page gets no byte it would print.
+  // line end of its own kind is not counted, and a page that had none
+  // gets none. A server page gets no byte it would print.
   struct Case {
     const char* name;
     const char* page;
@@ -69,9 +72,11 @@ TEST(Pipeline, APageThatIsOrComesOutEmptyIsOneReturnAServerPageStaysEmpty) {
     const char* saved;
     const char* percent;
   } cases[] = {
-      {"empty.html", "", "\r", "     0", " 0"},
-      {"note.html", "<!-- only a comment -->", "\r", "    23", "100"},
-      {"menu.js", "\n// nothing here\n", "\r", "    17", "100"},
+      {"empty.html", "", "", "     0", " 0"},
+      {"note.html", "<!-- only a comment -->", "", "    23", "100"},
+      {"menu.js", "\n// nothing here\n", "\n", "    17", "100"},
+      {"old.html", "<!-- only a comment -->\r\n", "\r\n", "    25", "100"},
+      {"mac.html", "<!-- only a comment -->\r", "\r", "    24", "100"},
       {"empty.php", "", "", "     0", " 0"},
       {"inc.php5", "", "", "     0", " 0"},
       {"note.php", "<!-- only a comment -->", "", "    23", "100"},

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "rerozovar/BlockProtection.h"
+#include "rerozovar/steps/HydratedMarkup.h"
 #include "rerozovar/steps/MarkupSteps.h"
 #include "rerozovar/steps/OldSteps.h"
 #include "text/Text.h"
@@ -54,7 +55,7 @@ std::string removeHTMLComments(std::string_view t, std::string_view pageName,
         const bool hasHash = c.find('#') != npos;
         if ((hasBracket || hasHash) && !(hasHash && hashMayGo)) {
           remove = false;
-        } else if (holdsProtectingText(c)) {
+        } else if (holdsProtectingText(c) || scriptReadsComment(c)) {
           remove = false;
         } else {
           // A comment that begins the text counts as standing at a line start.

@@ -268,7 +268,7 @@ TEST(StepsSameAsBefore, CommentsThatStay) {
       " <!-- cOPYRIGHT --> <!-- x;\r y --> <!-- <^7@q3 --> <!-- Instance --> <!-- {x} -->";
   const std::string go =
       " <!-- template --> <!-- FIELDVALUE --> <!-- ERRORMSG --> <!-- VALIDATION --> <!-- Copy -->"
-      " <!-- x; y --> <!-- <^7@q --> <!-- instance --> <!-- } -->";
+      " <!-- x; y --> <!-- <^7@q --> <!-- instance --> <!-- } x -->";
   expectSame(stay + go, {"a.html", ScanOptions{}, false});
   EXPECT_EQ(removeHTMLComments(stay + go, "a.html", false, ScanOptions{}), stay + "         ");
 }

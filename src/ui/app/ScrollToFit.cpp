@@ -1,0 +1,58 @@
+#include "ui/app/ScrollToFit.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace trimora::ui {
+
+namespace {
+
+class ScrollToFit : public QScrollArea {
+ public:
+  explicit ScrollToFit(Scrolls scrolls) : scrolls_(scrolls) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (now && widget() && widget()->isAncestorOf(now)) ensureWidgetVisible(now);
+    });
+  }
+
+  // Where the screen has room, the whole content.
+  QSize sizeHint() const override { return widget()->sizeHint() + QSize(bar(), 0); }
+  QSize minimumSizeHint() const override {
+    const QSize least = QScrollArea::minimumSizeHint();
+    if (scrolls_ == Scrolls::BothWays) return least;
+    // As tall as its scroll bar needs to be worked.
+    return {widget()->minimumSizeHint().width() + bar(),
+            verticalScrollBar()->minimumSizeHint().height()};
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The content's needs changed (a control shown, a larger font): so do
+    // the area's.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+  }
+
+ private:
+  int bar() const { return verticalScrollBar()->sizeHint().width(); }
+  Scrolls scrolls_;
+};
+
+}  // namespace
+
+QScrollArea* scrolled(QWidget* content, Scrolls scrolls) {
+  auto* area = new ScrollToFit(scrolls);
+  area->setWidget(content);
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  if (scrolls == Scrolls::Down) area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Tab goes past the area to its first control.
+  area->setFocusPolicy(Qt::NoFocus);
+  content->setAutoFillBackground(false);
+  area->viewport()->setAutoFillBackground(false);
+  return area;
+}
+
+}  // namespace trimora::ui
