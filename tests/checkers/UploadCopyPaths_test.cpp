@@ -275,9 +275,9 @@ TEST(UploadCopyPaths, AFolderSwappedForALinkBeforeAWriteLeadsNowhere) {
 
 // A link where a file of the duplicate or a reference copy of the backup
 // belongs, leading to the web folder's own file: a Date + Time run, a tag
-// check, a File Size run and the completion of an unfinished duplication
-// each take it for no copy and put a real file in its place; the web
-// folder is only read.
+// check, File Size runs of both writers and the completion of an
+// unfinished duplication each take it for no copy and put a real file in
+// its place; the web folder is only read.
 TEST(UploadCopyPaths, ALinkWhereACopyBelongsGivesWayToARealFile) {
   struct Case {
     const char* what;
@@ -298,6 +298,14 @@ TEST(UploadCopyPaths, ALinkWhereACopyBelongsGivesWayToARealFile) {
        [](Site& site, Settings settings, Jobs&) {
          settings.setRadio("FileSize");
          RunInput bySize = webFolderRun(site, RunFunction::Optimize);
+         bySize.smartHandlingOn = true;
+         const WholeRunResult r = runWhole(site, settings, bySize, nullptr, false);
+         EXPECT_TRUE(hasRow(r, "index.html")) << "a link taken for its reference copy";
+       }},
+      {"a File Size tag check", true,
+       [](Site& site, Settings settings, Jobs&) {
+         settings.setRadio("FileSize");
+         RunInput bySize = webFolderRun(site, RunFunction::CheckTags);
          bySize.smartHandlingOn = true;
          const WholeRunResult r = runWhole(site, settings, bySize, nullptr, false);
          EXPECT_TRUE(hasRow(r, "index.html")) << "a link taken for its reference copy";
