@@ -1,9 +1,9 @@
-// How the page optimizer's time grows with the size of a page: pages made of
-// one shape repeated (blank lines, tabs and returns, comments side by side,
-// ...) go through the whole pipeline with the default settings at two
-// sizes, the larger four times the smaller. A pass that is linear takes
-// about four times as long on the larger page; one that is quadratic,
-// sixteen times.
+// How the page optimizer's and the link check's time grows with the size of
+// a page: pages made of one shape repeated (blank lines, tabs and returns,
+// comments side by side, ...) go through the whole pipeline, or the link
+// check of one page, with the default settings at two sizes, the larger
+// four times the smaller. A pass that is linear takes about four times as
+// long on the larger page; one that is quadratic, sixteen times.
 //
 //   scaling_bench [KILOBYTES] [SHAPE...]
 //
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/RunObserver.h"
+#include "checkers/links/CheckLinksModule.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
@@ -34,6 +35,8 @@ struct Shape {
   const char* name;
   const char* page;  // the page's name: its kind
   std::string unit;  // repeated to the page's size
+  bool links = false;  // the link check's shape, not the optimizer's
+  std::string before = {}, after = {};  // around the repeated units
 };
 
 const std::vector<Shape>& shapes() {
@@ -70,6 +73,12 @@ const std::vector<Shape>& shapes() {
       {"unclosed-tag", "a.html", "<a href=\"x "},
       {"script-lines", "a.js", "x = 1; // c\n"},
       {"style-lines", "a.css", "a { b : c } /* d */\n"},
+      {"links-kept-comments", "a.html", "<!--[", true, "", "-->"},
+      {"links-unended-names", "a.html", "name=", true, "<a href=\"#q\">q</a>"},
+      {"links-unended-ids", "a.html", "id=&", true, "<a href=\"#q\">q</a>", ">"},
+      {"links-named-with-blanks", "a.html",
+       "<a href=\"#a b\">x</a><p id=\"c d\">" + std::string(200, 'x') + "\n", true},
+      {"links-missing", "a.html", "<a href=\"gone/a.html\">x</a> <img src=\"Gone.png\">\n", true},
   };
   return all;
 }
@@ -123,6 +132,26 @@ double timePage(Place& at, const Settings& settings, const std::string& name,
   return best;
 }
 
+// The same for the link check of the page.
+double timeLinkCheck(Place& at, const Settings& settings, const std::string& name,
+                     const std::string& page) {
+  const std::string path = at.places.webFolderPath + name;
+  platform::writeFileAtomic(path, page);
+  double best = 1e100, total = 0;
+  for (int run = 0; run < 7 && total < 3; ++run) {
+    links::CheckLinksModule module(
+        links::LinkCheckRunContext{at.places.webFolderPath, "site", links::Scope::WebFolder, false});
+    module.collectAllFiles(at.places.webFolderPath);
+    const double t0 = cpuSeconds();
+    const links::PageResult r = module.CheckLinks(path, page, name, settings, nullObserver());
+    const double t = cpuSeconds() - t0;
+    best = std::min(best, t);
+    total += t;
+    if (r.unexpectedError) std::fprintf(stderr, "%s: %s\n", name.c_str(), r.errorMessage.c_str());
+  }
+  return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,8 +167,10 @@ int main(int argc, char** argv) {
   std::printf("%-20s %10s %10s %7s\n", "shape", "1x (s)", "4x (s)", "ratio");
   for (const Shape& shape : shapes()) {
     if (!only.empty() && std::find(only.begin(), only.end(), shape.name) == only.end()) continue;
-    const double a = timePage(at, settings, shape.page, repeat(shape.unit, small));
-    const double b = timePage(at, settings, shape.page, repeat(shape.unit, 4 * small));
+    const auto time = shape.links ? timeLinkCheck : timePage;
+    const double a = time(at, settings, shape.page, shape.before + repeat(shape.unit, small) + shape.after);
+    const double b =
+        time(at, settings, shape.page, shape.before + repeat(shape.unit, 4 * small) + shape.after);
     std::printf("%-20s %10.4f %10.4f %7.1f\n", shape.name, a, b, a > 0 ? b / a : 0.0);
     std::fflush(stdout);
   }

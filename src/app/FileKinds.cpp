@@ -66,4 +66,11 @@ bool isServerPageName(std::string_view name) {
          nameHas(name, ".asp");
 }
 
+bool isMarkupDocumentName(std::string_view name) {
+  for (const std::string_view kind : {".htm", ".php", ".asp", ".las", ".cf", ".spm", ".tpl"})
+    if (nameHas(name, kind)) return true;
+  return isOneOf(lastExtension(name), {"shtm", "shtml", "stm", "stml", "xhtml", "xht", "xml", "svg",
+                                       "phtml", "inc", "jsp", "csp"});
+}
+
 }  // namespace trimora::FileKinds

@@ -42,4 +42,14 @@ bool isCodeName(std::string_view name);
 // includes it.
 bool isServerPageName(std::string_view name);
 
+// A document whose "#name" fragment names one of its elements, by its
+// name: a page of the HTML family (.htm .html .shtm .shtml .stm .stml
+// .xhtml .xht), an XML or SVG document, or a server page that writes one
+// (.php and its family, .phtml, .inc, .asp, .aspx, .jsp, .las, .lasso,
+// .cfm .cfml .cfc, .csp, .spm .spml, .tpl). Not a PDF, a picture, a video,
+// a text, a script or a style sheet, whose fragments name a page, a time,
+// a text or nothing. A name without an extension is none of them either:
+// what its file holds decides.
+bool isMarkupDocumentName(std::string_view name);
+
 }  // namespace trimora::FileKinds

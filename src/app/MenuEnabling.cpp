@@ -15,7 +15,9 @@ void enable(MenuEnabling& out, std::initializer_list<std::string_view> items) {
 void applicationItems(const MenuState& s, MenuEnabling& out) {
   if (s.welcomeVisible) return;
   enable(out, {"AppleAboutTMR", "HelpQuickStart", "HelpShowManual", "HelpCustomerSupport"});
-  if (!s.busy) enable(out, {"AppleCheckforUpdate", "FilePrintManual"});
+  if (!s.busy) enable(out, {"FilePrintManual"});
+  // The check first puts the log area back to the current log.
+  if (!s.busy && !s.logRebuilding) enable(out, {"AppleCheckforUpdate"});
   if (!s.mainWindowVisible)
     enable(out, {"FileOpenMainWindow"});
   else if (!s.prefsWindowVisible)
@@ -51,10 +53,10 @@ void textFieldItems(const MenuState& s, MenuEnabling& out,
 
 void mainWindowItems(const MenuState& s, MenuEnabling& out) {
   textFieldItems(s, out, {"EditCut", "EditCopy", "EditPaste", "EditClear"});
-  if (s.busy || s.prefsWindowVisible) {
+  if (s.busy || s.prefsWindowVisible || s.logRebuilding) {
     // Every command of the main window is off while a job runs (Print
-    // Manual too, by the application's rule; Stop is switched on) and
-    // while the preferences window is open over it.
+    // Manual too, by the application's rule; Stop is switched on), while
+    // the preferences window is open over it and while its log is rebuilt.
     return;
   }
   const bool codeIsLog = s.codeFieldKind == CodeFieldKind::UpdateLog;
@@ -97,8 +99,10 @@ MenuEnabling menuEnabling(const MenuState& s) {
   MenuEnabling out;
   out.saveCurrentLogCaption = saveCurrentLogCaption(s.functionIndex);
   const bool held = s.busy || s.updateWait;  // by a job, or by the update check's wait
-  out.mayStartRun = !held && !s.prefsWindowVisible && !s.welcomeVisible && !s.questionShown;
-  out.controlsLocked = held || s.prefsWindowVisible;
+  out.mayStartRun = !held && !s.logRebuilding && !s.prefsWindowVisible && !s.welcomeVisible &&
+                    !s.questionShown;
+  out.controlsLocked = held || s.logRebuilding || s.prefsWindowVisible;
+  out.controlsHeld = s.logRebuilding || s.prefsWindowVisible;
   out.enableStopButton = held && s.front == FrontWindow::Main && !s.welcomeVisible;
   out.lowerPartShown = !(s.lowerPartHidden && s.codeFieldVisible);
   out.closingMainWindowHides = s.otherWindowLeadsBack;

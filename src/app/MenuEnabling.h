@@ -50,6 +50,9 @@ struct MenuState {
   // The update check waits for a dial-up connection, trying again until a
   // reply comes or Stop ends it: the window is held as by a job.
   bool updateWait = false;
+  // The log list is being rebuilt from a stored log, in batches between
+  // which the window answers: nothing may change the log area meanwhile.
+  bool logRebuilding = false;
   bool welcomeVisible = false;
   bool mainWindowVisible = false;
   bool prefsWindowVisible = false;
@@ -98,14 +101,20 @@ struct MenuEnabling {
   std::string saveCurrentLogCaption;
 
   // A processing run may start now: no job at work, no update check
-  // waiting, no preferences window open, no first-run wizard, no question
-  // waiting for its answer. Items handed over or dropped meanwhile wait
-  // until it may.
+  // waiting, no log being rebuilt, no preferences window open, no first-run
+  // wizard, no question waiting for its answer. Items handed over or
+  // dropped meanwhile wait until it may.
   bool mayStartRun = false;
   // The main window's controls that start or change work are off (a job
-  // at work, the update check waiting, or the preferences window open over
-  // the window).
+  // at work, the update check waiting, the log being rebuilt, or the
+  // preferences window open over the window), whatever part of the window
+  // would switch one on.
   bool controlsLocked = false;
+  // The controls are held off as well: no part of the main window switches
+  // one on until the hold ends (the preferences window open over the
+  // window, or its log being rebuilt). During a job or the update check's
+  // wait the log's rows may still be viewed.
+  bool controlsHeld = false;
   // The lower part shows unless the expanded code field covers it: once
   // the field goes, the controls come back, whoever hid the field.
   bool lowerPartShown = true;

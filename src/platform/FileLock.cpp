@@ -29,7 +29,36 @@ FileLock::Attempt FileLock::tryLock() {
     return Attempt::Failed;
   }
   held_ = true;
+  // What a holder before this one said is no longer true.
+  (void)setNote({});
   return Attempt::Taken;
+}
+
+bool FileLock::setNote(std::string_view note) {
+  if (!held_) return false;
+  if (::ftruncate(fd_, 0) != 0) return false;
+  std::size_t done = 0;
+  while (done < note.size()) {
+    const ssize_t n = ::pwrite(fd_, note.data() + done, note.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string FileLock::note() const {
+  std::string text;
+  if (fd_ < 0) return text;
+  char buf[4096];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd_, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || text.size() > 65536) break;
+    text.append(buf, static_cast<std::size_t>(n));
+    at += n;
+  }
+  return text;
 }
 
 }  // namespace trimora::platform

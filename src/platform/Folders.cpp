@@ -53,6 +53,43 @@ std::string preferencesFolder() { return desktopFolder("XDG_CONFIG_HOME", ".conf
 
 std::string dataFolder() { return desktopFolder("XDG_DATA_HOME", ".local/share/"); }
 
+std::string cacheFolder() { return desktopFolder("XDG_CACHE_HOME", ".cache/"); }
+
+namespace {
+// Whether folder is a folder of this user's that nobody else can reach;
+// with close, one that is this user's but open to others is closed first.
+FileResult privateToUs(const std::string& folder, bool close) {
+  // The folder itself, not where a link of that name leads.
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return fail(errno);
+  if (!S_ISDIR(st.st_mode)) return fail(ENOTDIR);
+  if (st.st_uid != ::geteuid()) return FileResult{false, "it belongs to another user", 0};
+  if ((st.st_mode & 077) != 0) {
+    if (!close || ::chmod(path.c_str(), 0700) != 0)
+      return FileResult{false, "others can reach it", 0};
+  }
+  return FileResult{true, {}};
+}
+}  // namespace
+
+std::string ownPrivateFolder(std::string& why) {
+  why.clear();
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
+    const std::string folder = withSlash(runtime);
+    const FileResult r = privateToUs(folder, false);
+    if (r) return folder;
+    why = "$XDG_RUNTIME_DIR (" + folder + "): " + r.error + "; ";
+  }
+  const std::string cache = cacheFolder();
+  FileResult r = ensurePrivateFolder(cache);
+  if (r) r = privateToUs(cache, true);
+  if (r) return cache;
+  why += cache + ": " + r.error;
+  return {};
+}
+
 std::string backupRoot(const std::string& dataFolder) {
   return dataFolder.empty() ? std::string() : joinPath(dataFolder, kBackupFolderName) + "/";
 }

@@ -21,6 +21,20 @@ std::string preferencesFolder();
 // holds the history logs and the backup. Nothing is created here.
 std::string dataFolder();
 
+// The program's cache folder, ending with "/": $XDG_CACHE_HOME/Trimora/
+// when that variable holds an absolute path, else ~/.cache/Trimora/.
+// Nothing is created here.
+std::string cacheFolder();
+
+// A folder that this user alone can reach, for what a running program
+// shares with its later starts (its socket): $XDG_RUNTIME_DIR when it is
+// such a folder, else the cache folder, made with mode 0700 when missing
+// (and closed to others when it is this user's but open). Such a folder is
+// a folder (not a symbolic link) owned by this user, with no access for
+// group or others: a file in it cannot be another user's. "" when neither
+// is one; why then says why.
+std::string ownPrivateFolder(std::string& why);
+
 // The folders of the data folder.
 inline constexpr const char* kLogFolderName = "Trimora Logs";
 inline constexpr const char* kBackupFolderName = "Trimora Backup";

@@ -5,9 +5,9 @@
 // preferences file and ends the loop.
 //
 // The command line (app/CommandLine): --help, --version and an unknown
-// option answer before any window system is asked for; --quit-after-start quits (as the Quit
-// command does) as soon as the start-up has finished (used by the tests
-// that start the real program).
+// option answer before any window system is asked for; --quit-after-start quits as soon as
+// the start-up has finished, asking nothing, as a logout does (used by the
+// tests that start the real program, where nobody answers a question).
 
 #include <QApplication>
 
@@ -116,19 +116,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "trimora: %s\n", trimora::missingPathText(path).c_str());
   const bool onlyMissing = !documents.empty() && missing.size() == documents.size();
   // One program per configuration: this launch becomes it, or a program
-  // already running on this configuration takes the paths over.
+  // already running on this configuration takes the paths over. The lock
+  // lies in the preferences folder (made here), else in the folder of this
+  // user's own that also holds the socket.
   const std::string preferencesFolder = trimora::platform::preferencesFolder();
-  if (!onlyMissing) (void)trimora::platform::ensurePrivateFolder(preferencesFolder);  // the lock's
+  if (!onlyMissing) (void)trimora::platform::ensurePrivateFolder(preferencesFolder);
+  std::string noPrivateFolder;
+  const std::string privateFolder = trimora::platform::ownPrivateFolder(noPrivateFolder);
   trimora::ui::SingleInstance instance(
-      trimora::ui::instanceSocketPath(QString::fromStdString(preferencesFolder)),
-      trimora::ui::instanceLockPath(preferencesFolder));
-  switch (instance.start(documents, !onlyMissing)) {
+      trimora::ui::instancePlaces(preferencesFolder, privateFolder, noPrivateFolder));
+  const trimora::ui::SingleInstance::Start start = instance.start(documents, !onlyMissing);
+  for (const std::string& remark : instance.remarks()) std::fprintf(stderr, "trimora: %s\n", remark.c_str());
+  switch (start) {
     case trimora::ui::SingleInstance::Start::First: break;
     case trimora::ui::SingleInstance::Start::HandedOver: return onlyMissing ? 1 : 0;
-    case trimora::ui::SingleInstance::Start::NotRunning: return 1;
     case trimora::ui::SingleInstance::Start::NoAnswer:
       std::fputs("trimora: Trimora is running already but does not answer.\n", stderr);
       return 1;
+    case trimora::ui::SingleInstance::Start::NotRunning:
+    case trimora::ui::SingleInstance::Start::Unreachable:
+    case trimora::ui::SingleInstance::Start::Refused:
+    case trimora::ui::SingleInstance::Start::Unsure:
+      return 1;  // what stopped it is said above
   }
 
   using namespace trimora;
@@ -191,8 +200,18 @@ int main(int argc, char** argv) {
                      &ui::Guidance::showQuestionsAnswers);
     window.part<ui::StartupPart>()->setFirstRunWizard(&firstRun);
     window.part<ui::StartupPart>()->startUp([&] {
+      // Said once in the window too: what later starts are given goes nowhere.
+      if (!instance.listening() && !instance.listenError().empty())
+        QTimer::singleShot(0, &window, [&] {
+          MessageModule::Message(
+              dialogs, "Files opened with Trimora while it runs cannot reach it.",
+              "Trimora could not listen for them (" + instance.listenError() +
+                  "). Until you quit and start it again, opening a file with Trimora only says "
+                  "that it cannot be reached.",
+              "OK", static_cast<int>(DialogIcon::Caution));
+        });
       if (quitAfterStart)
-        QTimer::singleShot(0, &app, [&] { window.part<ui::QuitPart>()->quit(); });
+        QTimer::singleShot(0, &app, [&] { window.part<ui::QuitPart>()->quit(false); });
     });
   });
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "app/VersionCode.h"
+#include "platform/Http.h"
 #include "settings/Settings.h"
 #include "text/Text.h"
 #include "update/ZedodReply.h"
@@ -52,18 +53,12 @@ Fetched failed(Outcome outcome, CURLcode code = CURLE_OK, const char* detail = n
   return {.complete = false, .body = {}, .failure = resultOf(outcome, code, detail)};
 }
 
-// One request of the version page. The multi interface lets a stop request
-// wake the wait at once.
+// One request of the version page; a stop request ends it at once.
 Fetched fetch(const std::string& url, const CheckOptions& o, std::stop_token stop) {
-  static std::once_flag init;
-  std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
-  CURLM* multi = curl_multi_init();
-  CURL* easy = curl_easy_init();
+  CURL* easy = platform::http::newRequest();
   curl_slist* headers = curl_slist_append(nullptr, "Accept:");  // only the Host line is sent
-  if (!multi || !easy || !headers) {
+  if (!easy || !headers) {
     if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
     curl_slist_free_all(headers);
     return failed(Outcome::ConnectionError, CURLE_OUT_OF_MEMORY);
   }
@@ -72,40 +67,17 @@ Fetched fetch(const std::string& url, const CheckOptions& o, std::stop_token sto
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(o.connectTimeout.count()));
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(o.totalTimeout.count()));
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, detail);
-  curl_multi_add_handle(multi, easy);
-
-  bool done = false;
-  CURLcode rc = CURLE_OK;
-  {
-    std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
-    while (!done && !stop.stop_requested()) {
-      int running = 0;
-      curl_multi_perform(multi, &running);
-      int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-        if (msg->msg != CURLMSG_DONE) continue;
-        rc = msg->data.result;
-        done = true;
-      }
-      if (!done) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-    }
-  }
-  curl_multi_remove_handle(multi, easy);
+  const std::optional<CURLcode> result = platform::http::performUnlessStopped(easy, stop);
   curl_easy_cleanup(easy);
-  curl_multi_cleanup(multi);
   curl_slist_free_all(headers);
 
+  const bool done = result.has_value();
+  const CURLcode rc = result.value_or(CURLE_OK);
   if (!done) return failed(Outcome::Stopped);
   if (body.tooLarge) return failed(Outcome::NoInformation);
   switch (rc) {

@@ -76,6 +76,17 @@ TEST(MenuEnabling, FollowsTheStateOfTheWindows) {
         "ConfigureResetPreferencesFile", "ConfigureChangeLocationofRerozovarOutputFolder",
         "ExtraSynchronizeDuplicateWebFolder", "ExtraRefreshDuplicateWebFolder"},
        true},
+      {"the log list rebuilt from a stored log: every command of the main window off, and the "
+       "update check, which puts the area back first; no Stop",
+       [](MenuState& s) {
+         s.logRebuilding = true;
+         s.webFolderRows = 2;
+         s.logListRows = 5;
+         s.currentLogEmpty = false;
+         s.isUpdateLog = true;
+       },
+       {"FileQuit", "AppleAboutTMR", "HelpShowManual", "FilePrintManual"},
+       plus(kMainCommands, {"AppleCheckforUpdate"})},
       {"idle, one web folder: Remove, Sort and Move off",
        [](MenuState&) {},
        {"ConfigureAddWebFolder", "ConfigureApplyCustomLabeltoCurrentWebFolder",
@@ -231,6 +242,7 @@ TEST(MenuEnabling, FollowsTheStateOfTheWindows) {
 TEST(MenuEnabling, DecidesWhatTheWindowsMayDoNow) {
   struct Answers {
     bool start, locked, lowerPart, closeHides, quitNow;
+    bool held = false;  // nothing switches a control on
   };
   struct Row {
     const char* what;
@@ -242,13 +254,15 @@ TEST(MenuEnabling, DecidesWhatTheWindowsMayDoNow) {
       {"a job at work", [](MenuState& s) { s.busy = true; }, {false, true, true, false, false}},
       {"the update check waiting", [](MenuState& s) { s.updateWait = true; },
        {false, true, true, false, false}},
+      {"the log list rebuilt", [](MenuState& s) { s.logRebuilding = true; },
+       {false, true, true, false, false, true}},
 
       {"the preferences window open",
        [](MenuState& s) {
          s.prefsWindowVisible = true;
          s.otherWindowsVisible = 1;
        },
-       {false, true, true, false, false}},
+       {false, true, true, false, false, true}},
       {"a question showing", [](MenuState& s) { s.questionShown = true; },
        {false, false, true, false, false}},
       {"the first-run wizard", [](MenuState& s) { s.welcomeVisible = true; },
@@ -304,6 +318,7 @@ TEST(MenuEnabling, DecidesWhatTheWindowsMayDoNow) {
     EXPECT_EQ(e.lowerPartShown, r.want.lowerPart);
     EXPECT_EQ(e.closingMainWindowHides, r.want.closeHides);
     EXPECT_EQ(e.quitNow, r.want.quitNow);
+    EXPECT_EQ(e.controlsHeld, r.want.held);
   }
 }
 

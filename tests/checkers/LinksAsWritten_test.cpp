@@ -64,10 +64,12 @@ TEST(LinksAsWritten, LinksIntoAMissingModuleAreReportedWhateverTheirAnchor) {
                     brokenLink("../net/ContentHandler.html#getContent(java.lang.Object[])")}}));
 }
 
-// A generator's page whose folder path holds "inc" ("includes") links from
-// the site's root and to folders with their index pages, as every other
-// page does; only its relative links that lead nowhere from its own folder
-// are looked for by name, as an included part's are.
+// A generator's page whose folder path holds "inc" ("...-includes-...",
+// "Princeton") links as every other page does; only a page in a folder of
+// included parts ("includes", "_inc") has its relative links that lead
+// nowhere from its own folder looked for by name, and even there a link
+// from the site's root, or to a folder with its index page, resolves as
+// written.
 TEST(LinksAsWritten, APageInAnIncFolderLinksAsWritten) {
   Docs d;
   const std::string links = a("/blog") + a("/blog/") + a("/docs/intro") + a("../other/") +
@@ -78,13 +80,17 @@ TEST(LinksAsWritten, APageInAnIncFolderLinksAsWritten) {
   d.page("docs/rclone/other/index.html", "<p>other</p>");
   d.page("docs/rclone/parts/menu.html", "<p>menu</p>");
   d.page("docs/rclone/filtering-includes-and-excludes/index.html", links);
-  d.page("docs/rclone/filtering/index.html", links);
+  d.page("docs/rclone/_includes/footer.html", links);
+  d.page("Princeton/index.html", a("menu.html") + a("nowhere.html"));
+  const std::string plain = "docs/rclone/filtering-includes-and-excludes/index.html";
   EXPECT_EQ(testing::pageReports(d.check(), "Docs"),
-            (Found{{"docs/rclone/filtering-includes-and-excludes/index.html", brokenLink("/missing-page")},
-                   {"docs/rclone/filtering-includes-and-excludes/index.html", brokenLink("nowhere.html")},
-                   {"docs/rclone/filtering/index.html", brokenLink("/missing-page")},
-                   {"docs/rclone/filtering/index.html", brokenLink("menu.html")},
-                   {"docs/rclone/filtering/index.html", brokenLink("nowhere.html")}}));
+            (Found{{plain, brokenLink("/missing-page")},
+                   {plain, brokenLink("menu.html")},
+                   {plain, brokenLink("nowhere.html")},
+                   {"docs/rclone/_includes/footer.html", brokenLink("/missing-page")},
+                   {"docs/rclone/_includes/footer.html", brokenLink("nowhere.html")},
+                   {"Princeton/index.html", brokenLink("menu.html")},
+                   {"Princeton/index.html", brokenLink("nowhere.html")}}));
 }
 
 // The comments that a page keeps (a copyright note, a conditional comment,

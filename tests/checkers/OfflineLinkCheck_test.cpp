@@ -71,6 +71,32 @@ TEST_F(OfflineRun, LinksAtHomeAreCheckedAndTheRestCounted) {
                  ""}}));
 }
 
+// Each host of the links beyond is looked up to see whether it stays at
+// home; a name server slow to answer (offline, it may take seconds for
+// each) costs about one answer's time for a page, not one per host.
+TEST_F(OfflineRun, ManyHostsCostAboutOneLookup) {
+  TestHttpServer server;
+  std::string page = a(server.url("/missing"));
+  for (int i = 0; i < 30; ++i) page += a("http://host" + std::to_string(i) + ".example/");
+  site.file("Sites/Shop/index.html", page);
+  Unresolvable connection;
+  links::LinkCheckCall linkCheck(&connection);
+  linkCheck.setResolver([](const std::string&) {
+    std::this_thread::sleep_for(100ms);  // and no address
+    return std::vector<std::string>{};
+  });
+  testing::Recorder observer;
+  ScriptedDialogs dialogs;
+  trimora::Run run(settings, testing::webFolderRun(site, RunFunction::CheckLinks), observer, dialogs,
+                   {nullptr, nullptr, &linkCheck});
+  const auto t0 = std::chrono::steady_clock::now();
+  run.run();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+  EXPECT_EQ(observer.column(1).front(), " Found 1 broken link:   href=\"" + server.url("/missing") + "\"");
+  EXPECT_EQ(observer.column(0).back(),
+            "- Not looked up: 30 external links beyond the home network; the internet could not be reached -");
+}
+
 TEST_F(OfflineRun, StopEndsTheCheckWhileANameIsResolved) {
   site.file("Sites/Shop/index.html", a("http://intranet.lan/wiki") + a("gone.html"));
   // A name of the home network whose lookup does not come back.

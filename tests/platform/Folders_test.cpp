@@ -77,6 +77,51 @@ TEST(Folders, PrivateFolderIsMadeWithMode0700) {
   EXPECT_FALSE(ensurePrivateFolder(tmp.path() + "file"));
 }
 
+// The folder a running program shares with its later starts is one that
+// no other user can reach or plant a file in: $XDG_RUNTIME_DIR only when it
+// is such a folder, else the cache folder, made or closed so.
+TEST(Folders, TheOwnPrivateFolderIsOneNoOtherUserCanReach) {
+  TempFolder tmp;
+  const std::string shared = tmp.path() + "shared/", runtime = tmp.path() + "runtime/";
+  ASSERT_TRUE(makeDirectories(shared, 0700));
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);  // as /tmp is
+  ASSERT_TRUE(makeDirectories(runtime, 0700));
+  ASSERT_EQ(::symlink(runtime.c_str(), (tmp.path() + "link").c_str()), 0);
+  const std::string cache = tmp.path() + "cache/Trimora/";
+  EnvVar cacheHome("XDG_CACHE_HOME", (tmp.path() + "cache").c_str());
+  const std::string link = tmp.path() + "link", missing = tmp.path() + "missing";
+  const struct {
+    const char* runtime;  // nullptr: unset
+    std::string chosen;
+  } cases[] = {
+      {runtime.c_str(), runtime},
+      {shared.c_str(), cache},
+      {link.c_str(), cache},  // a link to a private folder is no folder of its own
+      {missing.c_str(), cache},
+      {"relative", cache},
+      {nullptr, cache},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.runtime ? c.runtime : "(unset)");
+    EnvVar xdg("XDG_RUNTIME_DIR", c.runtime);
+    std::string why;
+    EXPECT_EQ(ownPrivateFolder(why), c.chosen) << why;
+    EXPECT_EQ(modeOf(c.chosen), 0700u);
+  }
+
+  // The cache folder left open is closed; one that is a link is refused.
+  EnvVar xdg("XDG_RUNTIME_DIR", nullptr);
+  ASSERT_EQ(::chmod(cache.c_str(), 0755), 0);
+  std::string why;
+  EXPECT_EQ(ownPrivateFolder(why), cache);
+  EXPECT_EQ(modeOf(cache), 0700u);
+  ASSERT_TRUE(removeTree(tmp.path() + "cache"));
+  ASSERT_TRUE(makeDirectories(tmp.path() + "cache", 0700));
+  ASSERT_EQ(::symlink(shared.c_str(), (tmp.path() + "cache/Trimora").c_str()), 0);
+  EXPECT_EQ(ownPrivateFolder(why), "");
+  EXPECT_NE(why.find(cache), std::string::npos) << why;
+}
+
 TEST(Folders, TempFolderIsClearedAndRemoved) {
   std::string path;
   {

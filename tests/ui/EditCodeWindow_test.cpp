@@ -123,6 +123,71 @@ TEST_F(EditorTest, EveryMnemonicOfTheEditorAndItsFindWindowIsItsOwn) {
   EXPECT_EQ(clashes(dialog(ed)), QStringList());
 }
 
+// The keyboard alone in the editor and its Find & Replace window: Return
+// on a focused button presses that button at once and leaves it up (a
+// theme whose buttons take Return would press it again at the release),
+// Return in the find field presses Find once, Escape, Cancel and Ctrl+W
+// close the find window, Ctrl+Q quits from both windows, Ctrl+W closes
+// the editor.
+TEST_F(EditorTest, EachKeyPressDoesOneThingInTheEditorAndItsFindWindow) {
+  int quits = 0;
+  t.actions.setHandler("FileQuit", [&] { ++quits; });
+  EditCodeWindow* ed = edit(output + "a.html", EditedFileKind::Optimized, "<p>one</p> <p>two</p>\n");
+  EXPECT_EQ(QApplication::focusWidget(), ed->field()) << "the page, to type in";
+  const auto pressReturn = [](QWidget* on) {
+    on->setFocus(Qt::TabFocusReason);
+    QTest::keyPress(on, Qt::Key_Return);
+    if (auto* b = qobject_cast<QPushButton*>(on)) {
+      EXPECT_FALSE(b->isDown()) << "left down";
+    }
+    QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : on, Qt::Key_Return);
+    QTest::qWait(150);  // longer than an animated click lasts
+  };
+
+  pressReturn(button(ed, "FindButton"));
+  FindReplaceWindow* find = dialog(ed);
+  ASSERT_TRUE(find && find->isVisible());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(find));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(quits, 1) << "Ctrl+Q in Find & Replace";
+  for (const char* how : {"Escape", "Ctrl+W", "Return on Cancel"}) {
+    SCOPED_TRACE(how);
+    find = &ed->showFindReplace(0);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(find));
+    if (how[0] == 'E') {
+      QTest::keyClick(find->FindText, Qt::Key_Escape);
+    } else if (how[0] == 'C') {
+      QTest::keyClick(find->FindText, Qt::Key_W, Qt::ControlModifier);
+    } else {
+      pressReturn(find->CancelFind);
+    }
+    settle();
+    EXPECT_FALSE(dialog(ed)) << "still open";
+    EXPECT_FALSE(ed->TextFound);
+  }
+  // Return in the find field finds the first match, once.
+  find = &ed->showFindReplace(0);
+  QTest::keyClicks(find->FindText, "<p>");
+  pressReturn(find->FindText);
+  settle();
+  EXPECT_FALSE(dialog(ed));
+  EXPECT_EQ(selection(ed), std::make_pair(0, 3));
+  EXPECT_EQ(t.dialogs.count(), 0u);
+
+  ed->activateWindow();  // the offscreen desktop gives it back no focus
+  ASSERT_TRUE(QTest::qWaitForWindowActive(ed));
+  QTest::keyClick(ed->field(), Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(quits, 2) << "Ctrl+Q in the editor";
+  // Return on a focused Cancel cancels: at once, and once.
+  pressReturn(button(ed, "CancelEdit"));
+  settle();
+  EXPECT_FALSE(editorOpen());
+  ed = edit(output + "a.html", EditedFileKind::Optimized);
+  QTest::keyClick(ed->field(), Qt::Key_W, Qt::ControlModifier);
+  settle();
+  EXPECT_FALSE(editorOpen()) << "Ctrl+W";
+}
+
 TEST_F(EditorTest, SavingAnUntouchedPageLeavesItAsItWas) {
   const std::string page = web + "mixed.html";
   const std::string bytes = "<p>one</p>\r\n<p>two</p>\n<p>three</p>\r<p>four</p>\r\n";

@@ -1,7 +1,8 @@
 // A launch of the program reduced to its single-instance start, for the
 // tests that start many at the same moment as real processes:
-//   instance_launch CONFIG_FOLDER START_AT_MS REPORT_FOLDER PATH EXPECTED
-// waits until the system clock reads START_AT_MS (milliseconds since the
+//   instance_launch CONFIG_FOLDER PRIVATE_FOLDER START_AT_MS REPORT_FOLDER PATH EXPECTED
+// (PRIVATE_FOLDER: the folder of the user's own for the socket, "-" for
+// none) waits until the system clock reads START_AT_MS (milliseconds since the
 // epoch), then starts with PATH as its one path. The launch that becomes
 // the program writes "first-<pid>" in REPORT_FOLDER with its own path and
 // each path handed to it, one a line, and ends once it holds EXPECTED
@@ -21,18 +22,18 @@
 #include "ui/app/SingleInstance.h"
 
 int main(int argc, char** argv) {
-  if (argc != 6) return 2;
+  if (argc != 7) return 2;
   QCoreApplication app(argc, argv);
   const std::string config = argv[1];
-  const std::chrono::system_clock::time_point at{std::chrono::milliseconds(std::stoll(argv[2]))};
-  const std::string report = std::string(argv[3]) + "/";
-  const std::string path = argv[4];
-  const std::size_t expected = std::stoul(argv[5]);
+  const std::string own = argv[2] == std::string("-") ? std::string() : argv[2];
+  const std::chrono::system_clock::time_point at{std::chrono::milliseconds(std::stoll(argv[3]))};
+  const std::string report = std::string(argv[4]) + "/";
+  const std::string path = argv[5];
+  const std::size_t expected = std::stoul(argv[6]);
   std::this_thread::sleep_until(at);
 
   using trimora::ui::SingleInstance;
-  SingleInstance instance(trimora::ui::instanceSocketPath(QString::fromStdString(config)),
-                          trimora::ui::instanceLockPath(config));
+  SingleInstance instance(trimora::ui::instancePlaces(config, own));
   const std::string pid = std::to_string(::getpid());
   switch (instance.start({path})) {
     case SingleInstance::Start::HandedOver:

@@ -1,7 +1,8 @@
 // The log area after ordinary steps, on the real window: the place the
 // first heading names after Hide and Show, the view buttons after the
 // preferences close and after a dial-up update wait, a history row of
-// another web folder, the rebuild of a long current log, and the list
+// another web folder, the rebuild of a long current log and what waits for
+// it, the controls held under the preferences window, and the list
 // following a run's rows.
 
 #include <gtest/gtest.h>
@@ -29,6 +30,8 @@
 #include "ui/editor/CodeEditField.h"
 #include "ui/editor/EditCodeWindow.h"
 #include "ui/guidance/UpdateChecker.h"
+#include "app/ControlEnabling.h"
+#include "ui/main/DropPart.h"
 #include "ui/main/EditorPart.h"
 #include "ui/main/LogAreaPart.h"
 #include "ui/main/PreferencesPart.h"
@@ -216,6 +219,89 @@ TEST_F(LogAreaTest, ALongCurrentLogIsRebuiltWithItsProgress) {
     EXPECT_EQ(scrollBar()->value(), liveScroll ? scrollBar()->maximum() : 0) << liveScroll;
     click(c().HideButton);
   }
+}
+
+// The rebuild is part of the window's one state, as a job is: while the
+// rows come back, what the buttons cannot start the menus cannot either (a
+// drop waits for its end), the preferences window does not open over it by
+// its menu item or its key, and its end leaves the area as a rebuild does.
+TEST_F(LogAreaTest, WhileTheLogIsRebuiltNothingElseTakesTheWindow) {
+  site.file("Sites/MySite/a.html", "<p>a</p>\n");
+  std::string log;
+  for (int i = 0; i < 60000; ++i)
+    log += (i ? "\n" : "") + ("MySite/p" + std::to_string(i) + ".html") + "     \t  1200\t 12";
+  window->state().currentLogs.set(site.web, 0, log);
+  window->part<LogAreaPart>()->CheckTextLogCodeField();
+  ASSERT_EQ(c().HideButton->text(), "Show C&urrent Log");
+
+  click(c().HideButton);
+  ASSERT_TRUE(rebuilding());
+  EXPECT_FALSE(t.actions.now().mayStartRun);
+  for (const char* item : {"EditPreferences", "ConfigureAddWebFolder", "ExtraSynchronizeDuplicateWebFolder",
+                           "AppleCheckforUpdate", "FileSaveCurrentLog"})
+    EXPECT_FALSE(t.actions.action(item)->isEnabled()) << item;
+  window->part<DropPart>()->Hints_DropObject({site.web + "a.html"});
+  t.actions.action("EditPreferences")->trigger();
+  QTest::keyClick(c().LogList, Qt::Key_Comma, Qt::ControlModifier);
+  PrefsWindow& prefs = window->part<PreferencesPart>()->prefs();
+  EXPECT_FALSE(prefs.isVisible());
+  EXPECT_TRUE(t.jobs.started.empty()) << "a run began during the rebuild";
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rebuilding(); }, 10000));
+  EXPECT_EQ(rows().size(), 60000u);
+  EXPECT_EQ(c().CurrentProcess->text(), "Status:");
+  EXPECT_EQ(c().CurrentProcessString->text(), "");
+  EXPECT_EQ(c().HideButton->text(), "Hi&de Current Log");
+  EXPECT_TRUE(c().PrefButton->isEnabled());
+  EXPECT_TRUE(t.actions.action("EditPreferences")->isEnabled());
+  // The drop that waited goes once the rebuild is over.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !t.jobs.started.empty(); }, 2000));
+  EXPECT_EQ(t.jobs.started.front(), "collect dropped items");
+}
+
+// The preferences window holds the main window's controls: no row clicked
+// or chosen by the keys beneath it, no log-area command (the update
+// check's first step) and no end of the code editor switches one on.
+// Its close gives the view buttons back for the row chosen meanwhile.
+TEST_F(LogAreaTest, UnderThePreferencesNothingSwitchesTheMainWindowsControlsOn) {
+  site.file("Sites/MySite/a.html", "<p>a</p>\n");
+  site.file("Sites/MySite/b.html", "<p>b</p>\n");
+  runWholeWebFolder(RunFunction::Optimize);
+  t.settings.set("UpdateServer", "http://" + testing::TestHttpServer::closedHost());
+  click(c().PrefButton);
+  PrefsWindow& prefs = window->part<PreferencesPart>()->prefs();
+  ASSERT_TRUE(prefs.isVisible());
+  const auto noneOn = [&](const char* after) {
+    for (std::string_view name : controlsToDisable()) {
+      if (auto* w = window->findChild<QWidget*>(QString::fromLatin1(name.data(), name.size()))) {
+        EXPECT_FALSE(w->isEnabled()) << name << " on after " << after;
+      }
+    }
+  };
+
+  clickRow(rowOf("MySite/a.html"));
+  ASSERT_EQ(selectedRows(), 1);
+  noneOn("a row click");
+  c().LogList->setFocus();
+  QTest::keyClick(c().LogList, Qt::Key_End);
+  noneOn("End in the list");
+  prefs.activateWindow();
+  t.actions.action("AppleCheckforUpdate")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->part<UpdatePart>()->checker().isChecking(); }, 5000));
+  noneOn("Check for Update");
+  EXPECT_EQ(c().HideButton->text(), "Hi&de Current Log");
+  // An editor open meanwhile: its Cancel would give View Code and Hide back.
+  window->part<EditorPart>()->editFile(site.output + "MySite/a.html", editor::EditedFileKind::Optimized);
+  EditCodeWindow* editor = window->part<EditorPart>()->editor();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->field()->isLoading(); }));
+  editor->findChild<QPushButton*>("CancelEdit")->click();
+  noneOn("the editor's Cancel");
+
+  prefs.findChild<QPushButton*>("CancelPrefButton")->click();
+  ASSERT_FALSE(prefs.isVisible());
+  EXPECT_TRUE(c().ViewButton->isEnabled());
+  EXPECT_TRUE(c().ViewCodeButton->isEnabled());
+  EXPECT_TRUE(c().HideButton->isEnabled());
 }
 
 // Leaving a history log for a command of the window: the flag that says a

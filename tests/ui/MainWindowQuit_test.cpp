@@ -31,6 +31,7 @@
 #include "ui/app/QtJobRunner.h"
 #include "ui/guidance/UpdateChecker.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/OpenDocumentsPart.h"
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/QuitPart.h"
 #include "ui/main/StartupPart.h"
@@ -123,6 +124,48 @@ TEST_F(QuitTest, QuitDuringAJobWaitsForItsRealEnd) {
   EXPECT_EQ(*exitCode, 0);
   EXPECT_NE(fileText().find("WindowHeight="), std::string::npos);
   EXPECT_EQ(dialogs.count(), 2u);  // no further question
+}
+
+// Items handed over by a later start (which was told they were taken) and
+// waiting for a run: the quit names them, as lost if it goes on, and Don't
+// Quit keeps them and the program; with a job at work its own question
+// names them. A logout quits without asking.
+TEST_F(QuitTest, QuitNamesTheHandedOverItemsItWouldLeave) {
+  const std::vector<std::string> items = {home.path() + "a.html", home.path() + "b.html"};
+  PrefsWindow& prefs = window->part<PreferencesPart>()->prefs();
+  prefs.showPrefs();  // the run waits for it
+  window->part<OpenDocumentsPart>()->open(items, true);
+
+  const std::string named = "2 items handed to Trimora wait and will not be handled: " + items[0] + ", " +
+                            items[1] + ".";
+  dialogs.answer(DialogButton::Cancel);
+  actions.action("FileQuit")->trigger();
+  ASSERT_EQ(dialogs.count(), 1u);
+  EXPECT_EQ(dialogs.lastMessage(), "Do you really want to quit before the items handed to Trimora are handled?");
+  EXPECT_EQ(dialogs.shown().back().explanation, named);
+  EXPECT_EQ(dialogs.shown().back().returnButton, DialogButton::Action);
+  EXPECT_EQ(dialogs.shown().back().escapeButton, DialogButton::Cancel);
+  EXPECT_FALSE(exitCode);
+  EXPECT_FALSE(state.isQuitting);
+  EXPECT_EQ(window->part<OpenDocumentsPart>()->waitingItems(), items);
+
+  // With a job at work, its question names them.
+  prefs.showPrefs();
+  std::latch release(1);
+  ASSERT_TRUE(jobs.start({.name = "held",
+                          .work = [&](JobRunner::JobContext&) { release.wait(); },
+                          .observer = &window->observer()}));
+  dialogs.answer(DialogButton::Cancel);
+  actions.action("FileQuit")->trigger();
+  EXPECT_EQ(dialogs.lastMessage(), "Do you really want to quit while the program is busy?");
+  EXPECT_EQ(dialogs.shown().back().explanation, named);
+  release.count_down();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !jobs.busy(); }, 5000));
+
+  prefs.showPrefs();
+  quitPart().quit(false);  // a logout: nothing asked
+  EXPECT_EQ(dialogs.count(), 2u);
+  ASSERT_TRUE(exitCode);
 }
 
 TEST_F(QuitTest, QuitWithoutAJobAsksNothingAndWritesTheKeys) {

@@ -24,6 +24,8 @@
 #include "ui/app/SingleInstance.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OpenDocumentsPart.h"
+#include "ui/main/PreferencesPart.h"
+#include "ui/preferences/PrefsWindow.h"
 #include "ui/main/QuitPart.h"
 #include "ui/main/StartupPart.h"
 
@@ -249,10 +251,9 @@ TEST_F(StartupTest, ASecondLaunchStartsOneRunOnAllItsPaths) {
   t.jobs.runNext();  // the start-up's duplicate
   ASSERT_TRUE(window->part<StartupPart>()->hasStartedUp());
 
-  const QString socket = instanceSocketPath(QString::fromStdString(t.state.preferencesFolder));
-  const std::string lock = instanceLockPath(t.state.preferencesFolder);
-  EXPECT_EQ(SingleInstance(socket, lock).start({}, false), SingleInstance::Start::NotRunning);
-  SingleInstance first(socket, lock);
+  const InstancePlaces places = instancePlaces(t.state.preferencesFolder, home.path());
+  EXPECT_EQ(SingleInstance(places).start({}, false), SingleInstance::Start::NotRunning);
+  SingleInstance first(places);
   ASSERT_EQ(first.start({}), SingleInstance::Start::First);
   ASSERT_TRUE(first.listening());
   auto* opened = window->part<OpenDocumentsPart>();
@@ -262,7 +263,7 @@ TEST_F(StartupTest, ASecondLaunchStartsOneRunOnAllItsPaths) {
   // The second launch, as its own process would, from another thread.
   bool handed = false;
   std::thread second([&] {
-    SingleInstance launch(socket, lock);
+    SingleInstance launch(places);
     handed = launch.start({site + "index.html", site + about, site + "gone.html"}) ==
              SingleInstance::Start::HandedOver;
   });
@@ -280,6 +281,38 @@ TEST_F(StartupTest, ASecondLaunchStartsOneRunOnAllItsPaths) {
   ASSERT_EQ(t.dialogs.lastMessage(), "Files that could not be found have been skipped.");
   EXPECT_NE(t.dialogs.shown().back().explanation.find("\n" + site + "gone.html"), std::string::npos)
       << t.dialogs.shown().back().explanation;
+}
+
+// A later start brings the program to the front as the user left it but
+// for being minimized: a maximized window stays maximized, and the
+// preferences window that holds the run back comes over it with the keyboard.
+TEST_F(StartupTest, ALaterStartBringsTheMinimizedProgramBack) {
+  siteFolders();
+  general("Web Folder Paths=site   |   " + site + "\t\nCurrent Web Folder Index=0\n");
+  startUp();
+  t.jobs.runNext();  // the start-up's duplicate
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  auto* opened = window->part<OpenDocumentsPart>();
+  for (const Qt::WindowStates before : {Qt::WindowStates(Qt::WindowMinimized),
+                                        Qt::WindowStates(Qt::WindowMinimized | Qt::WindowMaximized)}) {
+    window->setWindowState(before);
+    ASSERT_TRUE(window->isMinimized());
+    opened->open({}, true);
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_EQ(window->isMaximized(), bool(before & Qt::WindowMaximized));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  window->setWindowState(Qt::WindowNoState);
+
+  PrefsWindow& prefs = window->part<PreferencesPart>()->prefs();
+  prefs.showPrefs();
+  prefs.setWindowState(Qt::WindowMinimized);
+  window->setWindowState(Qt::WindowMinimized);
+  opened->open({}, true);
+  EXPECT_FALSE(window->isMinimized());
+  EXPECT_FALSE(prefs.isMinimized());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&prefs));
+  prefs.cancel();
 }
 
 }  // namespace trimora::ui

@@ -7,21 +7,30 @@
 #include <QStringList>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <QElapsedTimer>
+
+#include <optional>
 
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "ui/app/SingleInstance.h"
 
 namespace trimora {
 
 namespace {
 // The program's configuration, data and socket under home (a private
-// folder); no window system at all when windows is false.
-QProcessEnvironment environmentIn(const std::string& home, bool windows = true) {
+// folder; the socket in runtime instead when given, none: unset); no
+// window system at all when windows is false.
+QProcessEnvironment environmentIn(const std::string& home, bool windows = true,
+                                  std::optional<std::string> runtime = {}) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("HOME", QString::fromStdString(home));
   env.insert("XDG_CONFIG_HOME", QString::fromStdString(home));
   env.insert("XDG_DATA_HOME", QString::fromStdString(home + "data/"));
-  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home));
+  env.remove("XDG_CACHE_HOME");
+  if (!runtime) env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home));
+  else if (runtime->empty()) env.remove("XDG_RUNTIME_DIR");
+  else env.insert("XDG_RUNTIME_DIR", QString::fromStdString(*runtime));
   if (windows) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
   } else {
@@ -92,25 +101,62 @@ TEST(Program, SigtermQuitsAsQuitDoesAndWritesThePreferences) {
   EXPECT_NE(written.find("[Starting Up]\nFirst Run 8=false\n"), std::string::npos) << written;
 }
 
+// The sockets in folder.
+std::vector<std::string> socketsIn(const std::string& folder) {
+  std::vector<std::string> names, sockets;
+  (void)platform::listDirectory(folder, names);
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (::lstat((folder + name).c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) sockets.push_back(name);
+  }
+  return sockets;
+}
+
 // Two starts on one configuration, at the same moment or 50 ms apart: one
 // program runs on and optimizes both starts' pages, the other start hands
-// its page over and ends.
+// its page over and ends. The socket lies in a folder of the user's own
+// only: $XDG_RUNTIME_DIR when it is one, else the cache folder, never a
+// folder that others may write into (as /tmp, or $XDG_RUNTIME_DIR pointed
+// at it). Where no lock file can be made in the preferences folder, the
+// lock is kept beside the socket, and it is said.
 TEST(Program, TwoStartsGiveOneProgram) {
-  for (const int gapMs : {0, 50}) {
-    SCOPED_TRACE("gap " + std::to_string(gapMs) + " ms");
+  enum class Runtime { Private, Unset, Shared };
+  const struct {
+    const char* what;
+    int gapMs;
+    Runtime runtime;
+    bool preferencesLock;
+  } cases[] = {
+      {"at the same moment", 0, Runtime::Private, true},
+      {"50 ms apart, $XDG_RUNTIME_DIR open to all", 50, Runtime::Shared, true},
+      {"at the same moment, no $XDG_RUNTIME_DIR, no lock file in the preferences folder", 0,
+       Runtime::Unset, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     platform::TempFolder home;
     const std::string site = home.path() + "site/", out = home.path() + "output/";
+    const std::string shared = home.path() + "shared/", cache = home.path() + ".cache/Trimora/";
     storeSetUp(home.path());
+    ASSERT_TRUE(platform::makeDirectories(shared, 0700));
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    if (!c.preferencesLock) ASSERT_TRUE(platform::makeDirectories(home.path() + "Trimora/.trimora.lock"));
     for (const char* page : {"a.html", "b.html"})
       ASSERT_TRUE(platform::writeFileAtomic(site + page, "<p>page</p>   <!-- note -->\n"));
 
     QProcess a, b;
     for (QProcess* p : {&a, &b}) {
-      p->setProcessEnvironment(environmentIn(home.path()));
+      QProcessEnvironment env =
+          environmentIn(home.path(), true,
+                        c.runtime == Runtime::Private ? std::nullopt
+                        : c.runtime == Runtime::Shared ? std::optional<std::string>(shared)
+                                                       : std::optional<std::string>(""));
+      env.insert("TMPDIR", QString::fromStdString(shared));
+      p->setProcessEnvironment(env);
       p->setProcessChannelMode(QProcess::MergedChannels);
     }
     a.start(TRIMORA_PROGRAM, {QString::fromStdString(site + "a.html")});
-    if (gapMs) QThread::msleep(gapMs);
+    if (c.gapMs) QThread::msleep(c.gapMs);
     b.start(TRIMORA_PROGRAM, {QString::fromStdString(site + "b.html")});
     ASSERT_TRUE(a.waitForStarted(10000));
     ASSERT_TRUE(b.waitForStarted(10000));
@@ -124,19 +170,60 @@ TEST(Program, TwoStartsGiveOneProgram) {
     ASSERT_TRUE(ended) << "both run on";
     QProcess* running = ended == &a ? &b : &a;
     EXPECT_EQ(ended->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(ended->exitCode(), 0) << ended->readAll().toStdString();
+    const std::string endedSaid = ended->readAll().toStdString();
+    EXPECT_EQ(ended->exitCode(), 0) << endedSaid;
     // The other optimizes both pages.
     bool both = false;
     for (int i = 0; i < 400 && !both; ++i) {
       running->waitForFinished(25);
       both = platform::exists(out + "site/a.html") && platform::exists(out + "site/b.html");
     }
-    EXPECT_TRUE(both) << running->readAll().toStdString();
+    EXPECT_TRUE(both);
     EXPECT_EQ(running->state(), QProcess::Running);
+    EXPECT_EQ(socketsIn(c.runtime == Runtime::Private ? home.path() : cache).size(), 1u);
+    EXPECT_EQ(socketsIn(shared), std::vector<std::string>());
     running->terminate();
     ASSERT_TRUE(running->waitForFinished(30000));
     EXPECT_EQ(running->exitCode(), 0);
+    const std::string runningSaid = running->readAll().toStdString();
+    if (!c.preferencesLock)
+      EXPECT_NE(runningSaid.find("the lock is kept in " + cache), std::string::npos) << runningSaid;
   }
+}
+
+// A program that cannot listen for later starts says so, on its error
+// output and in its window; a later start says that it cannot reach it and
+// ends at once, with failure, instead of waiting for an answer.
+TEST(Program, AStartThatCannotReachTheRunningProgramSaysSoAtOnce) {
+  platform::TempFolder home;
+  storeSetUp(home.path());
+  ASSERT_TRUE(platform::writeFileAtomic(home.path() + "site/a.html", "<p>page</p>\n"));
+  const ui::InstancePlaces places = ui::instancePlaces(home.path() + "Trimora/", home.path());
+  ASSERT_TRUE(platform::makeDirectories(places.socket.toStdString()));  // in the socket's place
+
+  QProcess first;
+  first.setProcessEnvironment(environmentIn(home.path()));
+  first.setProcessChannelMode(QProcess::MergedChannels);
+  first.start(TRIMORA_PROGRAM, {});
+  ASSERT_TRUE(first.waitForStarted(10000));
+  QString firstSaid;
+  for (int i = 0; i < 300 && !firstSaid.contains("cannot reach this one"); ++i) {
+    first.waitForReadyRead(50);
+    firstSaid += QString::fromLocal8Bit(first.readAll());
+  }
+  EXPECT_TRUE(firstSaid.contains("trimora: Later starts of Trimora cannot reach this one: " + places.socket))
+      << firstSaid.toStdString();
+
+  QString secondSaid;
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(runProgram(home.path(), &secondSaid, {QString::fromStdString(home.path() + "site/a.html")}), 1);
+  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_TRUE(secondSaid.contains("trimora: Trimora is running already but cannot be reached"))
+      << secondSaid.toStdString();
+  EXPECT_EQ(first.state(), QProcess::Running);
+  first.terminate();
+  ASSERT_TRUE(first.waitForFinished(30000));
 }
 
 // A path that does not exist is named on the error output. Asked for

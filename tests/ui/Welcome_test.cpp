@@ -37,6 +37,7 @@
 #include "ui/main/LogListPart.h"
 #include "ui/main/FirstRunWizard.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/OpenDocumentsPart.h"
 #include "ui/main/QuitPart.h"
 #include "ui/main/StartupPart.h"
 
@@ -349,6 +350,18 @@ TEST_F(WelcomeTest, EachKeyPressDoesOneThingAndTheKeyboardStartsOnNext) {
   click("BackButton");
   QTest::keyClick(wizard, Qt::Key_Escape);
   EXPECT_EQ(quit.count(), 1);
+}
+
+// A later start while the wizard shows brings the wizard back, minimized
+// or not; the main window stays hidden behind it.
+TEST_F(WelcomeTest, ALaterStartBringsTheMinimizedWizardBack) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+  wizard->setWindowState(Qt::WindowMinimized);
+  ASSERT_TRUE(wizard->isMinimized());
+  main->part<OpenDocumentsPart>()->open({}, true);
+  EXPECT_FALSE(wizard->isMinimized());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(wizard));
+  EXPECT_FALSE(main->isVisible());
 }
 
 // Run on a screen of 1024×600 at 144 dpi as well (SmallScreen in

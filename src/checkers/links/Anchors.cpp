@@ -1,6 +1,7 @@
 #include "checkers/links/Anchors.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,37 +15,19 @@ namespace {
 
 bool endsUnquoted(char c) { return c == '>' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool needsTextSearch(std::string_view value) {
-  for (const char c : value)
-    if (c == '"' || c == '\'' || endsUnquoted(c)) return true;
-  return false;
-}
-
-// attr + value in any of its written forms, searched in the text.
-bool hasForm(std::string_view text, std::string_view attr, std::string_view value, bool exact) {
-  auto findFrom = [&](std::string_view needle, std::size_t from) {
-    return exact ? text::findBytes(text, needle, from) : text::find(text, needle, from);
-  };
-  for (const char q : {'"', '\''}) {
-    std::string quoted(attr);
-    quoted += q;
-    quoted += value;
-    quoted += q;
-    if (findFrom(quoted, 0) != text::npos) return true;
-  }
-  const std::string bare = std::string(attr) + std::string(value);
-  for (std::size_t p = findFrom(bare, 0); p != text::npos; p = findFrom(bare, p + 1)) {
-    const std::size_t end = p + bare.size();
-    if (end < text.size() && endsUnquoted(text[end])) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
-AnchorIndex::AnchorIndex(std::string_view text) : text_(text) {
+AnchorIndex::AnchorIndex(std::string_view text) {
+  // Each value is read once: a quoted one runs to the next of its quote,
+  // an unquoted one to the next white space or ">". One that holds the
+  // next "name=" (or "id=") is no value but more of the same
+  // ("name=name=..."), so no byte of the text is part of more than a few
+  // values whatever it holds.
   for (const std::string_view attr : {std::string_view("name="), std::string_view("id=")}) {
-    for (std::size_t p = text::find(text, attr); p != text::npos; p = text::find(text, attr, p + 1)) {
+    std::size_t end = 0;  // the first white space or ">" at or after it
+    bool endFound = false;
+    for (std::size_t p = text::find(text, attr), next; p != text::npos; p = next) {
+      next = text::find(text, attr, p + 1);
       const std::size_t v = p + attr.size();
       if (v >= text.size()) break;
       std::string_view value;
@@ -54,23 +37,27 @@ AnchorIndex::AnchorIndex(std::string_view text) : text_(text) {
         if (close == std::string_view::npos) continue;
         value = text.substr(v + 1, close - v - 1);
       } else {
-        std::size_t e = v;
-        while (e < text.size() && !endsUnquoted(text[e])) ++e;
-        if (e >= text.size()) continue;
-        value = text.substr(v, e - v);
+        if (!endFound || end < v) {
+          end = v;
+          while (end < text.size() && !endsUnquoted(text[end])) ++end;
+          endFound = true;
+        }
+        if (end >= text.size() || next < end) continue;
+        value = text.substr(v, end - v);
       }
       const std::string_view spelt = text.substr(p, attr.size());
       const auto add = [&](std::string_view name) {
         const auto append = [&](std::vector<Key>& to, std::string_view head, std::string_view tail) {
-          to.push_back({keys_.size(), head.size() + tail.size()});
+          const std::size_t offset = keys_.size();
           keys_ += head;
           keys_ += tail;
+          to.push_back({std::hash<std::string_view>{}(key({0, offset, keys_.size() - offset})), offset,
+                        keys_.size() - offset});
         };
         append(exact_, spelt, name);
         append(anyCase_, attr, text::toLowerAscii(name));
       };
-      // A name with a quote, a blank or a ">" is looked for in the text.
-      if (!needsTextSearch(value)) add(value);
+      add(value);
       // A browser reads the value's character references before it
       // compares the name (id="c.&#64;f" is the place of #c.@f), as the
       // link's own value is read; what they stand for may be any of those
@@ -80,17 +67,18 @@ AnchorIndex::AnchorIndex(std::string_view text) : text_(text) {
     }
   }
   for (std::vector<Key>* keys : {&exact_, &anyCase_})
-    std::sort(keys->begin(), keys->end(), [&](Key a, Key b) { return key(a) < key(b); });
+    std::sort(keys->begin(), keys->end(), [](Key a, Key b) { return a.hash < b.hash; });
 }
 
 bool AnchorIndex::holds(const std::vector<Key>& keys, std::string_view wanted) const {
-  const auto it =
-      std::lower_bound(keys.begin(), keys.end(), wanted, [&](Key k, std::string_view w) { return key(k) < w; });
-  return it != keys.end() && key(*it) == wanted;
+  const std::size_t hash = std::hash<std::string_view>{}(wanted);
+  auto it = std::lower_bound(keys.begin(), keys.end(), hash, [](Key k, std::size_t h) { return k.hash < h; });
+  for (; it != keys.end() && it->hash == hash; ++it)
+    if (key(*it) == wanted) return true;
+  return false;
 }
 
 bool AnchorIndex::has(std::string_view attr, std::string_view value, bool exact) const {
-  if (needsTextSearch(value) && hasForm(text_, attr, value, exact)) return true;
   if (exact) return holds(exact_, std::string(attr) + std::string(value));
   return holds(anyCase_, text::toLowerAscii(attr) + text::toLowerAscii(value));
 }
@@ -126,7 +114,12 @@ bool namedInTarget(const AnchorIndex& target, std::string_view name) {
 
 }  // namespace
 
+std::string_view elementFragment(std::string_view fragment) {
+  return fragment.substr(0, fragment.find(":~:"));
+}
+
 bool inPageAnchorFine(const AnchorIndex& page, std::string_view link, bool caseSensitive) {
+  if (!link.empty()) link = link.substr(0, 1 + elementFragment(link.substr(1)).size());
   if (link.size() < 2 || text::equalsCI(link, "#grid")) return true;
   const std::string_view a = link.substr(1);
   if (namedInPage(page, a, caseSensitive) || text::equalsCI(link, "#top")) return true;
@@ -139,6 +132,10 @@ bool inPageAnchorFine(const AnchorIndex& page, std::string_view link, bool caseS
 }
 
 bool targetAnchorFine(const AnchorIndex& target, std::string_view name) {
+  name = elementFragment(name);
+  // The top of the page, where a browser goes for these when no element
+  // bears the name.
+  if (name.empty() || text::equalsCI(name, "top")) return true;
   if (namedInTarget(target, name)) return true;
   if (const auto lines = lineRange(name))
     return namedInTarget(target, lines->first) && namedInTarget(target, lines->second);

@@ -1,13 +1,12 @@
 #pragma once
 // Whether a named place exists in a page: the name and id attribute forms
 // "name=" / "id=" followed by the name in double or single quotes, or
-// unquoted and followed by ">" or white space. A form counts wherever it
-// stands in the text (uid="a" holds the id form of a), with the value as
-// written or with its character references read.
+// unquoted and followed by ">" or white space. A form
+// counts wherever it stands in the text (uid="a" holds the id form of a),
+// with the value as written or with its character references read.
 //
-// An AnchorIndex reads the text once and answers every later question
-// without scanning it again; names that hold a quote, ">" or white space
-// are looked up in the text itself.
+// An AnchorIndex reads the text once, in time linear in its length, and
+// answers every later question without reading it again.
 
 #include <memory>
 #include <optional>
@@ -24,29 +23,36 @@ class AnchorIndex {
   bool has(std::string_view attr, std::string_view value, bool exact) const;
 
  private:
-  // The keys, one after another in keys_, each list sorted by the key: a
-  // page's names take a few blocks of memory, not one or two each, so a
-  // run that keeps many pages' names makes and frees them quickly.
+  // The keys, one after another in keys_, each list sorted by the key's
+  // hash: a page's names take a few blocks of memory, not one or two
+  // each, so a run that keeps many pages' names makes and frees them
+  // quickly, and a page of a million names sorts them in a moment.
   struct Key {
-    std::size_t offset, size;
+    std::size_t hash, offset, size;
   };
   std::string_view key(Key k) const { return std::string_view(keys_).substr(k.offset, k.size); }
   bool holds(const std::vector<Key>& keys, std::string_view wanted) const;
 
-  std::string_view text_;
   std::string keys_;
   std::vector<Key> exact_;    // the attribute as spelt + value
   std::vector<Key> anyCase_;  // "name=" or "id=" + lower-case value
 };
 
+// The part of a fragment that names an element: all of it before a
+// fragment directive (":~:text=..." marks a text to be shown, no element).
+std::string_view elementFragment(std::string_view fragment);
+
 // In-page test for a link that begins with "#", on the page's prepared
 // text. True when the link is fine. "#", "#grid" and "#top" are never
-// broken, nor is a missing name that holds a ".". With caseSensitive the
-// forms must match letter for letter (the NAME= and ID= spellings count too).
+// broken, nor is one that names no element ("#:~:text=hello") or a
+// missing name that holds a ".". With caseSensitive the forms must match
+// letter for letter (the NAME= and ID= spellings count too).
 bool inPageAnchorFine(const AnchorIndex& page, std::string_view link, bool caseSensitive);
 
 // Test in a target page whose text has had its spacing around "="
-// normalised; letter case is ignored.
+// normalised; letter case is ignored. A fragment that names no element
+// is fine, and so are "top" (any case) and the empty one: a browser shows
+// the top of the page for them.
 bool targetAnchorFine(const AnchorIndex& target, std::string_view name);
 
 // In both tests a name of two numbers joined by "-" that no element of the

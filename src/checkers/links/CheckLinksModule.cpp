@@ -88,6 +88,13 @@ void decidePageEncoding(std::string_view working, bool& useMacCode) {
     if (text::contains(head, cs)) useMacCode = true;
 }
 
+// A file without an extension is a page when its text begins with markup.
+bool looksLikeMarkup(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && text[first] == '<';
+}
+
 std::string firstComponent(std::string_view absolutePath) {
   while (!absolutePath.empty() && absolutePath.front() == '/') absolutePath.remove_prefix(1);
   return std::string(absolutePath.substr(0, absolutePath.find('/')));
@@ -128,12 +135,13 @@ struct CheckLinksModule::TargetPage {
 };
 
 // The pages of a site link to the same files again and again: the answers
-// found before are read side by side, a new question is asked of the disk
-// without holding the others up, and only the lookups in another letter
-// case (which read folder listings kept for the run) wait for each other.
+// found before are read side by side, and a new question is asked of the
+// disk without holding the others up; the lookups in another letter case
+// read the names of each folder once for all.
 struct CheckLinksModule::SharedDisk {
-  explicit SharedDisk(const std::string& root) : caseless(root) {
-    for (Shard& shard : shards) shard.answers.setRoot(root);
+  explicit SharedDisk(const std::string& root) {
+    auto folders = std::make_shared<const FolderNames>();
+    for (Shard& shard : shards) shard.answers = DiskLookup(root, folders);
   }
   // The answer stays where it is for the run: the modules keep no copies.
   const DiskLookup::Found& find(std::string_view relativePath, bool ignoreCase) {
@@ -143,10 +151,7 @@ struct CheckLinksModule::SharedDisk {
       if (const DiskLookup::Found* known = shard.answers.answered(relativePath, ignoreCase)) return *known;
     }
     DiskLookup::Found found = shard.answers.exactly(relativePath);
-    if (found.kind == DiskLookup::Kind::Missing && ignoreCase) {
-      std::lock_guard lock(caselessMutex);
-      found = caseless.find(relativePath, true);
-    }
+    if (found.kind == DiskLookup::Kind::Missing && ignoreCase) found = shard.answers.inAnyCase(relativePath);
     std::lock_guard lock(shard.mutex);
     return shard.answers.remember(relativePath, ignoreCase, std::move(found));
   }
@@ -155,9 +160,6 @@ struct CheckLinksModule::SharedDisk {
     DiskLookup answers;
   };
   std::array<Shard, kShards> shards;
-  // The lookups in other letter cases read folder listings, kept for all.
-  std::mutex caselessMutex;
-  DiskLookup caseless;
 };
 
 // Anchor targets read so far, kept within a byte budget; looked up side by
@@ -206,6 +208,23 @@ struct CheckLinksModule::PageWork {
   std::optional<std::string> pageCharset;  // found when first needed
   // A page of no web folder: its local links lead from its own folder.
   std::unique_ptr<DiskLookup> ownFolder;
+  // Where the page's base element makes its links lead, and where the
+  // href of that element stands (its own link leads from the page).
+  std::optional<LinkBase> base;
+  std::size_t basePosition = 0;
+  bool baseApplies = true;  // for the link at hand
+  // Links whose check failed, each as the text of its row, by pass.
+  std::array<std::vector<std::string>, 3> notHandled;
+
+  const LinkBase* activeBase() const { return base && baseApplies ? &*base : nullptr; }
+  void findBase(const std::vector<LinkOccurrence>& hrefs, const std::string& pageFolder) {
+    for (const LinkOccurrence& occ : hrefs) {
+      if (!occ.base) continue;
+      basePosition = occ.position;
+      base = linkBase(occ.link, pageFolder, relativePath);
+      return;
+    }
+  }
 
   const AnchorIndex& pageAnchors() {
     if (!anchors) anchors = std::make_unique<AnchorIndex>(page);
@@ -315,21 +334,48 @@ std::shared_ptr<const CheckLinksModule::TargetPage> CheckLinksModule::sharedTarg
   return page;
 }
 
+const DiskLookup::Found& CheckLinksModule::lookUp(PageWork& work, const std::string& relativePath,
+                                                 DiskLookup::Found& own) {
+  if (!work.ownFolder) return onDisk(relativePath, !work.caseSensitive);
+  own = work.ownFolder->find(relativePath, !work.caseSensitive);
+  return own;
+}
+
 void CheckLinksModule::checkTargetAnchor(PageWork& work, int pass, const std::string& link,
                                          const DiskLookup::Found& target,
                                          const std::string& targetPath, const std::string& name) {
-  // Only a regular file of reasonable size is read; a folder, a device or
-  // an unreadable file gives no verdict on the anchor.
-  if (target.kind != DiskLookup::Kind::File || target.size > kMaxTargetBytes) return;
-  auto page = targetPage(target);
+  // A folder's places are those of the page a server shows for it.
+  const DiskLookup::Found* shown = &target;
+  std::string path = targetPath;
+  DiskLookup::Found own;
+  if (target.kind == DiskLookup::Kind::Folder) {
+    shown = nullptr;
+    for (const std::string_view index : kIndexPageNames) {
+      const std::string at = (targetPath.empty() ? "" : targetPath + "/") + std::string(index);
+      const DiskLookup::Found& found = lookUp(work, at, own);
+      if (found.kind != DiskLookup::Kind::File) continue;
+      shown = &found;
+      path = at;
+      break;
+    }
+    if (!shown) return;  // a listing, or whatever the server makes of it
+  }
+  // Only a regular file of reasonable size is read; a device or an
+  // unreadable file gives no verdict on the anchor, and neither does a
+  // file whose fragments name no element (a PDF's page, a video's time).
+  if (shown->kind != DiskLookup::Kind::File || shown->size > kMaxTargetBytes) return;
+  const std::string fileName = platform::baseName(shown->path);
+  const bool noExtension = FileKinds::lastExtension(fileName).empty();
+  if (!noExtension && !FileKinds::isMarkupDocumentName(fileName)) return;
+  auto page = targetPage(*shown);
   if (!page) return;
+  if (noExtension && !looksLikeMarkup(page->text)) return;
   if (targetAnchorFine(page->anchors, page->spelt(name))) return;
   // A page that sends the browser on at once to another page of the site
   // stands for that page, which the browser shows at the place (a
   // manual's pages left behind where a name moved). A few such steps are
   // followed, never round in a circle for long.
   constexpr int kForwards = 4;
-  std::string path = targetPath;
   for (int step = 0; step < kForwards; ++step) {
     const auto to = forwardedTo(page->text);
     if (!to) break;
@@ -337,8 +383,7 @@ void CheckLinksModule::checkTargetAnchor(PageWork& work, int pass, const std::st
     const auto next =
         resolveLinkPath(*to, slash == std::string::npos ? "" : path.substr(0, slash + 1), path);
     if (!next) break;
-    const DiskLookup::Found found = work.ownFolder ? work.ownFolder->find(*next, !work.caseSensitive)
-                                                   : onDisk(*next, !work.caseSensitive);
+    const DiskLookup::Found& found = lookUp(work, *next, own);
     if (found.kind != DiskLookup::Kind::File || found.size > kMaxTargetBytes) break;
     page = targetPage(found);
     if (!page) break;
@@ -348,7 +393,8 @@ void CheckLinksModule::checkTargetAnchor(PageWork& work, int pass, const std::st
   work.report(pass, link, false);
 }
 
-void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& link, bool request) {
+bool CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& link, bool request,
+                                  bool searchAnchor) {
   // A request's path and anchor are what the server and the browser make
   // of its escapes; an escape that cannot be read leaves an anchor as it
   // is written, as browsers do.
@@ -357,49 +403,42 @@ void CheckLinksModule::checkLocal(PageWork& work, int pass, const std::string& l
     const auto name = percentDecoded(written);
     return name ? *name : written;
   };
-  if (link.front() == '#') {
+  // A base element elsewhere makes even "#x" a link to another page.
+  const LinkBase* base = work.activeBase();
+  if (link.front() == '#' && (!base || base->document == work.relativePath)) {
+    if (!searchAnchor) return true;
     const bool fine =
         request ? inPageAnchorFine(work.pageAnchors(),
                                    "#" + spelt(anchorName(link.substr(1)), work.charset()),
                                    work.caseSensitive)
                 : inPageAnchorFine(work.pageAnchors(), link, work.caseSensitive);
     if (!fine) work.report(pass, link, false);
-    return;
+    return true;
   }
   LinkParts parts = splitLink(link);
   if (parts.hasAnchor) parts.anchor = anchorName(parts.anchor);
-  if (isNameOnlyLink(link)) {
-    checkByName(work, pass, link, request, parts.path);
-    return;
-  }
-  const std::string& pageFolder = levels_.dir[0];
-  const bool included = isIncludedPageLink(link, pageFolder);
+  if (isNameOnlyLink(link)) return checkByName(work, pass, link, request, parts.path);
+  const std::string& folder = base ? base->folder : levels_.dir[0];
+  const std::string_view document = base ? std::string_view(base->document) : work.relativePath;
+  // An included page's link may lead from the page that includes it; with
+  // a base the page says where its links lead.
+  const bool included = !base && isIncludedPageLink(link, levels_.dir[0]);
   // Climbing above the web folder, or a name no file can have.
-  const auto resolved = request ? requestedFile(parts.path, pageFolder, work.relativePath)
-                                : resolveLinkPath(parts.path, pageFolder, work.relativePath);
-  if (!resolved) {
-    if (included)
-      checkByName(work, pass, link, request, parts.path);
-    else
-      work.report(pass, link, true);
-    return;
+  const auto resolved = request ? requestedFile(parts.path, folder, document)
+                                : resolveLinkPath(parts.path, folder, document);
+  DiskLookup::Found own;
+  const DiskLookup::Found* found = resolved ? &lookUp(work, *resolved, own) : nullptr;
+  if (!found || found->kind == DiskLookup::Kind::Missing) {
+    if (included) return checkByName(work, pass, link, request, parts.path);
+    work.report(pass, link, true);
+    return false;
   }
-  DiskLookup::Found inOwnFolder;
-  if (work.ownFolder) inOwnFolder = work.ownFolder->find(*resolved, !work.caseSensitive);
-  const DiskLookup::Found& found = work.ownFolder ? inOwnFolder : onDisk(*resolved, !work.caseSensitive);
-  if (found.kind == DiskLookup::Kind::Missing) {
-    // An included page's link may lead from the page that includes it.
-    if (included)
-      checkByName(work, pass, link, request, parts.path);
-    else
-      work.report(pass, link, true);
-    return;
-  }
-  if (parts.hasAnchor && !isTemplateAnchor(parts.anchor))
-    checkTargetAnchor(work, pass, link, found, *resolved, parts.anchor);
+  if (searchAnchor && parts.hasAnchor && !isTemplateAnchor(parts.anchor))
+    checkTargetAnchor(work, pass, link, *found, *resolved, parts.anchor);
+  return true;
 }
 
-void CheckLinksModule::checkByName(PageWork& work, int pass, const std::string& link, bool request,
+bool CheckLinksModule::checkByName(PageWork& work, int pass, const std::string& link, bool request,
                                    const std::string& linkPath) {
   const std::string path = request ? percentDecoded(linkPath).value_or(linkPath) : linkPath;
   // A path into the local file system cannot work on the server.
@@ -416,9 +455,9 @@ void CheckLinksModule::checkByName(PageWork& work, int pass, const std::string& 
   name = name.substr(0, name.find('#'));
   const std::string fileName =
       request ? percentDecoded(name).value_or(std::string(name)) : std::string(name);
-  if (!allFiles_->containsFileName(fileName, work.caseSensitive) &&
-      !text::equalsCI(link, work.lastReported))
-    work.report(pass, link, false);
+  if (allFiles_->containsFileName(fileName, work.caseSensitive)) return true;
+  if (!text::equalsCI(link, work.lastReported)) work.report(pass, link, false);
+  return false;
 }
 
 PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string_view pageText,
@@ -468,17 +507,32 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
     const bool codePage = FileKinds::isScriptOrStyleName(pageName_);
     const bool xhtml = markup::pageIsXHTML(working, pageName_, settings.getBool("AllCodeXHTML"));
 
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < 3 && !stop.stop_requested(); ++pass) {
       observer.status(kPassStatus[pass]);
-      for (const LinkOccurrence& occ : ExtractLinks(working, static_cast<LinkPass>(pass), codePage, xhtml)) {
+      const std::vector<LinkOccurrence> occurrences =
+          ExtractLinks(working, static_cast<LinkPass>(pass), codePage, xhtml);
+      if (pass == 0) work.findBase(occurrences, levels_.dir[0]);
+      for (const LinkOccurrence& occ : occurrences) {
+        // Stop ends a page of many links too, not only the run.
+        if (stop.stop_requested()) break;
         ++counters_.linksChecked;
+        // The base element's own link leads from the page.
+        work.baseApplies = !(pass == 0 && work.base && occ.position == work.basePosition);
         // One link that cannot be checked never ends the page.
         try {
           std::string link = occ.link;
           const bool decoding = settings.getBool("DecodeHexPairs");
           if (decoding) link = DecodeHexPairs(link);
           link = URLencoding(link);
-          if (isLocalLink(link, pageName_)) {
+          const LinkBase* base = work.activeBase();
+          if (base && base->url && isLocalRequest(link, pageName_)) {
+            // The page's base is a place of another site: its links lead
+            // there, and are checked as the external links they are.
+            if (external) {
+              const std::string url = resolveAgainst(*base->url, link);
+              work.external.push_back({pass, text::replaceAllBytes(url, " ", "%20"), url});
+            }
+          } else if (isLocalLink(link, pageName_)) {
             checkLocal(work, pass, link, false);
           } else if (const auto request =
                          text::containsBytes(link, "%")
@@ -491,14 +545,25 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
             const std::string url = isHostRelativeLink(link) ? "http:" + link : link;
             work.external.push_back({pass, text::replaceAllBytes(url, " ", "%20"), link});
           } else if (text::containsBytes(link, "%") && isLocalRequest(link, pageName_)) {
-            // A local link passed by for its escapes: the end of the run
-            // says how many, and whether decoding would look them up.
-            if (!decoding && isLocalLink(URLencoding(DecodeHexPairs(occ.link)), pageName_))
-              ++counters_.escapedLinks;
-            else
-              ++counters_.undecodedLinks;
+            // A local link with an escape that is not read: a path that
+            // holds none is still looked up, and only what holds one (the
+            // anchor) is passed by. The end of the run says how many were,
+            // and whether decoding would look them up.
+            const std::size_t hash = link.find('#');
+            const bool pathEscaped =
+                link.substr(0, std::min(link.find_first_of("?#"), link.size())).find('%') !=
+                std::string::npos;
+            const bool anchorEscaped = hash != std::string::npos && link.find('%', hash) != std::string::npos;
+            if (pathEscaped || (checkLocal(work, pass, link, false, false) && anchorEscaped)) {
+              if (!decoding && isLocalLink(URLencoding(DecodeHexPairs(occ.link)), pageName_))
+                ++counters_.escapedLinks;
+              else
+                ++counters_.undecodedLinks;
+            }
           }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+          work.notHandled[pass].push_back("Not handled: " + std::string(text::trim(kPassAttribute[pass])) +
+                                          "\"" + occ.link + "\" could not be checked (" + e.what() + ")");
         }
       }
     }
@@ -567,18 +632,22 @@ PageResult CheckLinksModule::CheckLinks(const std::string& pagePath, std::string
     }
 
     for (int pass = 0; pass < 3; ++pass) {
-      for (ReportLine& line : mergeBrokenLinkEntries(std::move(work.entries[pass]))) {
+      const auto addRow = [&](std::string text, bool bold) {
         BrokenLinkRow row;
         row.row.cells = {defineLogLine(context_.scope, inside, relativePath, pageName_,
                                        context_.webFolderName),
-                         std::move(line.text)};
+                         std::move(text)};
         row.row.itemPath = pagePath;
-        row.bold = line.bold;
+        row.bold = bold;
         if (row.bold) badExtLink = true;
         observer.logRow(row.row);
         result.rows.push_back(std::move(row));
-      }
+      };
+      for (ReportLine& line : mergeBrokenLinkEntries(std::move(work.entries[pass])))
+        addRow(std::move(line.text), line.bold);
       work.entries[pass].clear();
+      for (std::string& text : work.notHandled[pass]) addRow(std::move(text), false);
+      result.linksNotHandled += work.notHandled[pass].size();
     }
   } catch (const std::exception&) {
     // The page's pending entries live in its own work and go with it, so

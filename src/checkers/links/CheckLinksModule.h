@@ -8,9 +8,11 @@
 //
 // For each page: comments that may go are removed, the " href=", " src="
 // and ".src=" attributes are walked in three passes and every link is
-// tested: local links on disk and by anchor, external http(s) links over
+// tested where a browser goes (from the place the page's base element
+// names): local links on disk and by anchor, external http(s) links over
 // HTTP (when ExternalLinkChecking is on). At the end of each pass the
-// broken links of the pass become log rows, merged and sorted.
+// broken links of the pass become log rows, merged and sorted, and so do
+// the links whose check failed.
 
 #include <chrono>
 #include <cstddef>
@@ -40,6 +42,9 @@ struct BrokenLinkRow {
 struct PageResult {
   bool checked = false;          // false: the page was excluded or marked as not to be checked
   std::vector<BrokenLinkRow> rows;
+  // Links whose check failed: each has a row that says so, and counts as an
+  // item the run could not handle.
+  std::size_t linksNotHandled = 0;
   bool unexpectedError = false;  // the page's check ended early; the run should stop
   std::string errorMessage;
 };
@@ -131,11 +136,18 @@ class CheckLinksModule {
   struct PageWork;
   // request: the link names characters beyond ASCII (see
   // PageWork::linkBeyondAscii) and is taken as a browser's request.
-  void checkLocal(PageWork& work, int pass, const std::string& link, bool request);
+  // searchAnchor false: its anchor is not looked for. True when what the
+  // link leads to is there (its anchor aside).
+  bool checkLocal(PageWork& work, int pass, const std::string& link, bool request,
+                  bool searchAnchor = true);
   // The link looked for by its file name alone in the site file list;
-  // linkPath is its path before any "?" or "#".
-  void checkByName(PageWork& work, int pass, const std::string& link, bool request,
+  // linkPath is its path before any "?" or "#". True when a file bears it.
+  bool checkByName(PageWork& work, int pass, const std::string& link, bool request,
                    const std::string& linkPath);
+  // What stands at relativePath, for the page at hand: own keeps the answer
+  // when it is the page's own.
+  const DiskLookup::Found& lookUp(PageWork& work, const std::string& relativePath,
+                                  DiskLookup::Found& own);
   // The target is the file at targetPath (relative to the web folder).
   void checkTargetAnchor(PageWork& work, int pass, const std::string& link,
                          const DiskLookup::Found& target, const std::string& targetPath,

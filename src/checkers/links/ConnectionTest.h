@@ -28,8 +28,8 @@ class ConnectionTest {
                             std::stop_token stop) = 0;
 };
 
-// The real test over libcurl (plain HTTP, no proxy from the environment
-// for loopback addresses). The two sites are the stored settings
+// The real test over libcurl (plain HTTP; the environment's proxy as every
+// request of the program takes it, platform::http). The two sites are the stored settings
 // ConnectionTestSite1 and ConnectionTestSite2 ("host" or "host:port").
 std::unique_ptr<ConnectionTest> makeCurlConnectionTest();
 

@@ -13,13 +13,12 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/Http.h"
 #include "text/Text.h"
 
 namespace trimora::links {
 
 namespace {
-
-std::once_flag gCurlInit;
 
 struct Transfer {
   CURL* easy = nullptr;
@@ -159,54 +158,96 @@ bool isLocalOrPrivateHost(const std::string& host, const HostResolver& resolve) 
   });
 }
 
-std::optional<std::vector<std::string>> resolveUnlessStopped(const HostResolver& resolve,
-                                                             const std::string& host,
-                                                             std::stop_token stop) {
-  if (stop.stop_requested()) return std::nullopt;
-  struct Answer {
+std::vector<std::optional<std::vector<std::string>>> resolveEachUnlessStopped(
+    const HostResolver& resolve, const std::vector<std::string>& hosts, std::stop_token stop,
+    std::size_t atOnce) {
+  std::vector<std::optional<std::vector<std::string>>> out(hosts.size());
+  if (hosts.empty() || stop.stop_requested()) return out;
+  // What the threads share; they keep it, and their own copies of the
+  // resolver and the names, for as long as they need: a thread may
+  // outlive the caller and the run.
+  struct Work {
+    HostResolver resolve;
+    std::vector<std::string> hosts;
     std::mutex mutex;
-    std::condition_variable_any ready;
-    std::optional<std::vector<std::string>> addresses;
+    std::condition_variable_any answered;
+    std::vector<std::optional<std::vector<std::string>>> answers;
+    std::size_t next = 0, left = 0;
+    bool givenUp = false;
   };
-  auto answer = std::make_shared<Answer>();
-  // The thread keeps its own copies: it may outlive the caller and the run.
-  try {
-    std::thread([answer, resolve, host] {
-      std::vector<std::string> found = resolve ? resolve(host) : std::vector<std::string>{};
+  auto work = std::make_shared<Work>();
+  work->resolve = resolve;
+  work->hosts = hosts;
+  work->answers.resize(hosts.size());
+  work->left = hosts.size();
+  auto resolveNext = [](const std::shared_ptr<Work>& w) {
+    for (;;) {
+      std::size_t i;
       {
-        std::lock_guard lock(answer->mutex);
-        answer->addresses = std::move(found);
+        std::lock_guard lock(w->mutex);
+        if (w->givenUp || w->next == w->hosts.size()) return;
+        i = w->next++;
       }
-      answer->ready.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
-    return resolve ? resolve(host) : std::vector<std::string>{};  // no thread to be had
+      std::vector<std::string> found = w->resolve ? w->resolve(w->hosts[i]) : std::vector<std::string>{};
+      {
+        std::lock_guard lock(w->mutex);
+        w->answers[i] = std::move(found);
+        --w->left;
+      }
+      w->answered.notify_all();
+    }
+  };
+  const std::size_t threads = std::min(hosts.size(), std::max<std::size_t>(atOnce, 1));
+  std::size_t started = 0;
+  for (; started < threads; ++started) {
+    try {
+      std::thread(resolveNext, work).detach();
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had
+    }
   }
-  std::unique_lock lock(answer->mutex);
-  answer->ready.wait(lock, stop, [&] { return answer->addresses.has_value(); });
-  return answer->addresses;
+  if (started == 0) resolveNext(work);  // none at all: one after another, here
+  std::unique_lock lock(work->mutex);
+  work->answered.wait(lock, stop, [&] { return work->left == 0; });
+  work->givenUp = true;  // a stop: the names not begun are never asked
+  return work->answers;
 }
 
 OutsideGate::OutsideGate(std::function<bool()> test, HostResolver resolve)
     : test_(std::move(test)), resolve_(std::move(resolve)) {}
 
-std::optional<bool> OutsideGate::atHome(const std::string& url, std::stop_token stop) {
-  const std::string host = hostOf(url);
+bool OutsideGate::learnHosts(const std::vector<std::string>& urls, std::stop_token stop) {
+  // The hosts not known yet whose answer needs a name server.
+  std::vector<std::string> unknown;
   {
     std::lock_guard lock(mutex_);
-    if (const auto known = atHome_.find(host); known != atHome_.end()) return known->second;
+    std::set<std::string, std::less<>> seen;
+    for (const std::string& url : urls) {
+      std::string host = hostOf(url);
+      if (atHome_.count(host) || !seen.insert(host).second) continue;
+      // Decided by the name alone, or by its being no name.
+      bool asked = false;
+      const bool home = isLocalOrPrivateHost(host, [&](const std::string&) {
+        asked = true;
+        return std::vector<std::string>{};
+      });
+      if (asked)
+        unknown.push_back(std::move(host));
+      else
+        atHome_.emplace(std::move(host), home);
+    }
   }
-  // Resolved without the lock; two pages that ask for one name meanwhile
-  // both get the same answer.
-  bool stopped = false;
-  const bool home = isLocalOrPrivateHost(host, [&](const std::string& name) {
-    auto addresses = resolveUnlessStopped(resolve_, name, stop);
-    stopped = !addresses;
-    return addresses.value_or(std::vector<std::string>{});
-  });
-  if (stopped) return std::nullopt;
+  // Resolved side by side and without the lock; two pages that ask for one
+  // name meanwhile both get the same answer.
+  const auto addresses = resolveEachUnlessStopped(resolve_, unknown, stop, kLookupsAtOnce);
   std::lock_guard lock(mutex_);
-  return atHome_.emplace(host, home).first->second;
+  for (std::size_t i = 0; i < unknown.size(); ++i) {
+    if (!addresses[i]) return false;
+    atHome_.emplace(unknown[i], isLocalOrPrivateHost(unknown[i], [&](const std::string&) {
+                      return *addresses[i];
+                    }));
+  }
+  return true;
 }
 
 std::optional<OutsideGate::State> OutsideGate::outcome(std::stop_token stop) {
@@ -238,19 +279,21 @@ std::optional<OutsideGate::State> OutsideGate::outcome(std::stop_token stop) {
 
 std::vector<bool> OutsideGate::allows(const std::vector<std::string>& urls, std::stop_token stop) {
   std::vector<bool> allowed(urls.size(), false);
-  std::optional<State> decided;
   {
     std::lock_guard lock(mutex_);
-    if (state_ == State::Passed) decided = State::Passed;
+    if (state_ == State::Passed) return std::vector<bool>(urls.size(), true);
   }
+  // Each host at home or not, all of them at once; a stop before they are
+  // known asks none.
+  if (!learnHosts(urls, stop)) return allowed;
+  std::optional<State> decided;
   for (std::size_t i = 0; i < urls.size(); ++i) {
-    if (decided == State::Passed) {
-      allowed[i] = true;
-      continue;
+    bool home;
+    {
+      std::lock_guard lock(mutex_);
+      home = atHome_.at(hostOf(urls[i]));
     }
-    const std::optional<bool> home = atHome(urls[i], stop);
-    if (!home) break;
-    if (*home) {
+    if (home) {
       allowed[i] = true;
       continue;
     }
@@ -270,6 +313,58 @@ bool OutsideGate::tested() const {
 bool OutsideGate::failed() const {
   std::lock_guard lock(mutex_);
   return state_ == State::Failed;
+}
+
+namespace {
+
+// path ("/a/b/../c") without its dot steps.
+std::string withoutDotSteps(std::string_view path) {
+  std::vector<std::string_view> steps;
+  bool folder = false;  // the path ends in a dot step: it names a folder
+  std::string_view rest = path.substr(path.empty() || path.front() != '/' ? 0 : 1);
+  for (;;) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view step = rest.substr(0, slash);
+    const bool last = slash == std::string_view::npos;
+    if (step == "." || step == "..") {
+      if (step == ".." && !steps.empty()) steps.pop_back();
+      folder = last;
+    } else {
+      steps.push_back(step);
+    }
+    if (last) break;
+    rest = rest.substr(slash + 1);
+  }
+  std::string out = "/";
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (i > 0) out += '/';
+    out += steps[i];
+  }
+  if (folder && !steps.empty()) out += '/';
+  return out;
+}
+
+}  // namespace
+
+std::string resolveAgainst(std::string_view base, std::string_view link) {
+  const std::string_view whole = base.substr(0, base.find('#'));
+  if (link.empty() || link.front() == '#') return std::string(whole) + std::string(link);
+  const std::size_t scheme = whole.find("://");
+  const std::size_t pathAt =
+      scheme == std::string_view::npos ? whole.size()
+                                       : std::min(whole.find_first_of("/?", scheme + 3), whole.size());
+  const std::string_view origin = whole.substr(0, pathAt);
+  std::string_view basePath = whole.substr(pathAt);
+  basePath = basePath.substr(0, basePath.find('?'));
+  if (basePath.empty()) basePath = "/";
+  if (link.front() == '?') return std::string(origin) + std::string(basePath) + std::string(link);
+  const std::size_t tail = std::min(link.find_first_of("?#"), link.size());
+  const std::string_view linkPath = link.substr(0, tail);
+  const std::string merged = linkPath.front() == '/'
+                                 ? std::string(linkPath)
+                                 : std::string(basePath.substr(0, basePath.rfind('/') + 1)) +
+                                       std::string(linkPath);
+  return std::string(origin) + withoutDotSteps(merged) + std::string(link.substr(tail));
 }
 
 bool isHttpLink(std::string_view link) {
@@ -310,9 +405,7 @@ std::optional<ProbeVerdict> SharedVerdicts::await(const std::string& url, std::s
   return std::nullopt;
 }
 
-HttpProber::HttpProber() {
-  std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+HttpProber::HttpProber() = default;
 
 HttpProber::~HttpProber() {
   if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
@@ -323,7 +416,7 @@ std::vector<ProbeVerdict> HttpProber::probe(const std::vector<std::string>& urls
                                             const std::function<void(std::size_t)>& onStart) {
   std::vector<ProbeVerdict> verdicts(urls.size());
   if (urls.empty()) return verdicts;
-  if (!multi_) multi_ = curl_multi_init();
+  if (!multi_) multi_ = platform::http::newMulti();
   auto* m = static_cast<CURLM*>(multi_);
   if (!m) {
     for (auto& v : verdicts) v.reason = "could not start the HTTP client";
@@ -353,7 +446,7 @@ std::vector<ProbeVerdict> HttpProber::probe(const std::vector<std::string>& urls
       auto t = std::make_unique<Transfer>();
       t->index = pending.front();
       pending.pop_front();
-      t->easy = curl_easy_init();
+      t->easy = platform::http::newRequest();
       if (!t->easy) {
         verdicts[t->index].kind = ProbeVerdict::Kind::Broken;
         verdicts[t->index].reason = "could not start the request";
@@ -362,16 +455,7 @@ std::vector<ProbeVerdict> HttpProber::probe(const std::vector<std::string>& urls
       CURL* e = t->easy;
       curl_easy_setopt(e, CURLOPT_URL, urls[t->index].c_str());
       curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-      curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-      curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-      curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-#if LIBCURL_VERSION_NUM >= 0x075700
-      // A transfer given up on a stop does not wait for its name lookup.
-      curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
-#endif
       curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count()));
-      curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-      curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
       curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
       curl_easy_setopt(e, CURLOPT_HTTP09_ALLOWED, 1L);
       curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &onHeader);

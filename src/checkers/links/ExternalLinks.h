@@ -129,8 +129,12 @@ class OutsideGate {
 
  private:
   enum class State { Untested, Testing, Passed, Failed };
-  // Whether the url's host stays at home; nothing when stop came first.
-  std::optional<bool> atHome(const std::string& url, std::stop_token stop);
+  // Learns of each url's host whether it stays at home; false when stop
+  // came first.
+  bool learnHosts(const std::vector<std::string>& urls, std::stop_token stop);
+  // Names resolved side by side: the wait for a page's hosts is about one
+  // lookup's, also when each takes a name server's time-out.
+  static constexpr std::size_t kLookupsAtOnce = 16;
   // Passed or Failed, after the test if none was made; nothing when stop
   // came first.
   std::optional<State> outcome(std::stop_token stop);
@@ -143,12 +147,19 @@ class OutsideGate {
   std::map<std::string, bool, std::less<>> atHome_;  // by host
 };
 
-// resolve(host) on a thread of its own, waited for until it returns or stop
-// is requested: nothing then, and a resolver that hangs holds up only that
-// thread, which ends by itself whenever the resolver returns.
-std::optional<std::vector<std::string>> resolveUnlessStopped(const HostResolver& resolve,
-                                                             const std::string& host,
-                                                             std::stop_token stop);
+// resolve(host) of each host, on up to atOnce threads of their own side by
+// side, waited for until all have returned or stop is requested: then the
+// hosts not answered yet have nothing, and a resolver that hangs holds up
+// only its own thread, which ends by itself whenever the resolver returns.
+std::vector<std::optional<std::vector<std::string>>> resolveEachUnlessStopped(
+    const HostResolver& resolve, const std::vector<std::string>& hosts, std::stop_token stop,
+    std::size_t atOnce);
+
+// The URL that a link of a page whose base is the http(s) URL base leads
+// to, as a browser resolves it: "" and "#x" lead to the base itself, "?q"
+// to its path, "/p" to its host, "p" to its folder; "." and ".." steps
+// vanish, and a ".." at the root stays there.
+std::string resolveAgainst(std::string_view base, std::string_view link);
 
 // "http://" or "https://" at the start, letter case ignored.
 bool isHttpLink(std::string_view link);

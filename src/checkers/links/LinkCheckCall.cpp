@@ -123,6 +123,7 @@ FileOutcome LinkCheckCall::handle(const FileItem& file, std::string text, std::s
   module.badExtLink = false;
   giveBack(module);
   if (result.checked) ++context.filesExamined;
+  context.failedItems += static_cast<long long>(result.linksNotHandled);
   for (BrokenLinkRow& row : result.rows) {
     const bool bold = row.bold;
     context.addRow(std::move(row.row));

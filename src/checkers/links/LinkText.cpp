@@ -1,7 +1,9 @@
 #include "checkers/links/LinkText.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 
 #include "app/FileKinds.h"
 #include "rerozovar/attributes/TagAttributes.h"
@@ -18,15 +20,57 @@ bool isBlankByte(char c) {
 
 // Marks that keep a comment which would otherwise go: block-protection
 // markers, editor template regions, copyright notes, script and form
-// placeholders.
-bool holdsKeepMark(std::string_view c) {
-  using text::containsBytes;
-  return containsBytes(c, "<^7@q3") || containsBytes(c, "Instance") ||
-         containsBytes(c, "Template") || text::contains(c, "Copyright") ||
-         containsBytes(c, "{") || containsBytes(c, ";\r") ||
-         containsBytes(c, "FIELDVALUE:") || containsBytes(c, "ERRORMSG:") ||
-         containsBytes(c, "VALIDATIONERROR");
-}
+// placeholders; then "#" and "[", which keep it too, but for "#" under
+// "Also <!--# comments -->".
+struct Mark {
+  std::string_view text;
+  bool anyCase;
+};
+constexpr Mark kKeepMarks[] = {{"<^7@q3", false},      {"Instance", false}, {"Template", false},
+                               {"Copyright", true},    {"{", false},        {";\r", false},
+                               {"FIELDVALUE:", false}, {"ERRORMSG:", false}, {"VALIDATIONERROR", false},
+                               {"#", false},           {"[", false}};
+constexpr std::size_t kMarks = std::size(kKeepMarks);
+constexpr std::size_t kHashMark = kMarks - 2, kBracketMark = kMarks - 1;
+
+// The comments that end at one "-->" (or "--!>", where a browser ends them
+// too): what marks they hold. A comment kept is read again from behind its
+// "<!--", so the next comment met often ends at the same close (every
+// "<!--[" of a long run of them does); its marks are the ones that begin at
+// or after its own start, found once for all.
+struct CommentEnd {
+  std::size_t close = text::npos;  // the "-->" or "--!>"
+  std::size_t end = text::npos;    // one past it
+  std::array<std::size_t, kMarks> lastMark{};  // where each mark last begins before it; npos: nowhere
+
+  void find(std::string_view t, std::size_t from) {
+    end = attributes::commentEnd(t, from);
+    if (end == text::npos) {
+      close = text::npos;
+      return;
+    }
+    close = end - (t[end - 2] == '!' ? 4 : 3);
+    const std::string_view span = t.substr(from, end - from);
+    for (std::size_t m = 0; m < kMarks; ++m) {
+      std::size_t last = text::npos;
+      const auto next = [&](std::size_t at) {
+        return kKeepMarks[m].anyCase ? text::find(span, kKeepMarks[m].text, at)
+                                     : text::findBytes(span, kKeepMarks[m].text, at);
+      };
+      for (std::size_t p = next(0); p != text::npos; p = next(p + 1)) last = p;
+      lastMark[m] = last == text::npos ? text::npos : from + last;
+    }
+  }
+  // The comment that begins at `lt` ends here too: its close stands after
+  // its "<!--" ("<!--!>" closes nothing; "<!-->" is a whole comment).
+  bool endsFrom(std::size_t lt) const {
+    return close != text::npos && close >= lt + 2 && (end - close == 3 || close >= lt + 4);
+  }
+  // The comment from start on holds mark m.
+  bool holds(std::size_t m, std::size_t start) const {
+    return lastMark[m] != text::npos && lastMark[m] >= start;
+  }
+};
 
 std::string insertBeforeFirst(std::string s, std::string_view needle, char c) {
   const std::size_t p = text::findBytes(s, needle);
@@ -48,29 +92,34 @@ void removeCommentsInPlace(std::string& t, bool tpl, bool spm, bool removeMacrom
       r = upTo;
     }
   };
+  // The end of the comments met, while the text behind it stays as read:
+  // t[r, n) changes only where a removal steps back over a cut.
+  CommentEnd ending;
   for (;;) {
     const std::size_t q = text::findBytes(t, kOpen, r);
     if (q == text::npos) break;
     copyTo(q);
-    const std::size_t end = attributes::commentEnd(t, r);
+    if (!ending.endsFrom(r)) ending.find(t, r);
+    const std::size_t end = ending.end;
     if (end == text::npos) break;  // unclosed: it and every later comment stay
-    const std::string_view c(t.data() + r, end - r);
     const char before = w == 0 ? '<' : t[w - 1];
     bool remove;
     if (tpl) {
       remove = true;
-    } else if (c == "<!-->") {
-      // An empty comment on its own stays and changes nothing else.
+    } else if (end - r == 5) {
+      // "<!-->": an empty comment on its own stays and changes nothing else.
       remove = false;
     } else {
-      const bool hasHash = text::containsBytes(c, "#");
-      const bool hasBracket = text::containsBytes(c, "[");
+      const bool hasHash = ending.holds(kHashMark, r);
+      const bool hasBracket = ending.holds(kBracketMark, r);
       bool candidate = (!hasHash && !hasBracket) || (hasHash && removeMacromedia && !spm);
-      if (candidate && holdsKeepMark(c)) candidate = false;
+      for (std::size_t m = 0; candidate && m < kHashMark; ++m)
+        if (ending.holds(m, r)) candidate = false;
       remove = candidate && (before == ' ' || before == '\t' || before == '\r' ||
                              before == '<' || before == '>');
     }
     if (remove) {
+      ending.close = text::npos;  // the cut may join bytes behind it
       r = end;
       // A removal can join text into a new "<!--" across the cut; step the
       // finished part back so that the next search sees it (r - w >= 5).
@@ -251,7 +300,7 @@ namespace {
 // there to be read), in page order. A "<!--" inside a comment is text of
 // it: the stretches between such openers are read one after another.
 void markupLinks(std::string_view page, LinkPass pass, bool xhtml, std::vector<LinkOccurrence>& out) {
-  auto walk = [&](std::string_view part, auto&& comment) {
+  auto walk = [&](std::string_view part, bool inComment, auto&& comment) {
     const std::size_t at = static_cast<std::size_t>(part.data() - page.data());
     attributes::forEachMarkupTag(
         part,
@@ -268,17 +317,19 @@ void markupLinks(std::string_view page, LinkPass pass, bool xhtml, std::vector<L
           const attributes::TagAttribute* a = m.tag.find(pass == LinkPass::Href ? "href" : "src");
           if (!a || !a->hasValue) return;
           if (a->value.substr(0, a->quote ? 1 : 2).find(';') != std::string_view::npos) return;
-          out.push_back({linkFromAttribute(a->value), at + a->nameBegin, a->value});
+          out.push_back({linkFromAttribute(a->value), at + a->nameBegin, a->value,
+                         !inComment && pass == LinkPass::Href && text::equalsCI(m.name, "base")});
         },
         xhtml, comment);
   };
   std::vector<std::string_view> comments;
-  walk(page, [&](std::string_view content) { comments.push_back(content); });
+  walk(page, false, [&](std::string_view content) { comments.push_back(content); });
   if (comments.empty()) return;
   for (const std::string_view content : comments) {
     for (std::size_t from = 0;;) {
       const std::size_t open = text::findBytes(content, "<!--", from);
-      walk(content.substr(from, open == text::npos ? text::npos : open - from), [](std::string_view) {});
+      walk(content.substr(from, open == text::npos ? text::npos : open - from), true,
+           [](std::string_view) {});
       if (open == text::npos) break;
       from = open + 4;
     }

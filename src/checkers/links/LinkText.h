@@ -51,6 +51,9 @@ struct LinkOccurrence {
   // decoded; nothing for a .src of an event attribute, whose value is
   // decoded before its code is read.
   std::optional<std::string_view> written = std::nullopt;
+  // The href of a base element of the page's markup (not of a comment):
+  // the first such one decides where the page's relative links lead.
+  bool base = false;
 };
 
 // The link a browser takes from an attribute's value as written: its

@@ -2,9 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <mutex>
+#include <shared_mutex>
+
 #include "app/FileKinds.h"
 #include "checkers/links/ExternalLinks.h"
 #include "platform/Files.h"
+#include "platform/FolderListing.h"
 #include "text/Text.h"
 
 namespace trimora::links {
@@ -71,8 +76,21 @@ bool isNameOnlyLink(std::string_view link) {
          link.substr(0, 3) == "..<" || link.front() == '_';
 }
 
+bool isIncludeFolderName(std::string_view name) {
+  if (!name.empty() && (name.front() == '_' || name.front() == '.')) name.remove_prefix(1);
+  for (const std::string_view n : {"inc", "incl", "include", "includes"})
+    if (text::equalsCI(name, n)) return true;
+  return false;
+}
+
 bool isIncludedPageLink(std::string_view link, std::string_view pageFolder) {
-  return !link.empty() && link.front() != '/' && text::contains(pageFolder, "inc");
+  if (link.empty() || link.front() == '/') return false;
+  for (std::size_t start = 0; start < pageFolder.size();) {
+    const std::size_t slash = std::min(pageFolder.find('/', start), pageFolder.size());
+    if (isIncludeFolderName(pageFolder.substr(start, slash - start))) return true;
+    start = slash + 1;
+  }
+  return false;
 }
 
 bool isTemplateAnchor(std::string_view anchor) {
@@ -96,7 +114,9 @@ LinkParts splitLink(std::string_view link) {
 std::optional<std::string> resolveLinkPath(std::string_view path, std::string_view pageFolder,
                                            std::string_view pageRelativePath) {
   if (path.empty()) return std::string(pageRelativePath);
-  std::string joined = path.front() == '/' ? std::string(path) : std::string(pageFolder) + std::string(path);
+  // From the server's root a ".." stays at the root, as a browser takes it.
+  const bool rooted = path.front() == '/';
+  std::string joined = rooted ? std::string(path) : std::string(pageFolder) + std::string(path);
   std::vector<std::string_view> parts;
   std::string_view rest = joined;
   while (!rest.empty()) {
@@ -105,7 +125,10 @@ std::optional<std::string> resolveLinkPath(std::string_view path, std::string_vi
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     if (part.empty() || part == ".") continue;
     if (part == "..") {
-      if (parts.empty()) return std::nullopt;
+      if (parts.empty()) {
+        if (rooted) continue;
+        return std::nullopt;
+      }
       parts.pop_back();
       continue;
     }
@@ -150,19 +173,67 @@ std::optional<std::string> requestedFile(std::string_view path, std::string_view
   return out;
 }
 
-void DiskLookup::setRoot(std::string root) {
-  root_ = std::move(root);
-  listings_.clear();
-  answers_[0].clear();
-  answers_[1].clear();
+std::shared_ptr<const platform::CaseFreeIndex> FolderNames::of(const std::string& folder) const {
+  Shard& shard = shards_[std::hash<std::string>{}(folder) % shards_.size()];
+  std::shared_ptr<Folder> entry;
+  {
+    std::shared_lock lock(shard.mutex);
+    if (const auto it = shard.folders.find(folder); it != shard.folders.end()) entry = it->second;
+  }
+  if (!entry) {
+    std::lock_guard lock(shard.mutex);
+    entry = shard.folders.try_emplace(folder, std::make_shared<Folder>()).first->second;
+  }
+  // Read once, without the shard's lock; a thread that needs the same
+  // folder meanwhile waits for it. An unreadable folder holds nothing to
+  // find; a read that fails on the way is tried again by the next.
+  std::call_once(entry->read, [&] {
+    std::vector<std::string> names;
+    for (platform::FolderEntry& e : platform::listFolder(folder, platform::ListDetail::Kinds).entries)
+      names.push_back(std::move(e.name));
+    entry->names = std::make_shared<const platform::CaseFreeIndex>(names);
+  });
+  return entry->names;
 }
 
-const std::vector<std::string>& DiskLookup::listing(const std::string& folder) {
-  auto it = listings_.find(folder);
-  if (it != listings_.end()) return it->second;
-  std::vector<std::string> names;
-  platform::listDirectory(folder, names);  // an unreadable folder holds nothing to find
-  return listings_.emplace(folder, std::move(names)).first->second;
+DiskLookup::DiskLookup(std::string root, std::shared_ptr<const FolderNames> folders)
+    : root_(std::move(root)),
+      folders_(folders ? std::move(folders) : std::make_shared<const FolderNames>()) {}
+
+std::optional<LinkBase> linkBase(std::string_view href, std::string_view pageFolder,
+                                 std::string_view pageRelativePath) {
+  // A base that server or template code writes names no place the page
+  // has before the server has run.
+  for (const std::string_view code : {"<?", "<%", "</", "{", "[", "$"})
+    if (text::containsBytes(href, code)) return std::nullopt;
+  LinkBase base;
+  if (isHttpLink(href) || isHostRelativeLink(href)) {
+    base.url = isHostRelativeLink(href) ? "http:" + std::string(href) : std::string(href);
+    return base;
+  }
+  if (colonInFirstSegment(href)) return std::nullopt;
+  const std::string_view path = href.substr(0, href.find_first_of("?#"));
+  if (path.empty()) return std::nullopt;  // the page itself
+  const auto resolved = namesBeyondAscii(path) || path.find('%') != std::string_view::npos
+                            ? requestedFile(path, pageFolder, pageRelativePath)
+                            : resolveLinkPath(path, pageFolder, pageRelativePath);
+  if (!resolved) return std::nullopt;
+  base.document = *resolved;
+  const std::string_view last = path.substr(path.rfind('/') + 1);
+  if (last.empty() || last == "." || last == "..") {
+    base.folder = resolved->empty() ? std::string() : *resolved + "/";
+  } else {
+    const std::size_t slash = resolved->rfind('/');
+    base.folder = slash == std::string::npos ? std::string() : resolved->substr(0, slash + 1);
+  }
+  return base;
+}
+
+void DiskLookup::setRoot(std::string root) {
+  root_ = std::move(root);
+  folders_ = std::make_shared<const FolderNames>();
+  answers_[0].clear();
+  answers_[1].clear();
 }
 
 const DiskLookup::Found* DiskLookup::answered(std::string_view relativePath, bool ignoreCase) const {
@@ -203,7 +274,10 @@ DiskLookup::Found DiskLookup::exactly(std::string_view relativePath) const {
 
 DiskLookup::Found DiskLookup::lookup(std::string_view relativePath, bool ignoreCase) {
   Found found = exactly(relativePath);
-  if (found.kind != Kind::Missing || !ignoreCase) return found;
+  return found.kind != Kind::Missing || !ignoreCase ? found : inAnyCase(relativePath);
+}
+
+DiskLookup::Found DiskLookup::inAnyCase(std::string_view relativePath) const {
   // Component by component, taking a name that differs only in letter case.
   std::string current = root_;
   std::string_view rest = relativePath;
@@ -214,13 +288,9 @@ DiskLookup::Found DiskLookup::lookup(std::string_view relativePath, bool ignoreC
     std::string next = platform::joinPath(current, part);
     struct stat st {};
     if (stat(next.c_str(), &st) != 0) {
-      const std::string* match = nullptr;
-      for (const std::string& n : listing(current))
-        if (text::equalsCI(n, part)) {
-          match = &n;
-          break;
-        }
-      if (!match) return found;
+      const auto names = folders_->of(current);
+      const std::string* match = names->find(part);
+      if (!match) return {};
       next = platform::joinPath(current, *match);
     }
     current = std::move(next);

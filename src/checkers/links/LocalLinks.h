@@ -1,11 +1,17 @@
 #pragma once
 // Which links are local, and where a local link points in the web folder.
 
+#include <array>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/CaseFreeLookup.h"
 
 namespace trimora::links {
 
@@ -35,11 +41,16 @@ std::optional<std::string> percentDecoded(std::string_view text);
 // looked up where it points.
 bool isNameOnlyLink(std::string_view link);
 
-// A relative link of a page inside an include folder (its folder path holds
-// "inc"): such a page is included into others, whose folder its relative
-// links may lead from. It is looked up where it points from the page's own
-// folder and, when nothing is there, by its file name alone. A link from
-// the web folder ("/blog") is no such link.
+// A folder of parts that pages include: one named "inc", "incl", "include"
+// or "includes", also after a "_" or ".", in any letter case.
+bool isIncludeFolderName(std::string_view name);
+
+// A relative link of a page inside an include folder (a folder of its path,
+// "a/includes/menus/", is one): such a page is included into others, whose
+// folder its relative links may lead from. It is looked up where it points
+// from the page's own folder and, when nothing is there, by its file name
+// alone. A link from the web folder ("/blog") is no such link, and a folder
+// whose name merely holds "inc" ("Princeton", "incoming") no such folder.
 bool isIncludedPageLink(std::string_view link, std::string_view pageFolder);
 
 // An anchor written as template code or markup ("{id}", "</a>"), no place
@@ -57,10 +68,34 @@ LinkParts splitLink(std::string_view link);
 
 // The path relative to the web folder that a link path names, resolved like
 // a browser does: "/x" from the web folder, anything else from pageFolder
-// ("a/b/", "" for the web folder); "." steps vanish, ".." climbs. Nothing
-// when it climbs above the web folder. An empty link path names the page.
+// ("a/b/", "" for the web folder); "." steps vanish, ".." climbs. A ".." of
+// a path from the web folder stays there ("/../x.html" is "x.html", as at a
+// server's root); nothing when a relative path climbs above the web folder
+// (which may lie below the server's root). An empty link path names the
+// page.
 std::optional<std::string> resolveLinkPath(std::string_view path, std::string_view pageFolder,
                                            std::string_view pageRelativePath);
+
+// The pages a web server shows for a folder, in the order it looks for
+// them: a link to the folder leads to the first of them it holds.
+inline constexpr std::string_view kIndexPageNames[] = {
+    "index.html", "index.htm", "index.xhtml", "index.shtml", "index.php",   "index.asp",
+    "index.aspx", "index.jsp", "index.cfm",   "default.htm", "default.html", "default.asp",
+    "default.aspx"};
+
+// Where the base element of a page (its href as a browser takes it from the
+// attribute) makes the page's relative links lead, the page being at
+// pageRelativePath in pageFolder: to another site, or from another folder
+// of the web folder. Nothing when it changes nothing that can be looked up
+// (an empty href, a scheme other than http and https, a place above the
+// web folder, one that server or template code writes).
+struct LinkBase {
+  std::optional<std::string> url;  // an http(s) base ("//host/" taken as http): links lead there
+  std::string folder;              // else the folder links lead from ("a/b/"; "" the web folder)
+  std::string document;            // and what "", "?q" and "#x" lead to: the base itself
+};
+std::optional<LinkBase> linkBase(std::string_view href, std::string_view pageFolder,
+                                 std::string_view pageRelativePath);
 
 // The file that a request for a percent-encoded link path reaches on a
 // Linux server, relative to the web folder: resolved as above (a step of
@@ -72,9 +107,28 @@ std::optional<std::string> resolveLinkPath(std::string_view path, std::string_vi
 std::optional<std::string> requestedFile(std::string_view path, std::string_view pageFolder,
                                          std::string_view pageRelativePath);
 
+// The names of folders, each folder read once for the run and then looked
+// up in any letter case by any number of threads side by side.
+class FolderNames {
+ public:
+  // The names in folder (an absolute path); none when it cannot be read.
+  std::shared_ptr<const platform::CaseFreeIndex> of(const std::string& folder) const;
+
+ private:
+  struct Folder {
+    std::once_flag read;
+    std::shared_ptr<const platform::CaseFreeIndex> names;
+  };
+  struct Shard {
+    std::shared_mutex mutex;
+    std::unordered_map<std::string, std::shared_ptr<Folder>> folders;
+  };
+  mutable std::array<Shard, 16> shards_;
+};
+
 // File-system lookups below one folder, exact or ignoring ASCII letter
-// case. Answers and folder listings are kept for the run: the site does
-// not change while it is checked, and most links repeat on every page.
+// case. Answers and folder names are kept for the run: the site does not
+// change while it is checked, and most links repeat on every page.
 class DiskLookup {
  public:
   enum class Kind { Missing, File, Folder, Other };
@@ -83,23 +137,27 @@ class DiskLookup {
     std::string path;   // absolute path of what was found
     long long size = 0;
   };
-  explicit DiskLookup(std::string root = {}) : root_(std::move(root)) {}
+  // folders: the folder names to look up in, shared with other lookups of
+  // the same root; by default its own.
+  explicit DiskLookup(std::string root = {}, std::shared_ptr<const FolderNames> folders = {});
   void setRoot(std::string root);
   Found find(std::string_view relativePath, bool ignoreCase);
   // The answer find() gave before for the same question; none yet: null.
   const Found* answered(std::string_view relativePath, bool ignoreCase) const;
-  // What stands at the path itself, letter case as written; it changes
-  // nothing of the lookup, so threads may ask it side by side.
+  // What stands at the path itself, letter case as written, and what stands
+  // at it when any folder or file of it may differ in ASCII letter case
+  // (an exact name first). They change nothing of the lookup, so threads
+  // may ask them side by side.
   Found exactly(std::string_view relativePath) const;
+  Found inAnyCase(std::string_view relativePath) const;
   // Keeps found as the answer to the question (unless one is kept already)
   // and returns the answer kept, which stays where it is for the run.
   const Found& remember(std::string_view relativePath, bool ignoreCase, Found found);
 
  private:
-  const std::vector<std::string>& listing(const std::string& folder);
   std::string root_;
+  std::shared_ptr<const FolderNames> folders_;
   Found lookup(std::string_view relativePath, bool ignoreCase);
-  std::unordered_map<std::string, std::vector<std::string>> listings_;
   // Looked up by the path as the link gives it, without a copy.
   struct PathHash {
     using is_transparent = void;

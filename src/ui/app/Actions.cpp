@@ -365,6 +365,12 @@ void Actions::registerWindow(QWidget* window, FrontWindow kind) {
   }
 }
 
+QWidget* Actions::shownWindow(FrontWindow kind) const {
+  for (const Registered& r : windows_)
+    if (r.window && r.kind == kind && r.window->isVisible()) return r.window;
+  return nullptr;
+}
+
 bool Actions::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Show || event->type() == QEvent::Hide) refresh();
   return QObject::eventFilter(watched, event);

@@ -83,6 +83,8 @@ class Actions : public QObject {
   // nullptr the application's handler, used when the front window has
   // none. Replaces an earlier handler.
   void setHandler(std::string_view item, std::function<void()> handler, QWidget* window = nullptr);
+  // The shown window of that kind, else nullptr.
+  QWidget* shownWindow(FrontWindow kind) const;
   // Adds a window's share of the state each time the enabling is computed.
   void addStateSource(QObject* owner, std::function<void(MenuState&)> fill);
 

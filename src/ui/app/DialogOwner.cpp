@@ -21,4 +21,11 @@ QWidget* dialogOwner(QWidget* preferred) {
   return nullptr;
 }
 
+void bringToFront(QWidget* window) {
+  if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
 }  // namespace trimora::ui

@@ -12,4 +12,8 @@ namespace trimora::ui {
 // (the dialog then opens on its own, centred by the desktop).
 QWidget* dialogOwner(QWidget* preferred);
 
+// Puts a window of the program in front of the user: no longer minimized
+// (a maximized one stays so), shown, raised and given the keyboard.
+void bringToFront(QWidget* window);
+
 }  // namespace trimora::ui

@@ -17,6 +17,7 @@
 #include "platform/Files.h"
 #include "processing/RunPaths.h"
 #include "ui/app/ElidedLabel.h"
+#include "ui/app/Keyboard.h"
 #include "ui/editor/CodeEditField.h"
 #include "ui/editor/FindReplaceWindow.h"
 
@@ -93,8 +94,6 @@ void EditCodeWindow::createControls() {
   SaveEdit = new QPushButton("Save", central);
   SaveEdit->setObjectName("SaveEdit");
   SaveEdit->setDefault(true);
-  for (QPushButton* b : {FindButton, FindNextButton, ViewButton, CancelEdit, SaveEdit})
-    b->setAutoDefault(false);
 
   auto* pathRow = new QHBoxLayout;
   pathRow->addWidget(StaticText1);
@@ -117,9 +116,12 @@ void EditCodeWindow::createControls() {
   connect(ViewButton, &QPushButton::clicked, this, [this] { host_.viewPage(); });
   connect(CancelEdit, &QPushButton::clicked, this, &EditCodeWindow::CancelEdit_Action);
   connect(SaveEdit, &QPushButton::clicked, this, &EditCodeWindow::SaveEdit_Action);
-  // The window's cancel button answers Escape.
+  // The window's cancel button answers Escape; Return on a focused button
+  // presses that button, once, under every theme (the code field takes
+  // Return itself).
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, CancelEdit, &QPushButton::click);
+  keyboardWalk(this);
 
   // A page still loading is neither searched nor changed: what the field
   // holds is not the page yet, and the end of loading counts it unchanged.
@@ -263,7 +265,7 @@ void EditCodeWindow::replaceAll(const QString& find, const QString& with) {
 }
 
 FindReplaceWindow& EditCodeWindow::showFindReplace(int tab) {
-  if (!findReplace_) findReplace_ = new FindReplaceWindow(*this);
+  if (!findReplace_) findReplace_ = new FindReplaceWindow(*this, services_.actions);
   findReplace_->showOn(tab);
   return *findReplace_;
 }

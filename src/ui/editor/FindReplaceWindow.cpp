@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "ui/app/Actions.h"
+#include "ui/app/Keyboard.h"
 #include "ui/editor/EditCodeWindow.h"
 
 namespace trimora::ui {
@@ -41,19 +43,24 @@ QString withoutSpaces(QString s) { return s.replace(u' ', QStringLiteral("%20"))
 
 }  // namespace
 
-FindReplaceWindow::FindReplaceWindow(EditCodeWindow& editor)
-    : QDialog(&editor), editor_(editor) {
+FindReplaceWindow::FindReplaceWindow(EditCodeWindow& editor, Actions& actions)
+    : QDialog(&editor), editor_(editor), actions_(actions) {
   setObjectName("FindReplaceWindow");
   setWindowTitle("Find & Replace String");
   setWindowModality(Qt::WindowModal);
   setAttribute(Qt::WA_DeleteOnClose);
   createControls();
+  keyboardWalk(this);
+  // Ctrl+Q and Ctrl+W work here as in every window of the program.
+  actions_.registerWindow(this, FrontWindow::Other);
 
   // Opening: the Find tab with the editor's search text.
   FindText->setText(editor_.currentString);
   editor_.customSearch = false;
   connect(this, &QDialog::finished, this, [this] { editor_.currentString.clear(); });
 }
+
+FindReplaceWindow::~FindReplaceWindow() { actions_.forget(this); }
 
 void FindReplaceWindow::createControls() {
   TabPanel1 = new QTabWidget(this);

@@ -5,7 +5,9 @@
 // It keeps no search state of its own: the search text lives in the
 // editor's currentString, which a find field takes when it gets the focus
 // and sets on every change, and which is emptied when the dialog closes.
-// Closing destroys it.
+// Closing destroys it. Escape, Ctrl+W and Cancel close it, Ctrl+Q quits,
+// Return on a focused button presses that button and elsewhere the
+// default button, once, under every theme.
 
 #include <QDialog>
 
@@ -15,12 +17,14 @@ class QTabWidget;
 
 namespace trimora::ui {
 
+class Actions;
 class EditCodeWindow;
 
 class FindReplaceWindow : public QDialog {
   Q_OBJECT
  public:
-  explicit FindReplaceWindow(EditCodeWindow& editor);
+  FindReplaceWindow(EditCodeWindow& editor, Actions& actions);
+  ~FindReplaceWindow() override;
 
   // Shows the dialog on the tab "Find" (0) or "Replace" (1), or on the
   // tab it is on (-1), with the focus in that tab's search field.
@@ -51,6 +55,7 @@ class FindReplaceWindow : public QDialog {
   void searchTextChanged(const QString& text);
 
   EditCodeWindow& editor_;
+  Actions& actions_;
 };
 
 }  // namespace trimora::ui

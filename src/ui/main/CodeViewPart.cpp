@@ -78,13 +78,13 @@ std::optional<CodeViewPart::RowTarget> CodeViewPart::selectedRowFile() {
   if (file.path.empty()) {
     MessageModule::Message(services.dialogs, "File not found.", "", "Cancel",
                            static_cast<int>(DialogIcon::Caution));
-    c.ViewButton->setEnabled(true);
+    window.setControlEnabled(c.ViewButton, true);
     return std::nullopt;
   }
   if (!platform::isRegularFile(file.path)) {
     MessageModule::Message(services.dialogs, "Could not find the file \"" + file.path + "\".", "", "OK",
                            static_cast<int>(DialogIcon::Caution));
-    c.ViewButton->setEnabled(true);
+    window.setControlEnabled(c.ViewButton, true);
     return std::nullopt;
   }
   const logs::EditorLabels labels = logs::editorLabels(in, file);
@@ -124,9 +124,9 @@ void CodeViewPart::ViewCodeButton_Action() {
     if (!st.HistoryLogVisible)
       window.part<LogAreaPart>()->setHideButton(logs::kHideCurrentLog, c.HideButton->isEnabled());
   }
-  c.Hints->setEnabled(true);
+  window.setControlEnabled(c.Hints, true);
   c.ViewCodeButton->setEnabled(false);
-  c.ViewButton->setEnabled(true);
+  window.setControlEnabled(c.ViewButton, true);
   window.stateChanged();
 }
 

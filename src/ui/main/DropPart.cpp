@@ -84,6 +84,12 @@ void DropPart::Hints_DropObject(const std::vector<std::string>& paths) {
 
 void DropPart::IconDroppedFiles(const std::vector<std::string>& paths) { handle({true, paths}); }
 
+std::vector<std::string> DropPart::waitingItems() const {
+  std::vector<std::string> items;
+  for (const Pending& p : waiting_) items.insert(items.end(), p.paths.begin(), p.paths.end());
+  return items;
+}
+
 void DropPart::jobEnded() {
   if (waiting_.empty() || !window.services().actions.now().mayStartRun) return;
   Pending next = std::move(waiting_.front());

@@ -25,6 +25,9 @@ class DropPart : public QObject, public MainWindowPart {
   // Items opened with the program: each goes into the run's list as it is
   // (not expanded, not checked here), in File scope.
   void IconDroppedFiles(const std::vector<std::string>& paths);
+  // The items of the drops and hand-overs that wait for a run to be
+  // allowed, in the order they came.
+  std::vector<std::string> waitingItems() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -73,10 +73,11 @@ bool EditorPart::selectedRowResult(std::string& result) const {
 }
 
 void EditorPart::editorDone(bool hideButtonToo) {
-  // Nothing is switched on while a job runs; its end does that.
+  // Nothing is switched on while a job runs or the controls are held
+  // otherwise; the end of what holds them does that.
   if (window.services().jobs.busy()) return;
-  window.controls().ViewCodeButton->setEnabled(true);
-  if (hideButtonToo) window.controls().HideButton->setEnabled(true);
+  window.setControlEnabled(window.controls().ViewCodeButton, true);
+  if (hideButtonToo) window.setControlEnabled(window.controls().HideButton, true);
 }
 
 void EditorPart::editorClosed() {

@@ -87,8 +87,10 @@ bool LogAreaPart::caption(std::string_view text) const {
 
 void LogAreaPart::setHideButton(std::string_view text, bool enabled) {
   window.controls().HideButton->setText(qs(text));
-  window.controls().HideButton->setEnabled(enabled && text != kHideShowCaption);
+  window.setControlEnabled(window.controls().HideButton, enabled && text != kHideShowCaption);
 }
+
+void LogAreaPart::fillMenuState(MenuState& s) const { s.logRebuilding = rebuilding_; }
 
 std::string LogAreaPart::storedCurrentLog() const {
   const AppState& app = window.services().state;
@@ -127,19 +129,19 @@ void LogAreaPart::HideButton_Action() {
     st.HistoryLogVisible = false;
     if (!storedCurrentLog().empty()) setHideButton(logs::kShowCurrentLog, true);
     else setHideButton(kHideShowCaption, false);
-    c.HistoryLogButton->setEnabled(true);
+    window.setControlEnabled(c.HistoryLogButton, true);
     c.ViewButton->setEnabled(false);
     c.ViewCodeButton->setEnabled(false);
-    c.Hints->setEnabled(true);
+    window.setControlEnabled(c.Hints, true);
     list.clearRows();
   } else if (caption(logs::kHideCurrentLog)) {
     // The list is emptied but stays; the stored text rebuilds it on Show.
     list.DefineColumnWidths();
     setHideButton(logs::kShowCurrentLog, true);
-    c.HistoryLogButton->setEnabled(true);
+    window.setControlEnabled(c.HistoryLogButton, true);
     c.ViewButton->setEnabled(false);
     c.ViewCodeButton->setEnabled(false);
-    c.Hints->setEnabled(true);
+    window.setControlEnabled(c.Hints, true);
     list.clearRows();
   } else if (caption(logs::kHideSyncLog) || caption(logs::kHideRefreshLog) ||
              caption(logs::kHideDuplicateLog)) {
@@ -172,7 +174,7 @@ void LogAreaPart::HideButton_Action() {
     c.CurrentProcess->setText("Process:");
     c.CurrentProcessString->setText(qs(logs::kRetrievingCurrentLog));
     setHideButton(logs::kHideCurrentLog, true);
-    c.Hints->setEnabled(true);
+    window.setControlEnabled(c.Hints, true);
     c.LogList->show();
     const auto shown = [this] {
       const MainWindowControls& c = window.controls();
@@ -215,9 +217,9 @@ void LogAreaPart::closePress(bool leavingCode) {
     // A row was selected when its code was asked for, unless the rows
     // have gone since (a cleared history log).
     const bool selected = c.LogList->selectionModel()->hasSelection();
-    c.ViewButton->setEnabled(selected);
-    c.ViewCodeButton->setEnabled(selected);
-    c.Hints->setEnabled(!selected);
+    window.setControlEnabled(c.ViewButton, selected);
+    window.setControlEnabled(c.ViewCodeButton, selected);
+    window.setControlEnabled(c.Hints, !selected);
   }
 
   app.savePath = app.savedSavePath;
@@ -249,7 +251,7 @@ void LogAreaPart::CheckTextLogCodeField() {
     // The history log goes, and with it the flag that says it is shown.
     list.clearRows();
     st.HistoryLogVisible = false;
-    c.HistoryLogButton->setEnabled(true);
+    window.setControlEnabled(c.HistoryLogButton, true);
   }
   if (storedCurrentLog().empty()) {
     c.LogList->show();
@@ -281,10 +283,11 @@ void LogAreaPart::RefreshLog(std::function<void()> then) {
   LogListPart& list = *window.part<LogListPart>();
   QProgressBar* bar = window.controls().ProgressBar1;
   QPushButton* sameAgain = window.controls().SameAgainButton;
-  // The window keeps answering; its commands wait for the rows.
+  // The window keeps answering; its controls and commands wait for the
+  // rows, as the window's state says while rebuilding_ holds.
   const bool sameAgainOn = sameAgain->isEnabled();
-  window.DisableControls();
-  list.clearRows();
+  rebuilding_ = true;
+  list.clearRows();  // and the controls go off with the state's change
   list.feedLines(
       storedCurrentLog(), &logs::currentLogRow,
       [bar](std::size_t done, std::size_t lines) {
@@ -292,14 +295,22 @@ void LogAreaPart::RefreshLog(std::function<void()> then) {
         bar->setValue(static_cast<int>(std::min<std::size_t>(done, INT_MAX)));
       },
       [this, bar, sameAgain, sameAgainOn, then = std::move(then)](bool complete) {
+        rebuilding_ = false;
         bar->setRange(0, 1);
         bar->setValue(0);
-        // A job that began meanwhile (or the preferences window opened
-        // over the window) gives the controls back itself.
-        if (window.controlsLocked()) return;
-        window.EnableControls();
-        sameAgain->setEnabled(sameAgainOn);
-        if (complete && then) then();
+        window.stateChanged();  // the controls come back, unless something else holds them
+        if (!window.controlsLocked()) sameAgain->setEnabled(sameAgainOn);
+        if (complete) {
+          if (then) then();
+          return;
+        }
+        // Ended early by what emptied the list: what said the log was on
+        // its way goes.
+        const MainWindowControls& c = window.controls();
+        if (c.CurrentProcessString->text() == qs(logs::kRetrievingCurrentLog)) {
+          c.CurrentProcess->setText("Status:");
+          c.CurrentProcessString->setText(QString());
+        }
       });
 }
 

@@ -34,8 +34,10 @@ class LogAreaPart : public MainWindowPart {
   void CheckTextLogCodeField();
   // The list rebuilt from the stored current log, in batches between
   // which the window answers, with the progress bar; the window's
-  // controls wait meanwhile. `then` runs once every row is in.
+  // controls and commands wait meanwhile (MenuState::logRebuilding).
+  // `then` runs once every row is in.
   void RefreshLog(std::function<void()> then = {});
+  bool rebuilding() const { return rebuilding_; }
   // "Show Refresh/Sync Log": the update/sync log put aside comes back.
   void ExtraShowUpdateSyncLog();
   // The log list over the code field, for a job that writes no event log;
@@ -53,6 +55,7 @@ class LogAreaPart : public MainWindowPart {
   void currentLog(std::string_view webFolderPath, int functionIndex, std::string_view text) override;
   void eventLog(std::string_view text) override;
   void runEnded(const RunEndReport& report) override;
+  void fillMenuState(MenuState& state) const override;
 
  private:
   bool caption(std::string_view text) const;
@@ -64,6 +67,8 @@ class LogAreaPart : public MainWindowPart {
 
   // The job now running writes an event log.
   bool writingEventLog_ = false;
+  // The list is being rebuilt from the stored current log.
+  bool rebuilding_ = false;
 };
 
 }  // namespace trimora::ui

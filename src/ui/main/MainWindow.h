@@ -66,8 +66,13 @@ class MainWindow : public QMainWindow {
   void DisableControls();
   void EnableControls();
   // Whether they are off now (a job at work, the update check waiting, the
-  // preferences window open).
+  // log being rebuilt, the preferences window open).
   bool controlsLocked() const;
+  // How every part switches one of those controls: on only while the
+  // window's state does not hold them off (MenuEnabling::controlsHeld:
+  // the preferences window open, the log being rebuilt), whatever was
+  // clicked; the hold's end gives them back as the log area allows.
+  void setControlEnabled(QWidget* control, bool enabled);
 
   // The lower part: HideControls hides every control below the log area,
   // so the code field reaches the bottom of the window; ShowControls

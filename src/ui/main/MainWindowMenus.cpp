@@ -59,4 +59,8 @@ void MainWindow::applyMenuResult(const MenuEnabling& result) {
 
 bool MainWindow::controlsLocked() const { return services_.actions.current().controlsLocked; }
 
+void MainWindow::setControlEnabled(QWidget* control, bool enabled) {
+  control->setEnabled(enabled && !services_.actions.current().controlsHeld);
+}
+
 }  // namespace trimora::ui

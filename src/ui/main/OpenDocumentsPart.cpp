@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/Paths.h"
+#include "ui/app/DialogOwner.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PreferencesPart.h"
 #include "ui/preferences/PrefsWindow.h"
@@ -30,23 +31,28 @@ void OpenDocumentsPart::open(const std::vector<std::string>& paths, bool showWin
     if (p.empty()) continue;
     items_.push_back(platform::absolutePath(p, platform::workingFolder()));
   }
-  if (showWindow && !app.WelcomeVisible && app.thisWebFolderPath.find('/') != std::string::npos) {
-    app.MainWindowVisible = true;
-    app.MainWindowClosed = false;
-    window.show();
-    window.raise();
-    window.activateWindow();
-    // A question or the preferences window that holds the run back stays
-    // in front, with the keyboard.
-    QWidget* front = QApplication::activeModalWidget();
-    if (auto* part = window.part<PreferencesPart>(); !front && part && part->hasPrefs() && part->prefs().isVisible())
-      front = &part->prefs();
-    if (front) {
-      front->raise();
-      front->activateWindow();
-    }
-  }
+  if (showWindow) bringWindowsToFront();
   if (!items_.empty()) arm();
+}
+
+void OpenDocumentsPart::bringWindowsToFront() {
+  AppState& app = window.services().state;
+  Actions& actions = window.services().actions;
+  // The first-run wizard stands for every window while it shows.
+  if (app.WelcomeVisible) {
+    if (QWidget* wizard = actions.shownWindow(FrontWindow::Welcome)) bringToFront(wizard);
+    return;
+  }
+  if (app.thisWebFolderPath.find('/') == std::string::npos) return;
+  app.MainWindowVisible = true;
+  app.MainWindowClosed = false;
+  bringToFront(&window);
+  // A question or the preferences window that holds the run back stays
+  // in front, with the keyboard.
+  QWidget* front = QApplication::activeModalWidget();
+  if (auto* part = window.part<PreferencesPart>(); !front && part && part->hasPrefs() && part->prefs().isVisible())
+    front = &part->prefs();
+  if (front) bringToFront(front);
 }
 
 bool OpenDocumentsPart::startedUp() const {

@@ -7,8 +7,9 @@
 // the start-up has finished and a run may start (a job at work, an open
 // preferences window or a question is waited for), the drop handler starts
 // one run on all of them. A later launch
-// also brings the main window to the front (not while the first-run
-// wizard shows).
+// also brings the program to the front, minimized or not: the main window
+// with what holds the run back over it (a question, the preferences
+// window), or the first-run wizard while it shows.
 
 #include <QTimer>
 
@@ -35,8 +36,11 @@ class OpenDocumentsPart : public MainWindowPart {
   void open(const std::vector<std::string>& paths, bool showWindow);
 
   void stateChanged() override;
+  // What arrived and is not handed on yet.
+  const std::vector<std::string>& waitingItems() const { return items_; }
 
  private:
+  void bringWindowsToFront();
   void arm();
   void fire();
   bool startedUp() const;

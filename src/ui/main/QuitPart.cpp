@@ -8,13 +8,17 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include <cstdio>
+
 #include "app/GlobalThings.h"
 #include "app/MainPrefs.h"
 #include "app/Startup.h"
 #include "webfolders/WebFolderMenu.h"
 #include "ui/app/EventHook.h"
+#include "ui/main/DropPart.h"
 #include "ui/main/EditorPart.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/OpenDocumentsPart.h"
 #include "ui/main/PreferencesPart.h"
 #include "ui/main/StartupPart.h"
 #include "ui/preferences/PrefsWindow.h"
@@ -23,6 +27,20 @@ namespace trimora::ui {
 
 namespace {
 constexpr const char* kBusyQuestion = "Do you really want to quit while the program is busy?";
+constexpr const char* kWaitingQuestion =
+    "Do you really want to quit before the items handed to Trimora are handled?";
+
+// What a quit now would leave unhandled, for its question: the number of
+// items and the first few of them.
+std::string waitingText(const std::vector<std::string>& items) {
+  constexpr std::size_t kNamed = 5;
+  std::string text = std::to_string(items.size()) +
+                     (items.size() == 1 ? " item handed to Trimora waits and will not be handled: "
+                                        : " items handed to Trimora wait and will not be handled: ");
+  for (std::size_t i = 0; i < items.size() && i < kNamed; ++i) text += (i ? ", " : "") + items[i];
+  if (items.size() > kNamed) text += ", and " + std::to_string(items.size() - kNamed) + " more";
+  return text + ".";
+}
 
 // Sees every window of the program go (hidden or closed, whatever window
 // it is, parented to the main window or not) and, once the events of the
@@ -155,17 +173,30 @@ void QuitPart::quit(bool interactive) {
   }
   app.isQuitting = true;
 
-  if (s.jobs.busy()) {
+  // Files handed over (by a later start, the command line or a drop) that
+  // wait for a run: the later start was told they were taken, so the quit
+  // says they will not be handled, and Don't Quit keeps them.
+  const std::vector<std::string> waiting = waitingItems();
+  if (!waiting.empty() && !interactive)
+    std::fprintf(stderr, "trimora: quitting: %s\n", waitingText(waiting).c_str());
+  if (s.jobs.busy() || !waiting.empty()) {
     bool extra = false;
     if (interactive &&
-        !ConfirmModule::Confirm(s.dialogs, extra, kBusyQuestion, "", "Quit", "Don't Quit", 1)) {
+        !ConfirmModule::Confirm(s.dialogs, extra, s.jobs.busy() ? kBusyQuestion : kWaitingQuestion,
+                                waiting.empty() ? std::string() : waitingText(waiting), "Quit",
+                                "Don't Quit", 1)) {
       app.isQuitting = false;
-      app.MainWindowVisible = true;
-      app.MainWindowClosed = false;
-      window.show();
-      window.raise();
+      // The wizard, while it shows, stands for the main window.
+      if (!app.WelcomeVisible) {
+        app.MainWindowVisible = true;
+        app.MainWindowClosed = false;
+        window.show();
+        window.raise();
+      }
       return;
     }
+  }
+  if (s.jobs.busy()) {
     // The preferences file is written once the job has really ended.
     waitingForJob_ = true;
     s.jobs.requestStop();
@@ -173,6 +204,16 @@ void QuitPart::quit(bool interactive) {
     waitingForJob_ = false;
   }
   finishQuit();
+}
+
+std::vector<std::string> QuitPart::waitingItems() const {
+  std::vector<std::string> items;
+  if (auto* opened = window.part<OpenDocumentsPart>()) items = opened->waitingItems();
+  if (auto* drops = window.part<DropPart>()) {
+    const std::vector<std::string> dropped = drops->waitingItems();
+    items.insert(items.end(), dropped.begin(), dropped.end());
+  }
+  return items;
 }
 
 void QuitPart::jobEnded() {

@@ -6,7 +6,11 @@
 // changed options
 // of an open preferences window are offered for saving ("Do you want to
 // save your settings in Preferences?"); while a job runs the user is asked
-// "Do you really want to quit while the program is busy?". "Quit" asks the
+// "Do you really want to quit while the program is busy?"; while items
+// handed to the program wait for their run, the question (that one, or
+// "Do you really want to quit before the items handed to Trimora are
+// handled?" without a job) names them, and "Don't Quit" keeps them and
+// the program. "Quit" asks the
 // job to stop and waits, with events running, until it has really ended;
 // only then are the main window's keys written and the preferences file
 // saved (a failed save is reported), and the program ends.
@@ -19,6 +23,8 @@
 // (TermSignal), as Quit does, the preferences file written.
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "ui/main/MainWindowPart.h"
 
@@ -52,6 +58,8 @@ class QuitPart : public MainWindowPart {
 
  private:
   bool closeRequested(QCloseEvent* event);
+  // The items handed over or dropped that wait for a run.
+  std::vector<std::string> waitingItems() const;
   void jobEnded();
   void finishQuit();
 

@@ -58,20 +58,21 @@ void RowSelectionPart::LogList_Change() {
   st.FileInOrigWF = out.fileInOrigWF;
   model.setHeading0(QString::fromStdString(out.heading));
   c.ViewButton->setText(QString::fromUtf8(out.viewCaption));
-  c.ViewButton->setEnabled(out.viewEnabled);
-  c.ViewCodeButton->setEnabled(out.viewCodeEnabled);
+  // The window's state may hold them off (the preferences window open
+  // over the window): the row is chosen all the same, for when it ends.
+  window.setControlEnabled(c.ViewButton, out.viewEnabled);
+  window.setControlEnabled(c.ViewCodeButton, out.viewCodeEnabled);
   if (out.editCodeAdvice) c.Hints->setText(QString::fromUtf8(logs::kEditCodeAdvice));
-  c.Hints->setEnabled(out.hintsEnabled);
+  window.setControlEnabled(c.Hints, out.hintsEnabled);
 }
 
 void RowSelectionPart::SetViewButtonsEnabled() {
   const MainWindowControls& c = window.controls();
   c.LogList->setFocus();
   const bool one = c.LogList->selectionModel()->selectedRows().size() == 1;
-  c.ViewCodeButton->setEnabled(one);
-  c.ViewButton->setEnabled(one);
+  window.setControlEnabled(c.ViewCodeButton, one && !c.CodeField->isVisibleTo(&window));
+  window.setControlEnabled(c.ViewButton, one);
   if (one) c.Hints->setEnabled(false);
-  if (c.CodeField->isVisibleTo(&window)) c.ViewCodeButton->setEnabled(false);
   // The checkers' code is always edited: their caption stays.
   if (c.LogList->isVisibleTo(&window) && window.services().state.FunctionIndex == 0 &&
       !window.services().settings.getBool("AddAltAttributesToOpt"))

@@ -96,11 +96,11 @@ TEST(CheckLinks, OnlyRealTagsCarryLinks) {
 
 TEST(CheckLinks, ChecksAnchorsInThePageAndInTheTarget) {
   SiteRun run;
-  // #top is never reported in the page itself; in a target it is. An
-  // anchor inside a comment of the target counts.
-  // x#z names the file x and its anchor z.
+  // #top is never reported, in the page itself or in a target: a browser
+  // goes to the top of the page. An anchor inside a comment of the target
+  // counts. x#z names the file x (a page without an extension) and its
+  // anchor z.
   EXPECT_EQ(run.check("anchors.html"), (Rows{R"( Found 1 broken link:   href="#nowhere")",
-                                             R"( Found 1 broken link:   href="q.html#top")",
                                              R"( Found 1 broken link:   href="x#z")"}));
 }
 
@@ -318,8 +318,8 @@ TEST(CheckLinks, OddTargetsNeverEndThePage) {
       "<a href=\"dir/#x\"> <a href=\"locked.html#x\"> <a href=\"/dev/null#x\"> <a href=\"gone.html\">",
       "p.html", linkSettings(), obs);
   EXPECT_FALSE(r.unexpectedError);
-  // A folder or an unreadable file gives no verdict on the anchor; the
-  // checks after them still run.
+  // A folder without an index page, or an unreadable file, gives no
+  // verdict on the anchor; the checks after them still run.
   EXPECT_EQ(obs.reportCells(), (Rows{R"( Found 1 broken link:   href="/dev/null#x")",
                                      R"( Found 1 broken link:   href="gone.html")"}));
   fs::permissions(root / "locked.html", fs::perms::owner_all);

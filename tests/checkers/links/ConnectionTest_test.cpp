@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/ScriptedDialogs.h"
+#include "support/StopLater.h"
 #include "support/TestHttpServer.h"
 #include "processing/Run.h"
 #include "processing/RunTestSupport.h"
@@ -44,16 +45,9 @@ TEST(CurlConnectionTest, OutcomesAgainstALocalServer) {
 TEST(CurlConnectionTest, StopEndsAWaitAtOnce) {
   auto test = makeCurlConnectionTest();
   TestHttpServer silent("/silent");
-  std::stop_source stop;
-  std::thread stopper([&] {
-    std::this_thread::sleep_for(200ms);
-    stop.request_stop();
-  });
-  const auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(test->probe("http://" + silent.host(), 30000ms, stop.get_token()),
-            ProbeResult::Stopped);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
-  stopper.join();
+  const testing::StopLater stop(200ms);
+  EXPECT_EQ(test->probe("http://" + silent.host(), 30000ms, stop.token()), ProbeResult::Stopped);
+  EXPECT_LT(stop.since(), 250ms);
 }
 
 // Every name has a public address; none is asked of a name server.

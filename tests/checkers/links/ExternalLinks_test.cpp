@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -223,6 +224,37 @@ TEST(HomeNetworks, TheGateTestsTheOutsideOnceAtTheFirstLinkBeyond) {
   EXPECT_TRUE(offline.failed());
   EXPECT_EQ(offline.allows({"http://other.example/", "http://[::1]:8/"}), (Allowed{false, true}));
   EXPECT_EQ(tests, 2);
+}
+
+// Once the outside has failed, each link's host is still looked up to see
+// whether it stays at home; the names are resolved side by side, each
+// once, so that a name server slow to answer costs about one answer's
+// time, not one per host.
+TEST(HomeNetworks, HostsAreResolvedSideBySide) {
+  std::mutex m;
+  std::map<std::string, int> asked;
+  OutsideGate gate([] { return false; }, [&](const std::string& host) {
+    std::this_thread::sleep_for(milliseconds(100));  // a name server that is slow to say no
+    std::lock_guard lock(m);
+    ++asked[host];
+    return host == "wiki.lan" ? std::vector<std::string>{"10.0.0.4"} : std::vector<std::string>{};
+  });
+  std::vector<std::string> urls;
+  for (int i = 0; i < 30; ++i) urls.push_back("http://host" + std::to_string(i) + ".example/");
+  urls.push_back("http://wiki.lan/a");
+  urls.push_back("http://host3.example/again");
+  urls.push_back("http://wiki.lan/b");
+  const auto t0 = Clock::now();
+  const std::vector<bool> allowed = gate.allows(urls);
+  EXPECT_LT(Clock::now() - t0, milliseconds(800));
+  std::vector<bool> expected(urls.size(), false);
+  expected[30] = expected[32] = true;
+  EXPECT_EQ(allowed, expected);
+  EXPECT_EQ(asked.size(), 31u);
+  for (const auto& [host, n] : asked) EXPECT_EQ(n, 1) << host;
+  // Known now: asked of no name server again.
+  EXPECT_EQ(gate.allows({"http://wiki.lan/c", "http://host7.example/"}), (std::vector<bool>{true, false}));
+  EXPECT_EQ(asked["wiki.lan"], 1);
 }
 
 // A resolver, or a test of the outside, that does not come back until it

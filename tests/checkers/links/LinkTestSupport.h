@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "app/RunObserver.h"
+#include "checkers/links/CheckLinksModule.h"
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "platform/Paths.h"
 #include "settings/Settings.h"
 
 namespace trimora::links::testing {
@@ -86,6 +90,33 @@ struct RecordingObserver : RunObserver {
     for (const auto& r : rows) out.push_back(r.cells.at(1));
     return out;
   }
+};
+
+// A web folder made on the spot, whose pages are checked each by a module
+// of its own that lists the folder's files first.
+struct ScratchSite {
+  platform::TempFolder temp;
+  std::string root = temp.path() + "site";
+  ScratchSite() { platform::makeDirectories(root); }
+  void file(const std::string& rel, const std::string& text) {
+    const std::string path = root + "/" + rel;
+    platform::makeDirectories(platform::parentPath(path));
+    platform::writeFileAtomic(path, text, platform::Durability::Unsynced);
+  }
+  // The page at rel, written with text and checked: the report cells of
+  // its rows. The result and the counters stay for a look.
+  std::vector<std::string> check(const std::string& rel, const std::string& text,
+                                 const Settings& settings = linkSettings(), std::stop_token stop = {}) {
+    file(rel, text);
+    CheckLinksModule module(LinkCheckRunContext{root, "site", Scope::WebFolder, false});
+    module.collectAllFiles(root);
+    RecordingObserver observer;
+    result = module.CheckLinks(root + "/" + rel, text, rel, settings, observer, stop);
+    counters = module.takeCounters();
+    return observer.reportCells();
+  }
+  PageResult result;
+  CheckLinksModule::Counters counters;
 };
 
 }  // namespace trimora::links::testing

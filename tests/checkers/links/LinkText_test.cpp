@@ -158,7 +158,8 @@ TEST(LocalLinks, TellsLocalLinksFromOthers) {
 
 // Template syntax in the path is looked for by name alone; what follows
 // "?" or "#" names no file. An include folder's relative links may lead
-// from the page that includes it; a link from the site's root never does.
+// from the page that includes it; a link from the site's root never does,
+// and a folder whose name merely holds "inc" is no include folder.
 TEST(LocalLinks, WhichLinksAreLookedForByName) {
   const struct {
     const char* link;
@@ -172,11 +173,17 @@ TEST(LocalLinks, WhichLinksAreLookedForByName) {
       {"../sax/Handler.html#ignorableWhitespace(char[],int,int)", "a/", false, false},
       {"page.php?ids[]=1", "", false, false},
       {"q.html#{id}", "", false, false},
-      {"menu.html", "docs/includes-and-excludes/", false, true},
+      {"menu.html", "site/_includes/", false, true},
       {"../other/", "Inc/", false, true},
-      {"/blog", "docs/includes-and-excludes/", false, false},
+      {"menu.html", "a/INCLUDE/menus/", false, true},
+      {"menu.html", ".incl/", false, true},
+      {"/blog", "includes/", false, false},
       {"/docs/intro/", "inc/", false, false},
       {"menu.html", "docs/filtering/", false, false},
+      {"about.html", "Princeton/", false, false},
+      {"menu.html", "docs/includes-and-excludes/", false, false},
+      {"a.html", "incoming/since/zinc/Lincoln/", false, false},
+      {"a.html", "__inc/", false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(isNameOnlyLink(c.link), c.byNameOnly) << c.link;
@@ -197,7 +204,10 @@ TEST(LocalLinks, ResolvesLikeABrowserWithinTheWebFolder) {
       {"../q.html", "", nullptr},           {"../../q.html", "a/", nullptr},
       {"/x.html", "a/b/", "x.html"},        {"./q.html", "a/", "a/q.html"},
       {"../img/../x.gif", "a/", "x.gif"},   {"docs/", "", "docs"},
-      {"/../x", "a/", nullptr},
+      {"../../../q.html", "a/b/", nullptr},
+      // From the server's root a ".." stays there.
+      {"/../x.html", "a/", "x.html"},     {"/a/../../x.html", "b/", "x.html"},
+      {"/..", "a/", ""},
   };
   for (const auto& c : cases) {
     const auto r = resolveLinkPath(c.link, c.folder, "page.html");
@@ -305,14 +315,25 @@ TEST(Anchors, InPageTestFollowsCaseAndItsExemptions) {
     EXPECT_FALSE(inPageAnchorFine(many, link, true)) << link;
   for (const char* name : {"SEC-A", "sec-AB", "z"}) EXPECT_TRUE(targetAnchorFine(many, name)) << name;
   EXPECT_TRUE(targetAnchorFine(AnchorIndex("<a NAME=\"INTRO\">"), "intro"));
-  EXPECT_FALSE(targetAnchorFine(AnchorIndex("<p>"), "top"));
-  EXPECT_FALSE(targetAnchorFine(AnchorIndex("<p>"), ""));
-  EXPECT_TRUE(targetAnchorFine(AnchorIndex("<a name=\"\">"), ""));
+  // The top of a page, and fragments that name no element.
+  for (const char* name : {"top", "TOP", "", ":~:text=hello", "sec:~:text=a"})
+    EXPECT_TRUE(targetAnchorFine(AnchorIndex("<p id=\"sec\">"), name)) << name;
+  EXPECT_FALSE(targetAnchorFine(AnchorIndex("<p id=\"sec\">"), "other:~:text=a"));
+  for (const char* link : {"#:~:text=hello", "#sec:~:text=a"})
+    EXPECT_TRUE(inPageAnchorFine(AnchorIndex("<p id=\"sec\">"), link, true)) << link;
+  EXPECT_FALSE(inPageAnchorFine(AnchorIndex("<p id=\"sec\">"), "#other:~:text=a", true));
   EXPECT_TRUE(targetAnchorFine(AnchorIndex("<dt id=\"c.&#64;alias\">"), "c.@alias"));
   EXPECT_TRUE(targetAnchorFine(AnchorIndex("<h3 id=\"&lt;aname&gt;\">"), "<aname>"));
-  // Names the index cannot hold are searched in the text.
+  // Names that hold blanks and quotes are values like any other.
   EXPECT_TRUE(targetAnchorFine(AnchorIndex("<a name=\"a b\">"), "a b"));
   EXPECT_FALSE(targetAnchorFine(AnchorIndex("<a name=\"a bc\">"), "a b"));
+  EXPECT_TRUE(targetAnchorFine(AnchorIndex("<a id='say \"hi\"'>"), "say \"hi\""));
+  // An unquoted value ends at white space or ">"; one that runs over the
+  // next "name=" is more of the same.
+  EXPECT_TRUE(targetAnchorFine(AnchorIndex("<a name=x\ty>"), "x"));
+  EXPECT_TRUE(targetAnchorFine(AnchorIndex("<a name=a=b>"), "a=b"));
+  EXPECT_FALSE(targetAnchorFine(AnchorIndex("<a name=name=x>"), "name=x"));
+  EXPECT_TRUE(targetAnchorFine(AnchorIndex("<a name=name=x>"), "x"));
   // A source listing's lines from one to another: both must be named.
   const AnchorIndex lines("<span id=\"88\">88</span>\n<span id=\"89\">89</span>\n<span id=\"90\">90</span>");
   for (const char* name : {"88-90", "89-89", "88"}) EXPECT_TRUE(targetAnchorFine(lines, name)) << name;
