@@ -270,3 +270,79 @@ TEST(EditorSave, AnUnwritableCharacterIsReportedBeforeAnyQuestion) {
 }
 
 }  // namespace trimora::editor
+
+namespace trimora::editor {
+
+// What another program wrote into the edited file while the editor had it
+// open is not written over without a question, whose Return cancels; the
+// web folder's counterpart of a duplicate was never read and is not asked
+// about.
+TEST(EditorSave, AFileChangedElsewhereMeanwhileIsWrittenOverOnlyWhenTheUserSays) {
+  Site site("Site");
+  const std::string top = site.output + "Site/";
+  struct Case {
+    const char* name;
+    EditedFileKind kind;
+    std::string f2;
+    std::vector<DialogButton> answers;  // the kind's question, then the one about the change
+    const char* meanwhile;              // what the other program leaves; nullptr: it deletes the file
+    std::string want;                   // the file afterwards ("" for none)
+    SaveOutcome outcome;
+  };
+  const Case cases[] = {
+      {"optimized, cancelled", EditedFileKind::Optimized, site.output + "p.html",
+       {DialogButton::Cancel}, "theirs", "theirs", SaveOutcome::Cancelled},
+      {"optimized, saved anyway", EditedFileKind::Optimized, site.output + "q.html",
+       {DialogButton::Action}, "theirs", "new", SaveOutcome::Saved},
+      {"original, Continue then cancelled", EditedFileKind::Original, site.web + "o.html",
+       {DialogButton::Action, DialogButton::Cancel}, "theirs", "theirs", SaveOutcome::Cancelled},
+      {"duplicate file, cancelled", EditedFileKind::Duplicate, top + "d.html",
+       {DialogButton::Third, DialogButton::Cancel}, "theirs", "theirs", SaveOutcome::Cancelled},
+      {"deleted meanwhile, cancelled", EditedFileKind::Optimized, site.output + "r.html",
+       {DialogButton::Cancel}, nullptr, "", SaveOutcome::Cancelled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    site.file(c.f2.substr(site.root.size()), "old");
+    LoadedPage loaded;
+    ASSERT_TRUE(loadPage(c.f2, loaded));
+    if (c.meanwhile) site.file(c.f2.substr(site.root.size()), c.meanwhile);
+    else ASSERT_EQ(::unlink(c.f2.c_str()), 0);
+    ScriptedDialogs dialogs;
+    for (DialogButton b : c.answers) dialogs.answer(b);
+    SaveRequest request{.kind = c.kind, .f2 = c.f2, .textLf = "new", .form = loaded.form,
+                        .webFolderPath = site.web, .duplicateTop = top, .outputPath = site.output};
+    bool extra = false;
+    const SaveResult r = SaveChanges(request, dialogs, extra);
+    EXPECT_EQ(r.outcome, c.outcome);
+    ASSERT_EQ(dialogs.count(), c.answers.size());
+    const DialogRequest asked = dialogs.shown().back();
+    EXPECT_EQ(asked.message, "The file \"" + platform::baseName(c.f2) + "\" was " +
+                                 (c.meanwhile ? "changed" : "moved or deleted") +
+                                 " by another program since it was opened.");
+    EXPECT_EQ(asked.returnButton, DialogButton::Cancel);
+    EXPECT_EQ(platform::exists(c.f2) ? Site::read(c.f2) : std::string(), c.want);
+    // What the save wrote is the file as the editor knows it now.
+    EXPECT_EQ(r.edited.known, c.outcome == SaveOutcome::Saved);
+  }
+  // Unchanged on disk, or the duplicate's text sent to the web folder's own
+  // file: no further question.
+  const std::string d = site.file("Rerozovar Output/Site/e.html", "old");
+  site.file("Site/e.html", "web");
+  for (const DialogButton where : {DialogButton::Third, DialogButton::Action}) {
+    LoadedPage loaded;
+    ASSERT_TRUE(loadPage(d, loaded));
+    if (where == DialogButton::Action) site.file("Rerozovar Output/Site/e.html", "theirs");
+    ScriptedDialogs dialogs;
+    dialogs.answer(where);
+    SaveRequest request{.kind = EditedFileKind::Duplicate, .f2 = d, .textLf = "new",
+                        .form = loaded.form, .webFolderPath = site.web, .duplicateTop = top,
+                        .outputPath = site.output};
+    bool extra = false;
+    EXPECT_EQ(SaveChanges(request, dialogs, extra).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(dialogs.count(), 1u);
+  }
+  EXPECT_EQ(Site::read(site.web + "e.html"), "new");
+}
+
+}  // namespace trimora::editor
