@@ -312,6 +312,7 @@ struct PrintToFile : PrintDialogs {
   bool confirmSetup = true, confirmPrint = true;
   std::string file;
   int printed = 0;
+  std::optional<std::pair<int, int>> range;  // the pages the user chooses, from 1
   bool pageSetup(QPrinter& printer, QWidget*) override {
     setupsShown.push_back(printer.pageLayout());
     if (chosen) printer.setPageLayout(*chosen);
@@ -322,6 +323,10 @@ struct PrintToFile : PrintDialogs {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(file));
     printer.setPageLayout(layout);
+    if (range) {
+      printer.setPrintRange(QPrinter::PageRange);
+      printer.setFromTo(range->first, range->second);
+    }
     ++printed;
     return confirmPrint;
   }
@@ -377,6 +382,48 @@ TEST_F(GuidanceTest, PrintManualAsksThePageSetupKeepsItAndPrintsOnItsPages) {
   guidance.printManual();
   ASSERT_EQ(t.dialogs.count(), 1u);
   EXPECT_EQ(t.dialogs.lastMessage(), "An error occurred while printing the manual.");
+}
+
+// The pages chosen in the print dialog are the pages printed.
+TEST(ManualPages, TheChosenRangeInTheChosenOrder) {
+  struct Case {
+    int from, to;
+    bool lastFirst;
+    std::vector<int> pages;
+  };
+  const Case cases[] = {
+      {0, 0, false, {0, 1, 2, 3, 4}},  {2, 3, false, {1, 2}}, {4, 9, false, {3, 4}},
+      {5, 5, false, {4}},              {6, 8, false, {}},     {2, 4, true, {3, 2, 1}},
+      {0, 0, true, {4, 3, 2, 1, 0}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(manualPagesToPrint(5, c.from, c.to, c.lastFirst), c.pages)
+        << c.from << "-" << c.to << (c.lastFirst ? " last first" : "");
+}
+
+TEST_F(GuidanceTest, PrintManualPrintsOnlyThePagesChosen) {
+  Guidance guidance(t.services);
+  PrintToFile printer;
+  guidance.printing().setPrintDialogs(printer);
+  const std::string folder = tempFolder();
+  printer.file = folder + "all.pdf";
+  guidance.printManual();
+  std::string pdf;
+  ASSERT_TRUE(platform::readFile(printer.file, pdf));
+  const int all = pdfPages(pdf);
+  ASSERT_GT(all, 3);
+  printer.range = {2, 3};
+  printer.file = folder + "two.pdf";
+  guidance.printManual();
+  ASSERT_TRUE(platform::readFile(printer.file, pdf));
+  EXPECT_EQ(pdfPages(pdf), 2);
+  EXPECT_EQ(t.dialogs.count(), 0u);
+  // A range past the end prints nothing and says why.
+  printer.range = {all + 1, all + 5};
+  printer.file = folder + "none.pdf";
+  guidance.printManual();
+  EXPECT_EQ(t.dialogs.lastMessage(), "No page of the manual lies in the chosen range.");
+  EXPECT_EQ(t.dialogs.shown().back().explanation, "The manual has " + std::to_string(all) + " pages.");
 }
 
 TEST_F(GuidanceTest, QuickStartSavesABlankLineAndTheGuide) {
