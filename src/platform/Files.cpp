@@ -905,6 +905,10 @@ FileResult overwriteFile(const std::string& path, std::string_view data, const O
   return r;
 }
 
+FileResult saveChosenFile(const std::string& path, std::string_view data) {
+  return overwriteFile(path, data, {.missingOk = true, .within = {}});
+}
+
 namespace {
 
 bool sameEntry(int fromDir, const std::string& a, int toDir, const std::string& b) {

@@ -224,6 +224,11 @@ struct OverwriteRules {
 FileResult overwriteFile(const std::string& path, std::string_view data,
                          const OverwriteRules& rules = {});
 
+// A file the user named in a Save dialog (a log, Quick Start): made anew,
+// or written over as overwriteFile does: through a link, never over a
+// locked file.
+FileResult saveChosenFile(const std::string& path, std::string_view data);
+
 // Renames from to to, never replacing what is already at to (EEXIST), in
 // one step where the file system allows it (renameat2 RENAME_NOREPLACE).
 // A rename that changes only the letter case goes through a temporary

@@ -3,6 +3,8 @@
 // and the PNG-level advice.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QImage>
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "logs/LogFiles.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "settings/SettingsTable.h"
@@ -453,6 +456,51 @@ TEST_F(GuidanceTest, QuickStartSavesABlankLineAndTheGuide) {
   t.files.answer({folder + "missing/Quick Start"});
   w.PushButton2_Action();
   EXPECT_EQ(t.dialogs.lastMessage(), "Could not create the text file.");
+  platform::removeTree(folder);
+}
+
+// Quick Start's Save over a link or a locked file does what the logs'
+// save does: a link stays a link and its file gets the guide; a locked
+// file is left as it is, and said.
+TEST_F(GuidanceTest, QuickStartSavesOverALinkOrALockedFileAsTheLogsSaveDoes) {
+  QuickStart w(t.state, t.dialogs, t.files);
+  const std::string folder = tempFolder();
+  const std::string guide = " \n" + w.text().toStdString();
+  struct Case {
+    const char* name;
+    bool locked;  // else a link to the file
+  };
+  for (const Case& c : {Case{"link", false}, Case{"locked", true}}) {
+    SCOPED_TRACE(c.name);
+    for (const bool quickStart : {true, false}) {
+      const std::string file = folder + c.name + (quickStart ? "-qs" : "-log") + ".txt";
+      const std::string chosen = c.locked ? file : file + ".link";
+      ASSERT_TRUE(platform::writeFileAtomic(file, "older"));
+      if (c.locked) ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+      else ASSERT_EQ(::symlink(file.c_str(), chosen.c_str()), 0);
+      const std::size_t before = t.dialogs.count();
+      bool saved = false;
+      if (quickStart) {
+        t.files.answer({chosen});
+        w.PushButton2_Action();
+        saved = t.dialogs.count() == before;
+      } else {
+        saved = static_cast<bool>(logs::saveCurrentLog(chosen, guide));
+      }
+      EXPECT_EQ(saved, !c.locked) << (quickStart ? "Quick Start" : "the log");
+      std::string now;
+      ASSERT_TRUE(platform::readFile(file, now));
+      EXPECT_EQ(now, c.locked ? "older" : guide);
+      struct stat st;
+      ASSERT_EQ(::lstat(chosen.c_str(), &st), 0);
+      EXPECT_EQ(S_ISLNK(st.st_mode), !c.locked);
+      if (c.locked) EXPECT_EQ(st.st_mode & 0777, 0444u);
+      if (quickStart && c.locked) {
+        EXPECT_EQ(t.dialogs.lastMessage(), "Could not create the text file.");
+        EXPECT_NE(t.dialogs.shown().back().explanation.find("locked"), std::string::npos);
+      }
+    }
+  }
   platform::removeTree(folder);
 }
 
