@@ -67,8 +67,8 @@ TEST(EditorSave, LineEndsAndCharacterSetAsRead) {
   EXPECT_EQ(encodeForSaving(loaded.text, loaded.form).bytes, page);
 
   // A character the set cannot hold: where it stands in the editor's text.
-  const std::string euro = "<p>\n\xE2\x82\xAC</p>";
-  const EncodedText bad = encodeForSaving(loaded.text + euro, loaded.form);
+  const std::string arrow = "<p>\n\xE2\x86\x92</p>";
+  const EncodedText bad = encodeForSaving(loaded.text + arrow, loaded.form);
   EXPECT_FALSE(bad.bytes);
   EXPECT_EQ(bad.unfitAt, loaded.text.size() + 4);
 }
@@ -257,13 +257,13 @@ TEST(EditorSave, AnUnwritableCharacterIsReportedBeforeAnyQuestion) {
   request.f2 = file;
   request.form.charset = "iso-8859-1";
   request.form.declared = "iso-8859-1";
-  request.textLf = "<meta charset=iso-8859-1>\n\xC3\xA9 \xE2\x82\xAC";
+  request.textLf = "<meta charset=iso-8859-1>\n\xC3\xA9 \xE2\x86\x92";
   const SaveResult r = SaveChanges(request, dialogs, extra);
   EXPECT_EQ(r.outcome, SaveOutcome::Failed);
   EXPECT_EQ(r.unfitAt, 29u);
   ASSERT_EQ(dialogs.count(), 1u);
   EXPECT_EQ(dialogs.lastMessage(),
-            "The character \"\xE2\x82\xAC\" in line 2 cannot be written in the page's character "
+            "The character \"\xE2\x86\x92\" in line 2 cannot be written in the page's character "
             "set iso-8859-1. Changes have not been saved.");
   EXPECT_EQ(Site::read(file), "<meta charset=iso-8859-1>\xE9");
   EXPECT_FALSE(extra);

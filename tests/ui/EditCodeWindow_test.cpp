@@ -299,13 +299,13 @@ TEST_F(EditorTest, APageIsWrittenInItsCharacterSetAndLineEnds) {
   QTextCursor end = ed->field()->textCursor();
   end.movePosition(QTextCursor::End);
   ed->field()->setTextCursor(end);
-  ed->field()->insertPlainText(QString::fromUtf8("\xE2\x82\xAC"));
+  ed->field()->insertPlainText(QString::fromUtf8("\xE2\x86\x92"));
   QTest::mouseClick(button(ed, "SaveEdit"), Qt::LeftButton);
   settle();
   ASSERT_TRUE(editorOpen());
   EXPECT_NE(t.dialogs.lastMessage().find("cannot be written in the page's character set iso-8859-1"),
             std::string::npos);
-  EXPECT_EQ(ed->field()->selectedPageText(), QString::fromUtf8("\xE2\x82\xAC"));
+  EXPECT_EQ(ed->field()->selectedPageText(), QString::fromUtf8("\xE2\x86\x92"));
   EXPECT_EQ(read(output + "p.html"), "\xE9" + page);
   t.dialogs.answer(DialogButton::Third);
   ed->close();
