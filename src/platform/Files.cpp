@@ -820,11 +820,15 @@ FileResult replaceKeepingOwner(const std::string& path, std::string_view data, c
 // to a copy beside it, so that a full disk or a failed write stops before
 // a byte of the file changes; then the file itself is written in place,
 // every name keeping it, and the copy goes. Should the write in place fail
-// after all, the copy stays and the reason names it.
+// after all, the copy stays and the reason names it. A folder that takes
+// no new file gets the write in place alone, as replaceKeepingOwner does.
 FileResult writeThroughLinks(const std::string& path, std::string_view data) {
   std::string copy;
   const int fd = openTemporaryBeside(path, copy, 0600);
-  if (fd < 0) return fail(errno);
+  if (fd < 0) {
+    if (errno == EACCES || errno == EPERM) return writeInPlace(path, data);
+    return fail(errno);
+  }
   int err = writeAll(fd, data);
   if (err == 0 && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;

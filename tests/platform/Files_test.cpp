@@ -18,6 +18,7 @@
 #include "platform/FileCopy.h"
 #include "platform/Folders.h"
 #include "platform/ResourceFork.h"
+#include "support/FileModesHold.h"
 #include "support/NamedPipes.h"
 
 namespace trimora::platform {
@@ -354,6 +355,14 @@ TEST(Files, OverwritingAHardLinkedFileKeepsItOneFile) {
   }
   EXPECT_EQ(modeOf(file), 0640u);
   EXPECT_EQ(namesIn(tmp.path()).size(), 2u) << "no copy is left";
+  // In a folder that takes no new file: written in place all the same.
+  ASSERT_EQ(::chmod(tmp.path().c_str(), 0555), 0);
+  {
+    trimora::testing::FileModesHold asUser;
+    EXPECT_TRUE(overwriteFile(file, "newer"));
+  }
+  ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
+  EXPECT_EQ(contentOf(other), "newer");
 }
 
 // A user's file keeps its owner and group. Where this user may not give a
