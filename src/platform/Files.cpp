@@ -815,6 +815,36 @@ FileResult replaceKeepingOwner(const std::string& path, std::string_view data, c
   return success();
 }
 
+// Writes data over a file with more than one name (a hard link), which a
+// rename would split in two: the new text is first written whole, synced,
+// to a copy beside it, so that a full disk or a failed write stops before
+// a byte of the file changes; then the file itself is written in place,
+// every name keeping it, and the copy goes. Should the write in place fail
+// after all, the copy stays and the reason names it. A folder that takes
+// no new file gets the write in place alone, as replaceKeepingOwner does.
+FileResult writeThroughLinks(const std::string& path, std::string_view data) {
+  std::string copy;
+  const int fd = openTemporaryBeside(path, copy, 0600);
+  if (fd < 0) {
+    if (errno == EACCES || errno == EPERM) return writeInPlace(path, data);
+    return fail(errno);
+  }
+  int err = writeAll(fd, data);
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    ::unlink(copy.c_str());
+    return fail(err);
+  }
+  FileResult r = writeInPlace(path, data);
+  if (r) {
+    ::unlink(copy.c_str());
+    return r;
+  }
+  r.error += "; the new text is kept in " + copy;
+  return r;
+}
+
 }  // namespace
 
 FileResult appendFile(const std::string& path, std::string_view data) {
@@ -870,12 +900,17 @@ FileResult overwriteFile(const std::string& path, std::string_view data, const O
     return refused("The file " + path + " is locked (it has no write permission).");
   }
   const Attributes attributes = replacing ? userAttributes(target) : Attributes{};
-  FileResult r = replacing ? replaceKeepingOwner(target, data, st)
-                           : writeFileAtomic(target, data, Durability::Synced);
+  FileResult r = !replacing        ? writeFileAtomic(target, data, Durability::Synced)
+                 : st.st_nlink > 1 ? writeThroughLinks(target, data)
+                                   : replaceKeepingOwner(target, data, st);
   if (r)
     for (const auto& [name, value] : attributes)
       ::setxattr(target.c_str(), name.c_str(), value.data(), value.size(), 0);
   return r;
+}
+
+FileResult saveChosenFile(const std::string& path, std::string_view data) {
+  return overwriteFile(path, data, {.missingOk = true, .within = {}});
 }
 
 namespace {

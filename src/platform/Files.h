@@ -211,7 +211,9 @@ struct OverwriteRules {
 // the user's). The file path leads to, its links followed, is replaced
 // like writeFileAtomic (synced) would, keeping its owner, group, mode and
 // user attributes (its label): a link stays a link and its target gets the
-// data, and a failed write leaves the old file as it was. Where the owner
+// data, and a failed write leaves the old file as it was. A file of more
+// than one name (a hard link) stays one file: the data goes whole into a
+// synced copy beside it first, then over the file itself. Where the owner
 // cannot be kept (another user's file this user may write) or the folder
 // takes no new file, the file is written in place: room is asked for
 // first, and a failure after the first byte is reported as leaving the
@@ -221,6 +223,11 @@ struct OverwriteRules {
 // outside rules.within.
 FileResult overwriteFile(const std::string& path, std::string_view data,
                          const OverwriteRules& rules = {});
+
+// A file the user named in a Save dialog (a log, Quick Start): made anew,
+// or written over as overwriteFile does: through a link, never over a
+// locked file.
+FileResult saveChosenFile(const std::string& path, std::string_view data);
 
 // Renames from to to, never replacing what is already at to (EEXIST), in
 // one step where the file system allows it (renameat2 RENAME_NOREPLACE).

@@ -18,6 +18,7 @@
 #include "platform/FileCopy.h"
 #include "platform/Folders.h"
 #include "platform/ResourceFork.h"
+#include "support/FileModesHold.h"
 #include "support/NamedPipes.h"
 
 namespace trimora::platform {
@@ -332,6 +333,36 @@ TEST(Files, OverwritingAUserFileKeepsModeLabelAndLinksAndAdvancesTheDate) {
   EXPECT_TRUE(overwriteFile(tmp.path() + "new.html", "n", {.missingOk = true, .within = {}}));
   EXPECT_EQ(contentOf(tmp.path() + "new.html"), "n");
   EXPECT_EQ(namesIn(tmp.path()).size(), 4u) << "no temporary is left";
+}
+
+// A file of two names (a hard link, as a deployment tool or a backup of
+// links leaves them) stays one file: both names show the new text.
+TEST(Files, OverwritingAHardLinkedFileKeepsItOneFile) {
+  TempFolder tmp;
+  const std::string file = tmp.path() + "a.html", other = tmp.path() + "b.html";
+  ASSERT_TRUE(writeFileAtomic(file, "the old text, longer than the new"));
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+  struct stat before;
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  ASSERT_TRUE(overwriteFile(other, "new"));
+  for (const std::string& name : {file, other}) {
+    struct stat st;
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, before.st_ino) << name;
+    EXPECT_EQ(st.st_nlink, 2u) << name;
+    EXPECT_EQ(contentOf(name), "new") << name;
+  }
+  EXPECT_EQ(modeOf(file), 0640u);
+  EXPECT_EQ(namesIn(tmp.path()).size(), 2u) << "no copy is left";
+  // In a folder that takes no new file: written in place all the same.
+  ASSERT_EQ(::chmod(tmp.path().c_str(), 0555), 0);
+  {
+    trimora::testing::FileModesHold asUser;
+    EXPECT_TRUE(overwriteFile(file, "newer"));
+  }
+  ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
+  EXPECT_EQ(contentOf(other), "newer");
 }
 
 // A user's file keeps its owner and group. Where this user may not give a
