@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QString>
 
+#include "ui/app/ButtonMnemonics.h"
 #include "ui/app/DialogOwner.h"
 #include "ui/app/UiThread.h"
 
@@ -58,6 +59,8 @@ DialogButton QtDialogs::showNow(const DialogRequest& request) {
     check = new QCheckBox(qs(request.checkBoxCaption), &box);
     box.setCheckBox(check);
   }
+  // Every answer by Alt and a letter of its own, the box's too.
+  giveButtonsMnemonics(&box);
   // Return presses the default button.
   QPushButton* byReturn = action;
   if (request.returnButton == DialogButton::Cancel && cancel) byReturn = cancel;
