@@ -142,6 +142,9 @@ TEST_F(StartupTest, ControlsAreOffWhileTheDuplicateIsBuilt) {
   // The duplicate job's "Finished" does not outlast the start-up.
   EXPECT_EQ(c().CurrentProcessString->text(), "");
   EXPECT_TRUE(c().SelectButton->isEnabled());
+  // The keyboard starts on the default button, not on a control that the
+  // duplicate job had switched off.
+  EXPECT_EQ(window->focusWidget(), c().SelectButton);
   EXPECT_TRUE(part.hasStartedUp());
   EXPECT_EQ(done, 1);
   EXPECT_EQ(c().OutputPathString->text().toStdString(), output);
