@@ -555,6 +555,7 @@ TEST_F(WelcomeTest, BrowseRefusesTheWebFolderAndStopEndsTheProgramWithNothingSto
   EXPECT_EQ(shown[0].actionCaption, "Choose...");
   EXPECT_EQ(shown[0].cancelCaption, "Stop");
   EXPECT_EQ(shown[0].icon, static_cast<int>(DialogIcon::Caution));
+  EXPECT_EQ(shown[0].escapeButton, DialogButton::Action) << "Escape and the close box choose again";
   EXPECT_EQ(shown[1].message, std::string(wizard::refusalQuestion(wizard::OutputParent::InsideWebFolder)));
   EXPECT_EQ(quit.count(), 1);
   EXPECT_EQ(exitCode, 0);
