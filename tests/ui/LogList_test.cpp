@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QHelpEvent>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QContextMenuEvent>
@@ -100,6 +101,18 @@ TEST_F(LogListTest, ACutCellShowsItsWholeTextAndTheTotalsRowTakesTwoLines) {
   EXPECT_GT(list->rowHeight(4), list->rowHeight(1) + list->fontMetrics().height() / 2)
       << "the totals row takes a second line";
   EXPECT_EQ(list->rowHeight(7), list->rowHeight(1)) << "a file row keeps one line";
+  {
+    // Drawn as two lines: the first ends with the size, where the gap was.
+    const QRect cell = list->visualRect(list->model()->index(4, 0));
+    const QImage drawn = list->viewport()->grab(cell).toImage();
+    int inkRight = 0;
+    for (int y = 0; y < drawn.height() / 2; ++y)
+      for (int x = 0; x < drawn.width(); ++x)
+        if (qGray(drawn.pixel(x, y)) < 128) inkRight = std::max(inkRight, x);
+    const int firstLine = list->fontMetrics().horizontalAdvance("Original Total Size (Web Files): 5000");
+    EXPECT_GT(inkRight, firstLine / 2);
+    EXPECT_LT(inkRight, firstLine + 8) << "the size ends the first line; " << firstLine;
+  }
 
   const auto tipOver = [&](int row) {
     QToolTip::hideText();

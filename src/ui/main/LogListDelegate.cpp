@@ -33,7 +33,8 @@ QString LogListDelegate::summaryText(const QString& text, const QFontMetrics& fm
   static const QRegularExpression gap(QStringLiteral("\\s{2,}"));
   QString broken = text.trimmed();
   if (const QRegularExpressionMatch m = gap.match(broken); m.hasMatch())
-    broken.replace(m.capturedStart(), m.capturedLength(), QChar(u'\n'));
+    // The line separator, not "\n": the view draws a "\n" as nothing.
+    broken.replace(m.capturedStart(), m.capturedLength(), QChar(QChar::LineSeparator));
   return broken;
 }
 
