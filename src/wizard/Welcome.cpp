@@ -62,6 +62,8 @@ std::string parentFolder(std::string_view webFolderPath) {
 OutputParent checkOutputParent(const std::string& chosen, const std::string& webFolderPath) {
   if (platform::isSamePath(chosen, webFolderPath)) return OutputParent::WebFolderItself;
   if (platform::isSameOrInside(chosen, webFolderPath)) return OutputParent::InsideWebFolder;
+  if (platform::isSameOrInside(webFolderPath, platform::joinPath(chosen, kOutputFolderName)))
+    return OutputParent::HoldsWebFolder;
   if (!platform::onSameFileSystem(chosen, webFolderPath)) return OutputParent::OtherFileSystem;
   return OutputParent::Usable;
 }
@@ -74,6 +76,9 @@ std::string_view refusalQuestion(OutputParent verdict) {
     case OutputParent::InsideWebFolder:
       return "You may not choose a folder inside your web folder to hold the Rerozovar Output "
              "folder. Do you want to choose again or stop?";
+    case OutputParent::HoldsWebFolder:
+      return "You may not choose this folder: its Rerozovar Output folder holds your web folder. Do "
+             "you want to choose again or stop?";
     case OutputParent::OtherFileSystem:
       return "You may not choose another volume for the Rerozovar Output folder. Do you want to "
              "choose again or stop?";
@@ -85,7 +90,7 @@ std::string_view refusalQuestion(OutputParent verdict) {
 OutputPlace makeOutputFolder(const std::string& parent, const std::string& webFolderName) {
   OutputPlace place;
   if (parent.empty() || parent.front() != '/') {
-    place.error = "No folder to hold it.";
+    place.error = "There is no folder to hold it";
     return place;
   }
   const std::string folder = platform::joinPath(parent, kOutputFolderName);
@@ -93,7 +98,9 @@ OutputPlace makeOutputFolder(const std::string& parent, const std::string& webFo
   if (!place.made) {
     const int err = errno;
     if (err != EEXIST || !platform::isDirectory(folder)) {
-      place.error = err == EEXIST ? "Something that is not a folder has that name." : std::strerror(err);
+      place.error = folder + ": " +
+                    (err == EEXIST ? std::string("something that is not a folder has that name")
+                                   : std::string(std::strerror(err)));
       return place;
     }
   }
@@ -106,6 +113,11 @@ OutputPlace makeOutputFolder(const std::string& parent, const std::string& webFo
 void removeUnusedOutputFolder(const std::string& outputPath) {
   // rmdir leaves a folder that holds anything.
   if (!outputPath.empty()) ::rmdir(outputPath.c_str());
+}
+
+std::string couldNotCreateWhy(const OutputPlace& failed) {
+  return failed.error.empty() ? std::string(kCouldNotCreateWhy)
+                              : failed.error + ".\n" + std::string(kCouldNotCreateWhy);
 }
 
 }  // namespace trimora::wizard

@@ -61,12 +61,26 @@ constexpr std::size_t kEstimatedFrom = 4096;
 // finalists too: there they win by a few bytes now and then, and cost
 // little.
 constexpr std::size_t kZlibUpTo = 64 << 10;
+// Up to this many bytes of filtered data the strategies include zlib's
+// smaller blocks with the longer search (beyond, on the unfiltered rows of
+// a palette only). On larger icons (48 pixels and up) it took a third of
+// a picture's time and made a smaller stream than libdeflate's and the
+// other strategies' once in some three hundred icons, by a byte; on a
+// palette screenshot's unfiltered rows it still won by some tens.
+constexpr std::size_t kLongSearchUpTo = 8 << 10;
 // A filtering at least this many times its quick stream's bytes is
 // redundant (see below).
 constexpr std::size_t kRedundant = 12;
 // Up to this many bytes of every filtering of every colour type, the
 // filterings are made once for all the rounds.
 constexpr std::size_t kFilteredOnceUpTo = std::size_t{4} << 20;
+// From this many bytes of a filtering, zlib's streams of filtered rows on a
+// redundant picture are tried only when a sample of the rows says they
+// can win (zlibWorthIt): four stripes, an eighth of the rows, and zlib's
+// sample at most kSampleMargin / kSampleDivisor larger than libdeflate's.
+constexpr std::size_t kSampledFrom = kPieceBytes;
+constexpr unsigned kSampleStripes = 4;
+constexpr std::size_t kSampleDivisor = 25, kSampleMargin = 1;
 // How far back zlib looks.
 constexpr std::size_t kWindow = 32 << 10;
 // The zlib stream's two header bytes and its Adler-32.
@@ -500,6 +514,58 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // better, and a third stream of the picture cost as much as the two.
   constexpr DeflateSetting kRedundantSettings[] = {{9, 9, Z_FILTERED, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
   std::vector<std::size_t> redundantTried;  // the trials those settings deflate
+  // Whether each trial's zlib stream with its setting is worth making, by a
+  // sample of the rows (kSampleStripes stripes, an eighth of the picture)
+  // deflated by zlib and by libdeflate at level. On a large picture's
+  // filtered rows zlib's streams took some half of the picture's time and
+  // seldom won: where they did, zlib's sample was at most 2.6 % larger than
+  // libdeflate's; where its sample was more, zlib never won. Unfiltered
+  // rows are always worth it: a sample misses their repeats far back, and
+  // zlib is quick on them.
+  auto zlibWorthIt = [&](const std::vector<std::size_t>& picked, const std::vector<const DeflateSetting*>& zlibFor,
+                         int deflateLevel) {
+    std::vector<bool> worth(picked.size(), true);
+    // The samples to make: each stream's by zlib (its index in picked),
+    // and each of their trials' by libdeflate (none).
+    std::vector<std::pair<std::size_t, const DeflateSetting*>> samples;
+    for (std::size_t k = 0; k < picked.size(); ++k) {
+      const Trial& t = trials[picked[k]];
+      if (t.filter == 0 || filteredBytes(targets[t.target]) < kSampledFrom) continue;
+      samples.emplace_back(picked[k], zlibFor[k]);
+      if (std::none_of(samples.begin(), samples.end(), [&](const auto& m) { return m.first == picked[k] && !m.second; }))
+        samples.emplace_back(picked[k], nullptr);
+    }
+    if (samples.empty()) return worth;
+    std::vector<std::atomic<std::size_t>> bytes(samples.size());
+    std::atomic<bool> failed{false};
+    threads.spread(samples.size() * kSampleStripes, most, [&](std::size_t task, unsigned) {
+      const auto [trial, setting] = samples[task / kSampleStripes];
+      const Trial& t = trials[trial];
+      const std::size_t q = task % kSampleStripes;
+      const std::uint32_t first = static_cast<std::uint32_t>(img.height * (2 * q + 1) / (2 * kSampleStripes));
+      const std::uint32_t end =
+          std::min(img.height, first + std::max<std::uint32_t>(1, img.height / (8 * kSampleStripes)));
+      std::vector<std::uint8_t> scratch;
+      const std::span<const std::uint8_t> data = filteredRows(t.target, t.filter, first, end, scratch);
+      std::size_t made = 0;
+      if (setting) {
+        DeflatedPiece piece;
+        if (zlibPiece(data, {}, *setting, piece, stop, {}, true)) made = piece.stream.size();
+      } else {
+        made = deflatedBytes(data, deflateLevel);
+      }
+      if (!made) failed = true;
+      bytes[task / kSampleStripes] += made;
+    });
+    for (std::size_t k = 0; k < picked.size(); ++k)
+      for (std::size_t m = 0; m < samples.size(); ++m) {
+        if (samples[m].first != picked[k] || samples[m].second != zlibFor[k]) continue;
+        const auto libdeflate = std::find(samples.begin(), samples.end(), std::make_pair(picked[k], static_cast<const DeflateSetting*>(nullptr)));
+        const std::size_t theirs = bytes[static_cast<std::size_t>(libdeflate - samples.begin())];
+        worth[k] = !failed && bytes[m] * kSampleDivisor <= theirs * (kSampleDivisor + kSampleMargin);
+      }
+    return worth;
+  };
   if (redundant) {
     // Most redundant pictures are smallest unfiltered, and zlib's long
     // search finds the repeats of unfiltered rows that libdeflate's quick
@@ -511,7 +577,15 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
           ((bestEstimate != kNone && trials[i].estimate <= withMargin(bestEstimate)) ||
            (rankCosts[i] != kNone && rankCosts[i] <= withMargin(rankCosts[tried[0]]))))
         tried.push_back(i);
-    eachWithEach(tried, kRedundantSettings, lastRound, lastZlib);
+    std::vector<std::size_t> picked;
+    std::vector<const DeflateSetting*> zlibFor;
+    eachWithEach(tried, kRedundantSettings, picked, zlibFor);
+    const std::vector<bool> worth = zlibWorthIt(picked, zlibFor, plan.redundantFinal);
+    for (std::size_t k = 0; k < picked.size(); ++k)
+      if (worth[k]) {
+        lastRound.push_back(picked[k]);
+        lastZlib.push_back(zlibFor[k]);
+      }
     redundantTried = std::move(tried);
   }
   std::vector<Progress> final(lastRound.size());
@@ -621,6 +695,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // more than a few bytes smaller than the strategies did.
   constexpr DeflateSetting kPick[] = {{6, 6, Z_DEFAULT_STRATEGY, 0}};
   constexpr DeflateSetting kRle[] = {{9, 9, Z_RLE, 0}};
+  // The long search last: larger pictures leave it out.
   constexpr DeflateSetting kStrategies[] = {{9, 9, Z_FILTERED, 0}, {9, 9, Z_RLE, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
   if (zlibToo(best.target)) {
     // The pick runs to its end on every finalist: the one it does best on
@@ -630,8 +705,14 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     if (stop.stop_requested()) return stopped();
     const std::size_t k = static_cast<std::size_t>(std::min_element(costs.begin(), costs.end()) - costs.begin());
     const bool tried = std::find(redundantTried.begin(), redundantTried.end(), zlibTrials[k]) != redundantTried.end();
-    if (costs[k] != kNone)
-      zlibRound({zlibTrials[k]}, tried ? std::span<const DeflateSetting>(kRle) : kStrategies, best.cost());
+    if (costs[k] != kNone) {
+      std::span<const DeflateSetting> strategies = kStrategies;
+      if (tried)
+        strategies = kRle;
+      else if (filteredBytes(targets[trials[zlibTrials[k]].target]) > kLongSearchUpTo && !unfilteredIndices(zlibTrials[k]))
+        strategies = strategies.first(2);
+      zlibRound({zlibTrials[k]}, strategies, best.cost());
+    }
   } else if (!plan.estimate && redundantBy(best.cost())) {
     // Level 0's one trial, redundant by its own stream: zlib's level 9,
     // often the smaller there, tries it too.

@@ -488,6 +488,11 @@ TEST(PngOptimizer, SameFileWhateverThreadsRunTheTrials) {
   sources.emplace_back("translucent photo", testing::translucentPhotoPng(256, 192));
   // Filtered, more than a piece: its pieces are deflated side by side.
   sources.emplace_back("photo of two pieces", photoPng(700, 520));
+  // Redundant, filtered, more than a piece: a sample of its rows decides
+  // which zlib streams it gets.
+  sources.emplace_back("gradient of two pieces", testing::writePng(pic(640, 600, 2, 8, [](auto x, auto y) {
+                         return std::vector<unsigned>{x * 255 / 639, y * 255 / 599, (x + y) / 5 % 256};
+                       })));
   platform::OwnThreads one(1), many(8);
   for (const auto& [name, source] : sources)
     for (int level : {0, 1}) {
