@@ -103,7 +103,8 @@ MenuEnabling menuEnabling(const MenuState& s) {
                     !s.questionShown;
   out.controlsLocked = held || s.logRebuilding || s.prefsWindowVisible;
   out.controlsHeld = s.logRebuilding || s.prefsWindowVisible;
-  out.enableStopButton = held && s.front == FrontWindow::Main && !s.welcomeVisible;
+  out.stopButtonOff = s.questionShown;
+  out.enableStopButton = held && !s.questionShown && s.front == FrontWindow::Main && !s.welcomeVisible;
   out.lowerPartShown = !(s.lowerPartHidden && s.codeFieldVisible);
   out.closingMainWindowHides = s.otherWindowLeadsBack;
   out.quitNow = s.mainWindowClosed && !s.mainWindowVisible && s.otherWindowsVisible == 0 &&

@@ -98,6 +98,9 @@ struct MenuEnabling {
   // A job runs or the update check waits: the main window's Stop button
   // is switched on.
   bool enableStopButton = false;
+  // A question waits for its answer: Stop is off under it, whatever the
+  // job (which waits for the answer, and the answer says what comes next).
+  bool stopButtonOff = false;
   std::string saveCurrentLogCaption;
 
   // A processing run may start now: no job at work, no update check

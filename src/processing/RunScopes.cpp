@@ -12,6 +12,7 @@
 #include "processing/FileOK.h"
 #include "processing/FolderWalk.h"
 #include "processing/InOrderScheduler.h"
+#include "processing/MissingItems.h"
 #include "processing/RunPaths.h"
 #include "settings/ExclusionList.h"
 #include "text/Text.h"
@@ -31,17 +32,6 @@ struct RunScopes::Entry {
 RunScopes::RunScopes(RunState& run, RunWebFolders& folders) : run_(run), folders_(folders) {}
 
 // ------------------------------------------------------------ single files
-
-namespace {
-// The paths one to a line; a long list ends with how many more there are.
-std::string namesOf(const std::vector<std::string>& paths) {
-  constexpr std::size_t kShown = 10;
-  std::string out;
-  for (std::size_t i = 0; i < paths.size() && i < kShown; ++i) out += "\n" + paths[i];
-  if (paths.size() > kShown) out += "\n(and " + std::to_string(paths.size() - kShown) + " more)";
-  return out;
-}
-}  // namespace
 
 bool RunScopes::singleFiles() {
   const RunInput& in = run_.in;
@@ -63,10 +53,7 @@ bool RunScopes::singleFiles() {
     if (end == EntryEnd::EndOfList) break;
   }
   if (!skipped.missing.empty())
-    run_.message("Files that could not be found have been skipped.",
-                 "They were moved, renamed or deleted after they were chosen:\n" +
-                     namesOf(skipped.missing),
-                 "", 1);
+    run_.message(std::string(kMissingItemsMessage), missingItemsExplanation(skipped.missing), "", 1);
   return false;
 }
 

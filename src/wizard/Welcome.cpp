@@ -1,6 +1,7 @@
 #include "wizard/Welcome.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -93,7 +94,8 @@ OutputPlace makeOutputFolder(const std::string& parent, const std::string& webFo
     return place;
   }
   const std::string folder = platform::joinPath(parent, kOutputFolderName);
-  if (::mkdir(folder.c_str(), 0755) != 0) {
+  place.made = ::mkdir(folder.c_str(), 0755) == 0;
+  if (!place.made) {
     const int err = errno;
     if (err != EEXIST || !platform::isDirectory(folder)) {
       place.error = folder + ": " +
@@ -106,6 +108,11 @@ OutputPlace makeOutputFolder(const std::string& parent, const std::string& webFo
   place.outputPath = folder + "/";
   place.duplicateExists = platform::exists(platform::joinPath(folder, webFolderName));
   return place;
+}
+
+void removeUnusedOutputFolder(const std::string& outputPath) {
+  // rmdir leaves a folder that holds anything.
+  if (!outputPath.empty()) ::rmdir(outputPath.c_str());
 }
 
 std::string couldNotCreateWhy(const OutputPlace& failed) {

@@ -88,10 +88,16 @@ inline constexpr std::string_view kCouldNotCreate = "Could not create the Rerozo
 struct OutputPlace {
   bool ok = false;
   std::string outputPath;     // parent + "Rerozovar Output/"
+  bool made = false;          // this call made the folder (there was none)
   bool duplicateExists = false;  // it holds a folder named like the web folder
   std::string error;          // why not, when !ok: the folder and the system's reason
 };
 OutputPlace makeOutputFolder(const std::string& parent, const std::string& webFolderName);
+
+// Takes away an output folder the wizard made and no longer uses (the
+// user went back past it, chose another place or quit), but only while
+// it is empty: whatever has come into it since keeps it.
+void removeUnusedOutputFolder(const std::string& outputPath);
 
 inline constexpr std::string_view kCouldNotCreateWhy = "Maybe the selected volume is locked or full.";
 // The explanation of that message: the reason, then the likely cause.

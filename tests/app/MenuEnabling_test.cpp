@@ -60,6 +60,14 @@ TEST(MenuEnabling, FollowsTheStateOfTheWindows) {
        {"FileQuit", "AppleAboutTMR", "HelpShowManual"},
        plus(kMainCommands, {"FilePrintManual", "AppleCheckforUpdate"}),
        true},
+      {"busy with a question showing: Stop off (the job waits for the answer)",
+       [](MenuState& s) {
+         s.busy = true;
+         s.questionShown = true;
+       },
+       {},
+       kMainCommands,
+       false},
       {"the update check waiting for a dial-up connection: nothing that starts a job or changes "
        "the folders, Preferences and the logs on, Stop on",
        [](MenuState& s) {
@@ -234,6 +242,7 @@ TEST(MenuEnabling, FollowsTheStateOfTheWindows) {
     for (const auto& item : c.on) EXPECT_TRUE(e.isEnabled(item)) << item;
     for (const auto& item : c.off) EXPECT_FALSE(e.isEnabled(item)) << item;
     EXPECT_EQ(e.enableStopButton, c.stop);
+    EXPECT_EQ(e.stopButtonOff, s.questionShown);
   }
 }
 

@@ -392,6 +392,44 @@ TEST_F(EditorTest, TheStoredGeometryKeysRoundTrip) {
   ed->close();
 }
 
+// Return pressed twice in a hurry in Find: the first finds, the second
+// finds the next occurrence; neither types over the page.
+TEST_F(EditorTest, ADoubleReturnInFindFindsTheNextMatchAndTypesNothing) {
+  EditCodeWindow* ed = edit(output + "a.html", EditedFileKind::Optimized, "ab ab ab");
+  t.actions.action("EditFind", MenuBarKind::CodeEditor)->trigger();
+  FindReplaceWindow* d = dialog(ed);
+  ASSERT_TRUE(d && d->isVisible());
+  QTest::keyClicks(d->FindText, "ab");
+  QTest::keyClick(d->FindText, Qt::Key_Return);
+  settle();
+  EXPECT_FALSE(dialog(ed));
+  EXPECT_EQ(selection(ed), std::make_pair(0, 2));
+  ed->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(ed));
+  QWidget* focus = ed->focusWidget();
+  ASSERT_TRUE(focus);
+  QTest::keyClick(focus, Qt::Key_Return);
+  EXPECT_EQ(selection(ed), std::make_pair(3, 5));
+  EXPECT_EQ(ed->field()->toPlainText(), "ab ab ab");
+  EXPECT_FALSE(ed->isChanged());
+  ed->close();
+}
+
+// Alt with a letter is a mnemonic or a menu's key, found or not: it never
+// types its letter into the page.
+TEST_F(EditorTest, AltWithALetterTypesNothingIntoThePage) {
+  EditCodeWindow* ed = edit(output + "a.html", EditedFileKind::Optimized, "<p>x</p>");
+  ed->field()->moveCursor(QTextCursor::End);
+  for (const Qt::Key key : {Qt::Key_Q, Qt::Key_J, Qt::Key_7})
+    QTest::keyClick(ed->field(), key, Qt::AltModifier);
+  EXPECT_EQ(ed->field()->toPlainText(), "<p>x</p>");
+  EXPECT_FALSE(ed->isChanged());
+  QTest::keyClick(ed->field(), Qt::Key_Q);
+  EXPECT_EQ(ed->field()->toPlainText(), "<p>x</p>q");
+  ed->field()->document()->setModified(false);
+  ed->close();
+}
+
 TEST_F(EditorTest, FindAndFindNextFindOverlappingMatches) {
   EditCodeWindow* ed = edit(output + "a.html", EditedFileKind::Optimized, "aaa");
   QAction* findNext = t.actions.action("EditFindNext", MenuBarKind::CodeEditor);

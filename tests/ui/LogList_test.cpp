@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QContextMenuEvent>
@@ -16,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <atomic>
 #include <thread>
@@ -83,6 +86,48 @@ TEST_F(LogListTest, ColumnsAndHintFollowTheFunction) {
   EXPECT_EQ(c().Hints->text(), "wizard");
   window->part<LogListPart>()->DefineColumnWidths();
   EXPECT_NE(c().Hints->text(), "wizard");
+}
+
+// A narrow first column: the totals row takes a second line rather than
+// being cut, and a cell its column still cuts shows its whole text as a
+// tooltip, as written; a cell shown whole has none.
+TEST_F(LogListTest, ACutCellShowsItsWholeTextAndTheTotalsRowTakesTwoLines) {
+  Rows rows = sevenRows();
+  const QString longName = QString("<b>") + QString("deep/").repeated(30) + "page.html";
+  rows.push_back({{longName.toStdString(), "  10", " 1"}, ""});
+  fill(std::move(rows));
+  QTableView* list = c().LogList;
+  list->setColumnWidth(0, 330);
+  EXPECT_GT(list->rowHeight(4), list->rowHeight(1) + list->fontMetrics().height() / 2)
+      << "the totals row takes a second line";
+  EXPECT_EQ(list->rowHeight(7), list->rowHeight(1)) << "a file row keeps one line";
+  {
+    // Drawn as two lines: the first ends with the size, where the gap was.
+    const QRect cell = list->visualRect(list->model()->index(4, 0));
+    const QImage drawn = list->viewport()->grab(cell).toImage();
+    int inkRight = 0;
+    for (int y = 0; y < drawn.height() / 2; ++y)
+      for (int x = 0; x < drawn.width(); ++x)
+        if (qGray(drawn.pixel(x, y)) < 128) inkRight = std::max(inkRight, x);
+    const int firstLine = list->fontMetrics().horizontalAdvance("Original Total Size (Web Files): 5000");
+    EXPECT_GT(inkRight, firstLine / 2);
+    EXPECT_LT(inkRight, firstLine + 8) << "the size ends the first line; " << firstLine;
+  }
+
+  const auto tipOver = [&](int row) {
+    QToolTip::hideText();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    list->scrollTo(list->model()->index(row, 0));
+    const QRect cell = list->visualRect(list->model()->index(row, 0));
+    QHelpEvent tip(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+    QCoreApplication::sendEvent(list->viewport(), &tip);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  const QString whole = tipOver(7);
+  EXPECT_TRUE(whole.contains(longName.toHtmlEscaped())) << whole.toStdString();
+  EXPECT_TRUE(tipOver(1).isEmpty()) << "a.html is shown whole";
+  EXPECT_TRUE(tipOver(4).isEmpty()) << "the totals are shown whole, on two lines";
+  QToolTip::hideText();
 }
 
 TEST_F(LogListTest, HeadingPressKeepsTheFileRowsAndRefusesOnAHistoryLog) {

@@ -248,6 +248,7 @@ TEST_F(LogViewsTest, SaveAndOrClearHistoryLog) {
 
   // Now the question offers no copy; Clear empties the log and the list,
   // and with the rows their selection goes.
+  window->observer().currentLog(site.web, 0, "\nMySite/a.html\t  10\t 1");
   pressHistoryLog();
   ASSERT_GT(rows().size(), 0u);
   clickRow(2);
@@ -265,6 +266,17 @@ TEST_F(LogViewsTest, SaveAndOrClearHistoryLog) {
   EXPECT_EQ(logs::fileSize(log), 0);
   EXPECT_EQ(rows().size(), 0u);
   EXPECT_FALSE(c().HistoryLogButton->isEnabled());
+  // The history log is still what the area shows: its Hide button leads
+  // back to the current log.
+  EXPECT_TRUE(window->state().HistoryLogVisible);
+  EXPECT_EQ(c().HideButton->text(), "Hi&de History Log");
+  ASSERT_TRUE(c().HideButton->isEnabled());
+  click(c().HideButton);
+  EXPECT_FALSE(window->state().HistoryLogVisible);
+  ASSERT_EQ(c().HideButton->text(), "Show C&urrent Log");
+  click(c().HideButton);
+  ASSERT_GT(rows().size(), 0u);
+  EXPECT_EQ(rows().row(rows().size() - 1).cells, (Cells{"MySite/a.html", "  10", " 1"}));
   // An empty log: the notice, no question.
   trigger("FilePurgeLog");
   EXPECT_EQ(t.dialogs.lastMessage(), "The Rerozovar History Log is empty.");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QProgressBar>
@@ -394,6 +395,17 @@ TEST_F(CommandsTest, ACheckForUpdateOverDialUpWaitsWithTheControlsLockedUntilSto
   QTest::qWait(300);  // many attempts later
   EXPECT_TRUE(updates.isChecking());
   EXPECT_EQ(t.dialogs.count(), 0u);
+  // A question over the wait: Stop is off under it, and back once it is
+  // answered.
+  {
+    QDialog question(window.get());
+    question.setWindowModality(Qt::ApplicationModal);
+    question.show();
+    window->stateChanged();
+    EXPECT_FALSE(c().StopProcessButton->isEnabled());
+  }
+  window->stateChanged();
+  EXPECT_TRUE(c().StopProcessButton->isEnabled());
 
   QTest::mouseClick(c().StopProcessButton, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !updates.isChecking(); }, 2000));

@@ -142,6 +142,9 @@ TEST_F(StartupTest, ControlsAreOffWhileTheDuplicateIsBuilt) {
   // The duplicate job's "Finished" does not outlast the start-up.
   EXPECT_EQ(c().CurrentProcessString->text(), "");
   EXPECT_TRUE(c().SelectButton->isEnabled());
+  // The keyboard starts on the default button, not on a control that the
+  // duplicate job had switched off.
+  EXPECT_EQ(window->focusWidget(), c().SelectButton);
   EXPECT_TRUE(part.hasStartedUp());
   EXPECT_EQ(done, 1);
   EXPECT_EQ(c().OutputPathString->text().toStdString(), output);
@@ -272,15 +275,16 @@ TEST_F(StartupTest, ASecondLaunchStartsOneRunOnAllItsPaths) {
   ASSERT_TRUE(ran);
   EXPECT_TRUE(handed);
   EXPECT_EQ(t.jobs.started.back(), "processing run");
-  EXPECT_EQ(t.state.droppedItems,
-            (std::vector<std::string>{site + "index.html", site + about, site + "gone.html"}));
-  QTest::qWait(OpenDocumentsPart::kDelayMs + 100);
-  EXPECT_EQ(t.jobs.started.size(), 2u);  // one run, not one per file
-  // The path that names nothing is named where the run says it skipped it.
-  t.jobs.runNext();
-  ASSERT_EQ(t.dialogs.lastMessage(), "Files that could not be found have been skipped.");
+  // The path that names nothing is named, once, and left out of the run.
+  EXPECT_EQ(t.state.droppedItems, (std::vector<std::string>{site + "index.html", site + about}));
+  ASSERT_EQ(t.dialogs.count(), 1u);
+  EXPECT_EQ(t.dialogs.lastMessage(), "Files that could not be found have been skipped.");
   EXPECT_NE(t.dialogs.shown().back().explanation.find("\n" + site + "gone.html"), std::string::npos)
       << t.dialogs.shown().back().explanation;
+  QTest::qWait(OpenDocumentsPart::kDelayMs + 100);
+  EXPECT_EQ(t.jobs.started.size(), 2u);  // one run, not one per file
+  t.jobs.runNext();
+  EXPECT_EQ(t.dialogs.count(), 1u) << "the run does not name it again";
 }
 
 // A later start brings the program to the front as the user left it but

@@ -44,6 +44,17 @@ inline std::map<QChar, QStringList> mnemonics(QWidget* window) {
   return letters;
 }
 
+// A caption as read, without the "&" that marks its mnemonic ("&&" is an
+// ampersand).
+inline QString withoutMnemonic(const QString& caption) {
+  QString out;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
+    out += caption[i];
+  }
+  return out;
+}
+
 inline QStringList clashes(QWidget* window) {
   QStringList out;
   for (const auto& [letter, captions] : mnemonics(window))

@@ -16,6 +16,7 @@
 #include "app/Dialogs.h"
 #include "ui/TestApp.h"
 #include "ui/app/DialogOwner.h"
+#include "ui/Mnemonics.h"
 
 namespace trimora::ui {
 
@@ -28,7 +29,7 @@ QMessageBox* openBox() {
 
 QStringList captions(QMessageBox* box) {
   QStringList out;
-  for (QAbstractButton* b : box->buttons()) out << b->text();
+  for (QAbstractButton* b : box->buttons()) out << withoutMnemonic(b->text());
   out.sort();
   return out;
 }
@@ -50,7 +51,7 @@ struct Presser {
       informative = box->informativeText();
       icon = box->icon();
       for (QAbstractButton* b : box->buttons())
-        if (b->text() == press) {
+        if (withoutMnemonic(b->text()) == press) {
           done = true;
           b->click();
           return;
@@ -111,7 +112,7 @@ TEST(QtDialogs, AWorkerWaitsForTheAnswerGivenOnTheUiThread) {
     if (!box || boxes.size() >= static_cast<std::size_t>(presses.size())) return;
     boxes.push_back({captions(box), box->informativeText(), box->icon()});
     for (QAbstractButton* b : box->buttons())
-      if (b->text() == presses[static_cast<int>(boxes.size()) - 1]) {
+      if (withoutMnemonic(b->text()) == presses[static_cast<int>(boxes.size()) - 1]) {
         b->click();
         return;
       }
@@ -138,6 +139,48 @@ TEST(QtDialogs, AWorkerWaitsForTheAnswerGivenOnTheUiThread) {
   EXPECT_EQ(boxes[0].seen, QStringList{"Quit"});
   EXPECT_EQ(boxes[1].seen, (QStringList{"Cancel", "OK"}));
   EXPECT_FALSE(result);
+}
+
+// Every answer of a question has a letter of its own, and Alt with it
+// gives that answer: "Don't Save" too, and a caption's "&" stays an "&".
+TEST(QtDialogs, EveryAnswerHasALetterOfItsOwn) {
+  testApp();
+  QtDialogs dialogs;
+  struct Case { const char* third; const char* check; Qt::Key key; DialogButton want; };
+  const Case cases[] = {
+      {"Don't Save", "", Qt::Key_D, DialogButton::Third},
+      {"Don't Save", "Don't ask again", Qt::Key_C, DialogButton::Cancel},
+      {"Save & Quit", "", Qt::Key_Q, DialogButton::Third},
+  };
+  for (const auto& c : cases) {
+    DialogRequest r;
+    r.message = "Do you want to save the changes?";
+    r.actionCaption = "Save";
+    r.showCancel = true;
+    r.showThird = true;
+    r.thirdCaption = c.third;
+    r.checkBoxCaption = c.check;
+    QStringList clashing, unmarked, seen;
+    bool pressed = false;
+    QTimer poller;
+    QObject::connect(&poller, &QTimer::timeout, [&] {
+      QMessageBox* box = openBox();
+      if (!box || pressed) return;
+      if (!box->isActiveWindow()) return box->activateWindow();  // Alt keys reach the active window
+      pressed = true;
+      clashing = clashes(box);
+      seen = captions(box);
+      for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
+        if (b->window() == box && !b->text().isEmpty() && withoutMnemonic(b->text()) == b->text())
+          unmarked << b->text();
+      QTest::keyClick(box, c.key, Qt::AltModifier);
+    });
+    poller.start(10);
+    EXPECT_EQ(dialogs.show(r), c.want) << c.third << " / " << c.check;
+    EXPECT_TRUE(clashing.isEmpty()) << clashing.join(", ").toStdString();
+    EXPECT_TRUE(unmarked.isEmpty()) << unmarked.join(", ").toStdString();
+    EXPECT_TRUE(seen.contains(QString::fromUtf8(c.third))) << seen.join(", ").toStdString();
+  }
 }
 
 // A message names files and folders: "<b>site" shows as it is, in the

@@ -23,6 +23,7 @@
 #include "platform/Folders.h"
 #include "platform/Trash.h"
 #include "support/ScopedEnv.h"
+#include "ui/Mnemonics.h"
 #include "ui/TestServices.h"
 #include "ui/app/QtDialogs.h"
 #include "ui/main/MainWindow.h"
@@ -44,7 +45,7 @@ void whenTheBoxShows(std::function<void(QMessageBox*)> answer) {
 
 QAbstractButton* buttonOf(QMessageBox* box, const char* caption) {
   for (QAbstractButton* b : box->buttons())
-    if (b->text() == QLatin1String(caption)) return b;
+    if (withoutMnemonic(b->text()) == QLatin1String(caption)) return b;
   return nullptr;
 }
 
@@ -115,7 +116,7 @@ TEST_F(ResetQuestionTest, TheCheckBoxGivesTheFullResetWithoutTheAltKey) {
       ADD_FAILURE() << "no check box in the question";
       return buttonOf(box, "Cancel")->click();
     }
-    EXPECT_EQ(every->text(), QString::fromUtf8(kFullResetCheckBox));
+    EXPECT_EQ(withoutMnemonic(every->text()), QString::fromUtf8(kFullResetCheckBox));
     EXPECT_FALSE(every->isChecked());
     EXPECT_EQ(box->text(), QString::fromUtf8(kResetMessage));
     offered = true;

@@ -102,18 +102,20 @@ TEST_F(ViewersTest, InTheWebBrowserWhenTheSettingIsOn) {
   ASSERT_TRUE(part->images());
   EXPECT_TRUE(part->images()->isVisible());
 
-  // The browser does not start: said so, and no viewer instead.
-  t.desktop.pageOpening = platform::PageOpening::Failed;
-  viewPage();
-  EXPECT_EQ(t.dialogs.lastMessage(), "Your web browser could not load the web page.");
-  EXPECT_FALSE(part->browser());
-  // The desktop's opener of pages is this program, or there is none: the
-  // HTML viewer shows the page rather than the program being handed it.
-  t.desktop.pageOpening = platform::PageOpening::NoOtherOpener;
-  viewPage();
-  ASSERT_TRUE(part->browser());
-  EXPECT_TRUE(part->browser()->isVisible());
-  EXPECT_EQ(view()->loaded.back(), PageViewPart::fileUrl(page));
+  // The browser does not start (or gives up at once), the desktop's
+  // opener of pages is this program, or there is none: the HTML viewer
+  // shows the page, with nothing to answer first.
+  for (const auto opening : {platform::PageOpening::Failed, platform::PageOpening::NoOtherOpener}) {
+    t.desktop.pageOpening = opening;
+    if (part->browser()) part->browser()->hide();
+    const std::size_t loads = view() ? view()->loaded.size() : 0;
+    viewPage();
+    ASSERT_TRUE(part->browser());
+    EXPECT_TRUE(part->browser()->isVisible());
+    ASSERT_EQ(view()->loaded.size(), loads + 1);
+    EXPECT_EQ(view()->loaded.back(), PageViewPart::fileUrl(page));
+  }
+  EXPECT_EQ(t.dialogs.count(), 0u);
 }
 
 TEST_F(ViewersTest, ThePageViewersGeometryRoundTrips) {

@@ -30,7 +30,10 @@
 #include "ui/TestServices.h"
 #include "ui/app/ElidedLabel.h"
 #include "ui/guidance/UpdateChecker.h"
+#include "ui/editor/CodeEditField.h"
+#include "ui/editor/EditCodeWindow.h"
 #include "ui/main/DropPart.h"
+#include "ui/main/EditorPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PngAdvicePart.h"
 #include "ui/main/SmartHandlingPart.h"
@@ -340,6 +343,12 @@ TEST_F(WebFolderCommandsTest, RelocationMovesTheFolderAndTakesItsPathOnlyWhenMov
   EXPECT_EQ(t.dialogs.lastMessage(), "You may not put the Rerozovar Output folder in a subfolder of your web folder.");
   EXPECT_EQ(t.state.RerozovarOutputPath, output);
 
+  // A page of the duplicate open in the editor moves with it.
+  EditorPart* editor = &part<EditorPart>();
+  ASSERT_TRUE(editor && editor->editFile(output + "A/index.html", editor::EditedFileKind::Duplicate));
+  EditCodeWindow* ed = editor->editor();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ed->field()->isLoading(); }));
+
   t.files.answer({target});
   t.dialogs.answer(DialogButton::Action);  // "OK" to the new path
   window->services().actions.action("ConfigureChangeLocationofRerozovarOutputFolder")->trigger();
@@ -347,6 +356,19 @@ TEST_F(WebFolderCommandsTest, RelocationMovesTheFolderAndTakesItsPathOnlyWhenMov
   EXPECT_EQ(t.state.RerozovarOutputPath, target + "Rerozovar Output/");
   EXPECT_TRUE(platform::isRegularFile(target + "Rerozovar Output/A/index.html"));
   EXPECT_EQ(c().OutputPathString->text().toStdString(), target + "Rerozovar Output/");
+  // The move is done: Escape and the close box take the new path as OK does.
+  EXPECT_EQ(t.dialogs.shown().back().message, "The new path of the Rerozovar Output folder is:");
+  EXPECT_EQ(t.dialogs.shown().back().escapeButton, DialogButton::Action);
+
+  EXPECT_EQ(ed->file(), target + "Rerozovar Output/A/index.html");
+  ed->field()->selectAll();
+  ed->field()->insertPlainText("<p>edited</p>");
+  t.dialogs.answer(DialogButton::Third);  // "Duplicate File"
+  ASSERT_EQ(ed->SaveChanges(), editor::SaveOutcome::Saved);
+  std::string saved;
+  ASSERT_TRUE(platform::readFile(target + "Rerozovar Output/A/index.html", saved));
+  EXPECT_NE(saved.find("edited"), std::string::npos);
+  EXPECT_FALSE(platform::exists(output)) << "nothing written at the old place";
 }
 
 TEST_F(WebFolderCommandsTest, ThePngAdviceIsDueOnlyOnceAndOnlyForItsKindOfRun) {

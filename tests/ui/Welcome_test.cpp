@@ -417,14 +417,22 @@ TEST_F(WelcomeTest, BackUndoesEachPageAndLeavesOneStep) {
   const std::string output = sites + "Rerozovar Output/";
   ASSERT_EQ(t.state.RerozovarOutputPath, output);
 
-  // Back from page 2 forgets the output path, keeps the folder on disk.
+  // Back from page 2 forgets the output path; the empty folder the
+  // wizard made for it goes too, and is made again by the next Next.
   click("BackButton");
   EXPECT_EQ(wizard->page(), 1);
   EXPECT_EQ(step(), "This wizard will guide you through the configuration process - Step 2");
   EXPECT_TRUE(browseShown());
   EXPECT_EQ(t.state.RerozovarOutputPath, "");
   EXPECT_EQ(wizard->outputFolder(), "");
+  EXPECT_FALSE(platform::exists(output));
+  click("NextButton");
+  ASSERT_EQ(t.state.RerozovarOutputPath, output);
   EXPECT_TRUE(platform::isDirectory(output));
+  // One that holds something by then stays, with what it holds.
+  ASSERT_TRUE(platform::writeFileAtomic(output + "notes.txt", "mine"));
+  click("BackButton");
+  EXPECT_TRUE(platform::exists(output + "notes.txt"));
 
   // Back from page 1 takes the web folder out again; a new choice gives
   // a single fresh row.
@@ -462,6 +470,8 @@ TEST_F(WelcomeTest, QuitOrAWindowCloseEndsTheProgramWithNothingStored) {
   QSignalSpy quit(wizard.data(), &Welcome::quitRequested);
   const std::string before = storedPreferences();
   chooseWebFolder(shop);
+  click("NextButton");  // the output folder is made, and goes with the Quit
+  ASSERT_TRUE(platform::isDirectory(sites + "Rerozovar Output"));
   click("QuitButton");
   EXPECT_EQ(quit.count(), 1);
   EXPECT_EQ(exitCode, 0);
@@ -547,6 +557,7 @@ TEST_F(WelcomeTest, BrowseRefusesTheWebFolderAndStopEndsTheProgramWithNothingSto
   EXPECT_EQ(shown[0].actionCaption, "Choose...");
   EXPECT_EQ(shown[0].cancelCaption, "Stop");
   EXPECT_EQ(shown[0].icon, static_cast<int>(DialogIcon::Caution));
+  EXPECT_EQ(shown[0].escapeButton, DialogButton::Action) << "Escape and the close box choose again";
   EXPECT_EQ(shown[1].message, std::string(wizard::refusalQuestion(wizard::OutputParent::InsideWebFolder)));
   EXPECT_EQ(quit.count(), 1);
   EXPECT_EQ(exitCode, 0);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 
+#include "ui/app/ButtonMnemonics.h"
 #include "ui/app/DialogOwner.h"
 #include "ui/app/UiThread.h"
 
@@ -60,6 +61,8 @@ DialogButton QtDialogs::showNow(const DialogRequest& request) {
     check = new QCheckBox(qs(request.checkBoxCaption), &box);
     box.setCheckBox(check);
   }
+  // Every answer by Alt and a letter of its own, the box's too.
+  giveButtonsMnemonics(&box);
   // Return presses the default button.
   QPushButton* byReturn = action;
   if (request.returnButton == DialogButton::Cancel && cancel) byReturn = cancel;

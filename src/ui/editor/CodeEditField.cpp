@@ -305,6 +305,13 @@ void CodeEditField::insertPageText(QTextCursor& cursor, const QString& text) {
 }
 
 void CodeEditField::keyPressEvent(QKeyEvent* event) {
+  // A key with Alt (and no Ctrl) is a mnemonic or a menu's, found or
+  // not: it never types its letter into the page.
+  if ((event->modifiers() & Qt::AltModifier) && !(event->modifiers() & Qt::ControlModifier) &&
+      !event->text().isEmpty() && event->text().at(0).isPrint()) {
+    event->ignore();
+    return;
+  }
   if (!isReadOnly()) {
     const auto mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     QTextCursor c = textCursor();

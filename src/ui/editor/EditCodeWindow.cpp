@@ -218,6 +218,12 @@ bool EditCodeWindow::isChanged() const {
   return !EditCodeField->isLoading() && EditCodeField->document()->isModified();
 }
 
+void EditCodeWindow::folderMoved(const std::string& from, const std::string& to) {
+  if (from.empty() || from.back() != '/' || !f2_.starts_with(from)) return;
+  f2_ = to + f2_.substr(from.size());
+  currentPath->setText(qs(f2_));
+}
+
 void EditCodeWindow::logSelectionChanged() { FindNextButton->setEnabled(false); }
 
 // --- Search -----------------------------------------------------------------
@@ -268,6 +274,10 @@ FindReplaceWindow& EditCodeWindow::showFindReplace(int tab) {
   if (!findReplace_) findReplace_ = new FindReplaceWindow(*this, services_.actions);
   findReplace_->showOn(tab);
   return *findReplace_;
+}
+
+void EditCodeWindow::searchDialogDone() {
+  (FindNextButton->isEnabled() ? FindNextButton : FindButton)->setFocus(Qt::OtherFocusReason);
 }
 
 void EditCodeWindow::FindButton_Action() {

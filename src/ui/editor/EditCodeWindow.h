@@ -74,6 +74,10 @@ class EditCodeWindow : public QMainWindow {
   // The Save button's work without the closing.
   editor::SaveOutcome SaveChanges();
 
+  // The folder `from` has moved to `to` (both ending with "/"): a page
+  // inside it is edited, and saved, at its new place.
+  void folderMoved(const std::string& from, const std::string& to);
+
   // The main window's log selection changed.
   void logSelectionChanged();
   // Asks before a changed text is dropped (Save, Don't Save, Cancel); true
@@ -92,6 +96,13 @@ class EditCodeWindow : public QMainWindow {
   bool isChanged() const;
   CodeEditField* field() const { return EditCodeField; }
   FindReplaceWindow* findReplaceWindow() const;
+
+  // Find, Replace or Replace All of the find and replace window has done
+  // its work and closed it: the keyboard goes to Find Next (Find... after
+  // a miss), not into the page, so that the key that closed the window,
+  // or one more pressed in a hurry, finds the next occurrence rather than
+  // typing over the match it selected.
+  void searchDialogDone();
 
   // Shows the find and replace window on its "Find" (0) or "Replace" (1)
   // tab, or on the tab it opens with (-1).

@@ -128,14 +128,17 @@ void FindReplaceWindow::createControls() {
   connect(FindButton, &QPushButton::clicked, this, [this] {
     editor_.FindString(FindText->text(), {}, false, false);
     close();
+    editor_.searchDialogDone();
   });
   connect(ReplaceButton, &QPushButton::clicked, this, [this] {
     editor_.FindString(SearchText->text(), ReplaceText->text(), false, true);
     close();
+    editor_.searchDialogDone();
   });
   connect(ReplaceAllButton, &QPushButton::clicked, this, [this] {
     editor_.replaceAll(SearchText->text(), ReplaceText->text());
     close();
+    editor_.searchDialogDone();
   });
   connect(PushButton2, &QPushButton::clicked, this,
           [this] { FindText->setText(withoutSpaces(FindText->text())); });

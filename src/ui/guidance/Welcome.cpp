@@ -1,5 +1,6 @@
 #include "ui/guidance/Welcome.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -258,6 +259,10 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
   connect(connection_, &QButtonGroup::idClicked, this, &Welcome::connectionChosen);
 
   services_.actions.registerWindow(this, FrontWindow::Welcome);
+  // A logout ends the program without a Quit of the wizard's.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+    if (!finishing_) dropMadeOutputFolder();
+  });
   keyboardWalk(this);
   // The menu's Quit is the wizard's Quit while the wizard is in front.
   services_.actions.setHandler("FileQuit", [this] { QuitButton_Action(); }, this);
@@ -265,7 +270,17 @@ Welcome::Welcome(UiServices& services, MainWindow& main, std::function<void()> o
   setPage(0);
 }
 
-Welcome::~Welcome() { services_.actions.forget(this); }
+Welcome::~Welcome() {
+  services_.actions.forget(this);
+  // However the program ends while the wizard shows, an output folder it
+  // made for nothing goes with it.
+  if (!finishing_) dropMadeOutputFolder();
+}
+
+void Welcome::dropMadeOutputFolder() {
+  wizard::removeUnusedOutputFolder(madeOutput_);
+  madeOutput_.clear();
+}
 
 void Welcome::showWizard() {
   services_.state.WelcomeVisible = true;
@@ -409,10 +424,15 @@ std::string Welcome::chooseWebFolder() {
 void Welcome::forgetOutputFolder() {
   services_.state.RerozovarOutputPath.clear();
   destination1_.clear();
+  dropMadeOutputFolder();
 }
 
 void Welcome::takeOutputFolder(const wizard::OutputPlace& place) {
   AppState& app = services_.state;
+  if (place.outputPath != madeOutput_) {
+    dropMadeOutputFolder();  // another place: the one made before is not used
+    if (place.made) madeOutput_ = place.outputPath;
+  }
   app.RerozovarOutputPath = place.outputPath;
   app.savePath = place.outputPath;
   destination1_ = place.outputPath;
@@ -451,8 +471,10 @@ std::optional<std::string> Welcome::ChooseOutputFolder() {
     const wizard::OutputParent verdict = wizard::checkOutputParent(chosen.front(), app.thisWebFolderPath);
     if (verdict == wizard::OutputParent::Usable) return chosen.front();
     bool extra = false;
+    // Escape and the close box choose again: only "Stop" ends the program.
     if (!ConfirmModule::Confirm(services_.dialogs, extra, wizard::refusalQuestion(verdict), "",
-                                "Choose...", "Stop", static_cast<int>(DialogIcon::Caution)))
+                                "Choose...", "Stop", static_cast<int>(DialogIcon::Caution),
+                                SafeChoice::Action))
       return std::nullopt;
   }
 }
@@ -480,6 +502,8 @@ void Welcome::QuitButton_Action() {
   main_.state().DontWritePrefs = true;
   services_.state.isQuitting = true;
   emit quitRequested();
+  // Quitting, not kept by a question: an output folder made for nothing goes.
+  if (services_.state.isQuitting) dropMadeOutputFolder();
 }
 
 void Welcome::closeEvent(QCloseEvent* event) {
@@ -497,6 +521,7 @@ void Welcome::Finish() {
   AppState& app = services_.state;
   const MainWindowControls& c = main_.controls();
   finishing_ = true;
+  madeOutput_.clear();  // the output folder is the program's now
   close();
   app.WelcomeVisible = false;
   main_.state().DontWritePrefs = false;

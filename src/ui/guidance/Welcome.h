@@ -91,6 +91,10 @@ class Welcome : public QWidget {
   bool finishing_ = false;
 
   std::string destination1_;  // the Rerozovar Output folder
+  // The output folder this wizard made, until Finish takes it: left
+  // behind unused (Back, another place, Quit), it goes again while empty.
+  std::string madeOutput_;
+  void dropMadeOutputFolder();
   std::string connectionMethod_;
   std::string addedPath_;     // the web folder this wizard added to the menu
 

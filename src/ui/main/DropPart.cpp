@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/Dialogs.h"
 #include "platform/Files.h"
+#include "processing/MissingItems.h"
 #include "ui/main/LogAreaPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/OpenDocumentsPart.h"
@@ -105,6 +107,13 @@ void DropPart::handle(Pending pending) {
     waiting_.push_back(std::move(pending));
     return;
   }
+  // What is not on disk is named, each once, and left out; nothing else
+  // of the window changes for it, so a hand-over of such paths alone
+  // leaves the log as it was.
+  if (const std::vector<std::string> missing = takeMissingItems(pending.paths); !missing.empty())
+    MessageModule::Message(s.dialogs, kMissingItemsMessage, missingItemsExplanation(missing), "",
+                           static_cast<int>(DialogIcon::Caution));
+  if (pending.paths.empty()) return;
   AppState& app = s.state;
   MainWindowState& ws = window.state();
   app.droppedFiles.clear();
@@ -120,7 +129,6 @@ void DropPart::handle(Pending pending) {
                                      [](const std::string& p) { return platform::isDirectory(p); });
   if (pending.fromIcon && !anyFolder) {
     if (!c.SelectAFile->isChecked()) c.SelectAFile->setChecked(true);
-    window.observer().clearLog();
     startRun(std::move(pending.paths));
     return;
   }
@@ -142,7 +150,6 @@ void DropPart::handle(Pending pending) {
   // of web folder starts afresh (log, Same Again, what was dropped before).
   if (plan->switchToRow) window.part<WebFolderMenuPart>()->makeCurrent(static_cast<int>(*plan->switchToRow));
   app.draggingItems = true;
-  window.observer().clearLog();
 
   if (plan->uncheckSmartHandling && c.SmartHandlingOn->isChecked()) c.SmartHandlingOn->setChecked(false);
   for (const std::string& refusal : plan->refusals) MessageModule::Message(s.dialogs, refusal, "", "OK", 0);
@@ -171,7 +178,10 @@ void DropPart::handle(Pending pending) {
 }
 
 void DropPart::startRun(std::vector<std::string> files) {
+  // A drop whose items were all refused, or whose folders held no file,
+  // starts nothing and leaves the log of the last run as it was.
   if (files.empty()) return;
+  window.observer().clearLog();
   AppState& app = window.services().state;
   app.droppedItems = std::move(files);
   app.FilesDropped = true;

@@ -60,6 +60,10 @@ bool EditorPart::editFile(const std::string& path, editor::EditedFileKind kind) 
 
 bool EditorPart::closeEditor() { return !editor_ || editor_->close(); }
 
+void EditorPart::outputFolderMoved(const std::string& from, const std::string& to) {
+  if (editor_) editor_->folderMoved(from, to);
+}
+
 void EditorPart::viewPage() {
   if (auto* pages = window.part<PageViewPart>()) pages->ViewPage();
 }

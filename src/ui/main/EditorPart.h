@@ -32,6 +32,8 @@ class EditorPart : public MainWindowPart, private EditCodeWindow::Host {
   // Closes the editor, first asking about a changed text; false when the
   // user keeps it open (the quit then stops).
   bool closeEditor();
+  // A page of the moved folder open in the editor is that page at its new place.
+  void outputFolderMoved(const std::string& from, const std::string& to) override;
 
  private:
   void viewPage() override;

@@ -40,6 +40,7 @@ void LogListModel::appendRows(std::vector<LogListRow> rows) {
   for (LogListRow& r : rows) {
     for (std::size_t c = 1; c < r.cells.size() && c <= 2; ++c)
       if (r.cells[c].size() > widest_[c - 1].size()) widest_[c - 1] = r.cells[c];
+    if (!r.cells.empty() && logs::isSummary(r.cells[0])) summary_.push_back(rows_.size());
     rows_.push_back(std::move(r));
   }
   bold_.resize(rows_.size(), 0);
@@ -58,6 +59,7 @@ void LogListModel::clear() {
   beginResetModel();
   rows_.clear();
   bold_.clear();
+  summary_.clear();
   widest_[0].clear();
   widest_[1].clear();
   endResetModel();
@@ -80,6 +82,7 @@ void LogListModel::keepFileRows() {
   }
   rows_.resize(to);
   bold_.resize(to);
+  summary_.clear();  // no summary row names a file
   endResetModel();
 }
 
@@ -97,6 +100,14 @@ const std::string& LogListModel::widestCell(int column) const {
 
 bool LogListModel::isBold(std::size_t row, int column) const {
   return row < rows_.size() && column >= 0 && column < 8 && (bold_[row] >> column & 1u);
+}
+
+bool LogListModel::isSummaryRow(std::size_t row) const {
+  return std::binary_search(summary_.begin(), summary_.end(), row);
+}
+
+std::vector<std::size_t> LogListModel::summaryRowsFrom(std::size_t first) const {
+  return {std::lower_bound(summary_.begin(), summary_.end(), first), summary_.end()};
 }
 
 std::string LogListModel::dragText(std::vector<std::size_t> rows) const {

@@ -46,6 +46,11 @@ class LogListModel : public QAbstractTableModel {
   const LogListRow& row(std::size_t i) const { return rows_[i]; }
   const std::string& cell(std::size_t row, int column) const;
   bool isBold(std::size_t row, int column) const;
+  // A run's totals or load-time row (logs::isSummary), and all of them
+  // from `first` on, in order: the few rows whose text may take a second
+  // line.
+  bool isSummaryRow(std::size_t row) const;
+  std::vector<std::size_t> summaryRowsFrom(std::size_t first) const;
   // The drag text of these rows (any order, duplicates allowed).
   std::string dragText(std::vector<std::size_t> rows) const;
 
@@ -61,6 +66,7 @@ class LogListModel : public QAbstractTableModel {
  private:
   std::vector<LogListRow> rows_;
   std::vector<std::uint8_t> bold_;  // per row, one bit per column
+  std::vector<std::size_t> summary_;  // the summary rows, in order
   std::string widest_[2];           // columns 1 and 2
   QStringList headings_{"File", "Bytes Saved", "%"};
 };

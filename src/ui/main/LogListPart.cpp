@@ -57,6 +57,15 @@ LogListPart::LogListPart(MainWindow& w) : MainWindowPart(w), model_(new LogListM
   list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
   keepFiveRows();
   list->setWordWrap(false);
+  delegate_ = new LogListDelegate(*list, *model_);
+  list->setItemDelegate(delegate_);
+  QObject::connect(list->horizontalHeader(), &QHeaderView::sectionResized, list,
+                   [this](int column, int, int) {
+                     if (column == 0) fitSummaryRows(0);
+                   });
+  QObject::connect(model_, &QAbstractItemModel::rowsInserted, list,
+                   [this](const QModelIndex&, int first, int) { fitSummaryRows(static_cast<std::size_t>(first)); });
+  QObject::connect(model_, &QAbstractItemModel::modelReset, list, [this] { fitSummaryRows(0); });
   list->horizontalHeader()->setSectionsClickable(true);
   list->horizontalHeader()->setSortIndicatorShown(false);
   // Headings stay as they are when every row is selected (bold ones would
@@ -168,6 +177,16 @@ void LogListPart::applyTextSize() {
   }
   c.LogList->verticalHeader()->setDefaultSectionSize(c.LogList->fontMetrics().height() + 4);
   keepFiveRows();
+  fitSummaryRows(0);
+}
+
+void LogListPart::fitSummaryRows(std::size_t first) {
+  QTableView* list = window.controls().LogList;
+  const int width = list->columnWidth(0);
+  for (const std::size_t row : model_->summaryRowsFrom(first)) {
+    const int height = delegate_->summaryRowHeight(row, width);
+    if (list->rowHeight(static_cast<int>(row)) != height) list->setRowHeight(static_cast<int>(row), height);
+  }
 }
 
 void LogListPart::keepFiveRows() {

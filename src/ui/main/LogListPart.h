@@ -22,6 +22,7 @@ class QKeyEvent;
 #include <string_view>
 #include <vector>
 
+#include "ui/main/LogListDelegate.h"
 #include "ui/main/LogListModel.h"
 #include "ui/main/MainWindowPart.h"
 
@@ -78,8 +79,12 @@ class LogListPart : public MainWindowPart {
   void widenForFigures();             // after rows came: no figure cut short
   void applyTextSize();
   void keepFiveRows();  // the list's least height
+  // The summary rows from `first` on as high as their text needs in the
+  // first column's width now.
+  void fitSummaryRows(std::size_t first);
 
   LogListModel* model_;
+  LogListDelegate* delegate_ = nullptr;
   void feedBatch();
 
   std::vector<LogListRow> pending_;

@@ -95,6 +95,10 @@ void MainWindow::webFolderChanged() {
   tellParts([](MainWindowPart& part) { part.webFolderChanged(); });
 }
 
+void MainWindow::outputFolderMoved(const std::string& from, const std::string& to) {
+  tellParts([&](MainWindowPart& part) { part.outputFolderMoved(from, to); });
+}
+
 RunObserver& MainWindow::observer() { return *observer_; }
 
 }  // namespace trimora::ui

@@ -52,6 +52,9 @@ class MainWindow : public QMainWindow {
   // Call once the current web folder has changed (the web-folder menu does,
   // the one place that changes it): every part is told.
   void webFolderChanged();
+  // Call once the Rerozovar Output folder has moved and the state names
+  // its new place: every part is told.
+  void outputFolderMoved(const std::string& from, const std::string& to);
 
   // The order in which the parts hear of an event: as they were added, or
   // the reverse. Every reaction reads the facts where they are kept, so

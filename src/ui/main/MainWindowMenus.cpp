@@ -45,8 +45,10 @@ void MainWindow::fillMenuState(MenuState& s) const {
 }
 
 void MainWindow::applyMenuResult(const MenuEnabling& result) {
-  // Using the menus during a job switches Stop on, whatever it was.
-  if (result.enableStopButton) c_.StopProcessButton->setEnabled(true);
+  // Using the menus during a job switches Stop on, whatever it was; a
+  // question switches it off while it waits.
+  if (result.stopButtonOff) c_.StopProcessButton->setEnabled(false);
+  else if (result.enableStopButton) c_.StopProcessButton->setEnabled(true);
   // The controls go off when a job starts or the preferences window opens,
   // and come back once neither holds any longer.
   if (result.controlsLocked != controlsLocked_) {

@@ -18,6 +18,8 @@
 // relies on the order in which the parts were added (MainWindow::PartsOrder).
 // After changing state the enabling depends on, call window.stateChanged().
 
+#include <string>
+
 #include "app/MenuEnabling.h"
 #include "app/RunObserver.h"
 
@@ -44,6 +46,9 @@ class MainWindowPart : public RunObserver {
   void webFolderSwitched(std::size_t /*menuIndex*/, std::string_view /*path*/) final {}
   // The window's open() has run: the preferences are read.
   virtual void opened() {}
+  // The Rerozovar Output folder has moved from `from` to `to` (both end
+  // with "/"); the application state names the new place already.
+  virtual void outputFolderMoved(const std::string& /*from*/, const std::string& /*to*/) {}
 
  protected:
   MainWindow& window;

@@ -45,11 +45,15 @@ void OutputFolderPart::RelocateOutputFolder() {
       if (r.showPathAgain || r.outcome == webfolders::RelocationResult::Outcome::Failed) showPath();
       return;
     }
+    const std::string from = app.RerozovarOutputPath;
     app.RerozovarOutputPath = r.newPath;
+    window.outputFolderMoved(from, r.newPath);
     window.stateChanged();
     bool extra = false;
+    // The move is done: Escape and the close box take it as it is, as OK
+    // does, and open no chooser.
     if (ConfirmModule::Confirm(s.dialogs, extra, "The new path of the Rerozovar Output folder is:",
-                               r.newPath, "OK", "Choose...", 0))
+                               r.newPath, "OK", "Choose...", 0, SafeChoice::Action))
       return showPath();
     showPath();  // "Choose...": it may move once more from its new place
   }

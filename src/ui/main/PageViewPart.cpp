@@ -63,18 +63,12 @@ void PageViewPart::viewFile(const ViewedFile& file) {
     return;
   }
   const QUrl url = fileUrl(file.path);
-  // The desktop's opener of pages, unless that is this program or none:
-  // then the HTML viewer shows it.
-  if (services.settings.getBool("ViewPageInBrowser")) {
-    switch (services.desktop.openPage(file.path)) {
-      case platform::PageOpening::Opened: return;
-      case platform::PageOpening::Failed:
-        MessageModule::Message(services.dialogs, "Your web browser could not load the web page.", "",
-                               "OK", static_cast<int>(DialogIcon::Caution));
-        return;
-      case platform::PageOpening::NoOtherOpener: break;
-    }
-  }
+  // The desktop's opener of pages; the HTML viewer shows the page when
+  // that is this program, none, or a browser that fails to start (or
+  // gives up at once).
+  if (services.settings.getBool("ViewPageInBrowser") &&
+      services.desktop.openPage(file.path) == platform::PageOpening::Opened)
+    return;
   if (!browser_) {
     browser_ = new BrowserWindow(services, [this] { ViewPage(); });
     QObject::connect(browser_, &BrowserWindow::closedForBrowser, browser_, &QObject::deleteLater);

@@ -184,6 +184,9 @@ void StartupPart::finish() {
   c.Hints->show();
   startedUp_ = true;
   window.stateChanged();
+  // The keyboard starts on the default button: Return starts what the
+  // function and scope say.
+  if (window.isVisible() && c.SelectButton->isEnabled()) c.SelectButton->setFocus(Qt::OtherFocusReason);
   if (auto done = std::move(done_)) done();
 }
 
