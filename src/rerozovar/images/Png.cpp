@@ -466,19 +466,20 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
           std::find(lessons.begin(), lessons.end(), i) == lessons.end())
         lessons.push_back(i);
   // The other way round, unfiltered rows of 8-bit samples that a quick
-  // deflate ranks first can rank wrongly too: on a noisy photograph it found
-  // their repeats and put them 3 % ahead of every filtering, past the margin,
-  // where a thorough deflate made the filtered rows 11 % smaller. There the
-  // per-row choice by the sum of differences goes on as well.
+  // deflate ranks first can rank wrongly too: on a photograph of smooth
+  // shades it found their repeats and put them 3 % ahead of every
+  // filtering, past the margin, where a thorough deflate made the filtered
+  // rows 11 % smaller. There the per-row choice by the sum of differences
+  // is deflated in earnest as well, beside the best of the others: a
+  // closer ranking of the two misjudged them both ways (on a wallpaper it
+  // put the filtered rows ahead, which came out 2 % larger).
+  std::optional<std::size_t> alsoInEarnest;
   if (byEstimate && !finalists.empty() && !redundantBy(quickBytes)) {
     const Trial& first = trials[finalists[0]];
     const Target& t = targets[first.target];
     if (first.filter == 0 && t.colorType != PNG_COLOR_TYPE_PALETTE && t.bitDepth >= 8)
       for (std::size_t i = 0; i < trials.size(); ++i)
-        if (trials[i].target == first.target && trials[i].filter == kAdaptive &&
-            std::find(finalists.begin(), finalists.end(), i) == finalists.end() &&
-            std::find(lessons.begin(), lessons.end(), i) == lessons.end())
-          lessons.push_back(i);
+        if (trials[i].target == first.target && trials[i].filter == kAdaptive) alsoInEarnest = i;
   }
   finalists.insert(finalists.end(), lessons.begin(), lessons.end());
   std::vector<std::size_t> rankCosts(trials.size(), kNone);  // of the trials ranked again
@@ -504,6 +505,8 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       if (!rankedByEstimate) quickBytes = costs[order[0]];
     }
   }
+  if (alsoInEarnest && std::find(finalists.begin(), finalists.end(), *alsoInEarnest) == finalists.end())
+    finalists.push_back(*alsoInEarnest);
 
   // A redundant picture's finalist goes to zlib's strategies as well.
   const bool redundant = plan.redundantFinal && redundantBy(quickBytes);
