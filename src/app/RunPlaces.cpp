@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 namespace trimora {
@@ -17,6 +18,23 @@ std::string inDuplicate(std::string_view top, const DuplicateFolders* folders,
   const std::size_t slash = relPath.rfind('/');
   if (!folders || slash == std::string_view::npos) return std::string(top) + std::string(relPath);
   return folders->folderOf(relPath.substr(0, slash + 1)) + std::string(relPath.substr(slash + 1));
+}
+
+std::string counterpartIn(std::string_view top, const DuplicateFolders* folders,
+                          std::string_view relPath) {
+  if (top.empty()) return {};
+  if (!folders) return std::string(top) + std::string(relPath);
+  return folders->itemOf(relPath);
+}
+
+void takeOwnNameIn(const platform::HeldFolder& folder, const DuplicateFolders* folders,
+                   std::string_view relPath) {
+  if (!folders || !folder.ok()) return;
+  const std::string own = platform::baseName(relPath);
+  const std::string there = platform::baseName(folders->itemOf(relPath));
+  // Renamed, never replacing: where the rename cannot be made the copy of
+  // the file's own name is written beside it, as before.
+  if (!there.empty() && there != own) (void)platform::renameIn(folder, there, own);
 }
 
 bool RunPlaces::ofWebFolder(std::string_view path, std::string_view relPath) const {

@@ -14,6 +14,7 @@ namespace trimora {
 
 namespace platform {
 class FoldersWithin;
+class HeldFolder;
 }
 
 // The function a run applies to its files, in the order of the main
@@ -24,11 +25,13 @@ enum class RunFunction { Optimize = 0, CheckTags = 1, CheckLinks = 2 };
 // whole web folder.
 enum class RunScope { File, Folder, WebFolder };
 
-// Which folder of the duplicate is a folder of the web folder's: the one of
-// its name, or, where the mirror at the start of a run found the duplicate
-// keeping another letter case of it, that one. The run's mirror works it
-// out (DuplicateTree::MirroredFolders); the eligibility test and every
-// writer of the duplicate ask it through inDuplicate().
+// Which item of the duplicate is an item of the web folder's: the one of
+// its name, or, where the duplicate keeps another letter case of it (case
+// not considered, or a rename that did not happen), that one. For a
+// folder the run's mirror works it out (DuplicateTree::MirroredFolders);
+// for a file it is looked up the same way. The synchronize job pairs the
+// items so too; the eligibility test and every writer of the duplicate ask
+// here, through inDuplicate() and counterpartIn().
 class DuplicateFolders {
  public:
   virtual ~DuplicateFolders() = default;
@@ -37,13 +40,32 @@ class DuplicateFolders {
   // Returns its folder in the duplicate, ending "/". Safe from several
   // threads at once.
   virtual std::string folderOf(std::string_view relFolder) const = 0;
+  // relPath: a file's path so. Returns the item of the duplicate that
+  // stands for it: in its folder (folderOf), the entry of its name, else
+  // one that differs from it in letter case only, is no folder, and whose
+  // name the web folder gives no file beside it; else the path of its
+  // name. Safe from several threads at once.
+  virtual std::string itemOf(std::string_view relPath) const = 0;
 };
 
 // Where the item at relPath below the web folder (the duplicate's names)
 // lies in the duplicate whose top folder is top (ending "/"): its folder as
-// folders says, else as written. "" without a top folder.
+// folders says, else as written, and its own name. "" without a top
+// folder. What a writer writes.
 std::string inDuplicate(std::string_view top, const DuplicateFolders* folders,
                         std::string_view relPath);
+// The copy of the file at relPath that the duplicate holds now, maybe
+// under another letter case of its name (DuplicateFolders::itemOf). What
+// the eligibility test compares with.
+std::string counterpartIn(std::string_view top, const DuplicateFolders* folders,
+                          std::string_view relPath);
+
+// A writer of the file at relPath, about to write it as inDuplicate()
+// says into folder (that path's folder, held): the copy that stands for it
+// under another letter case of its name takes the file's own name first,
+// so the write replaces it and one copy remains.
+void takeOwnNameIn(const platform::HeldFolder& folder, const DuplicateFolders* folders,
+                   std::string_view relPath);
 
 struct RunPlaces {
   RunScope scope = RunScope::WebFolder;
@@ -65,6 +87,9 @@ struct RunPlaces {
   bool oneFile = false;
   // Smart handling is ticked (the mode is a setting of its own).
   bool smartHandlingOn = false;
+  // The seconds the duplicate's disk keeps modification times to (2 on
+  // FAT): dates are compared there as it keeps them.
+  int timePrecision = 1;
   // Folder levels the run's count met, from the folder its walk began in
   // (walkTop); see keepsReferenceCopy.
   int totalLevels = 1;
@@ -99,6 +124,10 @@ struct RunPlaces {
   // (trimora::inDuplicate): every writer of the duplicate asks here.
   std::string inDuplicate(std::string_view relPath) const {
     return trimora::inDuplicate(duplicatePath, duplicateFolders.get(), relPath);
+  }
+  // A writer's copy takes the file's own name (trimora::takeOwnNameIn).
+  void takeOwnNameIn(const platform::HeldFolder& folder, std::string_view relPath) const {
+    trimora::takeOwnNameIn(folder, duplicateFolders.get(), relPath);
   }
 
   // How every row of the run names its item (trimora::rowLabel).

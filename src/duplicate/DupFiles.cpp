@@ -78,29 +78,40 @@ int listFolder(const std::string& folder, std::vector<Entry>& out, bool withTime
 bool statEntry(const std::string& path, Entry& out) { return platform::statEntry(path, out); }
 
 int setModificationTime(const std::string& path, std::time_t when) {
+  // The access time is given as it is rather than left out: a file system
+  // in user space may take a time left out for now.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno;
   struct timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;
+  times[0] = st.st_atim;
   times[1].tv_sec = when;
   times[1].tv_nsec = 0;
   return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
-int createFolder(const std::string& path) {
-  const platform::FileResult made = platform::makeRealFolder(path);
-  return made ? 0 : (made.code ? made.code : EIO);
+int holdWithin(const std::string& root, const std::string& path, bool make,
+               platform::HeldFolder& out) {
+  const platform::FileResult held = platform::holdFolderWithin(
+      root, path, make ? platform::OnTheWay::MadeReal : platform::OnTheWay::Found, out);
+  return held ? 0 : (held.code ? held.code : EIO);
 }
 
-int removeFile(const std::string& path, bool withCompanion) {
-  if (::unlink(path.c_str()) != 0) return errno;
-  if (!withCompanion) return 0;
-  const std::string companion = platform::appleDoublePath(path);
-  if (isAppleDoubleFile(companion)) ::unlink(companion.c_str());
+int removeFile(const platform::HeldFolder& folder, const std::string& name, bool withCompanion) {
+  if (const int err = platform::removeIn(folder, name)) return err;
+  if (withCompanion && isAppleDoubleFile(folder.through("._" + name)))
+    (void)platform::removeIn(folder, "._" + name);
   return 0;
 }
 
-int removeEmptyFolder(const std::string& path) {
-  return ::rmdir(path.c_str()) == 0 ? 0 : errno;
+int removeFile(const std::string& path, bool withCompanion) {
+  platform::HeldFolder folder;
+  if (const platform::FileResult held = platform::holdFolder(platform::parentPath(path), folder); !held)
+    return held.code ? held.code : EIO;
+  return removeFile(folder, platform::baseName(path), withCompanion);
+}
+
+int removeEmptyFolder(const platform::HeldFolder& folder, const std::string& name) {
+  return platform::removeIn(folder, name, true);
 }
 
 void unlock(const std::string& path) {
@@ -111,10 +122,16 @@ void unlock(const std::string& path) {
     (void)::chmod(path.c_str(), (st.st_mode & 07777) | want);
 }
 
+int renameEntry(const platform::HeldFolder& folder, const std::string& from, const std::string& to) {
+  const platform::FileResult r = platform::renameIn(folder, from, to);
+  return r.ok ? 0 : (r.code ? r.code : EIO);
+}
+
 int renameEntry(const std::string& folder, const std::string& from, const std::string& to) {
-  const platform::FileResult r =
-      platform::renameNoReplace(platform::joinPath(folder, from), platform::joinPath(folder, to));
-  return r.ok ? 0 : r.code;
+  platform::HeldFolder held;
+  if (const platform::FileResult r = platform::holdFolder(folder, held); !r)
+    return r.code ? r.code : EIO;
+  return renameEntry(held, from, to);
 }
 
 bool isSingleName(std::string_view name) {

@@ -49,15 +49,22 @@ using platform::isOwnTemporary;
 // Sets the modification time (whole seconds) and keeps the access time.
 int setModificationTime(const std::string& path, std::time_t when);
 
-// Creates one folder (mode 0755 less the umask). An existing folder is no
-// error; a symbolic link in its place is replaced (platform::makeRealFolder).
-int createFolder(const std::string& path);
+// Holds the folder at path of the tree below root (the output folder, the
+// backup folder), as platform::holdFolderWithin holds it: what the job
+// writes or deletes there stays in it. With make, missing folders are made
+// (mode 0755 less the umask) and a symbolic link in the place of one is
+// replaced; without, each must be there. errno, or 0.
+int holdWithin(const std::string& root, const std::string& path, bool make,
+               platform::HeldFolder& out);
 
-// Removes a file or a symbolic link (never its target), with its
+// Removes a file or a symbolic link (never its target) of folder, with its
 // AppleDouble companion.
+int removeFile(const platform::HeldFolder& folder, const std::string& name, bool companion = true);
+// The same for the item at path, in its folder as it is (a folder of the
+// program's own data, which may be a link).
 int removeFile(const std::string& path, bool companion = true);
-// Removes an empty folder.
-int removeEmptyFolder(const std::string& path);
+// Removes an empty folder of folder.
+int removeEmptyFolder(const platform::HeldFolder& folder, const std::string& name);
 // Gives the owner write permission on a real file or folder ("unlock"),
 // and a folder also read and search permission, so it can be emptied.
 void unlock(const std::string& path);
@@ -65,6 +72,7 @@ void unlock(const std::string& path);
 // Renames within one folder. Refuses (EEXIST) to replace another entry,
 // except one that differs from the new name only in letter case and is the
 // same entry (a case-only rename).
+int renameEntry(const platform::HeldFolder& folder, const std::string& from, const std::string& to);
 int renameEntry(const std::string& folder, const std::string& from, const std::string& to);
 
 // A name the job may delete below a folder it owns: not empty, not "." or

@@ -11,17 +11,17 @@
 #include <cerrno>
 #include <unordered_map>
 
-#include "app/FileKinds.h"
 #include "app/GlobalThings.h"
 #include "duplicate/DupFiles.h"
 #include "duplicate/DuplicateJob.h"
 #include "duplicate/EventLog.h"
+#include "platform/FileTimes.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/ResourceFork.h"
 #include "platform/TreeWalk.h"
+#include "processing/LeftForRun.h"
 #include "processing/RunPaths.h"
-#include "settings/ExclusionList.h"
 #include "text/Text.h"
 
 namespace trimora {
@@ -150,65 +150,23 @@ bool cannotBeRead(const std::string& path) {
 }
 
 // Temporary copies a killed job left in folder go, silently.
-void removeOwnTemporaries(const std::string& folder, const Listing& listing) {
+void removeOwnTemporaries(const platform::HeldFolder& folder, const Listing& listing) {
   for (const Entry& e : listing.entries)
-    if (e.isFile() && dup::isOwnTemporary(e.name)) (void)dup::removeFile(joinPath(folder, e.name));
+    if (e.isFile() && dup::isOwnTemporary(e.name)) (void)dup::removeFile(folder, e.name);
 }
 
 // Hidden by the name the item bears in the duplicate, as every test of a
 // name there.
 bool hiddenThere(const Entry& e) { return RunPaths::duplicateName(e.name).front() == '.'; }
 
-bool isImageWithOptimizationOff(std::string_view name, const Settings& s) {
-  return (!s.getBool("OptimizeJPEGimages") && FileKinds::isJPEGName(name)) ||
-         (!s.getBool("OptimizePNGimages") && FileKinds::isPNGName(name));
-}
-
 }  // namespace
-
-// A web file the optimize run will produce in the duplicate. Every other
-// file is kept there as an exact copy, so nothing is left for a run that
-// would never write it.
-bool DuplicateJob::optimizeRunWillWrite(const Entry& e, const std::string& srcPath) const {
-  // The run tests the name the file bears in the duplicate.
-  const std::string name = RunPaths::duplicateName(e.name);
-  if (hiddenThere(e)) return false;
-  if (!GlobalThings::ThisFileOK(name, settings_.getList("FileExtensions"))) return false;
-  // Excluded as the run excludes it: by its path below the web folder, with
-  // the names the duplicate gives.
-  if (ExclusionList::excludes(settings_,
-                              RunPaths::duplicateRelPath(RunPaths::relativeTo(srcPath, webPath_)),
-                              ExclusionList::ExcludedFor::Optimizing))
-    return false;
-  if (isImageWithOptimizationOff(name, settings_)) return false;
-  if (settings_.getBool("NotOptimizeSpecialFiles") &&
-      ((name.front() == '_' && !text::contains(name, ".jp")) || name.front() == '-'))
-    return false;
-  return true;
-}
-
-// A new copy gets the minute at which the walk of its folder began and the
-// copy's own second plus one: a date apart from its source's, so a date +
-// time run optimizes it.
-std::time_t DuplicateJob::shiftedDate(std::time_t sourceTime, std::tm& startMoment) const {
-  std::tm own{};
-  ::localtime_r(&sourceTime, &own);
-  startMoment.tm_sec = own.tm_sec + 1;
-  if (startMoment.tm_sec >= 60) {
-    startMoment.tm_sec = 0;
-    startMoment.tm_min += 1;
-  }
-  startMoment.tm_isdst = -1;
-  std::time_t when = std::mktime(&startMoment);
-  if (when == sourceTime) ++when;
-  return when;
-}
 
 // Deletes what stands in the duplicate where the web folder now holds an
 // item of another kind (a copy of a file that became a folder, or the
 // reverse), so the right item can take its place in the same run.
-bool DuplicateJob::removeInTheWay(const std::string& folder, const Entry& item,
+bool DuplicateJob::removeInTheWay(const platform::HeldFolder& held, const Entry& item,
                                   bool withCompanion) {
+  const std::string folder = held.path().substr(0, held.path().size() - 1);
   const std::string path = joinPath(folder, item.name);
   if (item.isFolder()) {
     if (!RemoveDuplicateWebFolder(path, false)) {
@@ -219,7 +177,7 @@ bool DuplicateJob::removeInTheWay(const std::string& folder, const Entry& item,
     entry("Deleted orphaned folder " + path + "/");
     return true;
   }
-  if (int err = dup::removeFile(path, withCompanion)) {
+  if (int err = dup::removeFile(held, item.name, withCompanion)) {
     entry("Could not delete orphaned file " + path + ": " + dup::errorText(err));
     return false;
   }
@@ -250,6 +208,10 @@ void DuplicateJob::unreadableSource(const std::string& path, int error) {
   itemsLeftOut_ = true;
   const bool isFolder = !path.empty() && path.back() == '/';
   const std::string item = isFolder ? path.substr(0, path.size() - 1) : path;
+  const std::string shown = dup::EventLog::webFolderShortForm(path, prefix_);
+  // Named and alerted by a copy before that the duplicate's mark still
+  // remembers: only tried again.
+  if (metBefore(copyFailure(error), shown)) return;
   if (unreadable_.count(item)) return;
   if (isFolder) {
     unreadableFolder(item, error);
@@ -259,7 +221,7 @@ void DuplicateJob::unreadableSource(const std::string& path, int error) {
   }
   if (sourceAlertShown_) return;
   sourceAlertShown_ = true;
-  alert(copyFailure(error), dup::EventLog::webFolderShortForm(path, prefix_));
+  alert(copyFailure(error), shown);
 }
 
 void DuplicateJob::notWritten(int error, const std::string& shown, const std::string& srcPath) {
@@ -318,6 +280,8 @@ void DuplicateJob::SynchronizeDupWebFolder() {
            std::to_string(passes));
   };
   Guard guard;
+  // Dates are compared as the duplicate's disk keeps them.
+  timePrecision_ = platform::timePrecision(outputPath_);
   TotalWebFolderItems_ = 0;
   if (guard.enterTop(webPath_)) CountItems(webPath_, TotalWebFolderItems_);
   measure(TotalWebFolderItems_);
@@ -385,7 +349,7 @@ void DuplicateJob::DuplicateWebFolder(const std::string& src, const std::string&
     copyLevel(src, dstParent, targetName, guard);
   } catch (...) {
     copyFailed_ = true;
-    alert(kAlertCopyUnexpected);
+    alertOnce(kAlertCopyUnexpected, src);
   }
 }
 
@@ -397,7 +361,9 @@ void DuplicateJob::copyLevel(const std::string& src, const std::string& dstParen
   auto failed = [&](int err, const std::string& path, const std::string& srcPath) {
     notWritten(err, dup::EventLog::duplicateShortForm(path, outputShort_), srcPath);
   };
-  if (int err = dup::createFolder(d)) return failed(err, d + "/", src + "/");
+  // Held within the output folder: every copy lands in it.
+  platform::HeldFolder held;
+  if (int err = dup::holdWithin(outputPath_, d, true, held)) return failed(err, d + "/", src + "/");
   // A folder of the web folder that cannot be read, or not wholly: what
   // could be listed is still copied.
   Listing source;
@@ -406,7 +372,7 @@ void DuplicateJob::copyLevel(const std::string& src, const std::string& dstParen
   // so one that cannot be read is left as it is, and still incomplete.
   Listing existing;
   if (int err = existing.load(d, false)) return failed(err, d + "/", src + "/");
-  removeOwnTemporaries(d, existing);
+  removeOwnTemporaries(held, existing);
   for (std::size_t i = 0; i < source.entries.size(); ++i) {
     const Entry& e = source.entries[i];
     if (stopped()) return;
@@ -422,7 +388,7 @@ void DuplicateJob::copyLevel(const std::string& src, const std::string& dstParen
       // later job could copy them either.
       if (!descend(guard, e, [&] { DuplicateWebFolder(srcPath, d, name, guard); })) {
         itemsLeftOut_ = true;
-        alert(kAlertCopyNesting);
+        alertOnce(kAlertCopyNesting, srcPath);
       }
       continue;
     }
@@ -432,10 +398,13 @@ void DuplicateJob::copyLevel(const std::string& src, const std::string& dstParen
       nameTaken(srcPath, d, e.name);
       continue;
     }
-    // Completing an interrupted copy: what is there was copied whole
-    // (copies are renamed into place) and may have been optimized since.
-    if (existing.holdsExactly(name)) continue;
-    if (int err = dup::copyFile(srcPath, d, name, e.companion)) {
+    // Completing an interrupted copy: a file there was copied whole (copies
+    // are renamed into place) and may have been optimized since; a link is
+    // no copy and gives way to one.
+    if (const auto there = existing.byName.find(name);
+        there != existing.byName.end() && !existing.entries[there->second].isLink())
+      continue;
+    if (int err = dup::copyFile(srcPath, held, name, e.companion)) {
       // A file that cannot be read is passed over; the files after it
       // still come.
       if (cannotBeRead(srcPath))
@@ -465,18 +434,24 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
   // never a folder below it that is named like the web folder.
   const bool top = dstParent == outputPath_;
   std::string dName = existingName;
+  // The folder, held within the output folder: what is copied, renamed
+  // and deleted there stays in it.
+  platform::HeldFolder held;
   if (dName.empty()) {
     dName = wantedName;
     if (top && settings_.getBool("CapDupWebFolderName")) dName = text::toUpperAscii(wantedName);
     const std::string d = joinPath(dstParent, dName);
-    if (int err = dup::createFolder(d)) {
+    if (int err = dup::holdWithin(outputPath_, d, true, held)) {
       entry("Could not create folder " + d + "/: " + dup::errorText(err));
       return;
     }
     entry("Created folder " + d + "/");
   } else if (considerCase && !top && dName != wantedName) {
     const std::string old = dName;
-    if (int err = dup::renameEntry(dstParent, old, wantedName)) {
+    platform::HeldFolder parent;
+    int err = dup::holdWithin(outputPath_, dstParent, false, parent);
+    if (!err) err = dup::renameEntry(parent, old, wantedName);
+    if (err) {
       entry("Could not rename folder '" + old + "' in " + dstParent + " to '" + wantedName +
             "': " + dup::errorText(err));
     } else {
@@ -485,6 +460,8 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
     }
   }
   const std::string d = joinPath(dstParent, dName);
+  if (!held.ok())
+    if (int err = dup::holdWithin(outputPath_, d, false, held)) return unreadableFolder(d, err);
 
   Listing source, dupl;
   if (int err = source.load(src, true, Listing::Side::Web)) return unreadableFolder(src, err);
@@ -506,7 +483,7 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
       }
       const Entry* c = dupl.match(name, source);
       if (c && !c->isFolder()) {
-        if (!removeInTheWay(d, *c, companionGoesWith(*c, source, paths_.CopyHiddenFiles)))
+        if (!removeInTheWay(held, *c, companionGoesWith(*c, source, paths_.CopyHiddenFiles)))
           continue;
         c = nullptr;
       }
@@ -525,14 +502,14 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
     const Entry* c = dupl.match(name, source);
     if (c && c->isLink()) {
       // Nothing in the duplicate is a link; one found there is in the way.
-      if (dup::removeFile(joinPath(d, c->name)) == 0) c = nullptr;
+      if (dup::removeFile(held, c->name) == 0) c = nullptr;
     }
     if (c && !c->isFile()) {
-      if (!removeInTheWay(d, *c, companionGoesWith(*c, source, paths_.CopyHiddenFiles)))
+      if (!removeInTheWay(held, *c, companionGoesWith(*c, source, paths_.CopyHiddenFiles)))
         continue;
       c = nullptr;
     }
-    const bool datesDiffer = c && c->modified != e.modified;
+    const bool datesDiffer = c && !platform::sameTime(c->modified, e.modified, timePrecision_);
     const bool caseDiffers = c && !datesDiffer && considerCase && c->name != name;
     const std::string copyPath = joinPath(d, name);
     // The old copy takes the file's own name before anything is written
@@ -542,13 +519,16 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
     // old copy that keeps its name (the rename failed) is left for the
     // clean-up, which deletes it only where it is a file of its own.
     auto takeOwnName = [&] {
-      if (!c || c->name == name || dup::renameEntry(d, c->name, name) != 0) return;
+      if (!c || c->name == name || dup::renameEntry(held, c->name, name) != 0) return;
       if (companionGoesWith(*c, source, paths_.CopyHiddenFiles))
-        (void)dup::renameEntry(d, platform::appleDoublePath(c->name),
+        (void)dup::renameEntry(held, platform::appleDoublePath(c->name),
                                platform::appleDoublePath(name));
     };
 
-    if (optimizeRunWillWrite(e, srcPath)) {
+    // Whether the run writes it, by its path below the web folder with the
+    // names the duplicate gives, as the run names it.
+    if (LeftForRun::optimizeRunWillWrite(
+            settings_, RunPaths::duplicateRelPath(RunPaths::relativeTo(srcPath, webPath_)))) {
       if (c && !caseDiffers) {
         if (datesDiffer) {
           // The old copy stays until the run replaces it, under the file's
@@ -562,8 +542,8 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
       // Missing, or only the letter case differs: copied under the file's
       // own name, dated apart so that the optimize run picks it up.
       takeOwnName();
-      if (int err = dup::copyFile(srcPath, d, name, e.companion,
-                                  shiftedDate(e.modified, startMoment))) {
+      if (int err = dup::copyFile(srcPath, held, name, e.companion,
+                                  LeftForRun::shiftedDate(e.modified, startMoment, timePrecision_))) {
         notCopied(srcPath, err);
         continue;
       }
@@ -576,7 +556,7 @@ void DuplicateJob::UpdateDuplicateWebFolderContents(const std::string& src,
     if (c && !datesDiffer && !caseDiffers) continue;
     const bool replacing = c != nullptr;
     takeOwnName();
-    if (int err = dup::copyFile(srcPath, d, name, e.companion)) {
+    if (int err = dup::copyFile(srcPath, held, name, e.companion)) {
       entry((replacing ? "Could not replace file " : "Could not add file ") + copyPath + ": " +
             dup::errorText(err));
       continue;
@@ -610,6 +590,10 @@ void DuplicateJob::cleanupPass(const std::string& dupFolder, const std::string& 
     if (int err = web.load(webFolder, false, Listing::Side::Web))
       return unreadableFolder(webFolder, err);
   dupl.load(dupFolder, false);
+  // Held within the output folder: nothing is deleted where a link leads.
+  platform::HeldFolder held;
+  if (int err = dup::holdWithin(outputPath_, dupFolder, false, held))
+    return unreadableFolder(dupFolder, err);
   const bool copiesHidden = paths_.CopyHiddenFiles;
   bool unlocked = false;
   auto unlockOnce = [&] {
@@ -623,7 +607,7 @@ void DuplicateJob::cleanupPass(const std::string& dupFolder, const std::string& 
     unlockOnce();
     const std::string path = joinPath(dupFolder, e.name);
     const bool alias = w && w->isLink();
-    const int err = dup::removeEmptyFolder(path);
+    const int err = dup::removeEmptyFolder(held, e.name);
     if (err == 0) {
       ++result_.itemsDeleted;
       entry((alias ? "Deleted folder alias " : "Deleted orphaned folder ") + path + "/");
@@ -641,7 +625,7 @@ void DuplicateJob::cleanupPass(const std::string& dupFolder, const std::string& 
     const std::string path = joinPath(dupFolder, e.name);
     const bool silent = (e.hidden() && !copiesHidden) || dup::isOwnTemporary(e.name);
     const bool alias = w && w->isLink();
-    if (int err = dup::removeFile(path, companionGoesWith(e, web, copiesHidden))) {
+    if (int err = dup::removeFile(held, e.name, companionGoesWith(e, web, copiesHidden))) {
       if (!silent)
         entry((alias ? "Could not delete file alias " : "Could not delete orphaned file ") + path +
               ": " + dup::errorText(err));
@@ -678,10 +662,10 @@ bool DuplicateJob::walkItems(const std::string& folder, std::string_view tooDeep
     visit(item);
     return item.canEnter ? platform::WalkStep::Enter : platform::WalkStep::Next;
   };
-  walk.unreadable = [&](const std::string&, const std::string&, const std::string& why) {
+  walk.unreadable = [&](const std::string& at, const std::string&, const std::string& why) {
     if (why != platform::kTooDeep) return;
     tooDeep = true;
-    if (!tooDeepAlert.empty()) alert(tooDeepAlert);
+    if (!tooDeepAlert.empty()) alertOnce(tooDeepAlert, at);
   };
   platform::walkTree(folder, "", walk);
   return !tooDeep;
@@ -756,7 +740,7 @@ void DuplicateJob::CreateBackupFolder(const std::string& src, const std::string&
   try {
     backupLevel(src, dstParent, targetName, guard);
   } catch (...) {
-    alert(kAlertBackupUnexpected);
+    alertOnce(kAlertBackupUnexpected, src);
   }
 }
 
@@ -766,8 +750,12 @@ void DuplicateJob::backupLevel(const std::string& src, const std::string& dstPar
   // Named in the alert from "Trimora Backup" on.
   const std::string shown = platform::kBackupFolderName + d.substr(backupFolder().size());
   auto failed = [&](int err, const std::string& what) { notWritten(err, what); };
-  if (Entry there; dup::statEntry(d, there) && !there.isFolder()) (void)dup::removeFile(d);
-  if (int err = dup::createFolder(d)) return failed(err, shown + "/");
+  // Held within the backup folder: what is copied and pruned stays in it.
+  platform::HeldFolder held;
+  if (Entry there; dup::statEntry(d, there) && !there.isFolder() && !there.isLink())
+    if (platform::HeldFolder parent; dup::holdWithin(backupFolder(), dstParent, false, parent) == 0)
+      (void)dup::removeFile(parent, targetName);
+  if (int err = dup::holdWithin(backupFolder(), d, true, held)) return failed(err, shown + "/");
   Listing source, copy;
   // A folder of the web folder that cannot be read, or not wholly, keeps
   // every reference copy it has.
@@ -793,7 +781,7 @@ void DuplicateJob::backupLevel(const std::string& src, const std::string& dstPar
       if (c.isFolder())
         (void)platform::removeTree(path);
       else
-        (void)dup::removeFile(path, c.companion);
+        (void)dup::removeFile(held, c.name, c.companion);
       pruned = true;
     }
   }
@@ -808,7 +796,7 @@ void DuplicateJob::backupLevel(const std::string& src, const std::string& dstPar
     if (name.empty()) continue;
     if (e.isFolder()) {
       if (!descend(guard, e, [&] { CreateBackupFolder(joinPath(src, e.name), d, name, guard); }))
-        alert(kAlertNesting);
+        alertOnce(kAlertNesting, joinPath(src, e.name));
       continue;
     }
     if (!wanted(e)) continue;
@@ -816,7 +804,7 @@ void DuplicateJob::backupLevel(const std::string& src, const std::string& dstPar
         there != copy.byName.end() && copy.entries[there->second].isFile())
       continue;
     const std::string srcPath = joinPath(src, e.name);
-    if (int err = dup::copyFile(srcPath, d, name, e.companion, 0, platform::WhenThere::Keep)) {
+    if (int err = dup::copyFile(srcPath, held, name, e.companion, 0, platform::WhenThere::Keep)) {
       // The rest of the folder still gets its reference copies.
       if (cannotBeRead(srcPath))
         unreadableSource(srcPath, err);

@@ -1,5 +1,6 @@
 #include "duplicate/DuplicateJob.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 
@@ -27,6 +28,49 @@ std::string unfinishedMark(const std::string& outputPath, const std::string& web
 }
 constexpr std::string_view kMarkCopying = "This duplicate web folder was not completed.\n";
 constexpr std::string_view kMarkDeleting = "This duplicate web folder was not all deleted.\n";
+// The lines after the first: what did not arrive, one a line, and what was
+// alerted, after this. A line holds any byte: a backslash is written as
+// two, a line end as a backslash and "n" (or "r").
+constexpr std::string_view kMarkAlerted = "Alerted: ";
+
+std::string markLine(std::string_view item) {
+  std::string out;
+  out.reserve(item.size() + 1);
+  for (const char c : item) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else out.push_back(c);
+  }
+  out.push_back('\n');
+  return out;
+}
+
+// A line of the mark as it was written; a backslash before anything else
+// stays as it is, as in a mark of an earlier version, which wrote the
+// names as they were.
+std::string fromMarkLine(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char next = i + 1 < line.size() ? line[i + 1] : '\0';
+    if (line[i] == '\\' && (next == '\\' || next == 'n' || next == 'r')) {
+      out.push_back(next == 'n' ? '\n' : next == 'r' ? '\r' : '\\');
+      ++i;
+    } else {
+      out.push_back(line[i]);
+    }
+  }
+  return out;
+}
+
+// The key by which the mark remembers an alert: its text and its item.
+std::string alertKey(std::string_view text, std::string_view item) {
+  std::string key(text);
+  key.push_back('\n');
+  key.append(item);
+  return key;
+}
 
 }  // namespace
 
@@ -210,6 +254,7 @@ void DuplicateJob::duplicateJob() {
     result_.dupReady = true;
     return;
   }
+  readMark();
   if (!existing.empty() && left == Unfinished::Deleting) {
     // A refresh ended while it deleted the old duplicate: finish it.
     status("Deleting your duplicate web folder");
@@ -230,7 +275,8 @@ void DuplicateJob::duplicateJob() {
   status("Duplicating your entire web folder - please wait");
   const bool copied = copyWebFolder(existing.empty() ? dupTopName() : existing);
   capitalizeDuplicate();
-  if (const std::string backup = backupFolder(); !backup.empty()) {
+  if (const std::string backup = backupFolder();
+      !backup.empty() && !holdsAWebFolder(platform::joinPath(backup, dupTopName()))) {
     CountedWebFolderItems_ = 0;
     measure(TotalWebFolderItems_);
     if (platform::makeDirectories(backup, 0700)) {
@@ -266,7 +312,12 @@ void DuplicateJob::removeJob() {
   // The removed web folder's reference copies go with it.
   if (const std::string backup = backupFolder(); !backup.empty()) {
     const std::string copy = platform::findChildCaseFree(backup, RunPaths::duplicateName(name));
-    if (!copy.empty()) removeChild(backup, copy);
+    if (!copy.empty() && holdsAWebFolder(platform::joinPath(backup, copy)))
+      alert("The backup copy of the web folder " + name + " was not deleted.",
+            "The folder " + platform::joinPath(backup, copy) +
+                " is a web folder, or holds or lies inside one.");
+    else if (!copy.empty())
+      removeChild(backup, copy);
   }
 }
 
@@ -426,9 +477,7 @@ void DuplicateJob::capitalizeDuplicate() {
 // clears the mark, so a later job completes it; true when it ran to its end
 // without a failed copy.
 bool DuplicateJob::copyWebFolder(const std::string& targetName) {
-  const std::vector<std::string> before = notWrittenBefore();
-  notWrittenBefore_ = {before.begin(), before.end()};
-  markNotWritten(before);
+  markNotWritten(notWrittenBefore_, alertedBefore_);
   copyFailed_ = false;
   notWritten_.clear();
   Guard guard;
@@ -437,43 +486,71 @@ bool DuplicateJob::copyWebFolder(const std::string& targetName) {
 }
 
 void DuplicateJob::settleNotWritten() {
-  if (!notWritten_.empty() && unfinished() == Unfinished::Copying) {
-    // The mark keeps what did not arrive; a stopped copy keeps what it had
-    // not met yet too.
-    std::vector<std::string> items;
-    for (const auto& failure : notWritten_) items.push_back(failure.first);
-    if (stopped()) items.insert(items.end(), notWrittenBefore_.begin(), notWrittenBefore_.end());
-    markNotWritten(items);
+  if ((!notWritten_.empty() || !alertedNow_.empty()) && unfinished() == Unfinished::Copying) {
+    // The mark keeps what did not arrive and what was alerted; a stopped
+    // copy keeps what it had not met yet too.
+    std::set<std::string> items, alerted = alertedNow_;
+    for (const auto& failure : notWritten_) items.insert(failure.first);
+    if (stopped()) {
+      items.insert(notWrittenBefore_.begin(), notWrittenBefore_.end());
+      alerted.insert(alertedBefore_.begin(), alertedBefore_.end());
+    }
+    markNotWritten(items, alerted);
   }
   alertNotWritten();
 }
 
-void DuplicateJob::markNotWritten(const std::vector<std::string>& items) {
+void DuplicateJob::markNotWritten(const std::set<std::string>& items,
+                                  const std::set<std::string>& alerted) {
   std::string mark(kMarkCopying);
-  std::set<std::string> named;
-  for (const std::string& item : items)
-    if (named.insert(item).second) mark += item + "\n";
+  for (const std::string& item : items) mark += markLine(item);
+  for (const std::string& key : alerted) mark += std::string(kMarkAlerted) + markLine(key);
   (void)platform::writeFileAtomic(incompleteMark(), mark);
 }
 
-// What the mark of an unfinished copy says did not arrive.
-std::vector<std::string> DuplicateJob::notWrittenBefore() const {
+void DuplicateJob::readMark() {
+  notWrittenBefore_.clear();
+  alertedBefore_.clear();
   std::string text;
-  std::vector<std::string> out;
-  if (!platform::readFile(incompleteMark(), text) || text.rfind(kMarkCopying, 0) != 0) return out;
+  if (!platform::readFile(incompleteMark(), text) || text.rfind(kMarkCopying, 0) != 0) return;
   for (std::size_t start = kMarkCopying.size(); start < text.size();) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    if (end > start) out.push_back(text.substr(start, end - start));
+    const std::string_view line = std::string_view(text).substr(start, end - start);
+    if (line.rfind(kMarkAlerted, 0) == 0)
+      alertedBefore_.insert(fromMarkLine(line.substr(kMarkAlerted.size())));
+    else if (!line.empty())
+      notWrittenBefore_.insert(fromMarkLine(line));
     start = end + 1;
   }
-  return out;
+}
+
+bool DuplicateJob::metBefore(std::string_view text, const std::string& item) {
+  std::string key = alertKey(text, withoutSlash(item));
+  const bool before = alertedBefore_.count(key) != 0;
+  alertedNow_.insert(std::move(key));
+  return before;
+}
+
+void DuplicateJob::alertOnce(std::string_view text, const std::string& item) {
+  if (!metBefore(text, item)) alert(text);
+}
+
+bool DuplicateJob::holdsAWebFolder(const std::string& folder) const {
+  auto meets = [&](const std::string& web) {
+    return !web.empty() &&
+           (platform::isSameOrInside(folder, web) || platform::isSameOrInside(web, folder));
+  };
+  return meets(paths_.thisWebFolderPath) ||
+         std::any_of(paths_.webFolderPaths.begin(), paths_.webFolderPaths.end(), meets);
 }
 
 bool DuplicateJob::removeChild(const std::string& parent, const std::string& name) {
   if (!dup::isSingleName(name)) return false;
   if (parent != outputPath_ && parent != backupFolder()) return false;
   const std::string path = platform::joinPath(parent, name);
+  // Whatever its name, a web folder is never the program's to delete.
+  if (holdsAWebFolder(path)) return false;
   dup::Entry e;
   if (!dup::statEntry(path, e)) return true;
   if (!e.isFolder()) {

@@ -31,6 +31,7 @@
 #include "app/Dialogs.h"
 #include "app/RunObserver.h"
 #include "platform/CaseFreeLookup.h"
+#include "platform/Files.h"
 #include "platform/TreeWalk.h"
 #include "settings/Settings.h"
 
@@ -50,6 +51,10 @@ struct DuplicateJobPaths {
   std::string RerozovarOutputPath;
   std::string delWebFolderName;   // Remove: the removed web folder's name
   std::string dataFolder;  // holds "Trimora Backup"; "" for none
+  // The web folders that nothing of the job may delete or write into (the
+  // menu's folders, a removed one's too): a folder of the backup that is or
+  // holds one of them, or lies inside one, is left alone.
+  std::vector<std::string> webFolderPaths;
   bool CopyHiddenFiles = false;
   int FunctionIndex = 0;
   int webFolderMenuRows = 1;
@@ -202,8 +207,15 @@ class DuplicateJob {
   void startLog(std::string_view jobWord);
   void entry(std::string line);
   void alert(std::string_view text, std::string_view explanation = {});
+  // An alert of the copy about item, shown unless a copy before this one
+  // showed it and the duplicate's mark still remembers that (metBefore).
+  void alertOnce(std::string_view text, const std::string& item);
+  // Notes that the copy met (and alerts or names) text about item; true
+  // when an earlier copy that left the duplicate unfinished met it too.
+  bool metBefore(std::string_view text, const std::string& item);
   bool removeChild(const std::string& parent, const std::string& name);
-  bool removeInTheWay(const std::string& folder, const dup::Entry& item, bool withCompanion);
+  bool removeInTheWay(const platform::HeldFolder& folder, const dup::Entry& item,
+                      bool withCompanion);
   // The walk of a whole tree below folder for the walks that need no
   // counterpart: visit sees every item but the files' companions; the walk
   // ends at a stop request and alerts a folder nested too deeply.
@@ -228,6 +240,10 @@ class DuplicateJob {
   void setUnfinished(Unfinished state);
   Unfinished unfinished() const;
   std::string backupFolder() const;
+  // Whether folder (in the backup) and a web folder of the job lie inside
+  // each other, their links resolved: then the job neither builds nor
+  // deletes anything there.
+  bool holdsAWebFolder(const std::string& folder) const;
   void capitalizeDuplicate();
   bool copyWebFolder(const std::string& targetName);  // true when complete
   // A copy (or a folder) that the copy of the web folder or the backup
@@ -237,15 +253,17 @@ class DuplicateJob {
   // incomplete duplicate, so that a later job that meets it again tries
   // again without naming it once more.
   void notWritten(int error, const std::string& shown, const std::string& srcPath = {});
-  // After the copies: the mark keeps what did not arrive, and one alert
-  // names what did not arrive this time and had not the last time.
+  // After the copies: the mark keeps what did not arrive and what was
+  // alerted, and one alert names what did not arrive this time and had not
+  // the last time.
   void settleNotWritten();
   void alertNotWritten();
-  std::vector<std::string> notWrittenBefore() const;
-  // Marks the duplicate unfinished, with what did not arrive.
-  void markNotWritten(const std::vector<std::string>& items);
-  bool optimizeRunWillWrite(const dup::Entry& e, const std::string& srcPath) const;
-  std::time_t shiftedDate(std::time_t sourceTime, std::tm& startMoment) const;
+  // What the mark of an unfinished copy remembers: what did not arrive,
+  // and what an earlier copy alerted.
+  void readMark();
+  // Marks the duplicate unfinished, with what did not arrive and what was
+  // alerted.
+  void markNotWritten(const std::set<std::string>& items, const std::set<std::string>& alerted);
 
   const DuplicateMode mode_;
   const Settings settings_;
@@ -268,12 +286,17 @@ class DuplicateJob {
   bool headed_ = false;  // the job's header is in the log
   bool writeToEventLog_ = false;
   bool needsOptimizing_ = false;
+  int timePrecision_ = 1;  // seconds the duplicate's disk keeps times to
   bool copyFailed_ = false;        // the duplicate could not be written as it should
   // What the copy could not write (from "Rerozovar Output" on, a folder
   // ending "/"), with the error, in walk order; what an earlier job could
   // not write, as its mark says.
   std::vector<std::pair<std::string, int>> notWritten_;
   std::set<std::string> notWrittenBefore_;
+  // What this copy alerted (or would have, had an earlier one not), and
+  // what the mark says earlier copies alerted: each an alert's text and
+  // its item.
+  std::set<std::string> alertedNow_, alertedBefore_;
   bool sourceAlertShown_ = false;  // an unreadable item of the web folder was alerted
   bool itemsLeftOut_ = false;      // items of the web folder that no copy can take
   long progressMax_ = 0;

@@ -1,6 +1,7 @@
 #include "editor/EditorSave.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,39 @@ std::pair<std::string, std::size_t> characterAt(std::string_view text, std::size
   for (std::size_t i = 0; i < offset && i < text.size(); ++i)
     if (text[i] == '\n') ++line;
   return {std::string(text.substr(offset, end - offset)), line};
+}
+
+}  // namespace
+
+OnDisk onDiskOf(std::string_view bytes) {
+  return {.known = true, .size = bytes.size(), .digest = std::hash<std::string_view>{}(bytes)};
+}
+
+namespace {
+
+// Whether the file at path no longer holds the bytes the editor read; a
+// file that cannot be read counts as changed.
+bool changedMeanwhile(const std::string& path, const OnDisk& read) {
+  if (!read.known) return false;
+  std::string bytes;
+  if (!platform::readFile(path, bytes)) return true;
+  const OnDisk now = onDiskOf(bytes);
+  return now.size != read.size || now.digest != read.digest;
+}
+
+// Asks before the edited file, changed elsewhere, is written over.
+bool overwriteChangedFile(Dialogs& dialogs, const std::string& path) {
+  bool noThird = false;
+  const bool gone = !platform::exists(path);
+  return ConfirmModule::Confirm(
+      dialogs, noThird,
+      "The file \"" + platform::baseName(path) + "\" was " +
+          (gone ? "moved or deleted" : "changed") + " by another program since it was opened.",
+      gone ? "If you save, the file is made again with the text of the editor."
+           : "If you save, the changes made there are lost. Cancel, close the editor without "
+             "saving and open the file again to see them.",
+      "Save Anyway", "Cancel", static_cast<int>(DialogIcon::Caution), SafeChoice::Cancel,
+      ReturnGives::Cancel);
 }
 
 }  // namespace
@@ -124,6 +158,7 @@ platform::FileResult loadPage(const std::string& path, LoadedPage& out) {
   out.form.charset = std::move(page.charset);
   out.form.declared = std::move(page.declared);
   out.form.marked = page.text.starts_with(text::kUtf8ByteOrderMark);
+  out.form.read = onDiskOf(bytes);
   out.form.lineEnd = lineEndOf(page.text);
   out.text = text::normalizeLineEnds(page.text, "\n");
   out.form.mixed = endsOtherwise(page.text, out.form.lineEnd) ? std::move(page.text) : std::string();
@@ -247,12 +282,19 @@ SaveResult SaveChanges(const SaveRequest& request, Dialogs& dialogs, bool& extra
       break;
   }
 
+  const bool editedFile = target == request.f2;
+  if (editedFile && changedMeanwhile(target, request.form.read) &&
+      !overwriteChangedFile(dialogs, target)) {
+    result.outcome = SaveOutcome::Cancelled;
+    return result;
+  }
   if (platform::FileResult r = platform::overwriteFile(target, *encoded.bytes, rules); !r) {
     notSaved(dialogs, r.error);
     return result;
   }
   result.outcome = SaveOutcome::Saved;
   result.written = platform::canonicalPath(target);
+  if (editedFile) result.edited = onDiskOf(*encoded.bytes);
   return result;
 }
 

@@ -26,6 +26,15 @@ namespace trimora::editor {
 // folder, or an optimized copy in the Rerozovar Output folder.
 enum class EditedFileKind { Original, Duplicate, Optimized };
 
+// The bytes of a file as the editor read or wrote them, to see at the
+// save whether another program has changed the file meanwhile.
+struct OnDisk {
+  bool known = false;
+  std::size_t size = 0;
+  std::size_t digest = 0;
+};
+OnDisk onDiskOf(std::string_view bytes);
+
 // How the page was stored, to store it the same way.
 struct PageForm {
   std::string charset = "UTF-8";  // the set it was read in
@@ -36,6 +45,8 @@ struct PageForm {
   std::string mixed;
   // The page began with a byte-order mark, which the edit field drops.
   bool marked = false;
+  // The file as it was read (or last saved).
+  OnDisk read;
 };
 
 struct LoadedPage {
@@ -92,6 +103,8 @@ struct SaveRequest {
 struct SaveResult {
   SaveOutcome outcome = SaveOutcome::Failed;
   std::string written;  // the file written, when Saved
+  // The edited file as the save left it, when it wrote that file.
+  OnDisk edited;
   // A character the page's set cannot hold: its offset in textLf.
   std::size_t unfitAt = std::string_view::npos;
 };
@@ -102,7 +115,9 @@ struct SaveResult {
 // folder's own file is overwritten directly, whether to go on; then writes.
 // A file of the duplicate or the output folder is written only inside the
 // output folder, the web folder's counterpart of a duplicate only inside
-// the web folder, wherever their links lead. A text the user has not
+// the web folder, wherever their links lead. The edited file, changed or
+// removed by another program since it was read, is written over only when
+// the user says so (Return cancels). A text the user has not
 // changed is not written where it was read from (no question is asked
 // about that file); a duplicate's text still goes to the web folder's file
 // when the user says so. Every failure is reported through dialogs.

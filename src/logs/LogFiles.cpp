@@ -14,14 +14,14 @@
 namespace trimora::logs {
 
 platform::FileResult saveCurrentLog(const std::string& path, std::string_view currentLog) {
-  return platform::overwriteFile(path, text::normalizeLineEnds(currentLog, "\n"), {.missingOk = true, .within = {}});
+  return platform::saveChosenFile(path, text::normalizeLineEnds(currentLog, "\n"));
 }
 
 platform::FileResult copyHistoryLog(const std::string& historyLog, const std::string& copy) {
   std::string bytes;
   platform::FileResult r = platform::readFile(historyLog, bytes);
   if (!r) return r;
-  return platform::overwriteFile(copy, bytes, {.missingOk = true, .within = {}});
+  return platform::saveChosenFile(copy, bytes);
 }
 
 platform::FileResult clearHistoryLog(const std::string& historyLog) {

@@ -59,13 +59,14 @@ std::string duplicateNamed(const RowFileInput& in, std::string_view name) {
 }
 
 // The copy in the duplicate of the file at rel below the web folder named
-// name: in the folder of the duplicate that stands for its folder, as the
-// runs write it (a folder renamed in letter case keeps the duplicate's).
+// name: the one that stands for it, in the folder that stands for its
+// folder, as the runs find it (a folder or a file renamed in letter case
+// may keep the duplicate's).
 std::string copyOf(const RowFileInput& in, std::string_view name, std::string_view rel) {
   const std::string top = duplicateNamed(in, name);
   if (top.empty()) return {};
   const DuplicateTree::MirroredFolders folders(webFolderNamed(in, name), top);
-  return inDuplicate(top, &folders, rel);
+  return counterpartIn(top, &folders, rel);
 }
 
 }  // namespace

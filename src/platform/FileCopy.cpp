@@ -64,15 +64,16 @@ void copyUserAttributes(int in, int out) {
   }
 }
 
-// Copies one regular file to dstPath through a temporary sibling.
-int copyOne(const std::string& src, const std::string& dstPath, std::time_t modified,
-            WhenThere whenThere) {
+// Copies one regular file into dst as name through a temporary file of
+// the program's own there.
+int copyOne(const std::string& src, const HeldFolder& dst, const std::string& name,
+            std::time_t modified, WhenThere whenThere) {
   int in = -1;
   struct stat st;
   if (const FileResult opened = openForReading(src, in, st, false); !opened)
     return opened.code ? opened.code : EINVAL;
   std::string tmp;
-  int out = openTemporaryBeside(dstPath, tmp);
+  int out = openTemporaryIn(dst, tmp);
   if (out < 0) {
     int err = errno;
     ::close(in);
@@ -90,27 +91,43 @@ int copyOne(const std::string& src, const std::string& dstPath, std::time_t modi
   ::close(in);
   if (err == 0) {
     if (whenThere == WhenThere::Replace) {
-      if (::rename(tmp.c_str(), dstPath.c_str()) != 0) err = errno;
-    } else if (const FileResult r = renameNoReplace(tmp, dstPath); !r && r.code != EEXIST) {
+      if (const FileResult r = replaceIn(dst, tmp, name); !r) err = r.code ? r.code : EIO;
+    } else if (const FileResult r = renameIn(dst, tmp, name); !r && r.code != EEXIST) {
       err = r.code ? r.code : EIO;
     } else if (!r) {
-      ::unlink(tmp.c_str());  // something took the place meanwhile: it stays
+      (void)removeIn(dst, tmp);  // something took the place meanwhile: it stays
     }
   }
-  if (err != 0) ::unlink(tmp.c_str());
+  if (err != 0) {
+    (void)removeIn(dst, tmp);
+  } else {
+    // A file system that dates a file anew as it takes its name (one in
+    // user space may) is given the copy's dates once more, both of them:
+    // such a one may take a time left out for now.
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (modified != 0) times[1] = {modified, 0};
+    (void)::utimensat(dst.fd(), name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  }
   return err;
 }
 
 }  // namespace
 
-int copyFile(const std::string& src, const std::string& dstFolder, const std::string& name,
+int copyFile(const std::string& src, const HeldFolder& dst, const std::string& name,
              bool withCompanion, std::time_t modified, WhenThere whenThere) {
-  const std::string dst = joinPath(dstFolder, name);
-  int err = copyOne(src, dst, modified, whenThere);
+  if (!dst.ok()) return EBADF;
+  int err = copyOne(src, dst, name, modified, whenThere);
   if (err != 0 || !withCompanion) return err;
   const std::string companion = appleDoublePath(src);
-  if (isAppleDoubleFile(companion)) (void)copyOne(companion, appleDoublePath(dst), 0, whenThere);
+  if (isAppleDoubleFile(companion)) (void)copyOne(companion, dst, "._" + name, 0, whenThere);
   return 0;
+}
+
+int copyFile(const std::string& src, const std::string& dstFolder, const std::string& name,
+             bool withCompanion, std::time_t modified, WhenThere whenThere) {
+  HeldFolder dst;
+  if (const FileResult held = holdFolder(dstFolder, dst); !held) return held.code ? held.code : EIO;
+  return copyFile(src, dst, name, withCompanion, modified, whenThere);
 }
 
 }  // namespace trimora::platform

@@ -19,10 +19,16 @@ enum class WhenThere {
   Keep,     // what is there stays and the copy is dropped (no error)
 };
 
-// Copies the file src into dstFolder under name.
+// Copies the file src into the held folder dst under name; a link there is
+// replaced, never written through (as writeFileIn writes).
 // companion false: the caller knows src has no AppleDouble companion.
 // modified not 0: the copy bears that modification time instead of src's,
 // set before it takes its place.
+int copyFile(const std::string& src, const HeldFolder& dst, const std::string& name,
+             bool companion = true, std::time_t modified = 0,
+             WhenThere whenThere = WhenThere::Replace);
+// The same into the folder at dstFolder, its links followed (a folder of
+// the program's own data, which may be a link).
 int copyFile(const std::string& src, const std::string& dstFolder, const std::string& name,
              bool companion = true, std::time_t modified = 0,
              WhenThere whenThere = WhenThere::Replace);

@@ -15,6 +15,7 @@
 #include "platform/FileCopy.h"
 #include "platform/Files.h"
 #include "platform/TreeWalk.h"
+#include "processing/LeftForRun.h"
 #include "processing/RunPaths.h"
 #include "settings/Settings.h"
 #include "text/Text.h"
@@ -94,25 +95,32 @@ class Known {
   std::unordered_map<std::string, std::set<std::string>> inSource_;
 };
 
-// The child folder of dest for a source folder named name (standingFor),
-// renamed to name with considerCase, or made when there is none (a link of
-// that name is replaced). "" when none could be made.
-std::string childFolder(const std::string& dest, const std::string& name, bool considerCase,
+// The child folder of dest (a folder of the duplicate below output) for a
+// source folder named name (standingFor), renamed to name with
+// considerCase, or made when there is none (a link of that name is
+// replaced). Both happen in dest held within output, never through a
+// link. "" when none could be made.
+std::string childFolder(const std::string& output, const std::string& dest,
+                        const std::string& name, bool considerCase,
                         const platform::WalkItem& source, Known& known) {
   const std::string exact = dest + name;
   const std::string there = standingFor(
       dest, name, [&]() -> const platform::CaseFreeIndex& { return known.foldersIn(dest); },
       known.sourceNames(source));
   if (there == name) return exact + "/";
+  if (!there.empty() && !considerCase) return dest + there + "/";
+  platform::HeldFolder held;
+  if (!platform::holdFolderWithin(output, dest, platform::OnTheWay::Found, held))
+    return there.empty() ? std::string() : dest + there + "/";
   if (!there.empty()) {
-    if (!considerCase) return dest + there + "/";
-    if (std::rename((dest + there).c_str(), exact.c_str()) == 0) {
+    if (platform::renameIn(held, there, name)) {
       known.renamed(dest, there, name);
       return exact + "/";
     }
     return dest + there + "/";
   }
-  if (platform::makeRealFolder(exact)) {
+  platform::HeldFolder made;
+  if (platform::holdChild(held, name, platform::OnTheWay::MadeReal, made)) {
     known.made(dest, name);
     return exact + "/";
   }
@@ -130,7 +138,8 @@ std::string mirror(const std::string& webFolder, const std::string& outputPath,
                    std::string_view webFolderName, const MirrorOptions& options,
                    std::stop_token stop, std::shared_ptr<const DuplicateFolders>* folders,
                    const std::function<void(const WalkItem&, const std::string& name,
-                                            const std::string& counterpart)>& file) {
+                                            const std::string& counterpart,
+                                            const std::string& relFolder)>& file) {
   const std::string source = RunPaths::asFolder(webFolder);
   const std::string output = RunPaths::asFolder(outputPath);
   if (!platform::isDirectory(source) || !platform::isDirectory(output)) return {};
@@ -157,7 +166,9 @@ std::string mirror(const std::string& webFolder, const std::string& outputPath,
   std::shared_ptr<MirroredFolders> record;
   if (folders) *folders = record = std::make_shared<MirroredFolders>(source, top);
   platform::TreeWalk walk;
-  walk.detail = platform::ListDetail::Kinds;  // kinds are all that is asked
+  // Kinds are all that is asked, but for the dates of the files a copy
+  // of missing files dates apart.
+  walk.detail = file ? platform::ListDetail::Full : platform::ListDetail::Kinds;
   RunPaths::WalkDuplicateNames names;
   Known known;
   // The web folder's folders walked, by their paths below it in the
@@ -168,21 +179,19 @@ std::string mirror(const std::string& webFolder, const std::string& outputPath,
     if (!item.entry.isFolder()) {
       if (file) {
         const std::string name = names.of(item);
-        if (!name.empty()) file(item, name, item.along);
+        if (!name.empty()) file(item, name, item.along, relOf[item.folder]);
       }
       return WalkStep::Next;
     }
     if (!item.canEnter) return WalkStep::Next;
     const std::string name = names.of(item);
     if (name.empty()) return WalkStep::Next;
-    counterpart = childFolder(item.along, name, options.considerCase, item, known);
+    counterpart = childFolder(output, item.along, name, options.considerCase, item, known);
     // A folder that cannot be made: the function writing there reports it.
     if (counterpart.empty()) return WalkStep::Next;
-    if (record) {
-      const std::string rel = relOf[item.folder] + name + "/";
-      record->found(rel, counterpart);
-      relOf.emplace(item.path() + "/", rel);
-    }
+    const std::string rel = relOf[item.folder] + name + "/";
+    if (record) record->found(rel, counterpart);
+    relOf.emplace(item.path() + "/", rel);
     return WalkStep::Enter;
   };
   platform::walkTree(source, top, walk);
@@ -246,6 +255,43 @@ std::string MirroredFolders::folderOf(std::string_view relFolder) const {
   return at;
 }
 
+const MirroredFolders::Names& MirroredFolders::namesIn(const std::string& relFolder,
+                                                       const std::string& folder) const {
+  {
+    std::shared_lock lock(mutex_);
+    if (const auto it = names_.find(relFolder); it != names_.end()) return it->second;
+  }
+  Names names;
+  std::vector<std::string> files;
+  for (const platform::FolderEntry& e : platform::listFolder(folder, platform::ListDetail::Kinds).entries)
+    if (!e.isFolder()) files.push_back(e.name);
+  names.duplicate.assign(files);
+  if (!webFolder_.empty())
+    for (const platform::FolderEntry& e :
+         platform::listFolder(webFolder_ + relFolder, platform::ListDetail::Kinds).entries)
+      names.web.insert(RunPaths::duplicateName(e.name));
+  std::unique_lock lock(mutex_);
+  // Entries stay where they are as others are added.
+  return names_.try_emplace(relFolder, std::move(names)).first->second;
+}
+
+std::string MirroredFolders::itemOf(std::string_view relPath) const {
+  const std::size_t slash = relPath.rfind('/');
+  const std::string relFolder(slash == std::string_view::npos ? std::string_view()
+                                                               : relPath.substr(0, slash + 1));
+  const std::string name(relPath.substr(slash == std::string_view::npos ? 0 : slash + 1));
+  const std::string folder = folderOf(relFolder);
+  struct stat st {};
+  if (name.empty() || ::lstat((folder + name).c_str(), &st) == 0) return folder + name;
+  const Names& names = namesIn(relFolder, folder);
+  const std::string* other = names.duplicate.findFor(
+      name, [&](const std::string& n) { return n == name || names.web.count(n) != 0; });
+  // Read once: what was renamed or deleted since is no longer there.
+  if (other && ::lstat((folder + *other).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    return folder + *other;
+  return folder + name;
+}
+
 std::string UpdateDupWebFolderDirectory(const std::string& webFolder,
                                         const std::string& outputPath,
                                         std::string_view webFolderName,
@@ -256,14 +302,37 @@ std::string UpdateDupWebFolderDirectory(const std::string& webFolder,
 
 long UpdateDuplicateWFContents(const std::string& webFolder, const std::string& outputPath,
                                std::string_view webFolderName, const MirrorOptions& options,
+                               const Settings& settings, int timePrecision,
                                std::stop_token stop) {
   long copied = 0;
-  mirror(webFolder, outputPath, webFolderName, options, stop, nullptr,
-         [&](const WalkItem& item, const std::string& name, const std::string& counterpart) {
+  const std::time_t now = std::time(nullptr);
+  std::tm startMoment{};
+  ::localtime_r(&now, &startMoment);
+  const std::string output = RunPaths::asFolder(outputPath);
+  // The counterpart folder of the files met last, held within the output
+  // folder: the copies land there whatever is put in its place.
+  platform::HeldFolder held;
+  // Which copy stands for each file, as every run and job finds it: one
+  // under another letter case of its name counts.
+  std::shared_ptr<const DuplicateFolders> folders;
+  mirror(webFolder, outputPath, webFolderName, options, stop, &folders,
+         [&](const WalkItem& item, const std::string& name, const std::string& counterpart,
+             const std::string& relFolder) {
            // Visible files only: no link, no hidden file, no companion.
            if (!item.entry.isFile() || name.front() == '.') return;
-           if (platform::exists(counterpart + name)) return;
-           if (platform::copyFile(item.path(), counterpart, name, true, 0,
+           if (struct stat st {}; ::lstat(folders->itemOf(relFolder + name).c_str(), &st) == 0)
+             return;
+           if (held.path() != counterpart &&
+               !platform::holdFolderWithin(output, counterpart, platform::OnTheWay::Found, held))
+             return;
+           // A copy the optimize run is to produce is dated apart from its
+           // source, as the synchronize job dates it, so that a Date + Time
+           // run takes it; every other copy keeps its source's date.
+           const std::time_t dated =
+               LeftForRun::optimizeRunWillWrite(settings, relFolder + name)
+                   ? LeftForRun::shiftedDate(item.entry.modified, startMoment, timePrecision)
+                   : 0;
+           if (platform::copyFile(item.path(), held, name, true, dated,
                                   platform::WhenThere::Keep) == 0)
              ++copied;
          });
@@ -283,13 +352,13 @@ void CreateTempFolder(const std::string& webFolder, const std::string& backupFol
     MessageModule::Message(dialogs, kUnexpectedMirrorError, "", "", 0);
   };
   bool madeFailedShown = false;
-  // The folders below its top are the program's own: a link there is
-  // replaced, never followed.
-  auto made = [&](const std::string& folder, bool below) {
-    if (!below && platform::isDirectory(folder)) return true;
+  // The folders of the backup folder are the program's own: each is made
+  // within it, and a link on the way is replaced, never followed.
+  const std::string root = RunPaths::asFolder(platform::parentPath(backupFolder));
+  auto made = [&](const std::string& folder, bool) {
+    platform::HeldFolder held;
     const platform::FileResult r =
-        below ? platform::makeRealFolder(folder.substr(0, folder.size() - 1))
-              : platform::makeDirectories(folder);
+        platform::holdFolderWithin(root, folder, platform::OnTheWay::MadeReal, held);
     if (r) return true;
     if (!madeFailedShown)
       MessageModule::Message(dialogs,

@@ -10,7 +10,10 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <set>
 #include <unordered_map>
+
+#include "platform/CaseFreeLookup.h"
 
 #include "app/RunPlaces.h"
 
@@ -28,7 +31,7 @@ struct MirrorOptions {
 // As the settings ConsiderCase and CapDupWebFolderName say.
 MirrorOptions mirrorOptions(const Settings& settings);
 
-// The duplicate's folders for the web folder's folders. The folder of the
+// The duplicate's items for the web folder's items. The folder of the
 // duplicate that stands for a folder of the web folder is the one of its
 // name; where there is none, one that differs from it in letter case only
 // (the duplicate keeps its own letter case where case is not considered,
@@ -37,19 +40,30 @@ MirrorOptions mirrorOptions(const Settings& settings);
 // in the duplicate stand for nothing. The mirror decides so for every
 // folder it meets and records it here; a folder it did not meet (made
 // since, or of a web folder not mirrored yet) is looked up the same way
-// once and kept.
+// once and kept. A file is looked up the same way in its folder
+// (itemOf), each folder's names read once.
 class MirroredFolders : public DuplicateFolders {
  public:
   // webFolder: the web folder itself; top: its duplicate ("/" at the end).
   MirroredFolders(std::string webFolder, std::string top);
   std::string folderOf(std::string_view relFolder) const override;
+  std::string itemOf(std::string_view relPath) const override;
   // The mirror's answer for the folder at relFolder.
   void found(const std::string& relFolder, const std::string& folder);
 
  private:
+  // What one folder holds: the duplicate's names of all but folders, and
+  // the names the web folder's items get in the duplicate.
+  struct Names {
+    platform::CaseFreeIndex duplicate;
+    std::set<std::string> web;
+  };
+  const Names& namesIn(const std::string& relFolder, const std::string& folder) const;
+
   std::string webFolder_, top_;
   mutable std::shared_mutex mutex_;
   mutable std::unordered_map<std::string, std::string> folders_;  // relFolder -> its folder
+  mutable std::unordered_map<std::string, Names> names_;          // relFolder -> its names
 };
 
 // Makes the duplicate's folder tree match the web folder's: missing folders
@@ -69,11 +83,15 @@ std::string UpdateDupWebFolderDirectory(const std::string& webFolder,
 // Copies into the duplicate every visible file of the web folder that it
 // lacks (no hidden file, no link; any kind of file, whatever the extension
 // list and the exclusions say), mirroring the folders on the way as
-// UpdateDupWebFolderDirectory does. What the duplicate holds stays as it
-// is, also a file written there while the copy goes on. Ends early on a
-// stop request. Returns the number of files copied.
+// UpdateDupWebFolderDirectory does. A copy of a file that an optimize run
+// writes (LeftForRun, as settings say) is left for the run, dated apart
+// from its source on a disk that keeps times to timePrecision seconds;
+// every other copy keeps its source's date. What the duplicate holds stays
+// as it is, also a file written there while the copy goes on. Ends early
+// on a stop request. Returns the number of files copied.
 long UpdateDuplicateWFContents(const std::string& webFolder, const std::string& outputPath,
                                std::string_view webFolderName, const MirrorOptions& options,
+                               const Settings& settings, int timePrecision,
                                std::stop_token stop = {});
 
 // The web folder's folder tree inside backupFolder (its folder for this web

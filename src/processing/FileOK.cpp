@@ -4,6 +4,7 @@
 
 #include "app/FileKinds.h"
 #include "app/GlobalThings.h"
+#include "platform/FileTimes.h"
 #include "platform/Files.h"
 #include "processing/RunPaths.h"
 #include "text/Text.h"
@@ -37,8 +38,15 @@ int sinceDateNumber(const std::string& field) {
 
 namespace {
 
-std::string counterpartOf(const std::string& relPath, const Eligibility& rules) {
+// Where the file's copy would be written (its folder tells whether the
+// counterpart is located)...
+std::string placeOf(const std::string& relPath, const Eligibility& rules) {
   return inDuplicate(rules.duplicatePath, rules.duplicateFolders.get(), relPath);
+}
+
+// ... and the copy the duplicate holds of it now.
+std::string counterpartOf(const std::string& relPath, const Eligibility& rules) {
+  return counterpartIn(rules.duplicatePath, rules.duplicateFolders.get(), relPath);
 }
 
 // The decision on what is known of the file: whether its counterpart's
@@ -79,9 +87,14 @@ bool decide(const std::string& path, const std::string& relPath, const Eligibili
     if (!((rules.smartHandlingOn || rules.isDupSmartHandling) && !rules.selectAFile)) return true;
     struct stat other {};
     const std::string counterpart = counterpartOf(relPath, rules);
-    if (stat(counterpart.c_str(), &other) != 0 || !S_ISREG(other.st_mode)) return false;
-    // Whole seconds: a difference below one second does not count.
-    return entry->modified != other.st_mtim.tv_sec;
+    if (::lstat(counterpart.c_str(), &other) != 0) return false;
+    // A link in the copy's place is no copy of the file, whatever it leads
+    // to: the file is handled and its copy takes the link's place.
+    if (S_ISLNK(other.st_mode)) return true;
+    if (!S_ISREG(other.st_mode)) return false;
+    // Whole seconds, as the duplicate's disk keeps them: a difference
+    // below that does not count.
+    return !platform::sameTime(entry->modified, other.st_mtim.tv_sec, rules.timePrecision);
   }
   if (!(rules.smartHandlingOn && !rules.selectAFile)) return true;
   std::tm modified{};
@@ -102,8 +115,7 @@ bool counterpartFolderExists(const std::string& counterpart) {
 
 bool OptimizeModule::FileOK(const std::string& path, const std::string& relPath,
                             const Eligibility& rules) {
-  return decide(path, relPath, rules, counterpartFolderExists(counterpartOf(relPath, rules)),
-                nullptr);
+  return decide(path, relPath, rules, counterpartFolderExists(placeOf(relPath, rules)), nullptr);
 }
 
 bool OptimizeModule::FileOK(const std::string& path, const std::string& relPath,
@@ -117,7 +129,7 @@ bool needsModified(const Eligibility& rules) {
 }
 
 bool CounterpartFolders::exist(const Eligibility& rules, const std::string& relPath) {
-  const std::string counterpart = counterpartOf(relPath, rules);
+  const std::string counterpart = placeOf(relPath, rules);
   if (counterpart.empty()) return false;
   const std::string folder = platform::parentPath(counterpart);
   if (folder != folder_ || folder_.empty()) {

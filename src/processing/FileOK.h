@@ -29,6 +29,7 @@ struct Eligibility {
   // which of its folders stands for each of the web folder's (RunPlaces)
   std::shared_ptr<const DuplicateFolders> duplicateFolders;
   std::time_t now = 0;               // 0: the clock at each call
+  int timePrecision = 1;             // the duplicate's disk keeps times to it (RunPlaces)
 };
 
 namespace OptimizeModule {

@@ -37,7 +37,8 @@ void OptimizeCall::bringInMissingFiles(RunContext& run, std::stop_token stop,
   observer.fileLabel("");
   observer.progress(0, 0);
   DuplicateTree::UpdateDuplicateWFContents(at.canonicalWebFolder, at.outputPath, at.webFolderName,
-                                           DuplicateTree::mirrorOptions(run.settings()), stop);
+                                           DuplicateTree::mirrorOptions(run.settings()),
+                                           run.settings(), at.timePrecision, stop);
   if (!stop.stop_requested()) missingBroughtIn_ = at.canonicalWebFolder;
 }
 

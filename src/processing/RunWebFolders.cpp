@@ -1,7 +1,9 @@
 #include "processing/RunWebFolders.h"
 
+#include <algorithm>
 #include <memory>
 
+#include "platform/FileTimes.h"
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
 #include "platform/Folders.h"
@@ -37,6 +39,7 @@ bool RunWebFolders::duplicateReady() {
         "", "", 2);
     return false;
   }
+  run_.places().timePrecision = platform::timePrecision(canonOutput_);
   // Output inside the site (or the site inside the output) would make the
   // duplicate a part of what it copies.
   if (platform::isSameOrInsideAsWritten(canonOutput_, p.canonicalWebFolder) ||
@@ -77,6 +80,17 @@ void RunWebFolders::setWebFolder(const std::string& path) {
   p.backupFolder = p.backupRoot.empty() || p.webFolderName.empty()
                        ? std::string()
                        : p.backupRoot + RunPaths::duplicateName(p.webFolderName) + "/";
+  // A backup folder that is a web folder, or holds or lies inside one, is
+  // not written: the run then keeps no reference copies.
+  auto meets = [&](const std::string& web) {
+    return !web.empty() && (platform::isSameOrInside(p.backupFolder, web) ||
+                            platform::isSameOrInside(web, p.backupFolder));
+  };
+  if (!p.backupFolder.empty() &&
+      (meets(p.webFolderPath) ||
+       std::any_of(run_.in.webFolders.begin(), run_.in.webFolders.end(),
+                   [&](const WebFolderEntry& w) { return meets(w.path); })))
+    p.backupFolder.clear();
 }
 
 // Mirrors the web folder's tree into its duplicate, which gives the
@@ -98,6 +112,7 @@ bool RunWebFolders::mirrorDuplicate() {
       in.dateCheck ? in.dateCheck : sinceDateNumber(settings.getText("RealDateField"));
   rules_.duplicatePath = p.duplicatePath;
   rules_.duplicateFolders = p.duplicateFolders;
+  rules_.timePrecision = p.timePrecision;
   return !p.duplicatePath.empty();
 }
 

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/Dialogs.h"
@@ -19,8 +19,6 @@
 #include "app/FileKinds.h"
 
 namespace trimora::OptimizeModule {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -58,30 +56,55 @@ platform::FileResult copyFile(const std::string& from, const std::string& to,
   return platform::writeFileWithin(root, to, data, found);
 }
 
-// What stands at the output file's place now.
+// The folder the output file goes in, held within the output folder from
+// the first look at it on (platform::holdFolderWithin): everything the page
+// optimizer writes there lands in that folder, whatever is put in its
+// place meanwhile; where it lies outside the output folder, or a link
+// stands on its way, nothing is written.
+class OutputPlace {
+ public:
+  OutputPlace(const std::string& root, const std::string& path, platform::FoldersWithin* found)
+      : root_(root), path_(path), name_(platform::baseName(path)), found_(found) {}
+  // The folder, made when missing with make; nullptr (and why()) when it
+  // cannot be had.
+  const platform::HeldFolder* folder(bool make) {
+    if (!folder_.ok() && (make || !tried_)) {
+      tried_ = !make;
+      held_ = platform::holdFolderWithin(
+          root_, platform::parentPath(path_),
+          make ? platform::OnTheWay::MadeMissing : platform::OnTheWay::Found, folder_, found_);
+    }
+    return folder_.ok() ? &folder_ : nullptr;
+  }
+  const platform::FileResult& why() const { return held_; }
+  const std::string& name() const { return name_; }
+  // The output file's path through the held folder, for what takes a path.
+  std::string through() const { return folder_.through(name_); }
+  std::string through(std::string_view name) const { return folder_.through(name); }
+  platform::FoldersWithin* found() const { return found_; }
+
+ private:
+  std::string root_, path_, name_;
+  platform::FoldersWithin* found_;
+  platform::HeldFolder folder_;
+  platform::FileResult held_;
+  bool tried_ = false;
+};
+
+// What stands at the output file's place now. A link there (to whatever)
+// is replaced by the output file, never written through.
 enum class AtOutput { Nothing, File, InTheWay };
-AtOutput whatIsAt(const std::string& path) {
+AtOutput whatIsAt(OutputPlace& place) {
+  const platform::HeldFolder* folder = place.folder(false);
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return AtOutput::Nothing;
-  if (S_ISREG(st.st_mode)) return AtOutput::File;
-  // A link to a file is replaced by the output file.
-  return S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)
-             ? AtOutput::File
-             : AtOutput::InTheWay;
+  if (!folder || !platform::entryIn(*folder, place.name(), st)) return AtOutput::Nothing;
+  return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? AtOutput::File : AtOutput::InTheWay;
 }
 
 long long fileSize(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
-}
-
-void setDates(const std::string& path, std::time_t modified) {
-  if (modified == 0) return;
-  struct timespec times[2];
-  times[0].tv_sec = modified;
-  times[0].tv_nsec = 0;
-  times[1] = times[0];
-  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size)
+                                                                  : 0;
 }
 
 void markFailed(PageJob& job, const std::string& why) {
@@ -93,11 +116,25 @@ void markFailed(PageJob& job, const platform::FileResult& r) {
   job.diskFull = job.diskFull || r.diskFull();
 }
 
-void copyUnchanged(PageJob& job, const std::string& root) {
-  if (platform::FileResult r = copyFile(job.sourceFile, job.OptFile, root,
-                                        job.run.where().foldersWithin.get());
-      !r)
-    markFailed(job, r);
+platform::WriteIn writeInto(const OutputPlace& place) {
+  platform::WriteIn how;
+  how.oneAtATime = place.found() ? &place.found()->changes() : nullptr;
+  how.keepIfSame = true;
+  return how;
+}
+
+// Writes data as the output file, in its held folder.
+platform::FileResult writeOutput(OutputPlace& place, std::string_view data) {
+  const platform::HeldFolder* folder = place.folder(true);
+  if (!folder) return place.why();
+  return platform::writeFileIn(*folder, place.name(), data, writeInto(place));
+}
+
+void copyUnchanged(PageJob& job, OutputPlace& place) {
+  std::string data;
+  platform::FileResult r = platform::readFile(job.sourceFile, data);
+  if (r) r = writeOutput(place, data);
+  if (!r) markFailed(job, r);
 }
 
 // Nothing more can be written: the run stops before its next file, with a
@@ -115,23 +152,25 @@ void stopForFullDisk(PageJob& job) {
 }
 
 // The image optimizer writes source's optimized form into a temporary
-// file beside the output (part, its path), which then replaces the output,
-// so a failed or interrupted write never leaves half an image. False when
-// it wrote nothing usable.
-bool optimizeImageToPart(PageJob& job, const std::string& source, std::string& part) {
+// file of the output's held folder (part, its name there), which then
+// replaces the output, so a failed or interrupted write never leaves half
+// an image. False when it wrote nothing usable.
+bool optimizeImageToPart(PageJob& job, OutputPlace& place, const std::string& source,
+                         std::string& part) {
   const CodeTools& tools = job.run.tools;
-  if (!tools.OptimizeJPEG_PNG) return false;
+  const platform::HeldFolder* folder = place.folder(false);
+  if (!tools.OptimizeJPEG_PNG || !folder) return false;
   std::string tmp;
-  const int reserved = platform::openTemporaryBeside(job.OptFile, tmp, 0644);
+  const int reserved = platform::openTemporaryIn(*folder, tmp, 0644);
   if (reserved < 0) return false;
   ::close(reserved);
   std::string note;
-  const bool written = tools.OptimizeJPEG_PNG(source, tmp, note, job.run.threads, job.stop);
+  const bool written =
+      tools.OptimizeJPEG_PNG(source, place.through(tmp), note, job.run.threads, job.stop);
   if (written) job.imageNote = std::move(note);
   // The name was taken empty: an image tool that wrote nothing left it so.
-  if (!written || fileSize(tmp) == 0) {
-    std::error_code ec;
-    fs::remove(tmp, ec);
+  if (!written || fileSize(place.through(tmp)) == 0) {
+    (void)platform::removeIn(*folder, tmp);
     return false;
   }
   part = std::move(tmp);
@@ -139,19 +178,17 @@ bool optimizeImageToPart(PageJob& job, const std::string& source, std::string& p
 }
 
 // The part file replaces the output.
-bool placePart(PageJob& job, const std::string& part) {
-  std::error_code ec;
-  fs::rename(part, job.OptFile, ec);
-  if (ec) {
-    fs::remove(part, ec);
-    return false;
-  }
-  return true;
+bool placePart(OutputPlace& place, const std::string& part) {
+  const platform::HeldFolder* folder = place.folder(false);
+  if (!folder) return false;
+  if (platform::replaceIn(*folder, part, place.name())) return true;
+  (void)platform::removeIn(*folder, part);
+  return false;
 }
 
-bool optimizeImageInto(PageJob& job, const std::string& source) {
+bool optimizeImageInto(PageJob& job, OutputPlace& place, const std::string& source) {
   std::string part;
-  return optimizeImageToPart(job, source, part) && placePart(job, part);
+  return optimizeImageToPart(job, place, source, part) && placePart(place, part);
 }
 
 // Whether the image is handed to the image optimizer: its kind is
@@ -177,34 +214,35 @@ void showImageStatus(PageJob& job) {
 // turn then only places it. A part file never placed goes again.
 class ImageAhead {
  public:
-  explicit ImageAhead(PageJob& job) : job_(job) {}
+  ImageAhead(PageJob& job, OutputPlace* place) : job_(job), place_(place) {}
   ~ImageAhead() {
     if (part_.empty()) return;
-    std::error_code ec;
-    fs::remove(part_, ec);
+    if (const platform::HeldFolder* folder = place_->folder(false))
+      (void)platform::removeIn(*folder, part_);
   }
   void prepare() {
-    if (job_.OptFile.empty() || !optimizesImage(job_) || whatIsAt(job_.OptFile) != AtOutput::File) return;
+    if (!place_ || !optimizesImage(job_) || whatIsAt(*place_) != AtOutput::File) return;
     showImageStatus(job_);
-    optimizeImageToPart(job_, job_.sourceFile, part_);
+    optimizeImageToPart(job_, *place_, job_.sourceFile, part_);
     tried_ = true;
   }
   // Whether the image was optimized ahead; written: its part file now
   // stands at the output.
   bool tried(bool& written) {
     if (!tried_) return false;
-    written = !part_.empty() && placePart(job_, part_);
+    written = !part_.empty() && placePart(*place_, part_);
     part_.clear();
     return true;
   }
 
  private:
   PageJob& job_;
+  OutputPlace* place_;
   bool tried_ = false;
   std::string part_;  // the image optimized ahead, not placed yet
 };
 
-void imageBranch(PageJob& job, const std::string& root, ImageAhead& ahead) {
+void imageBranch(PageJob& job, OutputPlace& place, ImageAhead& ahead) {
   const Settings& s = job.settings;
   job.observer.status("");
   const bool png = FileKinds::isPNGName(job.PageName);
@@ -216,15 +254,15 @@ void imageBranch(PageJob& job, const std::string& root, ImageAhead& ahead) {
   if (anyOn) {
     if ((png && !job.keepPNG) || (job.isJPEG && !job.keepJPEG)) showImageStatus(job);
     if (optimizesImage(job)) {
-      if (!ahead.tried(written)) written = optimizeImageInto(job, job.sourceFile);
+      if (!ahead.tried(written)) written = optimizeImageInto(job, place, job.sourceFile);
       if (written && png && s.getBool("ConvertPNG") && job.run.tools.PNGHasMask) {
-        const std::optional<bool> mask = job.run.tools.PNGHasMask(job.OptFile);
-        if (mask && !*mask) optimizeImageInto(job, job.OptFile);
+        const std::optional<bool> mask = job.run.tools.PNGHasMask(place.through());
+        if (mask && !*mask) optimizeImageInto(job, place, place.through());
       }
     }
   }
-  if (!written) copyUnchanged(job, root);
-  job.lengthAfter = jpegAt100 ? job.lengthBefore : fileSize(job.OptFile);
+  if (!written) copyUnchanged(job, place);
+  job.lengthAfter = jpegAt100 ? job.lengthBefore : fileSize(place.through());
 }
 
 }  // namespace
@@ -242,7 +280,11 @@ bool CheckReferenceCopy(PageJob& job) {
   const std::string rel = relativeOutputPath(job);
   if (!isSafeRelative(rel)) return false;
   const std::string ref = at.backupFolder + rel;
-  if (platform::isRegularFile(ref) && fileSize(ref) == job.sourceSize) return true;
+  // A link in the backup is no reference copy: the file is handled, and
+  // its reference copy takes the link's place.
+  struct stat st {};
+  if (::lstat(ref.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == job.sourceSize)
+    return true;
   job.referenceCopy = ref;
   return false;
 }
@@ -270,7 +312,9 @@ void WriteOutputFile(PageJob& job) {
   const std::string& folder = ofWebFolder ? at.duplicatePath : out;
   const bool placed = !out.empty() && !folder.empty() && isSafeRelative(rel);
   job.OptFile = !placed ? std::string() : ofWebFolder ? at.inDuplicate(rel) : folder + rel;
-  ImageAhead ahead(job);
+  std::optional<OutputPlace> place;
+  if (placed) place.emplace(out, job.OptFile, at.foldersWithin.get());
+  ImageAhead ahead(job, placed ? &*place : nullptr);
   if (job.run.writeTurn) {
     ahead.prepare();
     // A file handled ahead of its turn writes nothing and logs nothing
@@ -282,49 +326,52 @@ void WriteOutputFile(PageJob& job) {
   } else {
     if (!job.isImage) job.UseMacCode = DeclaresMacCode(job.text);
     job.observer.fileLabel(job.PageName);
-    platform::FoldersWithin* found = at.foldersWithin.get();
-    const AtOutput before = whatIsAt(job.OptFile);
+    // The copy that stands for the file under another letter case of its
+    // name is the one written over.
+    if (const platform::HeldFolder* folder = place->folder(false); folder && ofWebFolder)
+      at.takeOwnNameIn(*folder, rel);
+    const AtOutput before = whatIsAt(*place);
     if (before == AtOutput::InTheWay) {
       markFailed(job, "a folder or other item of that name is in the way");
+    } else if (!place->folder(true)) {
+      markFailed(job, place->why());
     } else {
-      // Where no output file stands yet, it has no extended attributes.
-      platform::stripResourceFork(job.OptFile, nullptr, before != AtOutput::Nothing);
-      bool written = false;  // a file is known to be at OptFile
+      // Where no output file stands yet, it has no extended attributes;
+      // a link's are not the output's.
+      struct stat there {};
+      const bool plain = platform::entryIn(*place->folder(false), place->name(), there) &&
+                         S_ISREG(there.st_mode);
+      platform::stripResourceFork(place->through(), nullptr, plain);
       if (job.sourceUnread) {
         // A text route that never read its file (its kind was decided apart
         // from how it was read) has nothing to write: writing that would
         // empty the copy of a file that holds something. The copy is the
         // file as it is, and the row says what went wrong.
-        copyUnchanged(job, out);
-        written = !job.writeFailed;
+        copyUnchanged(job, *place);
         markFailed(job, std::string(kUnreadPage));
       } else if (!job.isImage) {
-        if (platform::FileResult r = platform::writeFileWithin(out, job.OptFile, job.text, found);
-            !r) {
+        if (platform::FileResult r = writeOutput(*place, job.text); !r) {
           markFailed(job, r);
           // Keep the duplicate complete: try the file as it was read.
-          if (job.text != job.untouchedText)
-            platform::writeFileWithin(out, job.OptFile, job.untouchedText, found);
-        } else {
-          written = true;
+          if (job.text != job.untouchedText) writeOutput(*place, job.untouchedText);
         }
-      } else if (platform::FileResult f = platform::makeFolderWithin(out, job.OptFile, found); !f) {
-        markFailed(job, f);
       } else {
         if (before == AtOutput::Nothing && job.run.bringInMissingFiles) {
           job.run.bringInMissingFiles(job.observer);
           job.observer.fileLabel(job.PageName);
         }
-        imageBranch(job, out, ahead);
+        imageBranch(job, *place, ahead);
       }
-      if (written || platform::isRegularFile(job.OptFile)) {
-        setDates(job.OptFile, job.sourceModificationDate);
+      if (platform::entryIn(*place->folder(false), place->name(), there) && S_ISREG(there.st_mode)) {
+        if (job.sourceModificationDate != 0)
+          (void)platform::setTimesIn(*place->folder(false), place->name(),
+                                     job.sourceModificationDate, true);
         // Creator codes do not exist here; the setting is kept for its file.
         if (job.settings.getBool("LabelColor")) {
           job.observer.status("Applying color label");
           const int index = static_cast<int>(job.settings.getInt("LabelColorList"));
-          if (platform::labelSupported(platform::parentPath(job.OptFile)))
-            platform::setFileLabel(job.OptFile, index);
+          if (platform::labelSupported(place->through(".")))
+            platform::setFileLabel(place->through(), index);
         }
       }
     }

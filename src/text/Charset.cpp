@@ -21,17 +21,81 @@ bool isPlainName(std::string_view name) {
   return true;
 }
 
-// IANA names that iconv spells otherwise.
-std::string iconvName(std::string_view name) {
-  if (equalsCI(name, "x-mac-roman") || equalsCI(name, "macroman")) return "MACINTOSH";
-  return std::string(name);
-}
-
 // Opening and closing a converter loads and unloads the module of its set,
 // through the system's dynamic loader; pages are read on several threads at
 // once, and the loader's own locking is out of the thread checker's sight,
 // so the converters are opened and closed one at a time.
 std::mutex converterModules;
+
+// The labels a page may declare and the set a browser reads it in: the
+// legacy names stand for the wider sets that took their place (a page
+// declared "shift_jis" or "iso-8859-1" is read as its Windows form, one
+// declared "gb2312" as GBK), and that is the set it is read and written in.
+struct Label {
+  std::string_view label, encoding;
+};
+constexpr Label kLabels[] = {
+    {"unicode-1-1-utf-8", "UTF-8"}, {"unicode11utf8", "UTF-8"}, {"unicode20utf8", "UTF-8"},
+    {"x-unicode20utf8", "UTF-8"},
+    {"iso-8859-1", "windows-1252"}, {"iso8859-1", "windows-1252"}, {"iso88591", "windows-1252"},
+    {"iso_8859-1", "windows-1252"}, {"iso_8859-1:1987", "windows-1252"}, {"latin1", "windows-1252"},
+    {"l1", "windows-1252"}, {"cp819", "windows-1252"}, {"ibm819", "windows-1252"},
+    {"csisolatin1", "windows-1252"}, {"iso-ir-100", "windows-1252"}, {"us-ascii", "windows-1252"},
+    {"ascii", "windows-1252"}, {"ansi_x3.4-1968", "windows-1252"}, {"cp1252", "windows-1252"},
+    {"x-cp1252", "windows-1252"},
+    {"iso-8859-9", "windows-1254"}, {"iso8859-9", "windows-1254"}, {"iso88599", "windows-1254"},
+    {"iso_8859-9", "windows-1254"}, {"iso_8859-9:1989", "windows-1254"}, {"latin5", "windows-1254"},
+    {"l5", "windows-1254"}, {"csisolatin5", "windows-1254"}, {"iso-ir-148", "windows-1254"},
+    {"cp1254", "windows-1254"}, {"x-cp1254", "windows-1254"},
+    {"iso-8859-11", "windows-874"}, {"iso8859-11", "windows-874"}, {"iso885911", "windows-874"},
+    {"tis-620", "windows-874"}, {"dos-874", "windows-874"},
+    {"iso-8859-8-i", "ISO-8859-8"}, {"csiso88598i", "ISO-8859-8"}, {"logical", "ISO-8859-8"},
+    {"shift_jis", "Shift_JIS"}, {"shift-jis", "Shift_JIS"}, {"sjis", "Shift_JIS"},
+    {"x-sjis", "Shift_JIS"}, {"ms_kanji", "Shift_JIS"}, {"ms932", "Shift_JIS"},
+    {"csshiftjis", "Shift_JIS"}, {"windows-31j", "Shift_JIS"},
+    {"gb2312", "GBK"}, {"gb_2312", "GBK"}, {"gb_2312-80", "GBK"}, {"csgb2312", "GBK"},
+    {"csiso58gb231280", "GBK"}, {"iso-ir-58", "GBK"}, {"chinese", "GBK"}, {"x-gbk", "GBK"},
+    {"gbk", "GBK"}, {"cp936", "GBK"}, {"windows-936", "GBK"},
+    {"euc-kr", "EUC-KR"}, {"cseuckr", "EUC-KR"}, {"ks_c_5601-1987", "EUC-KR"},
+    {"ks_c_5601-1989", "EUC-KR"}, {"ksc5601", "EUC-KR"}, {"ksc_5601", "EUC-KR"},
+    {"csksc56011987", "EUC-KR"}, {"iso-ir-149", "EUC-KR"}, {"korean", "EUC-KR"},
+    {"windows-949", "EUC-KR"},
+    {"big5", "Big5"}, {"big5-hkscs", "Big5"}, {"cn-big5", "Big5"}, {"csbig5", "Big5"},
+    {"x-x-big5", "Big5"},
+    {"x-mac-roman", "macintosh"}, {"macroman", "macintosh"}, {"mac", "macintosh"},
+    {"csmacintosh", "macintosh"},
+};
+
+// The encoding a label stands for; the label itself when it is none of those.
+std::string_view encodingOf(std::string_view label) {
+  for (const Label& l : kLabels)
+    if (equalsCI(label, l.label)) return l.encoding;
+  return label;
+}
+
+bool isWindows1252(std::string_view label) { return equalsCI(encodingOf(label), "windows-1252"); }
+
+// The name iconv knows the set by. Big5 in its Hong Kong form, as browsers
+// read it, where this system's iconv has that form.
+std::string iconvName(std::string_view name) {
+  const std::string_view encoding = encodingOf(name);
+  if (equalsCI(encoding, "Shift_JIS")) return "CP932";
+  if (equalsCI(encoding, "GBK")) return "GB18030";
+  if (equalsCI(encoding, "EUC-KR")) return "CP949";
+  if (equalsCI(encoding, "windows-874")) return "CP874";
+  if (equalsCI(encoding, "Big5")) {
+    static const bool hongKong = [] {
+      std::lock_guard lock(converterModules);
+      const iconv_t cd = iconv_open("UTF-8", "BIG5-HKSCS");
+      if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+      iconv_close(cd);
+      return true;
+    }();
+    return hongKong ? "BIG5-HKSCS" : "BIG5";
+  }
+  return std::string(encoding);
+}
+
 
 class Converter {
  public:
@@ -125,7 +189,9 @@ bool isValidUtf8(std::string_view s) {
   return true;
 }
 
-bool isUtf8Name(std::string_view name) { return equalsCI(name, "UTF-8") || equalsCI(name, "UTF8"); }
+bool isUtf8Name(std::string_view name) {
+  return equalsCI(name, "UTF-8") || equalsCI(name, "UTF8") || equalsCI(encodingOf(name), "UTF-8");
+}
 
 bool isKnownCharset(std::string_view name) {
   if (!isPlainName(name)) return false;
@@ -140,6 +206,8 @@ std::optional<std::string> decode(std::string_view bytes, std::string_view chars
     if (!isValidUtf8(bytes)) return std::nullopt;
     return std::string(bytes);
   }
+  // Every byte has a reading in windows-1252, as a browser reads it.
+  if (isWindows1252(charset)) return decodeAsRead(bytes, "windows-1252");
   return convert(bytes, "UTF-8", iconvName(charset));
 }
 
@@ -244,7 +312,7 @@ DecodedPage decodePage(std::string_view bytes) {
 }
 
 std::optional<std::string> decodeAsRead(std::string_view bytes, std::string_view charset) {
-  if (!equalsCI(charset, "windows-1252")) return decode(bytes, charset);
+  if (!isWindows1252(charset)) return decode(bytes, charset);
   Converter c("UTF-8", "WINDOWS-1252");
   if (!c.ok()) return std::nullopt;
   return c.run(bytes, [](std::string_view rest, std::string& out) {
@@ -268,7 +336,7 @@ EncodedPage encodePage(std::string_view utf8, std::string_view charset) {
   }
   Converter c(iconvName(charset), "UTF-8");
   if (!c.ok()) return page;
-  const bool cp1252 = equalsCI(charset, "windows-1252") || equalsCI(charset, "cp1252");
+  const bool cp1252 = isWindows1252(charset);
   std::size_t failedAt = npos;
   page.bytes = c.run(
       utf8,

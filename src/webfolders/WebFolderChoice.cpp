@@ -156,6 +156,18 @@ std::vector<ChoiceFinding> WebFolderChoiceTests(const ChoiceView& view, const Ch
                   "You may not choose a folder that holds the Rerozovar Output folder.",
                   "The Rerozovar Output folder is:" + kBrk + kBrk + ctx.outputPath + kBrk + kBrk +
                       "Please choose your web folder itself or cancel.");
+  // The backup copy and the logs are the program's own: what its jobs find
+  // there that is no longer the web folder's they delete.
+  for (const auto& own : ctx.ownFolders) {
+    const bool inside = platform::isSameOrInside(path, own);
+    if (inside || platform::isSameOrInside(own, path))
+      return refuse(ChoiceTest::OwnFolder, Answer::ChooseOrCancel,
+                    inside ? "You may not choose a folder inside Trimora's own data folder."
+                           : "You may not choose a folder that holds Trimora's own data folder.",
+                    "Trimora keeps its logs and the backup copy of your web folders in:" + kBrk +
+                        kBrk + own + kBrk + kBrk +
+                        "Please choose your web folder itself or cancel.");
+  }
   for (const auto& other : ctx.menuPaths) {
     const bool inside = platform::isSameOrInside(path, other);
     if (inside || platform::isSameOrInside(other, path))

@@ -34,6 +34,9 @@ inline constexpr const char* kChooseWebFolderPrompt =
 struct ChoiceContext {
   std::vector<std::string> menuPaths;  // the web folders of the menu
   std::string outputPath;              // the Rerozovar Output folder ("" none yet)
+  // The folders of the program's own data (the data folder, its logs and
+  // its backup): what lies in them is the program's to delete.
+  std::vector<std::string> ownFolders;
   UserFolders folders;                 // Sites folder (refused itself), chooser's start
   std::string userName;                // the user's short name, for the Sites message
   bool wizardShown = false;            // the first-run wizard asks
@@ -61,6 +64,7 @@ enum class ChoiceTest {
   NameInMenu,      // the name is (part of) a name in the menu, or the same folder
   Duplicate,       // inside the Rerozovar Output folder
   HoldsOutput,     // holds the Rerozovar Output folder
+  OwnFolder,       // inside a folder of the program's own data, or holding one
   Nested,          // inside another web folder or holding one
   NoIndexFile,     // wizard only: no index file at the top level
   NoWebFile,       // wizard only: no web file at the top level

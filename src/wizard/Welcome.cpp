@@ -61,6 +61,8 @@ std::string parentFolder(std::string_view webFolderPath) {
 OutputParent checkOutputParent(const std::string& chosen, const std::string& webFolderPath) {
   if (platform::isSamePath(chosen, webFolderPath)) return OutputParent::WebFolderItself;
   if (platform::isSameOrInside(chosen, webFolderPath)) return OutputParent::InsideWebFolder;
+  if (platform::isSameOrInside(webFolderPath, platform::joinPath(chosen, kOutputFolderName)))
+    return OutputParent::HoldsWebFolder;
   if (!platform::onSameFileSystem(chosen, webFolderPath)) return OutputParent::OtherFileSystem;
   return OutputParent::Usable;
 }
@@ -73,6 +75,9 @@ std::string_view refusalQuestion(OutputParent verdict) {
     case OutputParent::InsideWebFolder:
       return "You may not choose a folder inside your web folder to hold the Rerozovar Output "
              "folder. Do you want to choose again or stop?";
+    case OutputParent::HoldsWebFolder:
+      return "You may not choose this folder: its Rerozovar Output folder holds your web folder. Do "
+             "you want to choose again or stop?";
     case OutputParent::OtherFileSystem:
       return "You may not choose another volume for the Rerozovar Output folder. Do you want to "
              "choose again or stop?";
@@ -84,14 +89,16 @@ std::string_view refusalQuestion(OutputParent verdict) {
 OutputPlace makeOutputFolder(const std::string& parent, const std::string& webFolderName) {
   OutputPlace place;
   if (parent.empty() || parent.front() != '/') {
-    place.error = "No folder to hold it.";
+    place.error = "There is no folder to hold it";
     return place;
   }
   const std::string folder = platform::joinPath(parent, kOutputFolderName);
   if (::mkdir(folder.c_str(), 0755) != 0) {
     const int err = errno;
     if (err != EEXIST || !platform::isDirectory(folder)) {
-      place.error = err == EEXIST ? "Something that is not a folder has that name." : std::strerror(err);
+      place.error = folder + ": " +
+                    (err == EEXIST ? std::string("something that is not a folder has that name")
+                                   : std::string(std::strerror(err)));
       return place;
     }
   }
@@ -99,6 +106,11 @@ OutputPlace makeOutputFolder(const std::string& parent, const std::string& webFo
   place.outputPath = folder + "/";
   place.duplicateExists = platform::exists(platform::joinPath(folder, webFolderName));
   return place;
+}
+
+std::string couldNotCreateWhy(const OutputPlace& failed) {
+  return failed.error.empty() ? std::string(kCouldNotCreateWhy)
+                              : failed.error + ".\n" + std::string(kCouldNotCreateWhy);
 }
 
 }  // namespace trimora::wizard

@@ -62,14 +62,25 @@ std::string parentFolder(std::string_view webFolderPath);
 // Whether a folder chosen with Browse may hold the Rerozovar Output folder.
 // The duplicate job refuses an output folder inside the web folder, and a
 // duplicate on another file system could not be moved or linked to by a
-// rename, so both are refused here already, with the web folder itself.
-enum class OutputParent { Usable, WebFolderItself, InsideWebFolder, OtherFileSystem };
+// rename, so both are refused here already, with the web folder itself. So
+// is a folder whose "Rerozovar Output" is the web folder or holds it (the
+// main window's relocation refuses such a place too): a run would write
+// its duplicate into the web folder or around it.
+enum class OutputParent { Usable, WebFolderItself, InsideWebFolder, HoldsWebFolder, OtherFileSystem };
 OutputParent checkOutputParent(const std::string& chosen, const std::string& webFolderPath);
 // The question of a refused choice ("Choose..." / "Stop"); "" for Usable.
 std::string_view refusalQuestion(OutputParent verdict);
 
+// Next on page 1 when the default place is refused (a web folder itself
+// named "Rerozovar Output").
+inline constexpr std::string_view kBesideRefused =
+    "The Rerozovar Output folder cannot go beside your web folder: the folder of that name there is "
+    "your web folder.";
+inline constexpr std::string_view kBesideRefusedWhy =
+    "Click Browse to choose another place for it.";
+
 inline constexpr std::string_view kCouldNotCreate = "Could not create the Rerozovar Output folder.";
-inline constexpr std::string_view kCouldNotCreateWhy = "Maybe the selected volume is locked or full.";
+
 
 // Makes (or takes, when there is one already) the Rerozovar Output folder
 // inside parent. Only that one folder is made: a parent that has gone is
@@ -78,8 +89,12 @@ struct OutputPlace {
   bool ok = false;
   std::string outputPath;     // parent + "Rerozovar Output/"
   bool duplicateExists = false;  // it holds a folder named like the web folder
-  std::string error;          // why not, when !ok
+  std::string error;          // why not, when !ok: the folder and the system's reason
 };
 OutputPlace makeOutputFolder(const std::string& parent, const std::string& webFolderName);
+
+inline constexpr std::string_view kCouldNotCreateWhy = "Maybe the selected volume is locked or full.";
+// The explanation of that message: the reason, then the likely cause.
+std::string couldNotCreateWhy(const OutputPlace& failed);
 
 }  // namespace trimora::wizard

@@ -130,3 +130,34 @@ TEST(LinksBeyondAscii, AnExternalLinkOnThisComputerNeedsNoConnectionTest) {
 
 }  // namespace
 }  // namespace trimora
+
+namespace trimora {
+namespace {
+
+// Pages declared in the labels Japanese and Korean pages carry, holding
+// characters only the wider sets those labels stand for have (the circled
+// digits of the Windows form of Shift_JIS, the syllables of windows-949):
+// their links are read as a browser reads them, so present files are found
+// and a missing one is named as the browser asks for it.
+TEST(LinksBeyondAscii, PagesInLegacyLabelsAreReadAsBrowsersReadThem) {
+  testing::Site site{"Sites/Nihon"};
+  const auto a = [](const std::string& link) { return "<a href=\"" + link + "\">x</a>\n"; };
+  site.file("Sites/Nihon/\xE2\x91\xA0.html", "<p>one</p>");               // ①.html
+  site.file("Sites/Nihon/\xEA\xB0\x82.html", "<p>gag</p>");               // 갂.html
+  site.file("Sites/Nihon/\xEA\xB0\x80.html", "<p>ga</p>");                // 가.html
+  site.file("Sites/Nihon/index.html",
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=shift_jis\">\n" +
+                a("\x87\x40.html") + a("\x87\x41-missing.html"));
+  site.file("Sites/Nihon/korean.html",
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ks_c_5601-1987\">\n" +
+                a("\x81\x41.html") + a("\xB0\xA1.html"));
+  Settings s = testing::runSettings();
+  s.set("ExternalLinkChecking", false);
+  const auto r = testing::runWhole(site, s, testing::webFolderRun(site, RunFunction::CheckLinks));
+  EXPECT_EQ(r.ending, RunEndReport::Ending::Finished);
+  EXPECT_EQ(testing::pageReports(r, "Nihon"),
+            (Found{{"index.html", broken("href", "\xE2\x91\xA1-missing.html")}}));  // ②
+}
+
+}  // namespace
+}  // namespace trimora

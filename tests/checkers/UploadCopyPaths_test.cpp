@@ -11,11 +11,14 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
+#include <memory>
 
 #include "checkers/DuplicateJobs.h"
 #include "checkers/WholeRun.h"
 #include "rerozovar/images/ImageTestSupport.h"
 #include "support/CaseFreeDisk.h"
+#include "support/ListingFaults.h"
 
 namespace trimora::testing {
 
@@ -43,6 +46,29 @@ std::vector<std::string> duplicateFiles(const WholeRunResult& r) {
   return out;
 }
 
+// The output folder of site on a FAT disk mounted for the test, which
+// ignores letter case, refuses some names Linux takes and keeps times to
+// two seconds; why() says what the machine lacks where it could not be.
+std::unique_ptr<CaseFreeDisk> outputOnFat(Site& site) {
+  site.folder("stick");
+  auto disk = std::make_unique<CaseFreeDisk>(site.root + "fat.img", site.root + "stick");
+  if (disk->why().empty()) {
+    site.output = site.root + "stick/Rerozovar Output/";
+    site.folder("stick/Rerozovar Output");
+  }
+  return disk;
+}
+
+// The settings of the letter-case tests: both functions write a page, the
+// tag check adding its picture's alt.
+Settings caseSettings(bool considerCase) {
+  Settings settings = runSettings();
+  settings.set("ConsiderCase", considerCase);
+  settings.set("CheckAltAttributes", true);
+  settings.set("AddMissingAltAttributes", true);
+  return settings;
+}
+
 // A page edited a little later than the copy was made.
 void edit(Site& site, const std::string& rel, const std::string& words, std::time_t when) {
   Site::setTime(site.file("Sites/Shop/" + rel, "<html><body><p>" + words + "</p></body></html>\n"),
@@ -63,10 +89,7 @@ TEST(UploadCopyPaths, AFolderRenamedInCaseOnlyKeepsOneFolderInTheCopy) {
     const std::time_t made = std::time(nullptr) - 3600;
     Site::setTime(site.file("Sites/Shop/index.html", kPage), made);
     Site::setTime(site.file("Sites/Shop/images/a.html", kPage), made);
-    Settings settings = runSettings();
-    settings.set("ConsiderCase", considerCase);
-    settings.set("CheckAltAttributes", true);
-    settings.set("AddMissingAltAttributes", true);
+    const Settings settings = caseSettings(considerCase);
     Jobs jobs(site, settings);
     jobs.run(DuplicateMode::Duplicate);
     RunInput whole = webFolderRun(site, RunFunction::Optimize);
@@ -112,6 +135,57 @@ TEST(UploadCopyPaths, AFolderRenamedInCaseOnlyKeepsOneFolderInTheCopy) {
   }
 }
 
+// A page renamed in letter case only (index.html to Index.html) and then
+// edited: whatever takes the edit first, a Date + Time run, the run that
+// follows a synchronize job, or a run of either writer without smart
+// handling, finds the duplicate's index.html for its copy, writes the edit
+// there and gives it the page's name, so the copy to upload holds the
+// page once, edited; whether case is considered or not.
+TEST(UploadCopyPaths, AFileRenamedInCaseOnlyKeepsOneCopy) {
+  enum class First { DateTime, Synchronize, Optimize, CheckTags };
+  for (const bool considerCase : {false, true})
+    for (const First first : {First::DateTime, First::Synchronize, First::Optimize, First::CheckTags}) {
+      SCOPED_TRACE(std::string(considerCase ? "ConsiderCase on, " : "ConsiderCase off, ") +
+                   std::to_string(static_cast<int>(first)));
+      Site site;
+      const std::time_t made = std::time(nullptr) - 3600;
+      Site::setTime(site.file("Sites/Shop/index.html", kPage), made);
+      const Settings settings = caseSettings(considerCase);
+      Jobs jobs(site, settings);
+      jobs.run(DuplicateMode::Duplicate);
+      RunInput whole = webFolderRun(site, RunFunction::Optimize);
+
+      ASSERT_EQ(::rename((site.web + "index.html").c_str(), (site.web + "Index.html").c_str()), 0);
+      edit(site, "Index.html", "Edited  once. <img src=\"x.gif\">", made + 60);
+      WholeRunResult r;
+      switch (first) {
+        case First::DateTime:
+          whole.smartHandlingOn = true;
+          r = runWhole(site, settings, whole, nullptr, false);
+          break;
+        case First::Synchronize:
+          jobs.run(DuplicateMode::Synchronize);
+          EXPECT_NE(jobs.log.find("File to be optimized yet - Sites/Shop/Index.html"),
+                    std::string::npos)
+              << jobs.log;
+          whole.isDupSmartHandling = true;
+          r = runWhole(site, settings, whole, nullptr, false);
+          break;
+        case First::Optimize:
+          r = runWhole(site, settings, whole, nullptr, false);
+          break;
+        case First::CheckTags:
+          r = runWhole(site, settings, webFolderRun(site, RunFunction::CheckTags), nullptr, false);
+          break;
+      }
+      EXPECT_TRUE(hasRow(r, "Index.html"));
+      EXPECT_EQ(duplicateFiles(r), std::vector<std::string>{"Shop/Index.html"});
+      const std::string copy = r.duplicate["Shop/Index.html"];
+      EXPECT_NE(copy.find(first == First::CheckTags ? "alt=" : "Edited once."), std::string::npos)
+          << copy;
+    }
+}
+
 // A symbolic link inside the duplicate, where a folder of the web folder
 // belongs, leading out of the output folder or into the web folder itself:
 // an optimize run that brings in the duplicate's missing files (for an
@@ -148,6 +222,125 @@ TEST(UploadCopyPaths, ALinkInTheDuplicateIsNeverWrittenThrough) {
   }
 }
 
+// The duplicate's folder for a folder of the web folder swapped for a link
+// to that very folder after it was found, before the write (a seam of the
+// writers does it): the page, the picture and the synchronize job's copy
+// land in the folder found, never in the web folder.
+TEST(UploadCopyPaths, AFolderSwappedForALinkBeforeAWriteLeadsNowhere) {
+  struct Case {
+    const char* what;
+    const char* file;
+  } const cases[] = {{"a page", "sub/a.html"}, {"a picture", "sub/pic.png"}, {"a copy", "sub/new.html"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site site;
+    site.file("Sites/Shop/index.html", kPage);
+    site.file("Sites/Shop/sub/a.html", kPage);
+    site.file("Sites/Shop/sub/pic.png", images::testing::translucentPhotoPng(16, 16));
+    Settings settings = runSettings();
+    Jobs jobs(site, settings);
+    jobs.run(DuplicateMode::Duplicate);
+    if (std::string(c.file) == "sub/new.html") site.file("Sites/Shop/sub/new.html", kPage);
+    const auto webBefore = tree(site.web);
+    const std::string dup = site.output + "Shop/";
+    bool swapped = false;
+    platform::setHeldWriteSeam([&](const std::string& folder) {
+      if (swapped || folder != dup + "sub/") return;
+      swapped = true;
+      ASSERT_EQ(::rename((dup + "sub").c_str(), (dup + "aside").c_str()), 0);
+      ASSERT_EQ(::symlink((site.web + "sub").c_str(), (dup + "sub").c_str()), 0);
+    });
+    if (std::string(c.file) == "sub/new.html") {
+      jobs.run(DuplicateMode::Synchronize);
+    } else {
+      RunInput one = webFolderRun(site, RunFunction::Optimize);
+      one.scope = RunScope::File;
+      one.chosenFile = site.web + c.file;
+      runWhole(site, settings, one, nullptr, false);
+    }
+    platform::setHeldWriteSeam({});
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(tree(site.web), webBefore) << "written into the web folder";
+    // Where the write landed: the folder found (which the synchronize job
+    // then finds orphaned).
+    if (std::string(c.file) == "sub/new.html") {
+      EXPECT_NE(jobs.log.find("Deleted orphaned file Rerozovar Output/Shop/aside/new.html"),
+                std::string::npos)
+          << jobs.log;
+    } else {
+      EXPECT_TRUE(platform::isRegularFile(dup + "aside/" + platform::baseName(c.file)));
+    }
+  }
+}
+
+// A link where a file of the duplicate or a reference copy of the backup
+// belongs, leading to the web folder's own file: a Date + Time run, a tag
+// check, File Size runs of both writers and the completion of an
+// unfinished duplication each take it for no copy and put a real file in
+// its place; the web folder is only read.
+TEST(UploadCopyPaths, ALinkWhereACopyBelongsGivesWayToARealFile) {
+  struct Case {
+    const char* what;
+    bool inBackup;
+    std::function<void(Site&, const Settings&, Jobs&)> run;
+  } const cases[] = {
+      {"a Date + Time run", false,
+       [](Site& site, const Settings& settings, Jobs&) {
+         RunInput smart = webFolderRun(site, RunFunction::Optimize);
+         smart.smartHandlingOn = true;
+         runWhole(site, settings, smart, nullptr, false);
+       }},
+      {"a tag check", false,
+       [](Site& site, const Settings& settings, Jobs&) {
+         runWhole(site, settings, webFolderRun(site, RunFunction::CheckTags), nullptr, false);
+       }},
+      {"a File Size run", true,
+       [](Site& site, Settings settings, Jobs&) {
+         settings.setRadio("FileSize");
+         RunInput bySize = webFolderRun(site, RunFunction::Optimize);
+         bySize.smartHandlingOn = true;
+         const WholeRunResult r = runWhole(site, settings, bySize, nullptr, false);
+         EXPECT_TRUE(hasRow(r, "index.html")) << "a link taken for its reference copy";
+       }},
+      {"a File Size tag check", true,
+       [](Site& site, Settings settings, Jobs&) {
+         settings.setRadio("FileSize");
+         RunInput bySize = webFolderRun(site, RunFunction::CheckTags);
+         bySize.smartHandlingOn = true;
+         const WholeRunResult r = runWhole(site, settings, bySize, nullptr, false);
+         EXPECT_TRUE(hasRow(r, "index.html")) << "a link taken for its reference copy";
+       }},
+      {"the duplication completed", false,
+       [](Site& site, const Settings&, Jobs& jobs) {
+         site.file("Rerozovar Output/.Trimora incomplete - Shop",
+                   "This duplicate web folder was not completed.\n");
+         jobs.run(DuplicateMode::Duplicate);
+       }},
+  };
+  // A page each of them writes: the tag check adds its picture's alt.
+  const std::string page = "<html><body><p>  Shop  </p><img src=\"x.gif\"></body></html>\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site site;
+    const std::time_t made = std::time(nullptr) - 3600;
+    Site::setTime(site.file("Sites/Shop/index.html", page), made);
+    Settings settings = runSettings();
+    settings.set("CheckAltAttributes", true);
+    settings.set("AddMissingAltAttributes", true);
+    Jobs jobs(site, settings);
+    jobs.run(DuplicateMode::Duplicate);
+    const std::string copy =
+        c.inBackup ? site.prefs + "Trimora Backup/Shop/index.html" : site.output + "Shop/index.html";
+    ASSERT_EQ(::unlink(copy.c_str()), 0);
+    ASSERT_EQ(::symlink((site.web + "index.html").c_str(), copy.c_str()), 0);
+    c.run(site, settings, jobs);
+    struct stat st {};
+    ASSERT_EQ(::lstat(copy.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "a link still stands in the copy's place";
+    EXPECT_EQ(Site::read(site.web + "index.html"), page);
+  }
+}
+
 // The duplicate itself a link: the run writes nothing where it leads and
 // says why.
 TEST(UploadCopyPaths, ADuplicateThatIsALinkIsRefusedWithItsReason) {
@@ -169,11 +362,8 @@ TEST(UploadCopyPaths, ADuplicateThatIsALinkIsRefusedWithItsReason) {
 // until something new fails, and the runs write the rest of the copy.
 TEST(UploadCopyPaths, ANameTheDiskRefusesIsNamedOnceAndTheRestArrives) {
   Site site;
-  site.folder("stick");
-  CaseFreeDisk disk(site.root + "fat.img", site.root + "stick");
-  if (!disk.why().empty()) GTEST_SKIP() << disk.why();
-  site.output = site.root + "stick/Rerozovar Output/";
-  site.folder("stick/Rerozovar Output");
+  const auto disk = outputOnFat(site);
+  if (!disk->why().empty()) GTEST_SKIP() << disk->why();
   for (const char* f : {"index.html", "sub/a.html", "sub/what?.html", "sub/z.html"})
     site.file("Sites/Shop/" + std::string(f), kPage);
   Settings settings = runSettings();
@@ -204,6 +394,133 @@ TEST(UploadCopyPaths, ANameTheDiskRefusesIsNamedOnceAndTheRestArrives) {
       runWhole(site, settings, webFolderRun(site, RunFunction::Optimize), nullptr, false);
   EXPECT_TRUE(hasRow(r, "sub/z.html"));
   EXPECT_LT(Site::read(site.output + "Shop/sub/z.html").size(), kPage.size());
+}
+
+// The output folder on a FAT disk, which refuses names with "?" or a line
+// break, beside a folder of the web folder that cannot be read: the copy
+// stays unfinished for the refused names, so every start-up copies again;
+// what the first one alerted no later one alerts again.
+TEST(UploadCopyPaths, WhatAStartUpAlertedIsNotAlertedAgainWhileTheCopyStaysUnfinished) {
+  Site site;
+  const auto disk = outputOnFat(site);
+  if (!disk->why().empty()) GTEST_SKIP() << disk->why();
+  for (const char* f : {"index.html", "what?.html", "two\nlines.html", "private/a.html"})
+    site.file("Sites/Shop/" + std::string(f), kPage);
+  ListingFaults faults;
+  faults.fail(site.web + "private/");
+  Jobs jobs(site, runSettings());
+  jobs.run(DuplicateMode::Duplicate);  // the first start-up
+  ASSERT_EQ(jobs.dialogs.count(), 2u);
+  EXPECT_EQ(jobs.dialogs.shown()[0].explanation, "Sites/Shop/private/");
+  EXPECT_EQ(jobs.dialogs.shown()[1].explanation,
+            "Rerozovar Output/Shop/two\nlines.html\nRerozovar Output/Shop/what?.html");
+  for (int startUp = 0; startUp < 2; ++startUp) {
+    jobs.run(DuplicateMode::Duplicate);
+    EXPECT_EQ(jobs.dialogs.count(), 2u) << "alerted again: " << jobs.dialogs.shown().back().explanation;
+    EXPECT_EQ(jobs.log, "");
+  }
+}
+
+// The output folder on a FAT disk, which keeps modification times to two
+// seconds: files modified at an odd second are no change to a synchronize
+// job, one after the other, nor to a Date + Time run after them.
+TEST(UploadCopyPaths, OddSecondsOnAFatDiskAreNoChange) {
+  Site site;
+  const auto disk = outputOnFat(site);
+  if (!disk->why().empty()) GTEST_SKIP() << disk->why();
+  const std::time_t odd = (std::time(nullptr) - 3600) | 1;
+  Site::setTime(site.file("Sites/Shop/index.html", kPage), odd);
+  Site::setTime(site.file("Sites/Shop/prices.pdf", "%PDF-1.4"), odd);
+  Settings settings = runSettings();
+  Jobs jobs(site, settings);
+  jobs.run(DuplicateMode::Duplicate);
+  runWhole(site, settings, webFolderRun(site, RunFunction::Optimize), nullptr, false);
+  for (int job = 0; job < 2; ++job) {
+    jobs.run(DuplicateMode::Synchronize);
+    EXPECT_NE(jobs.log.find("No actions were required."), std::string::npos) << jobs.log;
+  }
+  RunInput smart = webFolderRun(site, RunFunction::Optimize);
+  smart.smartHandlingOn = true;
+  const WholeRunResult r = runWhole(site, settings, smart, nullptr, false);
+  EXPECT_FALSE(hasRow(r, "index.html")) << "an unchanged page is optimized again";
+  EXPECT_TRUE(hasStatusRow(r, "- Smart Handling is on. No files have been changed"));
+}
+
+// A Folder run whose picture has no copy yet brings the web folder's
+// missing files into the duplicate, a new page of another folder among
+// them, as it is: the page's copy is left for a run, as a synchronize job
+// leaves it, so the next Date + Time run optimizes it; the other files'
+// copies keep their dates.
+TEST(UploadCopyPaths, APageBroughtInWithAPictureIsOptimizedLater) {
+  Site site;
+  const std::time_t made = std::time(nullptr) - 3600;
+  Site::setTime(site.file("Sites/Shop/index.html", kPage), made);
+  site.folder("Sites/Shop/pics");
+  Settings settings = runSettings();
+  Jobs jobs(site, settings);
+  jobs.run(DuplicateMode::Duplicate);
+  runWhole(site, settings, webFolderRun(site, RunFunction::Optimize), nullptr, false);
+  Site::setTime(site.file("Sites/Shop/news/new.html", kPage), made + 60);
+  Site::setTime(site.file("Sites/Shop/news/prices.pdf", "%PDF-1.4"), made + 60);
+  site.file("Sites/Shop/pics/pic.png", images::testing::translucentPhotoPng(16, 16));
+
+  RunInput folder = webFolderRun(site, RunFunction::Optimize);
+  folder.scope = RunScope::Folder;
+  folder.chosenFolder = site.web + "pics/";
+  runWhole(site, settings, folder, nullptr, false);
+  ASSERT_EQ(Site::read(site.output + "Shop/news/new.html"), kPage) << "brought in as it is";
+  jobs.run(DuplicateMode::Synchronize);
+  EXPECT_NE(jobs.log.find("File to be optimized yet - Sites/Shop/news/new.html"), std::string::npos)
+      << jobs.log;
+  EXPECT_EQ(jobs.log.find("prices.pdf"), std::string::npos) << jobs.log;
+
+  RunInput smart = webFolderRun(site, RunFunction::Optimize);
+  smart.smartHandlingOn = true;
+  const WholeRunResult r = runWhole(site, settings, smart, nullptr, false);
+  EXPECT_TRUE(hasRow(r, "news/new.html"));
+  EXPECT_FALSE(hasRow(r, "index.html"));
+  EXPECT_LT(Site::read(site.output + "Shop/news/new.html").size(), kPage.size())
+      << "the copy to upload keeps the page unoptimized";
+}
+
+// A web folder where the backup copy of it lies: the backup folder's own
+// folder for it, or the Sites folder where "Trimora Backup" is a link to
+// it. The first duplication (which builds the backup copy), a File Size
+// run (which keeps reference copies there) and the removal of the web
+// folder from the menu (which deletes its backup copy) leave the web
+// folder as it was.
+TEST(UploadCopyPaths, AWebFolderWhereItsBackupLiesLosesNothing) {
+  for (const bool backupIsALink : {false, true}) {
+    SCOPED_TRACE(backupIsALink ? "Trimora Backup a link to the Sites folder"
+                               : "the web folder inside Trimora Backup");
+    Site site(backupIsALink ? "Sites/Shop" : "config/Trimora/Trimora Backup/Shop");
+    if (backupIsALink) {
+      ASSERT_EQ(::symlink((site.root + "Sites").c_str(), (site.prefs + "Trimora Backup").c_str()), 0);
+    }
+    site.file(site.web.substr(site.root.size()) + "index.html", kPage);
+    site.file(site.web.substr(site.root.size()) + "prices.pdf", "%PDF-1.4");
+    site.file(site.web.substr(site.root.size()) + ".htaccess", "Options -Indexes\n");
+    const auto before = tree(site.web);
+    Settings settings = runSettings();
+    Jobs jobs(site, settings);
+    jobs.run(DuplicateMode::Duplicate);
+    EXPECT_EQ(tree(site.web), before) << "the duplication deleted files of the web folder";
+
+    RunInput bySize = webFolderRun(site, RunFunction::Optimize);
+    bySize.smartHandlingOn = true;
+    settings.setRadio("FileSize");
+    runWhole(site, settings, bySize, nullptr, false);
+    EXPECT_EQ(tree(site.web), before) << "the File Size run wrote into the web folder";
+
+    RunObserver quiet;
+    DuplicateJobPaths removed;
+    removed.RerozovarOutputPath = site.output;
+    removed.dataFolder = site.prefs;
+    removed.delWebFolderName = "Shop";
+    removed.webFolderPaths = {site.web};
+    DuplicateJob(DuplicateMode::Remove, runSettings(), removed, quiet, jobs.dialogs).run();
+    EXPECT_EQ(tree(site.web), before) << "removing the web folder from the menu deleted it";
+  }
 }
 
 }  // namespace trimora::testing

@@ -347,7 +347,8 @@ TEST_F(Duplicate, AnUnreadableItemIsNamedOnceAndTheRestArrives) {
 // The copy and the backup copy end a folder level that fails in a way no
 // file explains, and say so; the levels above go on and the next job
 // completes the duplicate. Folders nested too deeply are alerted and left
-// out, as no later job could copy them either.
+// out, as no later job could copy them either; what the first job alerted
+// about them the next one does not alert again.
 TEST_F(Duplicate, AFolderLevelThatFailsIsAlertedAndTheOthersGoOn) {
   const std::string copyText = "An unexpected error type P6 occurred.";
   const std::string backupText = "An unexpected error type P8 occurred.";
@@ -387,13 +388,41 @@ TEST_F(Duplicate, AFolderLevelThatFailsIsAlertedAndTheOthersGoOn) {
   const DuplicateJobResult r = runJob(DuplicateMode::Duplicate, paths(), dialogs);
   std::vector<std::string> messages;
   for (const auto& shown : dialogs.shown()) messages.push_back(shown.message);
-  EXPECT_EQ(messages, (std::vector<std::string>{deep, copyDeep, deep}));
+  EXPECT_EQ(messages, (std::vector<std::string>{copyDeep}));
   EXPECT_TRUE(exists(output + "shop/a/x.html"));
   EXPECT_TRUE(exists(prefs + "Trimora Backup/shop/a/x.html"));
   EXPECT_FALSE(r.freshDuplicate);
   EXPECT_FALSE(exists(output + ".Trimora incomplete - shop"));
   EXPECT_EQ(runJob(DuplicateMode::Duplicate, paths(), dialogs).filesCopied, 0);
-  EXPECT_EQ(dialogs.count(), 3u);
+  EXPECT_EQ(dialogs.count(), 1u);
+}
+
+// The mark of an unfinished copy remembers what did not arrive and what
+// was alerted, whatever bytes their names hold; a mark an earlier version
+// wrote (names as they are, a backslash among them) still reads.
+TEST_F(Duplicate, TheMarkKeepsEveryNameItRemembers) {
+  const std::string mark = output + ".Trimora incomplete - shop";
+  ASSERT_TRUE(platform::makeDirectories(output + "shop"));
+  const std::string refused = "Rerozovar Output/shop/a\\b.html";
+  file(mark, "This duplicate web folder was not completed.\n" + refused + "\n");
+  // The copy that fails again there is not alerted again; a new one is.
+  ASSERT_EQ(::chmod((output + "shop").c_str(), 0555), 0);
+  file(web + "a\\b.html");
+  file(web + "two\nlines\\n.html");
+  FileModesHold asUser;
+  ScriptedDialogs dialogs;
+  runJob(DuplicateMode::Duplicate, paths(), dialogs);
+  ::chmod((output + "shop").c_str(), 0755);
+  ASSERT_EQ(dialogs.count(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].explanation, "Rerozovar Output/shop/two\nlines\\n.html");
+  std::string text;
+  ASSERT_TRUE(platform::readFile(mark, text));
+  EXPECT_EQ(text.rfind("This duplicate web folder was not completed.\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\nRerozovar Output/shop/two\\nlines\\\\n.html\n"), std::string::npos) << text;
+  ASSERT_EQ(::chmod((output + "shop").c_str(), 0555), 0);
+  runJob(DuplicateMode::Duplicate, paths(), dialogs);
+  ::chmod((output + "shop").c_str(), 0755);
+  EXPECT_EQ(dialogs.count(), 1u) << "read back as it was written";
 }
 
 TEST_F(Duplicate, RemoveDeletesOnlyTheRemovedDuplicateAndBackup) {

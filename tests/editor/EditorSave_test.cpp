@@ -67,8 +67,8 @@ TEST(EditorSave, LineEndsAndCharacterSetAsRead) {
   EXPECT_EQ(encodeForSaving(loaded.text, loaded.form).bytes, page);
 
   // A character the set cannot hold: where it stands in the editor's text.
-  const std::string euro = "<p>\n\xE2\x82\xAC</p>";
-  const EncodedText bad = encodeForSaving(loaded.text + euro, loaded.form);
+  const std::string arrow = "<p>\n\xE2\x86\x92</p>";
+  const EncodedText bad = encodeForSaving(loaded.text + arrow, loaded.form);
   EXPECT_FALSE(bad.bytes);
   EXPECT_EQ(bad.unfitAt, loaded.text.size() + 4);
 }
@@ -257,16 +257,92 @@ TEST(EditorSave, AnUnwritableCharacterIsReportedBeforeAnyQuestion) {
   request.f2 = file;
   request.form.charset = "iso-8859-1";
   request.form.declared = "iso-8859-1";
-  request.textLf = "<meta charset=iso-8859-1>\n\xC3\xA9 \xE2\x82\xAC";
+  request.textLf = "<meta charset=iso-8859-1>\n\xC3\xA9 \xE2\x86\x92";
   const SaveResult r = SaveChanges(request, dialogs, extra);
   EXPECT_EQ(r.outcome, SaveOutcome::Failed);
   EXPECT_EQ(r.unfitAt, 29u);
   ASSERT_EQ(dialogs.count(), 1u);
   EXPECT_EQ(dialogs.lastMessage(),
-            "The character \"\xE2\x82\xAC\" in line 2 cannot be written in the page's character "
+            "The character \"\xE2\x86\x92\" in line 2 cannot be written in the page's character "
             "set iso-8859-1. Changes have not been saved.");
   EXPECT_EQ(Site::read(file), "<meta charset=iso-8859-1>\xE9");
   EXPECT_FALSE(extra);
+}
+
+}  // namespace trimora::editor
+
+namespace trimora::editor {
+
+// What another program wrote into the edited file while the editor had it
+// open is not written over without a question, whose Return cancels; the
+// web folder's counterpart of a duplicate was never read and is not asked
+// about.
+TEST(EditorSave, AFileChangedElsewhereMeanwhileIsWrittenOverOnlyWhenTheUserSays) {
+  Site site("Site");
+  const std::string top = site.output + "Site/";
+  struct Case {
+    const char* name;
+    EditedFileKind kind;
+    std::string f2;
+    std::vector<DialogButton> answers;  // the kind's question, then the one about the change
+    const char* meanwhile;              // what the other program leaves; nullptr: it deletes the file
+    std::string want;                   // the file afterwards ("" for none)
+    SaveOutcome outcome;
+  };
+  const Case cases[] = {
+      {"optimized, cancelled", EditedFileKind::Optimized, site.output + "p.html",
+       {DialogButton::Cancel}, "theirs", "theirs", SaveOutcome::Cancelled},
+      {"optimized, saved anyway", EditedFileKind::Optimized, site.output + "q.html",
+       {DialogButton::Action}, "theirs", "new", SaveOutcome::Saved},
+      {"original, Continue then cancelled", EditedFileKind::Original, site.web + "o.html",
+       {DialogButton::Action, DialogButton::Cancel}, "theirs", "theirs", SaveOutcome::Cancelled},
+      {"duplicate file, cancelled", EditedFileKind::Duplicate, top + "d.html",
+       {DialogButton::Third, DialogButton::Cancel}, "theirs", "theirs", SaveOutcome::Cancelled},
+      {"deleted meanwhile, cancelled", EditedFileKind::Optimized, site.output + "r.html",
+       {DialogButton::Cancel}, nullptr, "", SaveOutcome::Cancelled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    site.file(c.f2.substr(site.root.size()), "old");
+    LoadedPage loaded;
+    ASSERT_TRUE(loadPage(c.f2, loaded));
+    if (c.meanwhile) site.file(c.f2.substr(site.root.size()), c.meanwhile);
+    else ASSERT_EQ(::unlink(c.f2.c_str()), 0);
+    ScriptedDialogs dialogs;
+    for (DialogButton b : c.answers) dialogs.answer(b);
+    SaveRequest request{.kind = c.kind, .f2 = c.f2, .textLf = "new", .form = loaded.form,
+                        .webFolderPath = site.web, .duplicateTop = top, .outputPath = site.output};
+    bool extra = false;
+    const SaveResult r = SaveChanges(request, dialogs, extra);
+    EXPECT_EQ(r.outcome, c.outcome);
+    ASSERT_EQ(dialogs.count(), c.answers.size());
+    const DialogRequest asked = dialogs.shown().back();
+    EXPECT_EQ(asked.message, "The file \"" + platform::baseName(c.f2) + "\" was " +
+                                 (c.meanwhile ? "changed" : "moved or deleted") +
+                                 " by another program since it was opened.");
+    EXPECT_EQ(asked.returnButton, DialogButton::Cancel);
+    EXPECT_EQ(platform::exists(c.f2) ? Site::read(c.f2) : std::string(), c.want);
+    // What the save wrote is the file as the editor knows it now.
+    EXPECT_EQ(r.edited.known, c.outcome == SaveOutcome::Saved);
+  }
+  // Unchanged on disk, or the duplicate's text sent to the web folder's own
+  // file: no further question.
+  const std::string d = site.file("Rerozovar Output/Site/e.html", "old");
+  site.file("Site/e.html", "web");
+  for (const DialogButton where : {DialogButton::Third, DialogButton::Action}) {
+    LoadedPage loaded;
+    ASSERT_TRUE(loadPage(d, loaded));
+    if (where == DialogButton::Action) site.file("Rerozovar Output/Site/e.html", "theirs");
+    ScriptedDialogs dialogs;
+    dialogs.answer(where);
+    SaveRequest request{.kind = EditedFileKind::Duplicate, .f2 = d, .textLf = "new",
+                        .form = loaded.form, .webFolderPath = site.web, .duplicateTop = top,
+                        .outputPath = site.output};
+    bool extra = false;
+    EXPECT_EQ(SaveChanges(request, dialogs, extra).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(dialogs.count(), 1u);
+  }
+  EXPECT_EQ(Site::read(site.web + "e.html"), "new");
 }
 
 }  // namespace trimora::editor

@@ -11,12 +11,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <thread>
 #include <tuple>
 
 #include "platform/FileCopy.h"
 #include "platform/Folders.h"
 #include "platform/ResourceFork.h"
+#include "support/FileModesHold.h"
 #include "support/NamedPipes.h"
 
 namespace trimora::platform {
@@ -153,6 +155,91 @@ TEST(Files, AFolderFoundInsideTheRootIsLookedAtAgainBeforeEachWrite) {
     }
 }
 
+// A folder is reached from the top of its tree without following a link:
+// one on the way is refused, or, where the tree's folders are the
+// program's own, replaced by a folder; nothing outside the top is held,
+// whatever the path says; the top itself may be named through a link.
+TEST(Files, AFolderWithinATreeIsReachedWithoutALink) {
+  TempFolder tmp;
+  const std::string root = tmp.path() + "out/";
+  ASSERT_TRUE(makeDirectories(root + "site/sub"));
+  ASSERT_TRUE(makeDirectories(tmp.path() + "elsewhere/sub"));
+  ASSERT_EQ(::symlink((tmp.path() + "elsewhere").c_str(), (root + "link").c_str()), 0);
+  ASSERT_EQ(::symlink(root.c_str(), (tmp.path() + "to-out").c_str()), 0);
+  struct Case {
+    std::string root, folder;
+    OnTheWay onTheWay;
+    bool held;
+  } const cases[] = {
+      {root, root + "site/sub", OnTheWay::Found, true},
+      {root, root, OnTheWay::Found, true},
+      {tmp.path() + "to-out/", root + "site/sub", OnTheWay::Found, true},  // below its canonical form
+      {root, root + "link/sub", OnTheWay::Found, false},
+      {root, root + "link/sub", OnTheWay::MadeMissing, false},
+      {root, root + "site/../link/sub", OnTheWay::MadeReal, false},
+      {root, tmp.path() + "elsewhere/sub", OnTheWay::MadeReal, false},
+      {root, root + "site/new/deeper", OnTheWay::Found, false},
+      {root, root + "site/new/deeper", OnTheWay::MadeMissing, true},
+      {root, root + "link/sub", OnTheWay::MadeReal, true},  // the link gives way to a folder
+  };
+  for (const Case& c : cases) {
+    HeldFolder held;
+    EXPECT_EQ(bool(holdFolderWithin(c.root, c.folder, c.onTheWay, held)), c.held) << c.folder;
+    EXPECT_EQ(held.ok(), c.held) << c.folder;
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat((root + "link").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(namesIn(tmp.path() + "elsewhere"), std::vector<std::string>{"sub"});
+}
+
+// The folder a writer found is held: a link put in its place before the
+// write (here by the seam every held write passes) leads nowhere the
+// write goes, whether it makes a file, replaces one or copies one.
+TEST(Files, AWriteLandsInTheFolderItHeldWhateverTakesItsPlace) {
+  TempFolder tmp;
+  const std::string root = tmp.path() + "out/";
+  const std::string outside = tmp.path() + "web/";
+  ASSERT_TRUE(makeDirectories(outside));
+  ASSERT_TRUE(writeFileAtomic(tmp.path() + "page.html", "copied"));
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string&)> write;
+    const char* expected;
+  } const cases[] = {
+      {"a new file", [&](const std::string& at) { return bool(writeFileWithin(root, at + "a.html", "new")); }, "new"},
+      {"a file replaced",
+       [&](const std::string& at) { return bool(writeFileWithin(root, at + "old.html", "replaced")); },
+       "replaced"},
+      {"a copy",
+       [&](const std::string& at) {
+         HeldFolder held;
+         return holdFolderWithin(root, at, OnTheWay::Found, held) &&
+                copyFile(tmp.path() + "page.html", held, "old.html", false) == 0;
+       },
+       "copied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(removeTree(root));
+    ASSERT_TRUE(makeDirectories(root + "site"));
+    ASSERT_TRUE(writeFileAtomic(root + "site/old.html", "old"));
+    bool swapped = false;
+    setHeldWriteSeam([&](const std::string& folder) {
+      if (swapped || folder != root + "site/") return;
+      swapped = true;
+      ASSERT_EQ(std::rename((root + "site").c_str(), (root + "moved").c_str()), 0);
+      ASSERT_EQ(::symlink(outside.c_str(), (root + "site").c_str()), 0);
+    });
+    EXPECT_TRUE(c.write(root + "site/"));
+    setHeldWriteSeam({});
+    EXPECT_TRUE(swapped);
+    EXPECT_TRUE(namesIn(outside).empty()) << "written where the link leads";
+    const std::string name = std::string(c.what) == std::string("a new file") ? "a.html" : "old.html";
+    EXPECT_EQ(contentOf(root + "moved/" + name), c.expected);
+  }
+}
+
 // A duplicate's file that holds the data already is left as it is: a run
 // over an unchanged site writes nothing (replacing a file frees its room,
 // which on a disk told of every freed block waits for the disk). A file of
@@ -246,6 +333,36 @@ TEST(Files, OverwritingAUserFileKeepsModeLabelAndLinksAndAdvancesTheDate) {
   EXPECT_TRUE(overwriteFile(tmp.path() + "new.html", "n", {.missingOk = true, .within = {}}));
   EXPECT_EQ(contentOf(tmp.path() + "new.html"), "n");
   EXPECT_EQ(namesIn(tmp.path()).size(), 4u) << "no temporary is left";
+}
+
+// A file of two names (a hard link, as a deployment tool or a backup of
+// links leaves them) stays one file: both names show the new text.
+TEST(Files, OverwritingAHardLinkedFileKeepsItOneFile) {
+  TempFolder tmp;
+  const std::string file = tmp.path() + "a.html", other = tmp.path() + "b.html";
+  ASSERT_TRUE(writeFileAtomic(file, "the old text, longer than the new"));
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+  struct stat before;
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  ASSERT_TRUE(overwriteFile(other, "new"));
+  for (const std::string& name : {file, other}) {
+    struct stat st;
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, before.st_ino) << name;
+    EXPECT_EQ(st.st_nlink, 2u) << name;
+    EXPECT_EQ(contentOf(name), "new") << name;
+  }
+  EXPECT_EQ(modeOf(file), 0640u);
+  EXPECT_EQ(namesIn(tmp.path()).size(), 2u) << "no copy is left";
+  // In a folder that takes no new file: written in place all the same.
+  ASSERT_EQ(::chmod(tmp.path().c_str(), 0555), 0);
+  {
+    trimora::testing::FileModesHold asUser;
+    EXPECT_TRUE(overwriteFile(file, "newer"));
+  }
+  ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
+  EXPECT_EQ(contentOf(other), "newer");
 }
 
 // A user's file keeps its owner and group. Where this user may not give a

@@ -89,14 +89,15 @@ TEST(Folders, TheOwnPrivateFolderIsOneNoOtherUserCanReach) {
   ASSERT_EQ(::symlink(runtime.c_str(), (tmp.path() + "link").c_str()), 0);
   const std::string cache = tmp.path() + "cache/Trimora/";
   EnvVar cacheHome("XDG_CACHE_HOME", (tmp.path() + "cache").c_str());
+  const std::string link = tmp.path() + "link", missing = tmp.path() + "missing";
   const struct {
     const char* runtime;  // nullptr: unset
     std::string chosen;
   } cases[] = {
       {runtime.c_str(), runtime},
       {shared.c_str(), cache},
-      {(tmp.path() + "link").c_str(), cache},  // a link to a private folder is no folder of its own
-      {(tmp.path() + "missing").c_str(), cache},
+      {link.c_str(), cache},  // a link to a private folder is no folder of its own
+      {missing.c_str(), cache},
       {"relative", cache},
       {nullptr, cache},
   };

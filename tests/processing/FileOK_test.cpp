@@ -129,6 +129,18 @@ TEST_F(EligibilityTest, DateTimeComparesWholeSecondsWithTheCounterpart) {
   ::utimensat(AT_FDCWD, page.c_str(), times, 0);
   Site::setTime(copy, t);
   EXPECT_FALSE(decided(page, "page.html"));
+  // On a disk that keeps times to two seconds, as it keeps them.
+  rules.timePrecision = 2;
+  Site::setTime(page, t + 1);
+  EXPECT_FALSE(decided(page, "page.html")) << "the copy of an odd second on FAT";
+  Site::setTime(page, t + 2);
+  EXPECT_TRUE(decided(page, "page.html"));
+  rules.timePrecision = 1;
+  // A link in the copy's place, to the page itself: no copy, whatever its
+  // target's date.
+  ::unlink(copy.c_str());
+  ASSERT_EQ(::symlink(page.c_str(), copy.c_str()), 0);
+  EXPECT_TRUE(decided(page, "page.html"));
   ::unlink(copy.c_str());
   EXPECT_FALSE(decided(page, "page.html")) << "no counterpart file";
   // Judged by name and extension alone for a single chosen file.

@@ -100,6 +100,57 @@ TEST(MirroredFolders, TheWritersAndTheEligibilityTestAskIt) {
   EXPECT_FALSE(OptimizeModule::FileOK(site.web + "Images/sub/a.html", "Images/sub/a.html", rules));
 }
 
+// A file is its copy's in the duplicate by the same rule: the entry of its
+// name, else one that differs in letter case only, is no folder, and is
+// no other file's of the web folder; the eligibility test compares with
+// it, and a writer gives it the file's own name before it writes, so one
+// copy remains.
+TEST(MirroredFolders, AFileRenamedInCaseFindsItsCopy) {
+  Site site;
+  for (const char* f : {"Index.html", "Page.html", "page.html", "Note.html", "Plain.html"})
+    site.file("Sites/Shop/" + std::string(f));
+  const std::string dup = site.folder("Rerozovar Output/Shop");
+  for (const char* f : {"index.html", "page.html", "plain.html", "Plain.html"})
+    site.file("Rerozovar Output/Shop/" + std::string(f), "copy");
+  site.folder("Rerozovar Output/Shop/note.html");
+  const struct {
+    const char* rel;
+    const char* copy;  // below the duplicate
+  } cases[] = {
+      {"Index.html", "index.html"},
+      {"Page.html", "Page.html"},    // "page.html" is the web folder's own
+      {"Note.html", "Note.html"},    // a folder stands for no file
+      {"Plain.html", "Plain.html"},  // its own name first
+      {"New.html", "New.html"},
+  };
+  DuplicateTree::MirroredFolders folders(site.web, dup);
+  for (const auto& c : cases) {
+    EXPECT_EQ(counterpartIn(dup, &folders, c.rel), dup + c.copy) << c.rel;
+    EXPECT_EQ(inDuplicate(dup, &folders, c.rel), dup + c.rel) << "written under its own name";
+  }
+
+  const std::time_t t = 1600000000;
+  Site::setTime(site.web + "Index.html", t);
+  Site::setTime(dup + "index.html", t);
+  Settings settings = testing::runSettings();
+  Eligibility rules;
+  rules.settings = &settings;
+  rules.smartHandlingOn = true;
+  rules.duplicatePath = dup;
+  rules.duplicateFolders = std::make_shared<DuplicateTree::MirroredFolders>(site.web, dup);
+  EXPECT_FALSE(OptimizeModule::FileOK(site.web + "Index.html", "Index.html", rules));
+  Site::setTime(site.web + "Index.html", t + 60);
+  EXPECT_TRUE(OptimizeModule::FileOK(site.web + "Index.html", "Index.html", rules));
+
+  platform::HeldFolder held;
+  ASSERT_TRUE(platform::holdFolder(dup, held));
+  takeOwnNameIn(held, &folders, "Index.html");
+  EXPECT_EQ(Site::read(dup + "Index.html"), "copy");
+  EXPECT_FALSE(platform::exists(dup + "index.html"));
+  takeOwnNameIn(held, &folders, "Page.html");
+  EXPECT_EQ(Site::read(dup + "page.html"), "copy") << "another file's copy stays";
+}
+
 // A link inside the duplicate (or the backup) where a folder of the web
 // folder belongs is never followed: the mirror, the copy of missing files
 // and the backup's tree put a folder of their own in its place.
@@ -113,7 +164,8 @@ TEST(MirroredFolders, ALinkInTheDuplicateGivesWayToAFolder) {
   ASSERT_EQ(::symlink((site.root + "elsewhere").c_str(), (dup + "media").c_str()), 0);
   ASSERT_EQ(::symlink((site.root + "elsewhere").c_str(), (backup + "media").c_str()), 0);
 
-  EXPECT_EQ(DuplicateTree::UpdateDuplicateWFContents(site.web, site.output, "Shop", {}), 2);
+  EXPECT_EQ(DuplicateTree::UpdateDuplicateWFContents(site.web, site.output, "Shop", {},
+                                                     testing::runSettings(), 1), 2);
   EXPECT_TRUE(isRealFolder(dup + "media/sub"));
   EXPECT_EQ(Site::read(dup + "media/sub/x.pdf"), "pdf");
   ScriptedDialogs dialogs;
@@ -128,7 +180,8 @@ TEST(MirroredFolders, ALinkInTheDuplicateGivesWayToAFolder) {
   ASSERT_TRUE(platform::removeTree(dup));
   ASSERT_EQ(::symlink((site.root + "elsewhere").c_str(), (site.output + "Shop").c_str()), 0);
   EXPECT_EQ(DuplicateTree::UpdateDupWebFolderDirectory(site.web, site.output, "Shop", {}), "");
-  EXPECT_EQ(DuplicateTree::UpdateDuplicateWFContents(site.web, site.output, "Shop", {}), 0);
+  EXPECT_EQ(DuplicateTree::UpdateDuplicateWFContents(site.web, site.output, "Shop", {},
+                                                     testing::runSettings(), 1), 0);
   ASSERT_TRUE(platform::listDirectory(site.root + "elsewhere", names));
   EXPECT_TRUE(names.empty());
 }

@@ -21,9 +21,43 @@ TEST(Charset, DecodeAndEncodeByName) {
     EXPECT_EQ(t::encode(*text, c.charset), c.bytes) << c.charset;
   }
   // A character the set has no form for, bytes that do not fit the set.
-  EXPECT_FALSE(t::encode("\xE2\x82\xAC", "iso-8859-1"));
+  EXPECT_FALSE(t::encode("\xE2\x86\x92", "iso-8859-1"));
   EXPECT_FALSE(t::decode("\xC3(", "UTF-8"));
   EXPECT_FALSE(t::encode("\xFF", "windows-1252")) << "the edited text is not UTF-8";
+}
+
+// A label is read as browsers read it: the legacy names stand for the
+// wider sets that took their place, and the page goes back in that set
+// byte for byte.
+TEST(Charset, LabelsAreReadAsBrowsersReadThem) {
+  struct Case { const char* label; std::string bytes; const char* utf8; };
+  const Case cases[] = {
+      {"shift_jis", "\x93\xfa\x96\x7b \x87\x40", "\xE6\x97\xA5\xE6\x9C\xAC \xE2\x91\xA0"},  // circled digit one
+      {"Shift-JIS", "\x87\x40", "\xE2\x91\xA0"},
+      {"gb2312", "\x81\x40", "\xE4\xB8\x82"},  // a character of GBK only
+      {"GBK", "\x81\x40", "\xE4\xB8\x82"},
+      {"iso-8859-1", "\x80 \x81", "\xE2\x82\xAC \xC2\x81"},
+      {"us-ascii", "\x93x\x94", "\xE2\x80\x9Cx\xE2\x80\x9D"},
+      {"latin1", "\x99", "\xE2\x84\xA2"},
+      {"euc-kr", "\x81\x41", "\xEA\xB0\x82"},  // a character of windows-949 only
+      {"ks_c_5601-1987", "\xB0\xA1", "\xEA\xB0\x80"},
+      {"big5", "\x92\x77", "\xE3\x90\xB5"},  // a character of the Hong Kong set
+      {"iso-8859-9", "\x80", "\xE2\x82\xAC"},
+      {"tis-620", "\x80", "\xE2\x82\xAC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_TRUE(t::isKnownCharset(c.label));
+    const auto text = t::decode(c.bytes, c.label);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, c.utf8);
+    const t::EncodedPage back = t::encodePage(*text, c.label);
+    ASSERT_TRUE(back.bytes);
+    EXPECT_EQ(*back.bytes, c.bytes);
+    // A whole page that declares it.
+    const std::string page = std::string("<meta charset=\"") + c.label + "\">" + c.bytes;
+    EXPECT_EQ(t::decodePage(page).text, std::string("<meta charset=\"") + c.label + "\">" + c.utf8);
+  }
 }
 
 TEST(Charset, OnlyPlainNamesThatIconvKnows) {
@@ -149,10 +183,10 @@ TEST(Charset, EncodingAPageBack) {
   EXPECT_EQ(t::encodePage(page.text, page.charset).bytes, all);
 
   // Where a character does not fit, the offset of its first byte.
-  const t::EncodedPage euro = t::encodePage("ab\xC3\xA9\xE2\x82\xAC!", "iso-8859-1");
-  EXPECT_FALSE(euro.bytes);
-  EXPECT_EQ(euro.unfitAt, 4u);
-  EXPECT_EQ(t::encodePage("\xE2\x82\xAC", "iso-8859-1").unfitAt, 0u);
+  const t::EncodedPage arrow = t::encodePage("ab\xC3\xA9\xE2\x86\x92!", "iso-8859-1");
+  EXPECT_FALSE(arrow.bytes);
+  EXPECT_EQ(arrow.unfitAt, 4u);
+  EXPECT_EQ(t::encodePage("\xE2\x86\x92", "iso-8859-1").unfitAt, 0u);
   EXPECT_EQ(t::encodePage("x", "no-such-set").unfitAt, std::string::npos);
   EXPECT_EQ(t::encodePage("caf\xC3\xA9", "macintosh").bytes, "caf\x8E");
 }

@@ -299,13 +299,13 @@ TEST_F(EditorTest, APageIsWrittenInItsCharacterSetAndLineEnds) {
   QTextCursor end = ed->field()->textCursor();
   end.movePosition(QTextCursor::End);
   ed->field()->setTextCursor(end);
-  ed->field()->insertPlainText(QString::fromUtf8("\xE2\x82\xAC"));
+  ed->field()->insertPlainText(QString::fromUtf8("\xE2\x86\x92"));
   QTest::mouseClick(button(ed, "SaveEdit"), Qt::LeftButton);
   settle();
   ASSERT_TRUE(editorOpen());
   EXPECT_NE(t.dialogs.lastMessage().find("cannot be written in the page's character set iso-8859-1"),
             std::string::npos);
-  EXPECT_EQ(ed->field()->selectedPageText(), QString::fromUtf8("\xE2\x82\xAC"));
+  EXPECT_EQ(ed->field()->selectedPageText(), QString::fromUtf8("\xE2\x86\x92"));
   EXPECT_EQ(read(output + "p.html"), "\xE9" + page);
   t.dialogs.answer(DialogButton::Third);
   ed->close();
@@ -718,6 +718,51 @@ TEST_F(EditorTest, APageStillLoadingClosesWithoutAQuestion) {
   }
   EXPECT_EQ(t.dialogs.count(), 0u);
   EXPECT_EQ(read(output + "big.html"), page);
+}
+
+}  // namespace trimora::ui
+
+namespace trimora::ui {
+
+// What another program wrote into the page while the editor had it open is
+// not written over silently: Save asks, its Return cancels and the editor
+// stays open with the edits; "Save Anyway" writes. A page of two names (a
+// hard link) stays one file.
+TEST_F(EditorTest, APageChangedElsewhereIsAskedAboutAndAHardLinkStaysOneFile) {
+  for (const DialogButton answer : {DialogButton::Cancel, DialogButton::Action}) {
+    SCOPED_TRACE(answer == DialogButton::Cancel ? "cancelled" : "saved anyway");
+    const std::string page = web + "changed.html";
+    EditCodeWindow* ed = edit(page, EditedFileKind::Original, "<p>one</p>\n");
+    QTest::keyClicks(ed->field(), "x");
+    write(page, "<p>one</p>\n<p>added elsewhere</p>\n");
+    const std::size_t before = t.dialogs.count();
+    t.dialogs.answer(DialogButton::Action);  // "Continue" past the backup question
+    t.dialogs.answer(answer);
+    QTest::mouseClick(button(ed, "SaveEdit"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(t.dialogs.count() - before, 2u);
+    EXPECT_EQ(t.dialogs.lastMessage(),
+              "The file \"changed.html\" was changed by another program since it was opened.");
+    EXPECT_EQ(read(page), answer == DialogButton::Cancel ? "<p>one</p>\n<p>added elsewhere</p>\n"
+                                                         : "x<p>one</p>\n");
+    EXPECT_EQ(editorOpen(), answer == DialogButton::Cancel);
+    if (editorOpen()) {
+      EXPECT_EQ(ed->field()->pageText(), "x<p>one</p>\n");
+      t.dialogs.answer(DialogButton::Third);
+      ed->close();
+      settle();
+    }
+  }
+  const std::string page = output + "linked.html", other = output + "other-name.html";
+  write(page, "<p>one</p>\n");
+  ASSERT_EQ(::link(page.c_str(), other.c_str()), 0);
+  EditCodeWindow* ed = edit(page, EditedFileKind::Optimized);
+  QTest::keyClicks(ed->field(), "x");
+  QTest::mouseClick(button(ed, "SaveEdit"), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(editorOpen());
+  EXPECT_EQ(read(page), "x<p>one</p>\n");
+  EXPECT_EQ(read(other), "x<p>one</p>\n") << "the other name kept the old text";
 }
 
 }  // namespace trimora::ui

@@ -3,6 +3,8 @@
 // and the PNG-level advice.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QImage>
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "logs/LogFiles.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "settings/SettingsTable.h"
@@ -312,6 +315,7 @@ struct PrintToFile : PrintDialogs {
   bool confirmSetup = true, confirmPrint = true;
   std::string file;
   int printed = 0;
+  std::optional<std::pair<int, int>> range;  // the pages the user chooses, from 1
   bool pageSetup(QPrinter& printer, QWidget*) override {
     setupsShown.push_back(printer.pageLayout());
     if (chosen) printer.setPageLayout(*chosen);
@@ -322,6 +326,10 @@ struct PrintToFile : PrintDialogs {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(file));
     printer.setPageLayout(layout);
+    if (range) {
+      printer.setPrintRange(QPrinter::PageRange);
+      printer.setFromTo(range->first, range->second);
+    }
     ++printed;
     return confirmPrint;
   }
@@ -379,6 +387,48 @@ TEST_F(GuidanceTest, PrintManualAsksThePageSetupKeepsItAndPrintsOnItsPages) {
   EXPECT_EQ(t.dialogs.lastMessage(), "An error occurred while printing the manual.");
 }
 
+// The pages chosen in the print dialog are the pages printed.
+TEST(ManualPages, TheChosenRangeInTheChosenOrder) {
+  struct Case {
+    int from, to;
+    bool lastFirst;
+    std::vector<int> pages;
+  };
+  const Case cases[] = {
+      {0, 0, false, {0, 1, 2, 3, 4}},  {2, 3, false, {1, 2}}, {4, 9, false, {3, 4}},
+      {5, 5, false, {4}},              {6, 8, false, {}},     {2, 4, true, {3, 2, 1}},
+      {0, 0, true, {4, 3, 2, 1, 0}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(manualPagesToPrint(5, c.from, c.to, c.lastFirst), c.pages)
+        << c.from << "-" << c.to << (c.lastFirst ? " last first" : "");
+}
+
+TEST_F(GuidanceTest, PrintManualPrintsOnlyThePagesChosen) {
+  Guidance guidance(t.services);
+  PrintToFile printer;
+  guidance.printing().setPrintDialogs(printer);
+  const std::string folder = tempFolder();
+  printer.file = folder + "all.pdf";
+  guidance.printManual();
+  std::string pdf;
+  ASSERT_TRUE(platform::readFile(printer.file, pdf));
+  const int all = pdfPages(pdf);
+  ASSERT_GT(all, 3);
+  printer.range = {2, 3};
+  printer.file = folder + "two.pdf";
+  guidance.printManual();
+  ASSERT_TRUE(platform::readFile(printer.file, pdf));
+  EXPECT_EQ(pdfPages(pdf), 2);
+  EXPECT_EQ(t.dialogs.count(), 0u);
+  // A range past the end prints nothing and says why.
+  printer.range = {all + 1, all + 5};
+  printer.file = folder + "none.pdf";
+  guidance.printManual();
+  EXPECT_EQ(t.dialogs.lastMessage(), "No page of the manual lies in the chosen range.");
+  EXPECT_EQ(t.dialogs.shown().back().explanation, "The manual has " + std::to_string(all) + " pages.");
+}
+
 TEST_F(GuidanceTest, QuickStartSavesABlankLineAndTheGuide) {
   QuickStart w(t.state, t.dialogs, t.files);
   const QString text = w.text();
@@ -406,6 +456,51 @@ TEST_F(GuidanceTest, QuickStartSavesABlankLineAndTheGuide) {
   t.files.answer({folder + "missing/Quick Start"});
   w.PushButton2_Action();
   EXPECT_EQ(t.dialogs.lastMessage(), "Could not create the text file.");
+  platform::removeTree(folder);
+}
+
+// Quick Start's Save over a link or a locked file does what the logs'
+// save does: a link stays a link and its file gets the guide; a locked
+// file is left as it is, and said.
+TEST_F(GuidanceTest, QuickStartSavesOverALinkOrALockedFileAsTheLogsSaveDoes) {
+  QuickStart w(t.state, t.dialogs, t.files);
+  const std::string folder = tempFolder();
+  const std::string guide = " \n" + w.text().toStdString();
+  struct Case {
+    const char* name;
+    bool locked;  // else a link to the file
+  };
+  for (const Case& c : {Case{"link", false}, Case{"locked", true}}) {
+    SCOPED_TRACE(c.name);
+    for (const bool quickStart : {true, false}) {
+      const std::string file = folder + c.name + (quickStart ? "-qs" : "-log") + ".txt";
+      const std::string chosen = c.locked ? file : file + ".link";
+      ASSERT_TRUE(platform::writeFileAtomic(file, "older"));
+      if (c.locked) ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+      else ASSERT_EQ(::symlink(file.c_str(), chosen.c_str()), 0);
+      const std::size_t before = t.dialogs.count();
+      bool saved = false;
+      if (quickStart) {
+        t.files.answer({chosen});
+        w.PushButton2_Action();
+        saved = t.dialogs.count() == before;
+      } else {
+        saved = static_cast<bool>(logs::saveCurrentLog(chosen, guide));
+      }
+      EXPECT_EQ(saved, !c.locked) << (quickStart ? "Quick Start" : "the log");
+      std::string now;
+      ASSERT_TRUE(platform::readFile(file, now));
+      EXPECT_EQ(now, c.locked ? "older" : guide);
+      struct stat st;
+      ASSERT_EQ(::lstat(chosen.c_str(), &st), 0);
+      EXPECT_EQ(S_ISLNK(st.st_mode), !c.locked);
+      if (c.locked) EXPECT_EQ(st.st_mode & 0777, 0444u);
+      if (quickStart && c.locked) {
+        EXPECT_EQ(t.dialogs.lastMessage(), "Could not create the text file.");
+        EXPECT_NE(t.dialogs.shown().back().explanation.find("locked"), std::string::npos);
+      }
+    }
+  }
   platform::removeTree(folder);
 }
 

@@ -194,3 +194,52 @@ TEST(QtDialogs, AQuestionOpensOverTheWindowInFrontNotOverAHiddenOne) {
 }
 
 }  // namespace trimora::ui
+
+namespace trimora::ui {
+
+// The notice that follows a question (the save's failure after "Continue")
+// opens over the window that asked, also while the window manager has not
+// yet given the keyboard back to it, or gives it to another window first.
+TEST(QtDialogs, ANoticeAfterAQuestionOpensOverTheWindowThatAsked) {
+  testApp();
+  QWidget main;
+  main.setWindowTitle("main");
+  main.show();
+  QWidget editor;
+  editor.setWindowTitle("editor");
+  editor.show();
+  editor.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  QtDialogs dialogs;
+  dialogs.setParentWindow(&main);
+  std::vector<QWidget*> over;
+  QTimer poller;
+  QObject::connect(&poller, &QTimer::timeout, [&] {
+    if (QMessageBox* box = openBox(); box && box->isVisible()) {
+      over.push_back(box->parentWidget());
+      box->buttons().front()->click();
+    }
+  });
+  poller.start(5);
+  DialogRequest question;
+  question.message = "You are about to save the changes to the original file.";
+  question.showCancel = true;
+  DialogRequest notice;
+  notice.message = "Could not overwrite existing file. Changes have not been saved.";
+  for (const bool focusMovesAway : {false, true}) {
+    SCOPED_TRACE(focusMovesAway ? "the keyboard went to the main window" : "no window active yet");
+    over.clear();
+    dialogs.show(question);
+    // What the window manager has done when the box is gone, before the
+    // event loop runs again.
+    QApplication::setActiveWindow(focusMovesAway ? &main : nullptr);
+    dialogs.show(notice);
+    ASSERT_EQ(over.size(), 2u);
+    EXPECT_EQ(over[0], &editor);
+    EXPECT_EQ(over[1], &editor) << "the notice opened over " << over[1]->windowTitle().toStdString();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  }
+}
+
+}  // namespace trimora::ui

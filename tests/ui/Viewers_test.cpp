@@ -315,12 +315,28 @@ TEST_F(ViewersTest, AnImageShowsAtItsSize) {
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(QPoint(t.state.iViewerLeft, t.state.iViewerTop), place);
 
-  // No picture: said, and the window stays hidden.
+  // No picture: a damaged one cannot be read, a missing one is not found,
+  // and the window stays hidden.
   const std::string broken = tmp.path() + "broken.png";
   ASSERT_TRUE(platform::writeFileAtomic(broken, "\x89PNG not really"));
   part->viewFile({broken, "x", true});
+  EXPECT_EQ(t.dialogs.lastMessage(), "The image \"broken.png\" cannot be read.");
+  EXPECT_EQ(t.dialogs.shown().back().explanation.rfind(broken + ": ", 0), 0u)
+      << t.dialogs.shown().back().explanation;
+  EXPECT_FALSE(w->isVisible());
+  part->viewFile({tmp.path() + "gone.png", "gone", true});
   EXPECT_EQ(t.dialogs.lastMessage(), "File not found.");
   EXPECT_FALSE(w->isVisible());
+
+  // While an image shows, one that fails leaves it and its name as they were.
+  part->viewFile({png("shown.png", 120, 80), "Rerozovar Output/Site/shown.png", true});
+  ASSERT_TRUE(w->isVisible());
+  for (const std::string& failing : {broken, tmp.path() + "gone.png"}) {
+    part->viewFile({failing, "Rerozovar Output/Site/failing.png", true});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->ImageName->text(), "Rerozovar Output/Site/shown.png") << failing;
+    EXPECT_EQ(w->picture->pixmap().size(), QSize(120, 80));
+  }
 }
 
 }  // namespace trimora::ui

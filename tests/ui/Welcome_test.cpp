@@ -22,7 +22,9 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/Startup.h"
 #include "platform/Files.h"
@@ -554,6 +556,30 @@ TEST_F(WelcomeTest, BrowseRefusesTheWebFolderAndStopEndsTheProgramWithNothingSto
   EXPECT_FALSE(platform::exists(shop + "Rerozovar Output"));
 }
 
+// Browse refuses a place whose Rerozovar Output folder would hold the web
+// folder (one whose pages all lie in its subfolders is not taken for a
+// duplicate by the web folder's choice).
+TEST_F(WelcomeTest, BrowseRefusesAnOutputFolderThatHoldsTheWebFolder) {
+  const std::string held = root + "Rerozovar Output/site/";
+  ASSERT_TRUE(platform::makeDirectories(held + "pages"));
+  ASSERT_TRUE(platform::writeFileAtomic(held + "pages/index.html", "<p>site</p>\n"));
+  t.dialogs.answer(DialogButton::Cancel);  // "Continue" without an index file
+  t.dialogs.answer(DialogButton::Cancel);  // and without pages at the top
+  chooseWebFolder(held);
+  ASSERT_EQ(wizard->page(), 1);
+  t.files.answer({root});
+  t.dialogs.answer(DialogButton::Action);  // "Choose..."
+  t.files.answer({});                      // then cancelled
+  const std::size_t before = t.dialogs.count();
+  click("BrowseButton");
+  ASSERT_EQ(t.dialogs.count(), before + 1);
+  EXPECT_EQ(t.dialogs.lastMessage(),
+            "You may not choose this folder: its Rerozovar Output folder holds your web folder. Do "
+            "you want to choose again or stop?");
+  EXPECT_EQ(wizard->page(), 1);
+  EXPECT_EQ(t.state.RerozovarOutputPath, "");
+}
+
 TEST_F(WelcomeTest, BrowseMakesTheOutputFolderWhereChosen) {
   chooseWebFolder(shop);
 
@@ -587,7 +613,8 @@ TEST_F(WelcomeTest, AnOutputFolderThatCannotBeMadeKeepsTheWizardOnTheWebFolderPa
     EXPECT_TRUE(named("BackButton")->isEnabled());
     EXPECT_EQ(t.state.RerozovarOutputPath, "");
     EXPECT_EQ(t.dialogs.lastMessage(), "Could not create the Rerozovar Output folder.");
-    EXPECT_EQ(t.dialogs.shown().back().explanation, "Maybe the selected volume is locked or full.");
+    EXPECT_EQ(t.dialogs.shown().back().explanation, sites + "Rerozovar Output: " + std::strerror(EACCES) +
+                                                        ".\nMaybe the selected volume is locked or full.");
 
     t.files.answer({sites});  // Browse to the same locked place
     click("BrowseButton");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <deque>
 
 #include "app/ScriptedDialogs.h"
@@ -17,6 +19,7 @@ ChoiceContext context() {
   ChoiceContext c;
   c.menuPaths = {"/w/Kestrel/", "/w/my site/"};
   c.outputPath = "/out/Rerozovar Output/";
+  c.ownFolders = {"/home/ann/.local/share/Trimora/", "/home/ann/.local/share/Trimora/Trimora Backup/"};
   c.folders.home = "/home/ann/";
   c.folders.sites = "/home/ann/Sites/";
   c.folders.documents = "/home/ann/Documents/";
@@ -76,6 +79,8 @@ TEST(WebFolderChoice, EachTestRefusesItsCase) {
       {view("/out/Rerozovar Output/Pelican/", {"a.txt"}), ChoiceTest::Duplicate},
       {view("/w3/Rerozovar Outputs/Pelican/"), ChoiceTest::Duplicate},
       {view("/out/"), ChoiceTest::HoldsOutput},
+      {view("/home/ann/.local/share/Trimora/Trimora Backup/Pelican/"), ChoiceTest::OwnFolder},
+      {view("/home/ann/.local/"), ChoiceTest::OwnFolder},
       {view("/w/Kestrel/Pelican/"), ChoiceTest::Nested},  // inside a web folder
       {view("/w/"), ChoiceTest::Nested},                  // holding one
   };
@@ -178,6 +183,22 @@ TEST(WebFolderChoice, ChooseAgainCancelAndContinue) {
   EXPECT_EQ(d5.count(), 2u);
   EXPECT_EQ(d5.shown().at(1).cancelCaption, "Continue");
   EXPECT_EQ(asked.at(0).startFolder, "/home/ann/Documents/");  // no Sites folder
+}
+
+// The backup folder a link to the folder that holds the sites: a web folder
+// there is refused as one inside it is.
+TEST(WebFolderChoice, ABackupFolderThatLeadsToTheSitesRefusesThem) {
+  platform::TempFolder tmp;
+  platform::makeDirectories(tmp.path() + "Sites/Pelican");
+  platform::makeDirectories(tmp.path() + "data");
+  ASSERT_EQ(::symlink((tmp.path() + "Sites").c_str(), (tmp.path() + "data/Trimora Backup").c_str()), 0);
+  ChoiceContext c = context();
+  c.ownFolders = {tmp.path() + "data/Trimora Backup/"};
+  const auto f = WebFolderChoiceTests(view(tmp.path() + "Sites/Pelican/"), c);
+  ASSERT_FALSE(f.empty());
+  EXPECT_EQ(f.back().test, ChoiceTest::OwnFolder);
+  EXPECT_EQ(f.back().message, "You may not choose a folder inside Trimora's own data folder.");
+  EXPECT_EQ(f.back().answer, ChoiceFinding::Answer::ChooseOrCancel);
 }
 
 TEST(WebFolderChoice, ViewOfFolderListsTheTopLevel) {

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/Files.h"
 #include "support/FileModesHold.h"
@@ -92,6 +94,17 @@ TEST(WelcomeOutputFolder, BrowseRefusesTheWebFolderWhatIsInsideItAndOtherFileSys
   EXPECT_EQ(checkOutputParent(root, web), OutputParent::Usable);
   // /proc is a file system of its own everywhere.
   EXPECT_EQ(checkOutputParent("/proc/", web), OutputParent::OtherFileSystem);
+  // A folder whose "Rerozovar Output" is the web folder, or holds it (also
+  // by a link on the way).
+  const std::string held = root + "Rerozovar Output/shop/", itself = root + "b/Rerozovar Output/";
+  ASSERT_TRUE(platform::makeDirectories(held));
+  ASSERT_TRUE(platform::makeDirectories(itself));
+  ASSERT_EQ(::symlink((root + "b").c_str(), (root + "to-b").c_str()), 0);
+  EXPECT_EQ(checkOutputParent(root, held), OutputParent::HoldsWebFolder);
+  EXPECT_EQ(checkOutputParent(root + "b/", itself), OutputParent::HoldsWebFolder);
+  EXPECT_EQ(checkOutputParent(root + "to-b/", itself), OutputParent::HoldsWebFolder);
+  EXPECT_EQ(checkOutputParent(root + "Rerozovar Output/", held), OutputParent::Usable)
+      << "its own Rerozovar Output lies beside the web folder";
 
   EXPECT_EQ(refusalQuestion(OutputParent::WebFolderItself),
             "You may not choose your web folder to hold the Rerozovar Output folder. Do you want "
@@ -132,12 +145,15 @@ TEST(WelcomeOutputFolder, FailsWithoutMakingAnythingElse) {
   ASSERT_TRUE(platform::writeFileAtomic(root + "a/Rerozovar Output", "x"));
   EXPECT_FALSE(makeOutputFolder(root + "a/", "shop").ok);
 
-  // A folder the user may not write into.
+  // A folder the user may not write into: the reason is the system's.
   ASSERT_TRUE(platform::makeDirectories(root + "locked"));
   ASSERT_EQ(::chmod((root + "locked").c_str(), 0555), 0);
   {
     testing::FileModesHold asUser;
-    EXPECT_FALSE(makeOutputFolder(root + "locked/", "shop").ok);
+    const OutputPlace locked = makeOutputFolder(root + "locked/", "shop");
+    EXPECT_FALSE(locked.ok);
+    EXPECT_EQ(couldNotCreateWhy(locked), root + "locked/Rerozovar Output: " + std::strerror(EACCES) +
+                                             ".\nMaybe the selected volume is locked or full.");
   }
   ::chmod((root + "locked").c_str(), 0755);
   EXPECT_FALSE(platform::exists(root + "locked/Rerozovar Output"));

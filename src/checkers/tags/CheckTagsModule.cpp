@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/Labels.h"
 #include "platform/Paths.h"
+#include "processing/RunPaths.h"
 #include "rerozovar/BlockProtection.h"
 #include "rerozovar/attributes/AttributeCompletion.h"
 #include "rerozovar/minify/CodeLexer.h"
@@ -165,7 +166,9 @@ bool CheckTagsModule::unchangedBySize(const std::string& filePath, std::string_v
   const std::string copy = at.backupFolder + std::string(relPath);
   struct stat page {}, ref {};
   if (::stat(filePath.c_str(), &page) != 0) return false;
-  if (::stat(copy.c_str(), &ref) == 0 && S_ISREG(ref.st_mode) && ref.st_size == page.st_size)
+  // A link in the backup is no reference copy (its target's size says
+  // nothing): the page is checked and its reference copy takes its place.
+  if (::lstat(copy.c_str(), &ref) == 0 && S_ISREG(ref.st_mode) && ref.st_size == page.st_size)
     return true;
   reference = copy;
   return false;
@@ -383,22 +386,28 @@ std::string CheckTagsModule::writeBack(std::string pageText, LineEnds ends,
   if (out.empty() || out == std::string(relPath))
     return " Not written: no place for the checked page in the output folder";
   result.outputPath = out;
-  // Never over the page itself.
-  if (platform::isSamePath(out, filePath))
+  // Never over the page itself; a link in the duplicate that leads to it
+  // is replaced, never written through.
+  if (RunPaths::canonicalItem(out) == RunPaths::canonicalItem(filePath))
     return " Not written: the output file is the page itself";
 
   const std::string folder = platform::parentPath(out);
   if (!platform::isDirectory(folder)) observer.status("Updating your duplicate web folder directory");
-  const platform::FileResult written = platform::writeFileWithin(at.outputPath, out, pageText, at.foldersWithin.get());
+  // The copy that stands for the page under another letter case of its
+  // name is the one written over.
+  if (at.insideWebFolder(filePath) && !relPath.empty())
+    if (platform::HeldFolder held;
+        platform::holdFolderWithin(at.outputPath, folder, platform::OnTheWay::Found, held,
+                                   at.foldersWithin.get()))
+      at.takeOwnNameIn(held, relPath);
+  // The duplicate gets the source's date, so a date comparison finds the
+  // two alike.
+  struct stat src {};
+  const std::time_t modified = ::stat(filePath.c_str(), &src) == 0 ? src.st_mtime : 0;
+  const platform::FileResult written =
+      platform::writeFileWithin(at.outputPath, out, pageText, at.foldersWithin.get(), modified);
   if (!written) return " Could not write the checked page: " + written.error;
   result.written = true;
-
-  // The duplicate gets the source's dates, so a date comparison finds the two alike.
-  struct stat src {};
-  if (::stat(filePath.c_str(), &src) == 0) {
-    const struct timespec times[2] = {src.st_atim, src.st_mtim};
-    ::utimensat(AT_FDCWD, out.c_str(), times, 0);
-  }
   if (settings.getBool("LabelColor") && platform::labelSupported(folder)) {
     observer.status("Applying color label");
     platform::setFileLabel(out, static_cast<int>(settings.getInt("LabelColorList")));

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
+#include <QTimer>
 
 #include "ui/app/DialogOwner.h"
 #include "ui/app/UiThread.h"
@@ -29,7 +30,8 @@ DialogButton QtDialogs::show(const DialogRequest& request) {
 }
 
 DialogButton QtDialogs::showNow(const DialogRequest& request) {
-  QMessageBox box(dialogOwner(parent_));
+  QWidget* owner = asker_ && asker_->isVisible() ? asker_.data() : dialogOwner(parent_);
+  QMessageBox box(owner);
   box.setWindowTitle(QStringLiteral("Trimora"));  // what the window list shows
   box.setIcon(iconFor(request.icon));
   box.setText(qs(request.message));
@@ -70,6 +72,8 @@ DialogButton QtDialogs::showNow(const DialogRequest& request) {
   box.setEscapeButton(escape);
 
   box.exec();
+  asker_ = owner;
+  QTimer::singleShot(0, &forgetting_, [this] { asker_ = nullptr; });
   if (check && request.checked) *request.checked = check->isChecked();
   QAbstractButton* pressed = box.clickedButton();
   if (pressed == action) return DialogButton::Action;

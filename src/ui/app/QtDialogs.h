@@ -3,6 +3,9 @@
 // thread and from a job's thread (which then waits until the user has
 // answered on the UI thread).
 
+#include <QObject>
+#include <QPointer>
+
 #include "app/Dialogs.h"
 
 class QWidget;
@@ -19,6 +22,12 @@ class QtDialogs : public Dialogs {
  private:
   DialogButton showNow(const DialogRequest& request);
   QWidget* parent_ = nullptr;
+  // The window the box just answered opened over, until the event loop
+  // runs again: what follows from the answer (a notice after a question)
+  // belongs to the same window, wherever the window manager has put the
+  // keyboard meanwhile.
+  QPointer<QWidget> asker_;
+  QObject forgetting_;  // the context of forgetting it
 };
 
 }  // namespace trimora::ui

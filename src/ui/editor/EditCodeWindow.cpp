@@ -307,6 +307,7 @@ editor::SaveOutcome EditCodeWindow::SaveChanges() {
     EditCodeField->selectPageRange(at, at < text.size() && text.at(at).isHighSurrogate() ? 2 : 1);
   }
   if (result.outcome == editor::SaveOutcome::Saved) EditCodeField->document()->setModified(false);
+  if (result.edited.known) form_.read = result.edited;
   return result.outcome;
 }
 

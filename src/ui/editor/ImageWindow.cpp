@@ -1,5 +1,7 @@
 #include "ui/editor/ImageWindow.h"
 
+#include <cerrno>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -69,19 +71,17 @@ ImageWindow::ImageWindow(UiServices& services, QWidget* parent)
   connect(HelpButton, &QPushButton::clicked, this, &ImageWindow::HelpButton_Action);
 }
 
-bool ImageWindow::showImage(const std::string& path, const QString& label, QString* error) {
+bool ImageWindow::showImage(const std::string& path, const QString& label, Trouble* trouble) {
   QRect g = geometry();
   const AppState& app = services_.state;
   const auto place = editor::storedViewerPlace(app.iViewerLeft, app.iViewerTop);
   if (place) g.moveTopLeft({place->left, place->top});
-  ImageName->setText(label);
 
   // Read by the program's own reader, which waits on nothing that is no
   // plain file (a named pipe of that name, a device).
   std::string bytes;
   if (const platform::FileResult read = platform::readFile(path, bytes); !read) {
-    if (error) *error = QString::fromStdString(read.error);
-    setGeometry(g);
+    if (trouble) *trouble = {read.code == ENOENT || read.notPlain, QString::fromStdString(read.error)};
     return false;
   }
   QByteArray data = QByteArray::fromStdString(bytes);
@@ -92,8 +92,7 @@ bool ImageWindow::showImage(const std::string& path, const QString& label, QStri
   reader.setAutoTransform(true);
   const QImage image = reader.read();
   if (image.isNull()) {
-    if (error) *error = reader.errorString();
-    setGeometry(g);
+    if (trouble) *trouble = {false, reader.errorString()};
     return false;
   }
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -108,6 +107,7 @@ bool ImageWindow::showImage(const std::string& path, const QString& label, QStri
   placed_ = true;
   setFixedSize(g.size());
   setGeometry(g);
+  ImageName->setText(label);
   picture->setPixmap(QPixmap::fromImage(image));
   picture->resize(image.size());
   show();

@@ -25,12 +25,18 @@ class ImageWindow : public QWidget, public ViewerEditing {
  public:
   explicit ImageWindow(UiServices& services, QWidget* parent = nullptr);
 
+  // Why an image was not shown: no file there (or none a viewer may read,
+  // such as a named pipe), or a file that holds no picture it can read.
+  struct Trouble {
+    bool missing = false;
+    QString why;
+  };
   // Places the window from the stored place (none stored: centred on the
-  // main screen the first time, where it was since then), shows the label after
-  // "File:", reads the picture and shows it at its size. False, with the
-  // reason in error, when the file is no readable picture; the window is
-  // then not shown.
-  bool showImage(const std::string& path, const QString& label, QString* error);
+  // main screen the first time, where it was since then), reads the
+  // picture and shows it at its size, with the label after "File:". False,
+  // with the trouble, when the file is no readable picture: the window and
+  // its label stay as they were (the label names what is shown).
+  bool showImage(const std::string& path, const QString& label, Trouble* trouble);
 
   QScrollArea* ImageViewer = nullptr;
   QLabel* picture = nullptr;

@@ -8,6 +8,9 @@
 #include <QPrinter>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <string>
+
 #include "app/Dialogs.h"
 #include "ui/guidance/GuidanceTexts.h"
 
@@ -34,6 +37,16 @@ bool QtPrintDialogs::print(QPrinter& printer, QWidget* parent) {
 QRectF manualPrintBlock(const std::optional<QSizeF>& printablePoints) {
   const QSizeF page = printablePoints ? *printablePoints - QSizeF(kMargin, kMargin) : kDefaultPage;
   return {kMargin, kMargin, page.width() - kBlockLess, page.height() - kBlockLess};
+}
+
+std::vector<int> manualPagesToPrint(int pageCount, int from, int to, bool lastFirst) {
+  const bool all = from <= 0 && to <= 0;
+  const int first = all ? 1 : std::max(from, 1);
+  const int last = all || to <= 0 ? pageCount : std::min(to, pageCount);
+  std::vector<int> pages;
+  for (int page = first; page <= last; ++page) pages.push_back(page - 1);
+  if (lastFirst) std::reverse(pages.begin(), pages.end());
+  return pages;
 }
 
 void layOutInPages(QTextDocument& doc, QPaintDevice& device, const QSizeF& blockPixels) {
@@ -87,11 +100,23 @@ void ManualPrinting::PrintManual(QWidget* parent) {
   manual->setDefaultFont(font);
   layOutInPages(*manual, printer, block.size());
 
+  // The pages the user chose in the print dialog, in the order chosen.
+  const bool range = printer.printRange() == QPrinter::PageRange;
+  const std::vector<int> pages =
+      manualPagesToPrint(manual->pageCount(), range ? printer.fromPage() : 0,
+                         range ? printer.toPage() : 0,
+                         printer.pageOrder() == QPrinter::LastPageFirst);
+  if (pages.empty()) {
+    MessageModule::Message(dialogs_, "No page of the manual lies in the chosen range.",
+                           "The manual has " + std::to_string(manual->pageCount()) + " pages.", "",
+                           static_cast<int>(DialogIcon::Caution));
+    return;
+  }
   QPainter painter;
   bool ok = painter.begin(&printer);
-  for (int page = 0; ok && page < manual->pageCount(); ++page) {
-    if (page > 0) ok = printer.newPage();
-    if (ok) paintPage(*manual, painter, block, page);
+  for (std::size_t i = 0; ok && i < pages.size(); ++i) {
+    if (i > 0) ok = printer.newPage();
+    if (ok) paintPage(*manual, painter, block, pages[i]);
   }
   if (painter.isActive()) ok = painter.end() && ok;
   if (!ok || printer.printerState() == QPrinter::Error)

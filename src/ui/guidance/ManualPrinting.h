@@ -12,6 +12,7 @@
 #include <QRectF>
 
 #include <optional>
+#include <vector>
 
 class QPainter;
 class QPaintDevice;
@@ -42,6 +43,12 @@ class QtPrintDialogs : public PrintDialogs {
 // The block of each page, in points from the printable area's top left;
 // no size: no page setup.
 QRectF manualPrintBlock(const std::optional<QSizeF>& printablePoints);
+
+// The pages of a manual of pageCount pages that a print of the chosen
+// range prints, numbered from 0, in the order they are printed: from and
+// to as the print dialog gives them (from 1; 0 and 0 for all pages), a
+// range beyond the end cut at the last page.
+std::vector<int> manualPagesToPrint(int pageCount, int from, int to, bool lastFirst);
 
 // Lays doc out in pages of the block's size on device (block in the
 // device's pixels), and paints one page with the block at its place.

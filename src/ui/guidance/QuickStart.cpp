@@ -69,7 +69,7 @@ void QuickStart::PushButton2_Action() {
        .nameFilters = {nameFilter("text/plain", QStringLiteral("Text files")).toStdString()}});
   if (chosen.empty()) return;
   const std::string data = " " + state_.brk + text().toStdString();
-  const platform::FileResult written = platform::writeFileAtomic(chosen.front(), data);
+  const platform::FileResult written = platform::saveChosenFile(chosen.front(), data);
   if (!written)
     MessageModule::Message(dialogs_, "Could not create the text file.", written.error, "",
                            static_cast<int>(DialogIcon::Caution));

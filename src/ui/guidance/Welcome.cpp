@@ -422,12 +422,18 @@ void Welcome::takeOutputFolder(const wizard::OutputPlace& place) {
 
 void Welcome::MakeOutputPath() {
   const AppState& app = services_.state;
-  const wizard::OutputPlace place =
-      wizard::makeOutputFolder(wizard::parentFolder(app.thisWebFolderPath), app.WebFolderName);
+  const std::string parent = wizard::parentFolder(app.thisWebFolderPath);
+  if (wizard::checkOutputParent(parent, app.thisWebFolderPath) == wizard::OutputParent::HoldsWebFolder) {
+    setPage(wizard::kWebFolderPage);
+    forgetOutputFolder();
+    message(wizard::kBesideRefused, wizard::kBesideRefusedWhy);
+    return;
+  }
+  const wizard::OutputPlace place = wizard::makeOutputFolder(parent, app.WebFolderName);
   if (!place.ok) {
     setPage(wizard::kWebFolderPage);
     forgetOutputFolder();
-    message(wizard::kCouldNotCreate, wizard::kCouldNotCreateWhy);
+    message(wizard::kCouldNotCreate, wizard::couldNotCreateWhy(place));
     return;
   }
   takeOutputFolder(place);
@@ -463,7 +469,7 @@ void Welcome::BrowseButton_Action() {
   if (parent.empty()) return;
   const wizard::OutputPlace place = wizard::makeOutputFolder(parent, services_.state.WebFolderName);
   if (!place.ok) {
-    message(wizard::kCouldNotCreate, wizard::kCouldNotCreateWhy);
+    message(wizard::kCouldNotCreate, wizard::couldNotCreateWhy(place));
     return;
   }
   takeOutputFolder(place);

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "platform/Folders.h"
 #include "ui/app/ElidedLabel.h"
 #include "ui/app/FolderChooser.h"
 #include "ui/app/QtText.h"
@@ -25,6 +26,9 @@ wf::ChoiceContext AddWebFolderPart::choiceContext() const {
   wf::ChoiceContext ctx;
   ctx.menuPaths = window.part<WebFolderMenuPart>()->menu().folderPaths();
   ctx.outputPath = s.state.RerozovarOutputPath;
+  if (!s.state.dataFolder.empty())
+    ctx.ownFolders = {s.state.dataFolder, platform::backupRoot(s.state.dataFolder),
+                      s.state.dataFolder + platform::kLogFolderName + "/"};
   ctx.folders = wf::userFolders();
   ctx.userName = s.state.theUserName;
   ctx.wizardShown = s.state.WelcomeVisible;

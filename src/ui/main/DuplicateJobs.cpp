@@ -13,6 +13,7 @@
 #include "ui/main/LogAreaPart.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/RunControlPart.h"
+#include "ui/main/WebFolderMenuAccess.h"
 
 namespace trimora::ui {
 
@@ -25,6 +26,7 @@ DuplicateJobPaths duplicatePathsFor(const MainWindow& window) {
   p.RerozovarOutputPath = app.RerozovarOutputPath;
   p.delWebFolderName = app.delWebFolderName;
   p.dataFolder = app.dataFolder;
+  p.webFolderPaths = webFolderPaths(window);
   p.CopyHiddenFiles = app.CopyHiddenFiles;
   p.FunctionIndex = app.FunctionIndex;
   p.webFolderMenuRows = std::max(1, c.CurrentWebFolderMenu->count());

@@ -42,10 +42,17 @@ void PageViewPart::viewFile(const ViewedFile& file) {
   const QString label = QString::fromUtf8(file.label.data(), static_cast<qsizetype>(file.label.size()));
   if (file.image) {
     if (!images_) images_ = new ImageWindow(services);
-    QString why;
-    if (!images_->showImage(file.path, label, &why))
-      MessageModule::Message(services.dialogs, "File not found.", why.toUtf8().toStdString(), "OK",
+    ImageWindow::Trouble trouble;
+    if (images_->showImage(file.path, label, &trouble)) return;
+    const std::string why = file.path + ": " + trouble.why.toStdString();
+    if (trouble.missing)
+      MessageModule::Message(services.dialogs, "File not found.", why, "OK",
                              static_cast<int>(DialogIcon::Caution));
+    else
+      MessageModule::Message(services.dialogs,
+                             "The image \"" + platform::baseName(file.path) + "\" cannot be read.",
+                             why + ". It may be damaged, or of a kind the Image Viewer does not show.",
+                             "OK", static_cast<int>(DialogIcon::Caution));
     return;
   }
   // A viewer would wait for ever on a named pipe, or read a device.

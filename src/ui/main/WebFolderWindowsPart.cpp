@@ -98,6 +98,7 @@ void WebFolderWindowsPart::removeRow(int index, bool deleteDuplicate) {
   // The name comes from the row's own path, so a web folder whose disk is
   // gone is removed all the same.
   const std::string name = rows[index].folderName();
+  const std::string removedPath = rows[index].path;
   menu.remove(static_cast<std::size_t>(index));
   menu.select(0);
   applyWebFolderMenu(window, menu);
@@ -108,9 +109,10 @@ void WebFolderWindowsPart::removeRow(int index, bool deleteDuplicate) {
   app.RemoveOldWebFolder = true;
   const DuplicateStart started = startDuplicateJob(
       window, DuplicateMode::Remove, [&app](const DuplicateJobResult&) { app.RemoveOldWebFolder = false; },
-      [this, name] {
+      [this, name, removedPath] {
         DuplicateJobPaths paths = duplicatePathsFor(window);
         paths.delWebFolderName = name;
+        paths.webFolderPaths.push_back(removedPath);
         return paths;
       });
   if (started != DuplicateStart::Started) app.RemoveOldWebFolder = false;
