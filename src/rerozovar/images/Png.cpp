@@ -11,7 +11,6 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
-#include <optional>
 #include <span>
 
 #include "rerozovar/images/PngStages.h"
@@ -473,14 +472,15 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // is deflated in earnest as well, beside the best of the others: a
   // closer ranking of the two misjudged them both ways (on a wallpaper it
   // put the filtered rows ahead, which came out 2 % larger).
-  std::optional<std::size_t> alsoInEarnest;
+  std::vector<std::size_t> alsoInEarnest;
   if (byEstimate && !finalists.empty() && !redundantBy(quickBytes)) {
     const Trial& first = trials[finalists[0]];
     const Target& t = targets[first.target];
     if (first.filter == 0 && t.colorType != PNG_COLOR_TYPE_PALETTE && t.bitDepth >= 8)
       for (std::size_t i = 0; i < trials.size(); ++i)
-        if (trials[i].target == first.target && trials[i].filter == kAdaptive) alsoInEarnest = i;
+        if (trials[i].target == first.target && trials[i].filter == kAdaptive) alsoInEarnest = {i};
   }
+  const std::size_t lessonsFrom = finalists.size();
   finalists.insert(finalists.end(), lessons.begin(), lessons.end());
   std::vector<std::size_t> rankCosts(trials.size(), kNone);  // of the trials ranked again
   if (plan.rank && finalists.size() > 1) {
@@ -501,12 +501,21 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return costs[a] < costs[b]; });
     if (costs[order[0]] != kNone) {
+      // A lesson that wins the closer ranking can still make the larger
+      // stream in earnest (a palette screenshot: 1.6 % larger), so the
+      // finalist that would have won without it is deflated in earnest
+      // beside it: a lesson never makes a picture larger than leaving it out
+      // would.
+      if (lessonsFrom > 0 && order[0] >= lessonsFrom) {
+        const auto without = std::find_if(order.begin(), order.end(), [&](std::size_t j) { return j < lessonsFrom; });
+        alsoInEarnest.push_back(finalists[*without]);
+      }
       finalists = {finalists[order[0]]};
       if (!rankedByEstimate) quickBytes = costs[order[0]];
     }
   }
-  if (alsoInEarnest && std::find(finalists.begin(), finalists.end(), *alsoInEarnest) == finalists.end())
-    finalists.push_back(*alsoInEarnest);
+  for (std::size_t i : alsoInEarnest)
+    if (std::find(finalists.begin(), finalists.end(), i) == finalists.end()) finalists.push_back(i);
 
   // A redundant picture's finalist goes to zlib's strategies as well.
   const bool redundant = plan.redundantFinal && redundantBy(quickBytes);

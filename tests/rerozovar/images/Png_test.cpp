@@ -340,8 +340,9 @@ TEST(PngOptimizer, HigherLevelsNeverDoWorse) {
 
 // The file zlib's level 9 with the strategy makes of one filtering of the
 // first colour type the picture is tried in, when that is the colour type
-// given: what a plainer choice writes. 0 otherwise.
-std::size_t zlibFileOf(const std::string& source, int colorType, int filter, int strategy = Z_DEFAULT_STRATEGY) {
+// given: what a plainer choice writes; with a libdeflate level, deflated
+// whole by libdeflate at that level instead. 0 otherwise.
+std::size_t fileOf(const std::string& source, int colorType, int filter, int strategy, int libdeflateLevel) {
   RgbaImage img;
   PngSourceInfo info;
   if (!decodePng(source, img, &info, nullptr)) return 0;
@@ -354,7 +355,16 @@ std::size_t zlibFileOf(const std::string& source, int colorType, int filter, int
       !png::filterImage(raw, png::rowBytesOf(target, img.width), img.height, bpp, filter, filtered, {}) ||
       !png::zlibCompress(filtered, strategy, zlib, {}))
     return 0;
-  return png::assemble(target, img, info, zlib).size();
+  const std::size_t file = png::assemble(target, img, info, zlib).size();
+  if (!libdeflateLevel) return file;
+  const std::size_t deflated = png::deflatedBytes(filtered, libdeflateLevel);
+  return deflated ? file - zlib.size() + 6 + deflated : 0;
+}
+std::size_t zlibFileOf(const std::string& source, int colorType, int filter, int strategy = Z_DEFAULT_STRATEGY) {
+  return fileOf(source, colorType, filter, strategy, 0);
+}
+std::size_t deflatedFileOf(const std::string& source, int colorType, int filter, int level) {
+  return fileOf(source, colorType, filter, Z_DEFAULT_STRATEGY, level);
 }
 
 // Level 0 deflates its one trial, the adaptive filtering of an 8-bit RGB
@@ -410,6 +420,53 @@ TEST(PngOptimizer, UnfilteredPaletteRowsTryWhateverTheirEstimate) {
   PngResult r = optimizePng(source, PngOptions{1, false});
   ASSERT_EQ(r.status, PngResult::Status::Optimized);
   EXPECT_LE(r.data.size(), byZlib);
+}
+
+// A terminal screenshot of a dozen colours: unfiltered palette rows that
+// the estimates left out win the closer ranking, yet the trial they beat
+// makes the smaller stream in earnest. The file is never larger than the
+// palette's best filtering makes it at the final level (before, 7,648
+// bytes against its 7,601).
+TEST(PngOptimizer, UnfilteredPaletteRowsThatWinTheRankingStillMeetTheBestFilteringInEarnest) {
+  std::uint32_t state = 389 * 7919u;
+  auto next = [&](std::uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  const std::uint32_t cw = 6 + next(4), ch = 10 + next(8), cols = 40 + next(60), lines = 10 + next(30);
+  const unsigned colours = 3 + next(12);
+  std::vector<std::vector<std::uint8_t>> glyphs(50 + next(40));
+  for (auto& g : glyphs) {
+    g.resize(cw * ch);
+    for (auto& b : g) b = next(3) == 0;
+  }
+  std::vector<unsigned> text(cols * lines), fg(lines), bg(lines);
+  for (std::uint32_t l = 0; l < lines; ++l) {
+    fg[l] = next(colours);
+    bg[l] = next(4) == 0 ? next(colours) : 0;
+    for (std::uint32_t c = 0; c < cols;) {
+      const std::uint32_t word = 1 + next(9);
+      for (std::uint32_t k = 0; k < word && c < cols; ++k, ++c)
+        text[l * cols + c] = 1 + next(static_cast<std::uint32_t>(glyphs.size() - 1));
+      if (c < cols) text[l * cols + c++] = 0;
+      if (next(5) == 0) c += next(20);
+    }
+  }
+  std::vector<std::vector<unsigned>> palette(16);
+  for (auto& p : palette) p = {next(256), next(256), next(256)};
+  const std::string source = testing::writePng(pic(cw * cols, ch * lines, 2, 8, [&](auto x, auto y) {
+    const std::uint32_t l = y / ch, c = x / cw;
+    const unsigned g = text[l * cols + c];
+    return palette[g && glyphs[g][(y % ch) * cw + x % cw] ? fg[l] : bg[l]];
+  }));
+  PngResult r = optimizePng(source, PngOptions{1, false});
+  ASSERT_EQ(r.status, PngResult::Status::Optimized);
+  for (int filter : {0, 1, 2, 3, 4, png::kAdaptive}) {
+    SCOPED_TRACE(filter);
+    const std::size_t filtered = deflatedFileOf(source, PNG_COLOR_TYPE_PALETTE, filter, 11);
+    ASSERT_NE(filtered, 0u);
+    EXPECT_LE(r.data.size(), filtered);
+  }
 }
 
 // A large gradient from opaque red to clear, one colour a row and 257 in
