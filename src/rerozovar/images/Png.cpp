@@ -723,7 +723,10 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // one nine times in ten, and where not, one a few bytes behind), at a
   // sixth of its time. On a tiny picture, whose every trial is one, level
   // 9 still picks, at little cost; on larger icons it never made a stream
-  // more than a few bytes smaller than the strategies did.
+  // more than a few bytes smaller than the strategies did. On a palette of
+  // more than kLongSearchUpTo bytes level 9 picks as well: there level 6
+  // picked worse (a diagram in a help manual 0.5 % larger, synthetic ones up to
+  // a tenth), and such pictures are few beside the icons.
   constexpr DeflateSetting kPick[] = {{6, 6, Z_DEFAULT_STRATEGY, 0}};
   // The long search last: larger pictures leave it out.
   constexpr DeflateSetting kStrategies[] = {{9, 9, Z_FILTERED, 0}, {9, 9, Z_RLE, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
@@ -731,7 +734,9 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     // The pick runs to its end on every finalist: the one it does best on
     // is the one the strategies try, unless a redundant picture's last
     // round has already tried them all on it.
-    const std::vector<std::size_t> costs = zlibRound(zlibTrials, byEstimate ? kPick : kLevel9, kNone);
+    const bool pickQuickly = byEstimate && (targets[best.target].colorType != PNG_COLOR_TYPE_PALETTE ||
+                                            filteredBytes(targets[best.target]) <= kLongSearchUpTo);
+    const std::vector<std::size_t> costs = zlibRound(zlibTrials, pickQuickly ? kPick : kLevel9, kNone);
     if (stop.stop_requested()) return stopped();
     const std::size_t k = static_cast<std::size_t>(std::min_element(costs.begin(), costs.end()) - costs.begin());
     const bool tried = std::find(redundantTried.begin(), redundantTried.end(), zlibTrials[k]) != redundantTried.end();

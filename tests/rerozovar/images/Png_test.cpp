@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <functional>
@@ -340,9 +341,10 @@ TEST(PngOptimizer, HigherLevelsNeverDoWorse) {
 
 // The file zlib's level 9 with the strategy makes of one filtering of the
 // first colour type the picture is tried in, when that is the colour type
-// given: what a plainer choice writes; with a libdeflate level, deflated
-// whole by libdeflate at that level instead. 0 otherwise.
-std::size_t fileOf(const std::string& source, int colorType, int filter, int strategy, int libdeflateLevel) {
+// given: what a plainer choice writes; with deflatedBytes, that many bytes
+// of zlib stream instead. 0 otherwise.
+std::size_t fileOf(const std::string& source, int colorType, int filter, int strategy,
+                   const std::function<std::size_t(const std::vector<std::uint8_t>&)>& deflatedBytes = {}) {
   RgbaImage img;
   PngSourceInfo info;
   if (!decodePng(source, img, &info, nullptr)) return 0;
@@ -356,15 +358,19 @@ std::size_t fileOf(const std::string& source, int colorType, int filter, int str
       !png::zlibCompress(filtered, strategy, zlib, {}))
     return 0;
   const std::size_t file = png::assemble(target, img, info, zlib).size();
-  if (!libdeflateLevel) return file;
-  const std::size_t deflated = png::deflatedBytes(filtered, libdeflateLevel);
-  return deflated ? file - zlib.size() + 6 + deflated : 0;
+  if (!deflatedBytes) return file;
+  const std::size_t deflated = deflatedBytes(filtered);
+  return deflated ? file - zlib.size() + deflated : 0;
 }
 std::size_t zlibFileOf(const std::string& source, int colorType, int filter, int strategy = Z_DEFAULT_STRATEGY) {
-  return fileOf(source, colorType, filter, strategy, 0);
+  return fileOf(source, colorType, filter, strategy);
 }
+// The same deflated whole by libdeflate at level.
 std::size_t deflatedFileOf(const std::string& source, int colorType, int filter, int level) {
-  return fileOf(source, colorType, filter, Z_DEFAULT_STRATEGY, level);
+  return fileOf(source, colorType, filter, Z_DEFAULT_STRATEGY, [&](const std::vector<std::uint8_t>& data) {
+    const std::size_t bytes = png::deflatedBytes(data, level);
+    return bytes ? bytes + 6 : 0;
+  });
 }
 
 // Level 0 deflates its one trial, the adaptive filtering of an 8-bit RGB
@@ -422,17 +428,22 @@ TEST(PngOptimizer, UnfilteredPaletteRowsTryWhateverTheirEstimate) {
   EXPECT_LE(r.data.size(), byZlib);
 }
 
+// Numbers drawn below n, the same on every run from one seed.
+struct Draws {
+  std::uint32_t state;
+  std::uint32_t operator()(std::uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  }
+};
+
 // A terminal screenshot of a dozen colours: unfiltered palette rows that
 // the estimates left out win the closer ranking, yet the trial they beat
 // makes the smaller stream in earnest. The file is never larger than the
 // palette's best filtering makes it at the final level (before, 7,648
 // bytes against its 7,601).
 TEST(PngOptimizer, UnfilteredPaletteRowsThatWinTheRankingStillMeetTheBestFilteringInEarnest) {
-  std::uint32_t state = 389 * 7919u;
-  auto next = [&](std::uint32_t n) {
-    state = state * 1664525u + 1013904223u;
-    return (state >> 8) % n;
-  };
+  Draws next{389 * 7919u};
   const std::uint32_t cw = 6 + next(4), ch = 10 + next(8), cols = 40 + next(60), lines = 10 + next(30);
   const unsigned colours = 3 + next(12);
   std::vector<std::vector<std::uint8_t>> glyphs(50 + next(40));
@@ -467,6 +478,34 @@ TEST(PngOptimizer, UnfilteredPaletteRowsThatWinTheRankingStillMeetTheBestFilteri
     ASSERT_NE(filtered, 0u);
     EXPECT_LE(r.data.size(), filtered);
   }
+}
+
+// A diagram of boxes with edges, shades and stripes in a few dozen
+// colours, 32 kB of palette scanlines: zlib's quicker level 6 picks
+// another filtering for its strategies than its level 9 does best on.
+// The file is never larger than the former choice (level 9 on every
+// trial) made (before, 776 bytes against its 702).
+TEST(PngOptimizer, PaletteDiagramKeepsTheFilteringZlibsLevel9DoesBestOn) {
+  Draws next{44 * 7919u};
+  const std::uint32_t w = 120 + next(200), h = 80 + next(120);
+  std::vector<std::array<unsigned, 7>> boxes(5 + next(30));  // left, top, width, height, hue, tint, shading
+  for (auto& b : boxes) b = {next(w), next(h), 10 + next(w / 2), 5 + next(h / 3), next(200), next(4), next(3)};
+  const std::string source = testing::writePng(pic(w, h, 2, 8, [&](auto x, auto y) {
+    std::vector<unsigned> c{230, 230, 230};
+    for (const auto& b : boxes)
+      if (x >= b[0] && x < b[0] + b[2] && y >= b[1] && y < b[1] + b[3]) {
+        const bool edge = x == b[0] || y == b[1] || x + 1 == b[0] + b[2] || y + 1 == b[1] + b[3];
+        const unsigned g = b[6] == 0 ? (y - b[1]) * 40 / b[3] : b[6] == 1 ? (x - b[0]) * 3 % 17 : 0;
+        c = edge ? std::vector<unsigned>{60, 60, 60}
+                 : std::vector<unsigned>{b[4] + g % 50, 150 + b[5] * 20 - g % 50, 200 - b[4] / 2 + g % 40};
+      }
+    return c;
+  }));
+  PngResult r = optimizePng(source, PngOptions{1, false});
+  ASSERT_EQ(r.status, PngResult::Status::Optimized);
+  const std::string before = testing::exhaustivePng(source, false);
+  ASSERT_FALSE(before.empty());
+  EXPECT_LE(r.data.size(), before.size());
 }
 
 // A large gradient from opaque red to clear, one colour a row and 257 in
