@@ -465,6 +465,22 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
           trials[i].estimate != kNone && std::find(finalists.begin(), finalists.end(), i) == finalists.end() &&
           std::find(lessons.begin(), lessons.end(), i) == lessons.end())
         lessons.push_back(i);
+  // The other way round, unfiltered rows of 8-bit samples that a quick
+  // deflate ranks first can rank wrongly too: on a photograph of smooth
+  // shades it found their repeats and put them 3 % ahead of every
+  // filtering, past the margin, where a thorough deflate made the filtered
+  // rows 11 % smaller. There the per-row choice by the sum of differences
+  // is deflated in earnest as well, beside the best of the others: a
+  // closer ranking of the two misjudged them both ways (on a wallpaper it
+  // put the filtered rows ahead, which came out 2 % larger).
+  std::optional<std::size_t> alsoInEarnest;
+  if (byEstimate && !finalists.empty() && !redundantBy(quickBytes)) {
+    const Trial& first = trials[finalists[0]];
+    const Target& t = targets[first.target];
+    if (first.filter == 0 && t.colorType != PNG_COLOR_TYPE_PALETTE && t.bitDepth >= 8)
+      for (std::size_t i = 0; i < trials.size(); ++i)
+        if (trials[i].target == first.target && trials[i].filter == kAdaptive) alsoInEarnest = i;
+  }
   finalists.insert(finalists.end(), lessons.begin(), lessons.end());
   std::vector<std::size_t> rankCosts(trials.size(), kNone);  // of the trials ranked again
   if (plan.rank && finalists.size() > 1) {
@@ -489,6 +505,8 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       if (!rankedByEstimate) quickBytes = costs[order[0]];
     }
   }
+  if (alsoInEarnest && std::find(finalists.begin(), finalists.end(), *alsoInEarnest) == finalists.end())
+    finalists.push_back(*alsoInEarnest);
 
   // A redundant picture's finalist goes to zlib's strategies as well.
   const bool redundant = plan.redundantFinal && redundantBy(quickBytes);
@@ -512,7 +530,11 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // made the smallest stream where libdeflate's did not: the filtered
   // strategy or the smaller blocks with the longer search always did
   // better, and a third stream of the picture cost as much as the two.
-  constexpr DeflateSetting kRedundantSettings[] = {{9, 9, Z_FILTERED, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
+  // The run-length strategy, which looks one pixel back only, is quick and
+  // did better than all of them on a large gradient with translucency,
+  // whose rows repeat their differences (by 4 %).
+  constexpr DeflateSetting kRedundantSettings[] = {
+      {9, 9, Z_FILTERED, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}, {9, 9, Z_RLE, 0}};
   std::vector<std::size_t> redundantTried;  // the trials those settings deflate
   // Whether each trial's zlib stream with its setting is worth making, by a
   // sample of the rows (kSampleStripes stripes, an eighth of the picture)
@@ -694,22 +716,19 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   // 9 still picks, at little cost; on larger icons it never made a stream
   // more than a few bytes smaller than the strategies did.
   constexpr DeflateSetting kPick[] = {{6, 6, Z_DEFAULT_STRATEGY, 0}};
-  constexpr DeflateSetting kRle[] = {{9, 9, Z_RLE, 0}};
   // The long search last: larger pictures leave it out.
   constexpr DeflateSetting kStrategies[] = {{9, 9, Z_FILTERED, 0}, {9, 9, Z_RLE, 0}, {9, 6, Z_DEFAULT_STRATEGY, 8192}};
   if (zlibToo(best.target)) {
     // The pick runs to its end on every finalist: the one it does best on
-    // is the one the strategies try, but for those a redundant picture's
-    // last round has already tried on it.
+    // is the one the strategies try, unless a redundant picture's last
+    // round has already tried them all on it.
     const std::vector<std::size_t> costs = zlibRound(zlibTrials, byEstimate ? kPick : kLevel9, kNone);
     if (stop.stop_requested()) return stopped();
     const std::size_t k = static_cast<std::size_t>(std::min_element(costs.begin(), costs.end()) - costs.begin());
     const bool tried = std::find(redundantTried.begin(), redundantTried.end(), zlibTrials[k]) != redundantTried.end();
-    if (costs[k] != kNone) {
+    if (costs[k] != kNone && !tried) {
       std::span<const DeflateSetting> strategies = kStrategies;
-      if (tried)
-        strategies = kRle;
-      else if (filteredBytes(targets[trials[zlibTrials[k]].target]) > kLongSearchUpTo && !unfilteredIndices(zlibTrials[k]))
+      if (filteredBytes(targets[trials[zlibTrials[k]].target]) > kLongSearchUpTo && !unfilteredIndices(zlibTrials[k]))
         strategies = strategies.first(2);
       zlibRound({zlibTrials[k]}, strategies, best.cost());
     }

@@ -338,10 +338,10 @@ TEST(PngOptimizer, HigherLevelsNeverDoWorse) {
   }
 }
 
-// The file zlib's level 9 makes of one filtering of the first colour type
-// the picture is tried in, when that is the colour type given: what a
-// plainer choice writes. 0 otherwise.
-std::size_t zlibFileOf(const std::string& source, int colorType, int filter) {
+// The file zlib's level 9 with the strategy makes of one filtering of the
+// first colour type the picture is tried in, when that is the colour type
+// given: what a plainer choice writes. 0 otherwise.
+std::size_t zlibFileOf(const std::string& source, int colorType, int filter, int strategy = Z_DEFAULT_STRATEGY) {
   RgbaImage img;
   PngSourceInfo info;
   if (!decodePng(source, img, &info, nullptr)) return 0;
@@ -352,7 +352,7 @@ std::size_t zlibFileOf(const std::string& source, int colorType, int filter) {
   std::string zlib;
   if (!png::packRows(img, target, raw, {}) ||
       !png::filterImage(raw, png::rowBytesOf(target, img.width), img.height, bpp, filter, filtered, {}) ||
-      !png::zlibCompress(filtered, Z_DEFAULT_STRATEGY, zlib, {}))
+      !png::zlibCompress(filtered, strategy, zlib, {}))
     return 0;
   return png::assemble(target, img, info, zlib).size();
 }
@@ -410,6 +410,24 @@ TEST(PngOptimizer, UnfilteredPaletteRowsTryWhateverTheirEstimate) {
   PngResult r = optimizePng(source, PngOptions{1, false});
   ASSERT_EQ(r.status, PngResult::Status::Optimized);
   EXPECT_LE(r.data.size(), byZlib);
+}
+
+// A large gradient from opaque red to clear, one colour a row and 257 in
+// all (no palette): each filtered row repeats one difference, which zlib's
+// run-length strategy codes best of all. The file is never larger than
+// that strategy makes of the adaptive filtering (before, 6,000 bytes
+// against its 5,917).
+TEST(PngOptimizer, LargeRedundantGradientTriesTheRunLengthStrategy) {
+  const std::uint32_t w = 1200, h = 850;  // one zlib piece
+  const std::string source = testing::writePng(pic(w, h, 6, 8, [&](auto, auto y) {
+    if (y == h - 1) return std::vector<unsigned>{0, 0, 0, 0};
+    return std::vector<unsigned>{255, 0, 0, 255 - y * 255 / (h - 2)};
+  }));
+  const std::size_t byRle = zlibFileOf(source, PNG_COLOR_TYPE_RGB_ALPHA, png::kAdaptive, Z_RLE);
+  ASSERT_NE(byRle, 0u);
+  PngResult r = optimizePng(source, PngOptions{1, false});
+  ASSERT_EQ(r.status, PngResult::Status::Optimized);
+  EXPECT_LE(r.data.size(), byRle);
 }
 
 // The estimate picks the finalists for level 9, and more deflate settings
