@@ -30,6 +30,7 @@
 #include "ui/app/ElidedLabel.h"
 #include "ui/app/Fonts.h"
 #include "ui/app/ScreenFit.h"
+#include "ui/guidance/AboutTMR.h"
 #include "ui/guidance/Guidance.h"
 #include "ui/guidance/ManualWindow.h"
 #include "ui/guidance/QuickStart.h"
@@ -106,15 +107,14 @@ void expectLogAndControlsWhole(MainWindow& window) {
   }
 }
 
-// No two shown controls of the main window lie over one another, in the
-// window's content and in its lower part (the log list and the code field
-// share their place, one shown at a time).
-void expectNoOverlap(MainWindow& window) {
-  const MainWindowControls& c = window.controls();
-  for (QWidget* parent : {c.central, c.lowerPart}) {
+// No two shown controls lie over one another among the children of each
+// of `parents` (in the main window the log list and the code field share
+// their place, one shown at a time).
+void expectNoOverlap(const QWidget* window, std::initializer_list<const QWidget*> parents) {
+  for (const QWidget* parent : parents) {
     QList<QWidget*> shown;
     for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      if (w->isVisibleTo(&window) && !w->geometry().isEmpty()) shown << w;
+      if (w->isVisibleTo(window) && !w->geometry().isEmpty()) shown << w;
     for (qsizetype i = 0; i < shown.size(); ++i)
       for (qsizetype j = i + 1; j < shown.size(); ++j)
         EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
@@ -333,7 +333,7 @@ TEST_F(SmallScreen, TheMainWindowOpensWholeWithFiveRowsOfItsLog) {
   window.open();
   window.controls().Hints->show();  // as the start-up does
   shownWhole(&window);
-  expectNoOverlap(window);
+  expectNoOverlap(&window, {window.controls().central, window.controls().lowerPart});
   const bool narrow = screen().width() < 600;
   EXPECT_EQ(window.controls().centralArea->horizontalScrollBar()->isVisible(), narrow)
       << "the whole content scrolls only where the screen is narrower than it";
@@ -356,6 +356,19 @@ TEST_F(SmallScreen, TheMainWindowOpensWholeWithFiveRowsOfItsLog) {
   code->show();
   settle();
   EXPECT_GE(code->height(), window.controls().LogList->minimumHeight());
+}
+
+TEST_F(SmallScreen, AboutOpensWholeWithItsTextsApart) {
+  AboutTMR about(t.state, t.dialogs, t.desktop);
+  shownWhole(&about);
+  expectNoOverlap(&about, {about.findChild<QWidget*>("plainView")});
+  // Each text as tall as it needs, never squeezed to a sliver.
+  for (const QLabel* l : about.findChild<QWidget*>("plainView")->findChildren<QLabel*>()) {
+    if (!l->isVisibleTo(&about) || l->text().isEmpty()) continue;
+    EXPECT_GE(l->height(), l->hasHeightForWidth() ? l->heightForWidth(l->width()) : l->minimumSizeHint().height())
+        << l->objectName().toStdString();
+  }
+  EXPECT_TRUE(inside(about.findChild<QPushButton*>("CloseButton1"), &about));
 }
 
 TEST_F(SmallScreen, TheManualAndTheQuickStartOpenWhole) {

@@ -38,9 +38,11 @@ class ScrollToFit : public QScrollArea {
     if (scrolls_ != Scrolls::BelowItsMinimum) return;
     // Scrolled sideways, an area inside that scrolls down only would have
     // its scroll bar out of sight: it shows whole, and this one scrolls
-    // down instead.
-    const bool sideways =
-        event->size().width() < widget()->minimumSizeHint().expandedTo(widget()->minimumSize()).width();
+    // down instead. Only once the window itself may be narrower than the
+    // content (fitted to a smaller screen): a passing size before the
+    // window is laid out must not make it grow.
+    const int least = widget()->minimumSizeHint().expandedTo(widget()->minimumSize()).width();
+    const bool sideways = event->size().width() < least && window()->minimumWidth() < least;
     for (ScrollToFit* inner : widget()->findChildren<ScrollToFit*>())
       if (inner->scrolls_ == Scrolls::Down)
         inner->setMinimumHeight(sideways ? inner->widget()->minimumSizeHint().height() : 0);

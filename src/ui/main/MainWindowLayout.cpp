@@ -135,12 +135,14 @@ void MainWindow::layoutControls() {
   window->setRowStretch(1, 1);
   window->setColumnStretch(1, 1);
 
-  // Never narrower than the design; on a small screen, or in a large font,
-  // the log list gives up height so that everything below it stays shown.
-  central->setMinimumWidth(kDesignWidth);
-  // Smaller still (a screen of 512×300), the whole content scrolls.
+  // The window never narrower than the design where the screen has room
+  // (the content itself needs only what its controls need); on a small screen, or in a
+  // large font, the log list gives up height so that everything below it
+  // stays shown. Smaller still (a screen of 512×300), the whole content
+  // scrolls.
   c_.centralArea = scrolled(takeCentralWidget(), Scrolls::BelowItsMinimum);
   c_.centralArea->setObjectName("centralArea");
+  setMinimumWidth(kDesignWidth);
   setCentralWidget(c_.centralArea);
 
   // Tab goes down each column of the lower part, from the left.

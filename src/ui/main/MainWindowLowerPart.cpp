@@ -44,7 +44,10 @@ void MainWindow::setAdvancedControls(bool shown) {
     QWidget* central = c_.central;
     c_.lowerPart->layout()->invalidate();
     central->layout()->invalidate();
-    central->setMinimumWidth(std::max(kDesignWidth, central->layout()->minimumSize().width()));
+    // Unless the window has already been fitted to a narrower screen: the
+    // content scrolls there instead.
+    if (minimumWidth() >= kDesignWidth)
+      setMinimumWidth(std::max(kDesignWidth, central->layout()->minimumSize().width()));
   });
 }
 
