@@ -358,6 +358,20 @@ TEST_F(SmallScreen, TheMainWindowOpensWholeWithFiveRowsOfItsLog) {
   EXPECT_GE(code->height(), window.controls().LogList->minimumHeight());
 }
 
+TEST_F(SmallScreen, PreferencesOpensWithItsButtonsAndBoxesUncut) {
+  t.state.RerozovarOutputPath = "/home/me/Rerozovar Output/";
+  MainWindow window(t.services);
+  window.open();
+  PrefsWindow& prefs = window.part<PreferencesPart>()->prefs();
+  prefs.showPrefs(0);
+  shownWhole(&prefs);
+  for (const char* name : {"HelpInfo", "ShowAdvancedControls", "DefaultPrefButton", "CancelPrefButton", "SavePrefButton"}) {
+    const auto* w = prefs.findChild<QWidget*>(name);
+    EXPECT_TRUE(inside(w, &prefs)) << name;
+    EXPECT_GE(w->width(), w->sizeHint().width()) << name << ": its caption whole";
+  }
+}
+
 TEST_F(SmallScreen, AboutOpensWholeWithItsTextsApart) {
   AboutTMR about(t.state, t.dialogs, t.desktop);
   shownWhole(&about);
