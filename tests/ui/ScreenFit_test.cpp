@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -349,6 +350,18 @@ TEST_F(SmallScreen, TheMainWindowOpensWholeWithFiveRowsOfItsLog) {
   window.controls().HelpWindowInfo->setFocus();
   settle();
   EXPECT_TRUE(inside(window.controls().HelpWindowInfo, window.controls().centralArea->viewport()));
+  // A job, started with the keyboard down there, brings Stop and the rows
+  // of its progress bar into sight (the bar may be wider than the screen).
+  ASSERT_TRUE(t.jobs.start({.name = "optimize run"}));
+  settle();
+  for (QScrollArea* area : {window.controls().lowerArea, window.controls().centralArea}) {
+    EXPECT_TRUE(inside(window.controls().StopProcessButton, area->viewport()));
+    const QWidget* bar = window.controls().ProgressBar1;
+    const int top = bar->mapTo(area->viewport(), QPoint(0, 0)).y();
+    EXPECT_TRUE(top >= 0 && top + bar->height() <= area->viewport()->height()) << "the progress bar";
+  }
+  t.jobs.runNext();
+  settle();
   // A file's code in the log area keeps the log's room.
   QPlainTextEdit* code = window.controls().CodeField;
   window.setCodeFieldText(QString(40, QLatin1Char('\n')), CodeFieldKind::PageCode);
