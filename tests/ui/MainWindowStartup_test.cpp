@@ -98,7 +98,7 @@ TEST_F(StartupTest, StoredGeometryAndFunctionAreFitted) {
           "Rerozovar Log Column Width=80%, 15%, 5%\nUser Defined Function=7\n",
           "[Starting Up]\nRemember Current Function=true\n");
   startUp();
-  EXPECT_EQ(window->centralWidget()->size(), QSize(670, 561));
+  EXPECT_EQ(window->controls().central->size(), QSize(670, 561));
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_TRUE(screen.contains(window->geometry())) << screen.width() << "x" << screen.height();
   EXPECT_EQ(t.state.ColumnWidths1, "82%,13%,5%");

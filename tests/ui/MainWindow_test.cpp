@@ -52,7 +52,7 @@ class MainWindowTest : public ::testing::Test {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
   QRect inCentral(const QWidget* w) const {
-    return {w->mapTo(window->centralWidget(), QPoint(0, 0)), w->size()};
+    return {w->mapTo(window->controls().central, QPoint(0, 0)), w->size()};
   }
   // Every main-window item answered by a counting handler, but `unhandled`
   // and Preferences, which opens the preferences window.
@@ -189,7 +189,7 @@ TEST_F(MainWindowTest, TheAdvancedScopeControlsPushNothingOutOfTheWindow) {
     window->setAdvancedControls(advanced);
     settle();
     // The hint keeps the window's right margin.
-    const int right = window->centralWidget()->width() - window->centralWidget()->layout()->contentsMargins().right();
+    const int right = window->controls().central->width() - window->controls().central->layout()->contentsMargins().right();
     for (const char* n : {"Hints", "ViewCodeButton", "ViewButton", "SameAgainButton", "doRecursive"}) {
       SCOPED_TRACE(n);
       if (!named(n)->isVisibleTo(window.get())) continue;
@@ -204,7 +204,7 @@ TEST_F(MainWindowTest, TheAdvancedScopeControlsPushNothingOutOfTheWindow) {
 TEST_F(MainWindowTest, OpensAtTheDesignSizeAndGrowsAsItsControlsAreAnchored) {
   open();
   showWindow();
-  QWidget* central = window->centralWidget();
+  QWidget* central = window->controls().central;
   EXPECT_EQ(central->size(), QSize(MainWindow::kDesignWidth, MainWindow::kDesignHeight));
 
   const char* names[] = {"LogList",       "ProgressBar1",   "CurrentFileString", "CurrentWebFolderMenu",
@@ -426,7 +426,7 @@ TEST_F(MainWindowTest, TheTriangleGivesTheCodeFieldTheWholeLowerPartAndBack) {
   c().CodeField->show();
   c().Triangle->show();
   settle();
-  QWidget* central = window->centralWidget();
+  QWidget* central = window->controls().central;
   const QWidget* below[] = {c().StopProcessButton, c().ProgressBar1, c().CurrentFile,
                             c().CurrentProcessString, c().FilesTotalNumber, c().Separator4,
                             c().HideButton, c().HistoryLogButton, c().PrefButton,

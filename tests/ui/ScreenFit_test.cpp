@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -30,6 +31,7 @@
 #include "ui/app/ElidedLabel.h"
 #include "ui/app/Fonts.h"
 #include "ui/app/ScreenFit.h"
+#include "ui/guidance/AboutTMR.h"
 #include "ui/guidance/Guidance.h"
 #include "ui/guidance/ManualWindow.h"
 #include "ui/guidance/QuickStart.h"
@@ -80,7 +82,9 @@ void settle() {
 
 // Five rows of the log in sight at least, and every control below it
 // whole, where the lower part scrolls once it is scrolled to: never cut at
-// the window's side.
+// the window's side. On a screen narrower than the controls the whole
+// content scrolls, both ways: a control is then whole in sight where the
+// window is as wide as it.
 void expectLogAndControlsWhole(MainWindow& window) {
   const MainWindowControls& c = window.controls();
   EXPECT_GE(c.LogList->viewport()->height() / c.LogList->verticalHeader()->defaultSectionSize(), 5)
@@ -88,12 +92,34 @@ void expectLogAndControlsWhole(MainWindow& window) {
   QWidget* const below[] = {c.StopProcessButton, c.HideButton,      c.SelectButton, c.FunctionButton,
                             c.CurrentWebFolderMenu, c.HelpWindowInfo, c.OutputPathString, c.ViewButton,
                             c.ViewCodeButton,    c.PrefButton,      c.doRecursive,  c.Hints};
+  QWidget* const view = c.centralArea->viewport();
   for (QWidget* w : below) {
     if (!w->isVisibleTo(&window)) continue;  // Recursive, with the advanced settings only
     c.lowerArea->ensureWidgetVisible(w, 0, 0);
+    c.centralArea->ensureWidgetVisible(w, 0, 0);
     settle();
-    EXPECT_TRUE(inside(w, &window)) << w->objectName().toStdString();
-    EXPECT_TRUE(inside(w, c.lowerArea->viewport())) << w->objectName().toStdString();
+    const std::string name = w->objectName().toStdString();
+    if (w->width() > view->width()) {
+      EXPECT_TRUE(QRect(w->mapTo(view, QPoint(0, 0)), w->size()).intersects(view->rect())) << name;
+      continue;
+    }
+    EXPECT_TRUE(inside(w, view)) << name;
+    EXPECT_TRUE(inside(w, c.lowerArea->viewport())) << name;
+  }
+}
+
+// No two shown controls lie over one another among the children of each
+// of `parents` (in the main window the log list and the code field share
+// their place, one shown at a time).
+void expectNoOverlap(const QWidget* window, std::initializer_list<const QWidget*> parents) {
+  for (const QWidget* parent : parents) {
+    QList<QWidget*> shown;
+    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (w->isVisibleTo(window) && !w->geometry().isEmpty()) shown << w;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+      for (qsizetype j = i + 1; j < shown.size(); ++j)
+        EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+            << shown[i]->objectName().toStdString() << " over " << shown[j]->objectName().toStdString();
   }
 }
 
@@ -278,10 +304,11 @@ TEST_F(ScreenFitTest, TheWindowsTextsAndFieldsReadOnADarkPalette) {
 }
 
 // The windows on the screen they open on, each with its frame on the
-// screen and its controls whole, the log with five rows at least. Run on
-// the test screen, and once more on a screen of 1024×600 at 144 dpi less a
-// desktop's title bar of 24 pixels (683×384 at that scale; the offscreen
-// platform configured by tests/fixtures/screens, tests/ui/CMakeLists.txt).
+// screen, no control over another and the controls whole, the log with
+// five rows at least. Run on the test screen, and once more on each screen
+// of tests/fixtures/screens less a desktop's title bar of 24 pixels
+// (tests/ui/CMakeLists.txt): 1280×800; 1024×600 at 144 dpi (683×384 at
+// that scale); 1024×600 at twice the scale (512×288).
 class SmallScreen : public ::testing::Test {
  protected:
   void SetUp() override { testApp(); }
@@ -307,9 +334,34 @@ TEST_F(SmallScreen, TheMainWindowOpensWholeWithFiveRowsOfItsLog) {
   window.open();
   window.controls().Hints->show();  // as the start-up does
   shownWhole(&window);
+  expectNoOverlap(&window, {window.controls().central, window.controls().lowerPart});
+  const bool narrow = screen().width() < 600;
+  EXPECT_EQ(window.controls().centralArea->horizontalScrollBar()->isVisible(), narrow)
+      << "the whole content scrolls only where the screen is narrower than it";
+  EXPECT_EQ(window.controls().lowerArea->verticalScrollBar()->isVisible(), small() && !narrow)
+      << "the lower part scrolls only where five rows of the log leave it too little room, "
+         "and not where the whole content scrolls";
   expectLogAndControlsWhole(window);
-  EXPECT_EQ(window.controls().lowerArea->verticalScrollBar()->isVisible(), small())
-      << "the lower part scrolls only where five rows of the log leave it too little room";
+  // The keyboard's focus comes into sight, however far it is scrolled.
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  window.controls().centralArea->ensureVisible(0, 0);
+  window.controls().lowerArea->ensureVisible(0, 0);
+  window.controls().HelpWindowInfo->setFocus();
+  settle();
+  EXPECT_TRUE(inside(window.controls().HelpWindowInfo, window.controls().centralArea->viewport()));
+  // A job, started with the keyboard down there, brings Stop and the rows
+  // of its progress bar into sight (the bar may be wider than the screen).
+  ASSERT_TRUE(t.jobs.start({.name = "optimize run"}));
+  settle();
+  for (QScrollArea* area : {window.controls().lowerArea, window.controls().centralArea}) {
+    EXPECT_TRUE(inside(window.controls().StopProcessButton, area->viewport()));
+    const QWidget* bar = window.controls().ProgressBar1;
+    const int top = bar->mapTo(area->viewport(), QPoint(0, 0)).y();
+    EXPECT_TRUE(top >= 0 && top + bar->height() <= area->viewport()->height()) << "the progress bar";
+  }
+  t.jobs.runNext();
+  settle();
   // A file's code in the log area keeps the log's room.
   QPlainTextEdit* code = window.controls().CodeField;
   window.setCodeFieldText(QString(40, QLatin1Char('\n')), CodeFieldKind::PageCode);
@@ -317,6 +369,33 @@ TEST_F(SmallScreen, TheMainWindowOpensWholeWithFiveRowsOfItsLog) {
   code->show();
   settle();
   EXPECT_GE(code->height(), window.controls().LogList->minimumHeight());
+}
+
+TEST_F(SmallScreen, PreferencesOpensWithItsButtonsAndBoxesUncut) {
+  t.state.RerozovarOutputPath = "/home/me/Rerozovar Output/";
+  MainWindow window(t.services);
+  window.open();
+  PrefsWindow& prefs = window.part<PreferencesPart>()->prefs();
+  prefs.showPrefs(0);
+  shownWhole(&prefs);
+  for (const char* name : {"HelpInfo", "ShowAdvancedControls", "DefaultPrefButton", "CancelPrefButton", "SavePrefButton"}) {
+    const auto* w = prefs.findChild<QWidget*>(name);
+    EXPECT_TRUE(inside(w, &prefs)) << name;
+    EXPECT_GE(w->width(), w->sizeHint().width()) << name << ": its caption whole";
+  }
+}
+
+TEST_F(SmallScreen, AboutOpensWholeWithItsTextsApart) {
+  AboutTMR about(t.state, t.dialogs, t.desktop);
+  shownWhole(&about);
+  expectNoOverlap(&about, {about.findChild<QWidget*>("plainView")});
+  // Each text as tall as it needs, never squeezed to a sliver.
+  for (const QLabel* l : about.findChild<QWidget*>("plainView")->findChildren<QLabel*>()) {
+    if (!l->isVisibleTo(&about) || l->text().isEmpty()) continue;
+    EXPECT_GE(l->height(), l->hasHeightForWidth() ? l->heightForWidth(l->width()) : l->minimumSizeHint().height())
+        << l->objectName().toStdString();
+  }
+  EXPECT_TRUE(inside(about.findChild<QPushButton*>("CloseButton1"), &about));
 }
 
 TEST_F(SmallScreen, TheManualAndTheQuickStartOpenWhole) {

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
@@ -366,8 +367,8 @@ TEST_F(WelcomeTest, ALaterStartBringsTheMinimizedWizardBack) {
   EXPECT_FALSE(main->isVisible());
 }
 
-// Run on a screen of 1024×600 at 144 dpi as well (SmallScreen in
-// ScreenFit_test): each page's texts whole, the summary's last line and
+// Run on the small screens as well (SmallScreen in ScreenFit_test): each
+// page's texts whole, the summary's last line and
 // the exit text too.
 TEST_F(WelcomeTest, EveryPageShowsItsTextsWholeOnItsScreen) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
@@ -375,9 +376,13 @@ TEST_F(WelcomeTest, EveryPageShowsItsTextsWholeOnItsScreen) {
   const auto whole = [&] {
     QCoreApplication::processEvents();
     EXPECT_TRUE(screen.contains(wizard->frameGeometry())) << step();
-    QWidget* page = named<QStackedWidget>("PagePanel1")->currentWidget();
+    // A page taller than a small screen's room scrolls: each text is whole
+    // once scrolled to.
+    auto* page = static_cast<QScrollArea*>(named<QStackedWidget>("PagePanel1")->currentWidget());
     for (QLabel* l : page->findChildren<QLabel*>()) {
       if (!l->isVisibleTo(wizard) || l->text().isEmpty()) continue;
+      page->ensureWidgetVisible(l, 0, 0);
+      QCoreApplication::processEvents();
       const QRect r(l->mapTo(wizard, QPoint(0, 0)), l->size());
       EXPECT_TRUE(wizard->rect().contains(r)) << l->objectName().toStdString() << ", " << step();
       EXPECT_GE(l->height(), l->heightForWidth(l->width())) << l->objectName().toStdString() << ", " << step();

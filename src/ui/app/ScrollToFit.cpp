@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -18,16 +19,35 @@ class ScrollToFit : public QScrollArea {
   }
 
   // Where the screen has room, the whole content.
-  QSize sizeHint() const override { return widget()->sizeHint() + QSize(bar(), 0); }
+  QSize sizeHint() const override {
+    if (scrolls_ == Scrolls::BelowItsMinimum) return widget()->sizeHint();
+    return widget()->sizeHint() + QSize(bar(), 0);
+  }
   QSize minimumSizeHint() const override {
     const QSize least = QScrollArea::minimumSizeHint();
     if (scrolls_ == Scrolls::BothWays) return least;
+    if (scrolls_ == Scrolls::BelowItsMinimum) return widget()->minimumSizeHint().expandedTo(widget()->minimumSize());
     // As tall as its scroll bar needs to be worked.
     return {widget()->minimumSizeHint().width() + bar(),
             verticalScrollBar()->minimumSizeHint().height()};
   }
 
  protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QScrollArea::resizeEvent(event);
+    if (scrolls_ != Scrolls::BelowItsMinimum) return;
+    // Scrolled sideways, an area inside that scrolls down only would have
+    // its scroll bar out of sight: it shows whole, and this one scrolls
+    // down instead. Only once the window itself may be narrower than the
+    // content (fitted to a smaller screen): a passing size before the
+    // window is laid out must not make it grow.
+    const int least = widget()->minimumSizeHint().expandedTo(widget()->minimumSize()).width();
+    const bool sideways = event->size().width() < least && window()->minimumWidth() < least;
+    for (ScrollToFit* inner : widget()->findChildren<ScrollToFit*>())
+      if (inner->scrolls_ == Scrolls::Down)
+        inner->setMinimumHeight(sideways ? inner->widget()->minimumSizeHint().height() : 0);
+  }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
     // The content's needs changed (a control shown, a larger font): so do
     // the area's.

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -21,6 +22,7 @@
 #include "platform/System.h"
 #include "ui/app/Fonts.h"
 #include "ui/app/Pictures.h"
+#include "ui/app/ScrollToFit.h"
 #include "ui/guidance/GuidanceTexts.h"
 #include "ui/app/Keyboard.h"
 
@@ -205,7 +207,10 @@ AboutTMR::AboutTMR(const AppState& state, Dialogs& dialogs, platform::Desktop& d
   layout->setContentsMargins(0, 12, 0, 18);
   layout->addWidget(icon, 0, Qt::AlignHCenter);
   layout->addSpacing(6);
-  layout->addWidget(plainView_, 1);
+  // On a screen shorter than the window, the texts scroll rather than lie
+  // over one another.
+  plainArea_ = scrolled(plainView_);
+  layout->addWidget(plainArea_, 1);
   layout->addWidget(infoRect_, 1);
   layout->addSpacing(12);
   layout->addLayout(buttons);
@@ -224,14 +229,14 @@ void AboutTMR::MoreButton_Action() {
     showPlainView();
     return;
   }
-  plainView_->hide();
+  plainArea_->hide();
   infoRect_->show();
   moreButton_->setText(QStringLiteral("&Go Back"));
 }
 
 void AboutTMR::showPlainView() {
   infoRect_->hide();
-  plainView_->show();
+  plainArea_->show();
   moreButton_->setText(QStringLiteral("Le&gal Stuff"));
 }
 

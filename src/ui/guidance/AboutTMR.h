@@ -50,6 +50,7 @@ class AboutTMR : public QDialog {
   Dialogs& dialogs_;
   platform::Desktop& desktop_;
   QWidget* plainView_ = nullptr;
+  QWidget* plainArea_ = nullptr;  // what holds it, scrolling on a short screen
   QFrame* infoRect_ = nullptr;
   QPushButton* moreButton_ = nullptr;
 };

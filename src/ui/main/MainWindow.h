@@ -68,6 +68,7 @@ class MainWindow : public QMainWindow {
   // to say (MenuEnabling::controlsLocked, applied by applyMenuResult).
   void DisableControls();
   void EnableControls();
+  void showProgress();
   // Whether they are off now (a job at work, the update check waiting, the
   // log being rebuilt, the preferences window open).
   bool controlsLocked() const;

@@ -70,6 +70,7 @@ class PointerArea : public QObject {
 
 void MainWindow::createControls() {
   auto* central = named(new QWidget(this), "central");
+  c_.central = central;
   setCentralWidget(central);
   c_.lowerPart = named(new QWidget(central), "lowerPart");
   QWidget* low = c_.lowerPart;

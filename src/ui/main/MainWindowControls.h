@@ -35,6 +35,12 @@ struct MainWindowControls {
   QPlainTextEdit* CodeField = nullptr;
   QToolButton* Triangle = nullptr;  // checkable: checked = expanded
 
+  // The window's controls, and what holds them: as the window's content
+  // they scroll, both ways, only on a screen smaller than they can be
+  // laid out in (never over one another).
+  QWidget* central = nullptr;
+  QScrollArea* centralArea = nullptr;
+
   // Everything below the log area, hidden while the code field is
   // expanded (its children keep their own visibility).
   QWidget* lowerPart = nullptr;

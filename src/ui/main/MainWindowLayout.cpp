@@ -7,7 +7,8 @@
 //
 // Opening at the design size where the screen has room for it, and shorter
 // where it has not: the log list then gives up height, down to five rows,
-// and below that the lower part scrolls.
+// and below that the lower part scrolls; on a screen smaller than all of
+// that, the whole content scrolls.
 // Growing the window: the log area takes all the height and width gained;
 // the progress bar, the status texts, the web-folder menu, the output
 // path and the long lines grow in width; the left column of buttons stays
@@ -34,7 +35,7 @@
 namespace trimora::ui {
 
 void MainWindow::layoutControls() {
-  QWidget* central = centralWidget();
+  QWidget* central = c_.central;
 
   // The lower part.
   auto* status = new QGridLayout;
@@ -134,9 +135,15 @@ void MainWindow::layoutControls() {
   window->setRowStretch(1, 1);
   window->setColumnStretch(1, 1);
 
-  // Never narrower than the design; on a small screen, or in a large font,
-  // the log list gives up height so that everything below it stays shown.
-  central->setMinimumWidth(kDesignWidth);
+  // The window never narrower than the design where the screen has room
+  // (the content itself needs only what its controls need); on a small screen, or in a
+  // large font, the log list gives up height so that everything below it
+  // stays shown. Smaller still (a screen of 512×300), the whole content
+  // scrolls.
+  c_.centralArea = scrolled(takeCentralWidget(), Scrolls::BelowItsMinimum);
+  c_.centralArea->setObjectName("centralArea");
+  setMinimumWidth(kDesignWidth);
+  setCentralWidget(c_.centralArea);
 
   // Tab goes down each column of the lower part, from the left.
   QWidget* const walk[] = {c_.LogList,         c_.CodeField,       c_.StopProcessButton, c_.HideButton,

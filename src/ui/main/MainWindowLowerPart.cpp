@@ -41,10 +41,13 @@ void MainWindow::setAdvancedControls(bool shown) {
   // buttons past its right edge. Measured once the start-up's own showing
   // and hiding of controls is done.
   QTimer::singleShot(0, this, [this] {
-    QWidget* central = centralWidget();
+    QWidget* central = c_.central;
     c_.lowerPart->layout()->invalidate();
     central->layout()->invalidate();
-    central->setMinimumWidth(std::max(kDesignWidth, central->layout()->minimumSize().width()));
+    // Unless the window has already been fitted to a narrower screen: the
+    // content scrolls there instead.
+    if (minimumWidth() >= kDesignWidth)
+      setMinimumWidth(std::max(kDesignWidth, central->layout()->minimumSize().width()));
   });
 }
 

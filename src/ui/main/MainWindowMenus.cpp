@@ -4,7 +4,9 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 
 #include "ui/main/MainWindow.h"
@@ -53,10 +55,25 @@ void MainWindow::applyMenuResult(const MenuEnabling& result) {
   // and come back once neither holds any longer.
   if (result.controlsLocked != controlsLocked_) {
     controlsLocked_ = result.controlsLocked;
-    if (controlsLocked_) DisableControls();
-    else EnableControls();
+    if (controlsLocked_) {
+      DisableControls();
+      showProgress();
+    } else {
+      EnableControls();
+    }
   }
   if (result.lowerPartShown && lowerPartHidden()) ShowControls();
+}
+
+// Where the window scrolls (a small screen, a large font), a job brings
+// its progress bar and Stop into view: the keyboard may have left them
+// scrolled away.
+void MainWindow::showProgress() {
+  for (QScrollArea* area : {c_.centralArea, c_.lowerArea})
+    if (area) {
+      area->ensureWidgetVisible(c_.ProgressBar1, 0, 0);
+      area->ensureWidgetVisible(c_.StopProcessButton, 0, 0);
+    }
 }
 
 bool MainWindow::controlsLocked() const { return services_.actions.current().controlsLocked; }

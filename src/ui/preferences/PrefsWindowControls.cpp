@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSlider>
 #include <QTabWidget>
@@ -235,14 +236,37 @@ void PrefsWindow::createControls() {
   }
 }
 
+namespace {
+
+// The check boxes beside the buttons, or above them where the window is
+// narrower than the row (a screen of 512×300): never cut.
+class BottomBar : public QWidget {
+ public:
+  BottomBar() : row_(new QBoxLayout(QBoxLayout::LeftToRight, this)) { row_->setContentsMargins(0, 0, 0, 0); }
+  QBoxLayout* row() const { return row_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    if (row_->direction() == QBoxLayout::LeftToRight) wide_ = row_->minimumSize().width();
+    const auto direction = width() < wide_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (direction != row_->direction()) row_->setDirection(direction);
+  }
+
+ private:
+  QBoxLayout* row_;
+  int wide_ = 0;
+};
+
+}  // namespace
+
 QWidget* PrefsWindow::bottomBar() {
-  auto* bar = new QWidget;
-  auto* h = new QHBoxLayout(bar);
-  h->setContentsMargins(0, 0, 0, 0);
+  auto* bar = new BottomBar;
   auto* boxes = new QVBoxLayout;
   boxes->addWidget(check("HelpInfo"));
   boxes->addWidget(check("ShowAdvancedControls"));
-  h->addLayout(boxes);
+  bar->row()->addLayout(boxes);
+  auto* h = new QHBoxLayout;
   h->addStretch();
   QPushButton* defaults = button("DefaultPrefButton", "Set &Defaults for This Tab Panel");
   QPushButton* cancel = button("CancelPrefButton", "Cancel");
@@ -252,6 +276,7 @@ QWidget* PrefsWindow::bottomBar() {
   h->addWidget(defaults);
   h->addWidget(cancel);
   h->addWidget(save);
+  bar->row()->addLayout(h, 1);
   return bar;
 }
 
