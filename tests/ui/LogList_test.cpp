@@ -88,6 +88,36 @@ TEST_F(LogListTest, ColumnsAndHintFollowTheFunction) {
   EXPECT_NE(c().Hints->text(), "wizard");
 }
 
+// The stored widths lay out the list unless they leave a column no room or
+// ask for more than the list; a long figure widens its column for its own
+// log only, and a message in that column widens nothing.
+TEST_F(LogListTest, StoredWidthsAndFiguresNeverCrowdTheFileColumn) {
+  QTableView* list = c().LogList;
+  const auto share = [&](int column) { return 100.0 * list->columnWidth(column) / list->viewport()->width(); };
+  struct Case {
+    const char* stored;
+    double file;  // per cent of the list
+  };
+  for (const Case& k : {Case{"82%,13%,5%", 82}, Case{"60%,30%,10%", 60}, Case{"0%,95%,5%", 82},
+                        Case{"200%,13%,5%", 82}, Case{"82%,13%", 82}}) {
+    SCOPED_TRACE(k.stored);
+    t.state.ColumnWidths1 = k.stored;
+    window->part<LogListPart>()->DefineColumnWidths();
+    EXPECT_NEAR(share(0), k.file, 1.5);
+  }
+  t.state.ColumnWidths1 = "82%,13%,5%";
+  window->part<LogListPart>()->DefineColumnWidths();
+  const int file = list->columnWidth(0);
+  fill({{{"images/trunc.png", "(unreadable: the file ends too early, well before its end)", " 0"}, ""}});
+  EXPECT_EQ(list->columnWidth(0), file) << "a message is no figure";
+  fill({{{"Original Total Size (Web Files): 5000   Total Bytes Saved & Percentage Saved: ",
+          "123456789012345678901234567890", "31"},
+         ""}});
+  EXPECT_LT(list->columnWidth(0), file) << "a long total is shown whole";
+  window->part<LogListPart>()->clearRows();
+  EXPECT_EQ(list->columnWidth(0), file) << "for its own log only";
+}
+
 // A narrow first column: the totals row takes a second line rather than
 // being cut, and a cell its column still cuts shows its whole text as a
 // tooltip, as written; a cell shown whole has none.

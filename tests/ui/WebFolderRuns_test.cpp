@@ -929,4 +929,48 @@ TEST_P(PartsOrderTest, EveryPartReadsTheFactAnEventChanged) {
   }
 }
 
+
+// The log's columns keep the room they have at the start, however often
+// the user moves between web folders, runs and logs: a message in the
+// figures' column ("(unreadable: ...)" for a cut-off image) widens nothing.
+TEST_F(WebFolderRuns, TheLogColumnsKeepTheirRoomAcrossWebFoldersAndRuns) {
+  platform::makeDirectories(root + "Kestrel/images");
+  platform::writeFileAtomic(root + "Kestrel/images/trunc.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIH", 15));
+  platform::makeDirectories(root + "Sites/Heron");
+  platform::writeFileAtomic(root + "Sites/Heron/index.html", kPage);
+  open();
+  window->resize(670, 600);
+  window->show();
+  QTableView* list = c().LogList;
+  const int file = list->columnWidth(0);
+  ASSERT_GT(file, list->viewport()->width() * 3 / 4);
+  const auto check = [&](const char* after) {
+    SCOPED_TRACE(after);
+    int sum = 0;
+    for (int i = 0; i < list->model()->columnCount(); ++i) sum += list->columnWidth(i);
+    EXPECT_GE(list->columnWidth(0), file - 8) << "the File column keeps its room";
+    EXPECT_LE(sum, list->viewport()->width());
+  };
+  const auto start = [&] {
+    QTest::mouseClick(c().SelectButton, Qt::LeftButton);
+    t.jobs.runNext();
+  };
+  start();
+  ASSERT_TRUE(holds(loggedFiles(), "trunc.png"));
+  check("a run with an unreadable image");
+  t.files.answer({root + "Sites/Heron/"});
+  t.services.actions.action("ConfigureAddWebFolder")->trigger();
+  t.jobs.runNext();
+  start();
+  check("a run in the added web folder");
+  c().CurrentWebFolderMenu->setCurrentIndex(0);
+  check("back in the first web folder");
+  start();
+  check("a run there again");
+  QTest::mouseClick(c().HideButton, Qt::LeftButton);
+  check("the log hidden");
+  QTest::mouseClick(c().HideButton, Qt::LeftButton);
+  check("the log shown again");
+}
+
 }  // namespace trimora::ui

@@ -4,11 +4,26 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <string_view>
 
 #include "logs/RowKinds.h"
 #include "logs/RowTexts.h"
 
 namespace trimora::ui {
+
+namespace {
+
+// "  2450819", " 33", "-12": a number as a run writes it, and no message.
+bool isFigure(std::string_view cell) {
+  bool digit = false;
+  for (char ch : cell) {
+    if (ch >= '0' && ch <= '9') digit = true;
+    else if (ch != ' ' && ch != '-' && ch != '+' && ch != '.' && ch != ',') return false;
+  }
+  return digit;
+}
+
+}  // namespace
 
 LogListModel::LogListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -39,7 +54,7 @@ void LogListModel::appendRows(std::vector<LogListRow> rows) {
   rows_.reserve(rows_.size() + rows.size());
   for (LogListRow& r : rows) {
     for (std::size_t c = 1; c < r.cells.size() && c <= 2; ++c)
-      if (r.cells[c].size() > widest_[c - 1].size()) widest_[c - 1] = r.cells[c];
+      if (r.cells[c].size() > widest_[c - 1].size() && isFigure(r.cells[c])) widest_[c - 1] = r.cells[c];
     if (!r.cells.empty() && logs::isSummary(r.cells[0])) summary_.push_back(rows_.size());
     rows_.push_back(std::move(r));
   }
@@ -93,7 +108,7 @@ const std::string& LogListModel::cell(std::size_t row, int column) const {
   return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)] : none;
 }
 
-const std::string& LogListModel::widestCell(int column) const {
+const std::string& LogListModel::widestFigure(int column) const {
   static const std::string none;
   return column == 1 || column == 2 ? widest_[column - 1] : none;
 }

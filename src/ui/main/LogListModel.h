@@ -40,9 +40,11 @@ class LogListModel : public QAbstractTableModel {
   void keepFileRows();
 
   std::size_t size() const { return rows_.size(); }
-  // The longest text in a column after the first since the list was
-  // emptied (the figures of a run's total grow with the site).
-  const std::string& widestCell(int column) const;
+  // The longest figure (digits, padded with spaces) in a column after the
+  // first since the list was emptied: the figures of a run's total grow
+  // with the site. A message in that column ("(unreadable: ...)") is not
+  // one.
+  const std::string& widestFigure(int column) const;
   const LogListRow& row(std::size_t i) const { return rows_[i]; }
   const std::string& cell(std::size_t row, int column) const;
   bool isBold(std::size_t row, int column) const;

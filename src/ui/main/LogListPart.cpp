@@ -40,7 +40,14 @@ std::vector<int> percentages(const std::string& stored, int columns) {
       else if (ch != '%') return columns == 3 ? std::vector<int>{82, 13, 5} : std::vector<int>{50, 50};
     out.push_back(n);
   }
-  if (static_cast<int>(out.size()) != columns)
+  // Nor one that leaves a column no room or gives them more than the list.
+  int sum = 0;
+  bool empty = false;
+  for (int n : out) {
+    sum += n;
+    empty = empty || n == 0;
+  }
+  if (static_cast<int>(out.size()) != columns || empty || sum > 100)
     return columns == 3 ? std::vector<int>{82, 13, 5} : std::vector<int>{50, 50};
   return out;
 }
@@ -121,7 +128,7 @@ void LogListPart::layoutColumns() {
 }
 
 int LogListPart::figureWidth(int column) const {
-  const std::string& text = model_->widestCell(column);
+  const std::string& text = model_->widestFigure(column);
   if (text.empty()) return 0;
   QTableView* list = window.controls().LogList;
   QFont bold = list->font();
@@ -136,6 +143,7 @@ void LogListPart::widenForFigures() {
   for (int i = 1; i < model_->columnCount(); ++i)
     if (list->columnWidth(i) < figureWidth(i)) {
       applyColumnWidths();
+      widenedForFigures_ = true;
       return;
     }
 }
@@ -159,8 +167,12 @@ void LogListPart::applyColumnWidths() {
     if (f == 0) px[static_cast<std::size_t>(i)] = std::max(px[static_cast<std::size_t>(i)], figureWidth(i));
     others += px[static_cast<std::size_t>(i)];
   }
-  if (columns > 1) px[0] = std::min(px[0], std::max(room - others, list->horizontalHeader()->sectionSizeHint(0)));
+  // The first column gives up no more than the others need, and keeps the
+  // room of its own heading.
+  if (columns > 1)
+    px[0] = std::max(std::min(px[0], room - others), list->horizontalHeader()->sectionSizeHint(0));
   for (int i = 0; i < columns; ++i) list->setColumnWidth(i, px[static_cast<std::size_t>(i)]);
+  widenedForFigures_ = false;
 }
 
 void LogListPart::applyTextSize() {
@@ -231,6 +243,8 @@ void LogListPart::clearRows() {
   feed_ = nullptr;
   feedTimer_.stop();
   model_->clear();
+  // A run's large total widened its columns for that log only.
+  if (widenedForFigures_) applyColumnWidths();
   if (wasFeeding) endFeed(false);
   window.stateChanged();
 }

@@ -97,6 +97,7 @@ class LogListPart : public MainWindowPart {
   QTimer feedTimer_;    // zero-time: the feed's next batch
   QTimer copiedLabel_;  // hides "Log Line Copied"; used by nothing else
   std::vector<int> widths_;  // percentages of the list's width
+  bool widenedForFigures_ = false;  // by the rows of the log shown now
   int textSize_ = 0;
 };
 
