@@ -367,12 +367,6 @@ std::string resolveAgainst(std::string_view base, std::string_view link) {
   return std::string(origin) + withoutDotSteps(merged) + std::string(link.substr(tail));
 }
 
-bool isHttpLink(std::string_view link) {
-  return text::startsWithCI(link, "http://") || text::startsWithCI(link, "https://");
-}
-
-bool isHostRelativeLink(std::string_view link) { return link.substr(0, 2) == "//"; }
-
 const ProbeVerdict* ExternalVerdictCache::find(const std::string& url) const {
   const auto it = verdicts_.find(url);
   return it == verdicts_.end() ? nullptr : &it->second;

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "text/LinkPaths.h"
+
 namespace trimora::links {
 
 struct ProbeVerdict {
@@ -161,10 +163,5 @@ std::vector<std::optional<std::vector<std::string>>> resolveEachUnlessStopped(
 // vanish, and a ".." at the root stays there.
 std::string resolveAgainst(std::string_view base, std::string_view link);
 
-// "http://" or "https://" at the start, letter case ignored.
-bool isHttpLink(std::string_view link);
-// "//" at the start: the link names a host of its own and takes its page's
-// scheme ("//cdn.example.com/lib.js"); it is asked for over "http:".
-bool isHostRelativeLink(std::string_view link);
 
 }  // namespace trimora::links

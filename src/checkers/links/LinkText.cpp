@@ -250,24 +250,6 @@ DirLevels MakeLowerDirectories(std::string_view path, char sep) {
 
 namespace {
 
-bool isUrlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-
-}  // namespace
-
-std::string linkFromAttribute(std::string_view value) {
-  std::string v = text::decodeCharacterReferences(value);
-  std::string_view s = v;
-  while (!s.empty() && isUrlSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isUrlSpace(s.back())) s.remove_suffix(1);
-  std::string out;
-  out.reserve(s.size());
-  for (const char c : s)
-    if (c != '\t' && c != '\n' && c != '\r') out.push_back(c);
-  return out;
-}
-
-namespace {
-
 // Quoted strings assigned to ".src" in script code; positions are offset
 // by `at`. inText: code is a part of the page's text as written.
 void dotSrcLinks(std::string_view code, std::size_t at, bool inText,

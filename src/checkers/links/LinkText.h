@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "settings/Settings.h"
+#include "text/LinkPaths.h"
 
 namespace trimora::links {
 
@@ -55,11 +56,6 @@ struct LinkOccurrence {
   // the first such one decides where the page's relative links lead.
   bool base = false;
 };
-
-// The link a browser takes from an attribute's value as written: its
-// character references decoded, the ASCII white space at its ends and the
-// tabs and line breaks inside it removed.
-std::string linkFromAttribute(std::string_view value);
 
 // Every link of the pass in text, in page order, as a browser would follow
 // it: href and src are the attributes of real start tags of the markup, never

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/CaseFreeLookup.h"
+#include "text/LinkPaths.h"
 
 namespace trimora::links {
 
@@ -22,17 +23,9 @@ namespace trimora::links {
 // is no script page (name holding ".js" or ".vbs").
 bool isLocalLink(std::string_view link, std::string_view pageName);
 
-// Links to names beyond ASCII. Such a link holds a byte above 127 (a
-// character of the name, in UTF-8) or a %XX escape of one, and a browser
-// asks the server for it percent-encoded: the link is local when it passes
-// the test above but for its rule on "%".
-bool namesBeyondAscii(std::string_view link);
+// A link to a name beyond ASCII (see namesBeyondAscii) is local when it
+// passes the test above but for its rule on "%".
 bool isLocalRequest(std::string_view link, std::string_view pageName);
-
-// Every "%" and two hexadecimal digits (either case) turned into that
-// byte, as a web server decodes a request; nothing when a "%" is not
-// followed by two digits (the server refuses such a request).
-std::optional<std::string> percentDecoded(std::string_view text);
 
 // Local links that are only looked for by file name in the site file list,
 // not on disk: template and editor syntax in the path ("[", "{", "</", a
@@ -66,46 +59,12 @@ struct LinkParts {
 };
 LinkParts splitLink(std::string_view link);
 
-// The path relative to the web folder that a link path names, resolved like
-// a browser does: "/x" from the web folder, anything else from pageFolder
-// ("a/b/", "" for the web folder); "." steps vanish, ".." climbs. A ".." of
-// a path from the web folder stays there ("/../x.html" is "x.html", as at a
-// server's root); nothing when a relative path climbs above the web folder
-// (which may lie below the server's root). An empty link path names the
-// page.
-std::optional<std::string> resolveLinkPath(std::string_view path, std::string_view pageFolder,
-                                           std::string_view pageRelativePath);
-
 // The pages a web server shows for a folder, in the order it looks for
 // them: a link to the folder leads to the first of them it holds.
 inline constexpr std::string_view kIndexPageNames[] = {
     "index.html", "index.htm", "index.xhtml", "index.shtml", "index.php",   "index.asp",
     "index.aspx", "index.jsp", "index.cfm",   "default.htm", "default.html", "default.asp",
     "default.aspx"};
-
-// Where the base element of a page (its href as a browser takes it from the
-// attribute) makes the page's relative links lead, the page being at
-// pageRelativePath in pageFolder: to another site, or from another folder
-// of the web folder. Nothing when it changes nothing that can be looked up
-// (an empty href, a scheme other than http and https, a place above the
-// web folder, one that server or template code writes).
-struct LinkBase {
-  std::optional<std::string> url;  // an http(s) base ("//host/" taken as http): links lead there
-  std::string folder;              // else the folder links lead from ("a/b/"; "" the web folder)
-  std::string document;            // and what "", "?q" and "#x" lead to: the base itself
-};
-std::optional<LinkBase> linkBase(std::string_view href, std::string_view pageFolder,
-                                 std::string_view pageRelativePath);
-
-// The file that a request for a percent-encoded link path reaches on a
-// Linux server, relative to the web folder: resolved as above (a step of
-// "%2e" escapes counts as "." or "..", as browsers take it), then each
-// step decoded on its own, so that "%2F" never becomes a folder
-// separator. Nothing when the path climbs above the web folder or names
-// what no file can be named: an escape of "/" or of the byte 0, or a "%"
-// without its two digits.
-std::optional<std::string> requestedFile(std::string_view path, std::string_view pageFolder,
-                                         std::string_view pageRelativePath);
 
 // The names of folders, each folder read once for the run and then looked
 // up in any letter case by any number of threads side by side.
