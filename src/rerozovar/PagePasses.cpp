@@ -23,6 +23,7 @@
 #include "rerozovar/steps/PageStyles.h"
 #include "rerozovar/steps/MarkupSteps.h"
 #include "settings/ExclusionList.h"
+#include "text/LinkPaths.h"
 #include "text/Text.h"
 
 namespace trimora::OptimizeModule {
@@ -349,8 +350,18 @@ markup::PageStyles stylesOf(const PageJob& job) {
   const RunPlaces& where = job.run.where();
   std::string top = where.webFolderPath;
   if (!top.empty() && top.back() != '/') top.push_back('/');
-  const std::size_t slash = job.sourceFile.rfind('/');
-  const std::string from = slash == std::string::npos ? "" : job.sourceFile.substr(0, slash + 1);
+  // Relative links lead from the page's folder, or from where its base
+  // element says; a base on another site takes them all there.
+  const std::string pageFolder = job.relPath.substr(0, job.relPath.rfind('/') + 1);
+  std::string from = job.ofWebFolder()
+                         ? top + pageFolder
+                         : job.sourceFile.substr(0, job.sourceFile.rfind('/') + 1);
+  if (const std::string href = markup::pageBase(job.text); !href.empty() && job.ofWebFolder()) {
+    if (const auto base = links::linkBase(href, pageFolder, job.relPath)) {
+      if (base->url) hrefs.clear();
+      from = top + base->folder;
+    }
+  }
   const markup::SheetStyles::Read read = [&](const std::string& p, std::string& css) {
     return where.insideWebFolder(p) && platform::readFile(p, css);
   };

@@ -174,6 +174,34 @@ TEST(MoreFrameworkPages, LineBreaksBesideBoxesTheStylesMakeInlineShow) {
   EXPECT_NE(b.find("D</div><div>E"), std::string::npos) << b;
 }
 
+TEST(MoreFrameworkPages, SheetsAreFoundAsTheBrowserFindsThem) {
+  // A name with a blank written as "%20", a page below a base element that
+  // leads to the top, and ten sheets that each import the other nine (a
+  // run that read them once for each path through them never ended).
+  testing::Site site;
+  site.file("Sites/Shop/my sheet.css", ".row div { display: inline-block }\n");
+  site.file("Sites/Shop/css/site.css", "@import 'r0.css';\n");
+  for (int i = 0; i < 10; ++i) {
+    std::string css = i == 9 ? ".crumb { display: inline }\n" : "";
+    for (int j = 0; j < 10; ++j)
+      if (j != i) css += "@import 'r" + std::to_string(j) + ".css';\n";
+    site.file("Sites/Shop/css/r" + std::to_string(i) + ".css", css);
+  }
+  site.file("Sites/Shop/a.html",
+            "<html><head><title>a</title><link rel=\"stylesheet\" href=\"my%20sheet.css\">"
+            "</head><body>\n<div class=\"row\"><div>A</div>\n<div>B</div></div>\n</body></html>\n");
+  site.file("Sites/Shop/docs/b.html",
+            "<html><head><title>b</title><base href=\"/\"><link rel=\"stylesheet\" "
+            "href=\"css/site.css\"></head><body>\n<div class=\"crumb\">C</div>\n<div class=\"crumb\">"
+            "D</div>\n</body></html>\n");
+  const auto duplicate =
+      testing::runOnOneAndEight(site, testing::runSettings(), RunFunction::Optimize).duplicate;
+  const std::string& a = duplicate.at("Shop/a.html");
+  EXPECT_NE(a.find("A</div>\n<div>B"), std::string::npos) << a;
+  const std::string& b = duplicate.at("Shop/docs/b.html");
+  EXPECT_NE(b.find("C</div>\n<div class=\"crumb\">D"), std::string::npos) << b;
+}
+
 TEST(MoreFrameworkPages, ElementsThatShowTheirWhiteSpaceByNameKeepIt) {
   // Blank lines and runs of blanks, as in <pre>, however the page's own
   // lines are joined.

@@ -2,9 +2,12 @@
 #include "rerozovar/steps/PageStyles.h"
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_set>
 
 #include "rerozovar/attributes/TagAttributes.h"
 #include "rerozovar/steps/MarkupScan.h"
+#include "text/LinkPaths.h"
 #include "text/Text.h"
 
 namespace trimora::markup {
@@ -35,13 +38,26 @@ std::string unescapedLower(std::string_view s) {
   return l;
 }
 
-void insertSorted(std::string name, std::vector<std::string>& into) {
-  const auto at = std::lower_bound(into.begin(), into.end(), name);
-  if (at == into.end() || *at != name) into.insert(at, std::move(name));
+// Sorts the names and drops their repeats.
+void sortNames(std::vector<std::string>& names) {
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
 }
 
+void sortKeys(StyleKeys& keys) {
+  sortNames(keys.elements);
+  sortNames(keys.classes);
+  sortNames(keys.ids);
+}
+
+// Merges the sorted names of more into the sorted names of into.
 void addAll(const std::vector<std::string>& more, std::vector<std::string>& into) {
-  for (const std::string& name : more) insertSorted(name, into);
+  if (more.empty()) return;
+  std::vector<std::string> merged;
+  merged.reserve(into.size() + more.size());
+  std::set_union(std::make_move_iterator(into.begin()), std::make_move_iterator(into.end()),
+                 more.begin(), more.end(), std::back_inserter(merged));
+  into = std::move(merged);
 }
 
 bool has(const std::vector<std::string>& sorted, std::string_view name) {
@@ -140,10 +156,10 @@ void addSelectorKeys(std::string_view css, std::size_t b, std::size_t e, StyleKe
     }
   }
   if (!classes.empty() || !ids.empty()) {
-    for (std::string& n : classes) insertSorted(std::move(n), keys.classes);
-    for (std::string& n : ids) insertSorted(std::move(n), keys.ids);
+    for (std::string& n : classes) keys.classes.push_back(std::move(n));
+    for (std::string& n : ids) keys.ids.push_back(std::move(n));
   } else if (!element.empty()) {
-    insertSorted(std::move(element), keys.elements);
+    keys.elements.push_back(std::move(element));
   } else {
     keys.all = true;
   }
@@ -223,8 +239,10 @@ bool declaresInlineDisplay(std::string_view block) {
   });
 }
 
-void addStyleRules(std::string_view css, PageStyles& styles) {
+void addStyleRules(std::string_view css, PageStyles& into) {
   if (text::find(css, "white-space") == npos && text::find(css, "display") == npos) return;
+  // The names are gathered as the rules give them, then sorted once.
+  PageStyles styles;
   const std::size_t n = css.size();
   std::size_t prelude = 0;  // where the selector or at-rule before the next "{" begins
   std::size_t i = 0;
@@ -275,6 +293,9 @@ void addStyleRules(std::string_view css, PageStyles& styles) {
     i = e < n ? e + 1 : n;
     prelude = i;
   }
+  sortKeys(styles.keepSpace);
+  sortKeys(styles.inlineBoxes);
+  into.add(styles);
 }
 
 void addInlineEnds(std::string_view page, PageStyles& styles) {
@@ -282,6 +303,7 @@ void addInlineEnds(std::string_view page, PageStyles& styles) {
   const bool byRule = !boxes.classes.empty() || !boxes.ids.empty();
   const bool byAttribute = text::find(page, "display") != npos;
   if (!byRule && !byAttribute) return;
+  std::vector<std::string> ends;
   attributes::forEachMarkupTag(page, [&](const attributes::MarkupTag& m) {
     const std::string name = lower(m.name);
     if (!isBoundaryElement(name)) return;
@@ -289,8 +311,10 @@ void addInlineEnds(std::string_view page, PageStyles& styles) {
     const bool attribute = byAttribute && declaresInlineDisplay(tag);
     styles.inlineByAttribute = styles.inlineByAttribute || attribute;
     if (styles.inlineEnd(name)) return;  // named by its name already
-    if (attribute || (byRule && boxes.names(name, tag))) insertSorted(name, styles.inlineEnds);
+    if (attribute || (byRule && boxes.names(name, tag))) ends.push_back(name);
   });
+  sortNames(ends);
+  addAll(ends, styles.inlineEnds);
 }
 
 std::vector<std::string> styleImports(std::string_view css) {
@@ -324,48 +348,49 @@ std::vector<std::string> styleImports(std::string_view css) {
 }
 
 std::string sheetPath(std::string_view href, std::string_view from, std::string_view top) {
-  if (href.empty()) return {};
-  if (href.front() == '/') return top.empty() ? std::string() : std::string(top) + std::string(href.substr(1));
-  return from.empty() ? std::string() : std::string(from) + std::string(href);
+  if (href.empty() || top.empty() || !from.starts_with(top)) return {};
+  const auto file = links::linkedFile(href, from.substr(top.size()), "");
+  return file ? std::string(top) + *file : std::string();
 }
 
-PageStyles SheetStyles::load(const std::string& path, const std::string& top, const Read& read,
-                             std::vector<std::string>& chain, bool& cut) {
-  PageStyles styles;
-  std::string css;
-  if (!read(path, css)) return styles;
-  addStyleRules(css, styles);
-  // A chain of imports deeper than this is cut as a circle is.
-  constexpr std::size_t kDeepest = 16;
-  const std::string from = path.substr(0, path.rfind('/') + 1);
-  chain.push_back(path);
-  for (const std::string& href : styleImports(css)) {
-    const std::string imported = sheetPath(href, from, top);
-    if (imported.empty()) continue;
-    if (chain.size() >= kDeepest ||
-        std::find(chain.begin(), chain.end(), imported) != chain.end()) {
-      cut = true;
-      continue;
-    }
-    {
-      std::lock_guard lock(mutex_);
-      if (auto it = byPath_.find(imported); it != byPath_.end()) {
-        styles.add(it->second);
-        continue;
+std::string pageBase(std::string_view page) {
+  std::string href;
+  if (text::find(page, "<base") == npos) return href;
+  bool found = false;
+  attributes::forEachMarkupTag(page, [&](const attributes::MarkupTag& m) {
+    if (found || !text::equalsCI(m.name, "base")) return;
+    const std::string_view tag = page.substr(m.tag.begin, m.tag.close + 1 - m.tag.begin);
+    if (const auto read = attributes::parseStartTag(tag, 0, m.name.size()))
+      if (const attributes::TagAttribute* a = read->find("href")) {
+        href = links::linkFromAttribute(a->value);
+        found = true;
       }
-    }
-    bool innerCut = false;
-    PageStyles inner = load(imported, top, read, chain, innerCut);
-    styles.add(inner);
-    if (innerCut) {
-      cut = true;
-    } else {
-      std::lock_guard lock(mutex_);
-      byPath_.emplace(imported, std::move(inner));
-    }
+  });
+  return href;
+}
+
+const SheetStyles::Sheet& SheetStyles::sheet(const std::string& path, const std::string& top,
+                                             const Read& read) {
+  std::shared_ptr<Sheet> entry;
+  {
+    std::lock_guard lock(mutex_);
+    std::shared_ptr<Sheet>& at = sheets_[path];
+    if (!at) at = std::make_shared<Sheet>();
+    entry = at;
   }
-  chain.pop_back();
-  return styles;
+  // Read once, without the lock: pages that link other sheets need not
+  // wait; a page that needs the same sheet meanwhile waits for it.
+  std::call_once(entry->read, [&] {
+    std::string css;
+    if (!read(path, css)) return;
+    addStyleRules(css, entry->own);
+    const std::string from = path.substr(0, path.rfind('/') + 1);
+    for (const std::string& href : styleImports(css)) {
+      std::string imported = sheetPath(href, from, top);
+      if (!imported.empty()) entry->imports.push_back(std::move(imported));
+    }
+  });
+  return *entry;
 }
 
 const PageStyles& SheetStyles::of(const std::string& path, const std::string& top,
@@ -374,14 +399,24 @@ const PageStyles& SheetStyles::of(const std::string& path, const std::string& to
     std::lock_guard lock(mutex_);
     if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
   }
-  // Read without the lock: pages that link other sheets need not wait.
-  std::vector<std::string> chain;
-  bool cut = false;
-  PageStyles styles = load(path, top, read, chain, cut);
+  // Every sheet the imports reach, each once however many sheets import
+  // it (a circle ends where it comes back), level by level: a chain of
+  // imports deeper than this is cut.
+  constexpr std::size_t kDeepest = 16;
+  PageStyles styles;
+  std::unordered_set<std::string> seen{path};
+  std::vector<std::string> level{path};
+  for (std::size_t depth = 0; depth < kDeepest && !level.empty(); ++depth) {
+    std::vector<std::string> next;
+    for (const std::string& p : level) {
+      const Sheet& s = sheet(p, top, read);
+      styles.add(s.own);
+      for (const std::string& imported : s.imports)
+        if (seen.insert(imported).second) next.push_back(imported);
+    }
+    level = std::move(next);
+  }
   std::lock_guard lock(mutex_);
-  // A sheet that a circle of imports cut short misses only the sheets of
-  // the chain above it, whose rules the sheet the chain began with holds:
-  // that one is kept, and those below it were not.
   return byPath_.emplace(path, std::move(styles)).first->second;
 }
 
@@ -401,14 +436,16 @@ std::vector<std::string_view> inlineStyleSheets(std::string_view page) {
 
 std::vector<std::string> linkedStyleSheets(std::string_view page) {
   std::vector<std::string> hrefs;
-  for (std::size_t at = text::find(page, "<link"); at != npos;
-       at = text::find(page, "<link", at + 1)) {
-    const std::size_t gt = page.find('>', at);
+  // A "<link" before the tag's ">" is a part of the tag, as a browser
+  // reads it: the next one is looked for after it.
+  for (std::size_t at = text::find(page, "<link"), gt; at != npos;
+       at = text::find(page, "<link", gt + 1)) {
+    gt = page.find('>', at);
     if (gt == npos) break;
     const std::string_view tag = page.substr(at, gt + 1 - at);
     if (text::find(tagAttributeValue(tag, "rel"), "stylesheet") == npos) continue;
-    std::string_view href = tagAttributeValue(tag, "href");
-    href = href.substr(0, std::min(href.find('?'), href.find('#')));
+    const std::string link = links::linkFromAttribute(tagAttributeValue(tag, "href"));
+    const std::string_view href = std::string_view(link).substr(0, link.find_first_of("?#"));
     if (href.empty() || href.starts_with("//") || href.find(':') != npos) continue;
     hrefs.emplace_back(href);
   }

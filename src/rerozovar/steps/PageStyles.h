@@ -16,6 +16,7 @@
 // stands, which keeps more than the rule asks, never less.
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -93,9 +94,11 @@ void addInlineEnds(std::string_view page, PageStyles& styles);
 std::vector<std::string> styleImports(std::string_view css);
 
 // The path of the sheet that `href` (of the same site, as linkedStyleSheets
-// and styleImports give it) names from a file in the folder `from`: below
-// the web folder's top `top` for one that begins with "/", else below
-// `from` (both ending "/"); "" when that folder is not known.
+// and styleImports give it) names from a file in the folder `from` below
+// the web folder's top `top` (both ending "/"), as a browser resolves it:
+// from `top` for one that begins with "/", else from `from`; "." and ".."
+// steps and %XX escapes taken as the link check takes them. "" when that
+// folder is not known or the path climbs above `top`.
 std::string sheetPath(std::string_view href, std::string_view from, std::string_view top);
 
 // What each linked style sheet's rules say, with those of the sheets it
@@ -110,13 +113,22 @@ class SheetStyles {
   const PageStyles& of(const std::string& path, const std::string& top, const Read& read);
 
  private:
-  // The rules of the sheet at path; `chain` holds the sheets that import
-  // it, and `cut` is set when one of its imports is one of them.
-  PageStyles load(const std::string& path, const std::string& top, const Read& read,
-                  std::vector<std::string>& chain, bool& cut);
+  // One sheet's own rules and the paths of the sheets it imports, read
+  // once for the run.
+  struct Sheet {
+    std::once_flag read;
+    PageStyles own;
+    std::vector<std::string> imports;
+  };
+  const Sheet& sheet(const std::string& path, const std::string& top, const Read& read);
   std::mutex mutex_;
+  std::unordered_map<std::string, std::shared_ptr<Sheet>> sheets_;
   std::unordered_map<std::string, PageStyles> byPath_;
 };
+
+// The href of the page's first base element (not one in a comment), as a
+// browser takes it from the attribute; "" when there is none.
+std::string pageBase(std::string_view page);
 
 // The style sheet text of the page's own <style> elements.
 std::vector<std::string_view> inlineStyleSheets(std::string_view page);

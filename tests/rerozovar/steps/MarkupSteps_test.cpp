@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <span>
 #include <map>
@@ -454,6 +455,18 @@ TEST(StyleRules, NameTheElementsOfTheirLastCompound) {
     EXPECT_FALSE(keys.names("div", tag)) << tag;
 }
 
+// Reads the sheets of files, counting the reads of each path.
+SheetStyles::Read readingFrom(const std::map<std::string, std::string>& files,
+                              std::map<std::string, int>& reads) {
+  return [&files, &reads](const std::string& path, std::string& css) {
+    ++reads[path];
+    const auto it = files.find(path);
+    if (it == files.end()) return false;
+    css = it->second;
+    return true;
+  };
+}
+
 // A linked sheet counts with the sheets it imports, each read once for the
 // run; a circle of imports ends.
 TEST(StyleRules, SheetsCountWithTheirImports) {
@@ -461,7 +474,10 @@ TEST(StyleRules, SheetsCountWithTheirImports) {
                          "@import url(http://x/d.css); @import \"//x/e.css\"; p{}"),
             (std::vector<std::string>{"a.css", "b.css", "c.css"}));
   EXPECT_EQ(sheetPath("/s.css", "/w/sub/", "/w/"), "/w/s.css");
-  EXPECT_EQ(sheetPath("../s.css", "/w/sub/", "/w/"), "/w/sub/../s.css");
+  EXPECT_EQ(sheetPath("../s.css", "/w/sub/", "/w/"), "/w/s.css");
+  EXPECT_EQ(sheetPath("my%20sheet.css", "/w/sub/", "/w/"), "/w/sub/my sheet.css");
+  EXPECT_EQ(sheetPath("../../s.css", "/w/sub/", "/w/"), "");
+  EXPECT_EQ(sheetPath("a%2Fb.css", "/w/", "/w/"), "");
   EXPECT_EQ(sheetPath("/s.css", "/w/sub/", ""), "");
   const std::map<std::string, std::string> files = {
       {"/w/css/main.css", "@import url(\"base.css\"); .m { display: inline }"},
@@ -469,13 +485,7 @@ TEST(StyleRules, SheetsCountWithTheirImports) {
       {"/w/top.css", ".t { display: inline-block }"},
   };
   std::map<std::string, int> reads;
-  const SheetStyles::Read read = [&](const std::string& path, std::string& css) {
-    ++reads[path];
-    const auto it = files.find(path);
-    if (it == files.end()) return false;
-    css = it->second;
-    return true;
-  };
+  const SheetStyles::Read read = readingFrom(files, reads);
   SheetStyles sheets;
   for (const char* first : {"/w/css/main.css", "/w/css/base.css"}) {
     const PageStyles& s = sheets.of(first, "/w/", read);
@@ -485,6 +495,48 @@ TEST(StyleRules, SheetsCountWithTheirImports) {
   EXPECT_EQ(sheets.of("/w/top.css", "/w/", read).inlineBoxes.classes, std::vector<std::string>{"t"});
   EXPECT_EQ(reads["/w/top.css"], 1);
   EXPECT_EQ(reads["/w/css/main.css"], 1);
+}
+
+// However the sheets import each other, each is read once and every sheet
+// the imports reach counts, down to a depth of 16.
+TEST(StyleRules, ImportsThatMeetAgainReadEachSheetOnce) {
+  std::map<std::string, std::string> files;
+  // Ten sheets, each importing the other nine.
+  for (int i = 0; i < 10; ++i) {
+    std::string css = ".r" + std::to_string(i) + " { display: inline }";
+    for (int j = 0; j < 10; ++j)
+      if (j != i) css += " @import 'r" + std::to_string(j) + ".css';";
+    files["/w/r" + std::to_string(i) + ".css"] = css;
+  }
+  // Levels of three sheets, each importing all three of the next level.
+  for (int level = 0; level < 20; ++level)
+    for (int k = 0; k < 3; ++k) {
+      std::string css = ".l" + std::to_string(level) + " { white-space: pre }";
+      for (int n = 0; n < 3; ++n)
+        css += " @import 'l" + std::to_string(level + 1) + "_" + std::to_string(n) + ".css';";
+      files["/w/l" + std::to_string(level) + "_" + std::to_string(k) + ".css"] = css;
+    }
+  std::map<std::string, int> reads;
+  const SheetStyles::Read read = readingFrom(files, reads);
+  SheetStyles sheets;
+  EXPECT_EQ(sheets.of("/w/r3.css", "/w/", read).inlineBoxes.classes.size(), 10u);
+  EXPECT_EQ(sheets.of("/w/r7.css", "/w/", read).inlineBoxes.classes.size(), 10u);
+  const PageStyles& deep = sheets.of("/w/l0_0.css", "/w/", read);
+  EXPECT_EQ(deep.keepSpace.classes.size(), 16u);  // levels 0 to 15
+  EXPECT_TRUE(std::ranges::binary_search(deep.keepSpace.classes, std::string("l15")));
+  EXPECT_FALSE(std::ranges::binary_search(deep.keepSpace.classes, std::string("l16")));
+  sheets.of("/w/l0_1.css", "/w/", read);
+  for (const auto& [path, times] : reads) EXPECT_EQ(times, 1) << path;
+}
+
+// A page's base element and the escapes of a link lead to the sheet a
+// browser reads.
+TEST(StyleRules, PageBaseIsTheFirstOfTheMarkup) {
+  EXPECT_EQ(pageBase("<p>no base</p>"), "");
+  EXPECT_EQ(pageBase("<!-- <base href=\"x/\"> --><BASE HREF=\" /css/ \"><base href=\"y/\">"),
+            "/css/");
+  EXPECT_EQ(linkedStyleSheets("<link rel=\"stylesheet\" href=\" my%20sheet.css?v=1 \">"),
+            std::vector<std::string>{"my%20sheet.css"});
 }
 
 // The steps keep the elements that a page's styles keep whole, and the
