@@ -96,7 +96,8 @@ TEST(MoreFrameworkPages, CommentsAServerOrALibraryReadsStay) {
   const std::string page =
       "<html><head><title>a</title></head><body>\n<!--#include virtual=\"/head.html\" -->\n"
       "<!--# include virtual=\"/foot.html\" -->\n<!--esi <esi:include src=\"/cart\"/> -->\n"
-      "<div ng-app=\"m\">\n<!-- directive: my-dir exp -->\n</div>\n<!--#BeginLibraryItem -->\n"
+      "<!-- #include file=\"header.inc\" -->\n<!-- #include virtual=\"/footer.inc\" -->\n"
+      "<!-- #BeginEditable \"body\" --><p>b</p><!-- #EndEditable -->\n<div ng-app=\"m\">\n<!-- directive: my-dir exp -->\n</div>\n<!--#BeginLibraryItem -->\n"
       "</body></html>\n";
   testing::Site site;
   site.file("Sites/Shop/a.html", page);
@@ -106,9 +107,12 @@ TEST(MoreFrameworkPages, CommentsAServerOrALibraryReadsStay) {
       testing::runOnOneAndEight(site, settings, RunFunction::Optimize).duplicate.at("Shop/a.html");
   for (const char* kept : {"<!--#include virtual=\"/head.html\" -->",
                            "<!--# include virtual=\"/foot.html\" -->",
-                           "<!--esi <esi:include src=\"/cart\"/> -->", "<!-- directive: my-dir exp -->"})
+                           "<!--esi <esi:include src=\"/cart\"/> -->", "<!-- directive: my-dir exp -->",
+                           "<!-- #include file=\"header.inc\" -->",
+                           "<!-- #include virtual=\"/footer.inc\" -->", "<p>b</p>"})
     EXPECT_NE(copy.find(kept), std::string::npos) << kept << "\n" << copy;
-  EXPECT_EQ(copy.find("BeginLibraryItem"), std::string::npos) << copy;
+  for (const char* gone : {"BeginLibraryItem", "Editable"})
+    EXPECT_EQ(copy.find(gone), std::string::npos) << gone << "\n" << copy;
 }
 
 TEST(MoreFrameworkPages, ACommentEndsWhereTheBrowserEndsIt) {
