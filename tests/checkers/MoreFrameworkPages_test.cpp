@@ -68,9 +68,10 @@ TEST(MoreFrameworkPages, KeepTheirMarkup) {
 }
 
 TEST(MoreFrameworkPages, PlainPagesAreOptimizedAsBefore) {
-  // A framework's sign in the page's text, and a blank comment that stands
-  // beside markup, not between two texts, as React writes it: plain pages,
-  // whose notes go and whose lines are joined.
+  // A framework's sign in the page's text, a blank comment that stands
+  // beside markup, not between two texts, as React writes it, and a root
+  // rendered into whose only script tag stands in a comment: plain
+  // pages, whose notes go and whose lines are joined.
   const std::map<std::string, std::string> pages = {
       {"releases.html",
        "<html><head><title>Releases</title></head><body>\n<ul>\n<li>Stabilize mangling "
@@ -78,6 +79,9 @@ TEST(MoreFrameworkPages, PlainPagesAreOptimizedAsBefore) {
       {"zlib_how.html",
        "<html><head><title>How</title></head><body>\n<pre><b>int x;\n</b></pre><!-- -->\n"
        "We now include\n<!-- a note -->\n</body></html>\n"},
+      {"root.html",
+       "<html><head><title>Root</title></head><body>\n<div id=\"root\"><ul>\n<li>a</li>\n</ul>"
+       "</div>\n<!-- a note -->\n<!-- <script src=\"old.js\"></script> -->\n</body></html>\n"},
   };
   testing::Site site;
   for (const auto& [name, page] : pages) site.file("Sites/Shop/" + name, page);

@@ -17,6 +17,7 @@ TEST(PageLinearTime, OneShapePagesTakeLinearTime) {
   const struct {
     const char* name;
     std::string unit;
+    std::string head, tail;  // around the run of units
   } cases[] = {
       {"blank lines", "\r\n"},
       {"tabs and returns", "\t\r"},
@@ -28,13 +29,16 @@ TEST(PageLinearTime, OneShapePagesTakeLinearTime) {
       {"links to style sheets", "<link rel=\"stylesheet\" href=\"a.css\">\n"},
       {"scripts written as empty elements", "<script src=\"a.js\"/>\n<p>a  b</p>"},
       {"script starts with a value that never ends", "<script src=\"a.js /><p>a  b</p>"},
+      {"script tags that never end in a rendered root", "<script",
+       "<html><body><div id=\"root\"><p>x</p></div>\n", ">\n</body></html>"},
   };
   for (const auto& c : cases) {
     testing::Site site;
     site.settings = Settings::defaults();
     site.run.tools = OptimizeModule::builtInTools(site.settings, site.web);
-    std::string page;
+    std::string page = c.head;
     while (page.size() < 2 * 1024 * 1024) page += c.unit;
+    page += c.tail;
     const double t = testing::cpuSecondsOf([&] { site.optimize("a.html", page); });
     EXPECT_LT(t, 5.0) << c.name << ": " << t << " s for 2 MB";
     EXPECT_FALSE(site.run.SaveOptFileError) << c.name;
