@@ -68,9 +68,10 @@ TEST(MoreFrameworkPages, KeepTheirMarkup) {
 }
 
 TEST(MoreFrameworkPages, PlainPagesAreOptimizedAsBefore) {
-  // A framework's sign in the page's text, and a blank comment that stands
-  // beside markup, not between two texts, as React writes it: plain pages,
-  // whose notes go and whose lines are joined.
+  // A framework's sign in the page's text, a blank comment that stands
+  // beside markup, not between two texts, as React writes it, and a root
+  // rendered into whose only script tag stands in a comment: plain
+  // pages, whose notes go and whose lines are joined.
   const std::map<std::string, std::string> pages = {
       {"releases.html",
        "<html><head><title>Releases</title></head><body>\n<ul>\n<li>Stabilize mangling "
@@ -78,6 +79,9 @@ TEST(MoreFrameworkPages, PlainPagesAreOptimizedAsBefore) {
       {"zlib_how.html",
        "<html><head><title>How</title></head><body>\n<pre><b>int x;\n</b></pre><!-- -->\n"
        "We now include\n<!-- a note -->\n</body></html>\n"},
+      {"root.html",
+       "<html><head><title>Root</title></head><body>\n<div id=\"root\"><ul>\n<li>a</li>\n</ul>"
+       "</div>\n<!-- a note -->\n<!-- <script src=\"old.js\"></script> -->\n</body></html>\n"},
   };
   testing::Site site;
   for (const auto& [name, page] : pages) site.file("Sites/Shop/" + name, page);
@@ -96,7 +100,8 @@ TEST(MoreFrameworkPages, CommentsAServerOrALibraryReadsStay) {
   const std::string page =
       "<html><head><title>a</title></head><body>\n<!--#include virtual=\"/head.html\" -->\n"
       "<!--# include virtual=\"/foot.html\" -->\n<!--esi <esi:include src=\"/cart\"/> -->\n"
-      "<div ng-app=\"m\">\n<!-- directive: my-dir exp -->\n</div>\n<!--#BeginLibraryItem -->\n"
+      "<!-- #include file=\"header.inc\" -->\n<!-- #include virtual=\"/footer.inc\" -->\n"
+      "<!-- #BeginEditable \"body\" --><p>b</p><!-- #EndEditable -->\n<div ng-app=\"m\">\n<!-- directive: my-dir exp -->\n</div>\n<!--#BeginLibraryItem -->\n"
       "</body></html>\n";
   testing::Site site;
   site.file("Sites/Shop/a.html", page);
@@ -106,9 +111,12 @@ TEST(MoreFrameworkPages, CommentsAServerOrALibraryReadsStay) {
       testing::runOnOneAndEight(site, settings, RunFunction::Optimize).duplicate.at("Shop/a.html");
   for (const char* kept : {"<!--#include virtual=\"/head.html\" -->",
                            "<!--# include virtual=\"/foot.html\" -->",
-                           "<!--esi <esi:include src=\"/cart\"/> -->", "<!-- directive: my-dir exp -->"})
+                           "<!--esi <esi:include src=\"/cart\"/> -->", "<!-- directive: my-dir exp -->",
+                           "<!-- #include file=\"header.inc\" -->",
+                           "<!-- #include virtual=\"/footer.inc\" -->", "<p>b</p>"})
     EXPECT_NE(copy.find(kept), std::string::npos) << kept << "\n" << copy;
-  EXPECT_EQ(copy.find("BeginLibraryItem"), std::string::npos) << copy;
+  for (const char* gone : {"BeginLibraryItem", "Editable"})
+    EXPECT_EQ(copy.find(gone), std::string::npos) << gone << "\n" << copy;
 }
 
 TEST(MoreFrameworkPages, ACommentEndsWhereTheBrowserEndsIt) {

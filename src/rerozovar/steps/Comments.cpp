@@ -44,16 +44,20 @@ bool holdsProtectingText(std::string_view c) {
 }
 
 // A directive of server-side includes, "<!--#include virtual="x" -->" and
-// its kin, written with blanks after the "#" too ("<!--# include ... -->"),
-// as some servers read them; or a comment that a cache server reads,
+// its kin, written with blanks before or after the "#" too
+// ("<!--# include ... -->", "<!-- #include file="x" -->"), as some servers
+// read them; or a comment that a cache server reads,
 // "<!--esi <esi:include src="x"/> -->". The server replaces it with what it
 // names or chooses markup by it, so without it a page loses its header or
 // shows every branch of an "#if". Editor marks such as
-// "<!-- #BeginEditable" have a blank before "#".
+// "<!-- #BeginEditable" are known by their names, which no server reads.
 bool isServerDirective(std::string_view c) {
   if (c.starts_with("<!--esi") && c.size() > 7 && isSpaceByte(c[7])) return true;
-  if (!c.starts_with("<!--#")) return false;
-  std::size_t begin = 5;
+  if (!c.starts_with("<!--")) return false;
+  std::size_t begin = 4;
+  while (begin < c.size() && isSpaceByte(c[begin])) ++begin;
+  if (begin == c.size() || c[begin] != '#') return false;
+  ++begin;
   while (begin < c.size() && isSpaceByte(c[begin])) ++begin;
   std::size_t end = begin;
   while (end < c.size() && text::lowerAscii(c[end]) >= 'a' && text::lowerAscii(c[end]) <= 'z')

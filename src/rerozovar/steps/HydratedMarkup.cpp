@@ -156,18 +156,18 @@ bool holdsRenderedMarkup(std::string_view page, std::size_t end) {
 }
 
 // A script loaded from a file or as a module: the code that takes a
-// rendered root over comes so.
+// rendered root over comes so. Only the page's markup is read, each tag
+// once: what only looks like a script tag in a comment, in server code or
+// in a script's text loads nothing.
 bool loadsScript(std::string_view page) {
-  for (std::size_t at = text::find(page, "<script"); at != npos;
-       at = text::find(page, "<script", at + 7)) {
-    const std::size_t gt = page.find('>', at);
-    if (gt == npos) return false;
-    const std::string_view tag = page.substr(at, gt + 1 - at);
-    if (!tagAttributeValue(tag, "src").empty() ||
-        text::equalsCI(tagAttributeValue(tag, "type"), "module"))
-      return true;
-  }
-  return false;
+  bool loads = false;
+  attributes::forEachMarkupTag(page, [&](const attributes::MarkupTag& m) {
+    if (loads || !text::equalsCI(m.name, "script")) return;
+    const attributes::TagAttribute* src = m.tag.find("src");
+    const attributes::TagAttribute* type = m.tag.find("type");
+    loads = (src && !src->value.empty()) || (type && text::equalsCI(type->value, "module"));
+  });
+  return loads;
 }
 
 // A comment's body is React's blank between two texts: a text ends just

@@ -18,7 +18,7 @@ TEST(PageLinearTime, OneShapePagesTakeLinearTime) {
   const struct {
     const char* name;
     std::string unit;
-    const char* tail = "";
+    std::string head, tail;  // around the run of units
   } cases[] = {
       {"blank lines", "\r\n"},
       {"tabs and returns", "\t\r"},
@@ -28,15 +28,18 @@ TEST(PageLinearTime, OneShapePagesTakeLinearTime) {
       {"style sheets and elements that keep white space",
        "<style>.k, p .q { white-space: pre }</style><b class=\"q k\">  x  </b>\n"},
       {"links to style sheets", "<link rel=\"stylesheet\" href=\"a.css\">\n"},
-      {"link starts that one far end closes", "<link", " rel=\"stylesheet\" href=\"a.css\">"},
+      {"link starts that one far end closes", "<link", "",
+       " rel=\"stylesheet\" href=\"a.css\">"},
       {"scripts written as empty elements", "<script src=\"a.js\"/>\n<p>a  b</p>"},
       {"script starts with a value that never ends", "<script src=\"a.js /><p>a  b</p>"},
+      {"script tags that never end in a rendered root", "<script",
+       "<html><body><div id=\"root\"><p>x</p></div>\n", ">\n</body></html>"},
   };
   for (const auto& c : cases) {
     testing::Site site;
     site.settings = Settings::defaults();
     site.run.tools = OptimizeModule::builtInTools(site.settings, site.web);
-    std::string page;
+    std::string page = c.head;
     while (page.size() < 2 * 1024 * 1024) page += c.unit;
     page += c.tail;
     const double t = testing::cpuSecondsOf([&] { site.optimize("a.html", page); });

@@ -74,6 +74,8 @@ TEST(HydratedMarkup, PagesAFrameworkTakesOver) {
       {"<div id=\"root\"><main><h1>Order  summary</h1></main></div><script src=\"c.js\"></script>",
        true},
       {"<div class=x id='app'><p>a</p></div><script type=\"module\">import \"/x.js\"</script>", true},
+      {"<div id=\"root\"><p>a</p></div><SCRIPT SRC=\"c.js\"></SCRIPT>", true},
+      {"<div id=\"root\"><p>a</p></div><script onload=\"a>b\" type=\"module\">go()</script>", true},
       {"<script id=\"__NEXT_DATA__\" type=\"application/json\">{}</script>", true},
       {"<script>self.__next_f.push([1,\"\"])</script>", true},
       {"<script>window.__NUXT__={}</script>", true},
@@ -92,6 +94,12 @@ TEST(HydratedMarkup, PagesAFrameworkTakesOver) {
       {"<div id=\"root\">\n  <main>a</main>\n</div><script src=\"c.js\"></script>", false},
       {"<div id=\"root\"><main>a</main></div><script>start()</script>", false},
       {"<p>write id=\"app\"><b>x</b> so</p><script src=\"c.js\"></script>", false},
+      // No script is loaded by what only looks like a script tag.
+      {"<div id=\"root\"><p>a</p></div><!-- <script src=\"old.js\"></script> -->", false},
+      {"<div id=\"root\"><p>a</p></div><scripts src=\"c.js\"></scripts>", false},
+      {"<div id=\"root\"><p>a</p></div><script<script src=\"c.js\">", false},
+      {"<div id=\"root\"><p>a</p></div><script>document.write('<script src=\"c.js\">')</script>",
+       false},
       {"<p>an open <!--[ comment", false},
       {"", false},
   };

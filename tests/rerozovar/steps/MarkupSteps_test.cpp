@@ -127,12 +127,17 @@ TEST(HtmlComments, RemovesPlainCommentsKeepsTheOthers) {
       "\r<!--#set var=\"v\" value=\"1\" -->\r<!--#exec cgi=\"/c\" -->\r<!--#fsize file=\"a\" -->"
       "\r<!--#flastmod file=\"a\" -->\r<!--#printenv -->\r<!--#elif expr=\"$Y\" -->"
       "\r<!--# include virtual=\"/foot.html\" -->\r<!--# block name=\"one\" -->x<!--# endblock -->"
-      "\r<!--esi <esi:include src=\"/cart\"/> -->\r<!--esi\r<p>b</p>\r-->";
+      "\r<!--esi <esi:include src=\"/cart\"/> -->\r<!--esi\r<p>b</p>\r-->"
+      // The form of the other server: blanks before and after "#" and "=".
+      "\r<!-- #include file=\"header.inc\" -->\r<!-- #include virtual=\"/footer.inc\" -->"
+      "\r<!--\t#  INCLUDE file = \"a.inc\" -->\r<!-- #echo var=\"DATE_LOCAL\" -->"
+      "\r<!-- #if expr=\"$X\" -->a\r<!-- #endif -->";
   EXPECT_EQ(removeHTMLComments(directives, "a.shtml", true, kMarkup), directives);
   EXPECT_EQ(removeHTMLComments("\r<!-- #BeginEditable \"t\" -->x\r<!-- #EndEditable -->"
-                               "\r<!--#BeginLibraryItem \"/n.lbi\" -->\r<!--#included-->",
+                               "\r<!--#BeginLibraryItem \"/n.lbi\" -->\r<!--#included-->"
+                               "\r<!-- #EndLibraryItem -->\r<!-- include -->",
                                "a.html", true, kMarkup),
-            "\rx\r\r");
+            "\rx\r\r\r");
   EXPECT_EQ(removeHTMLComments("x<!--[if IE]>a<![endif]-->", "a.tpl", false, kMarkup), "x");
   // Server code of a page that was not separated is not markup.
   EXPECT_EQ(removeHTMLComments("<?php $a = ' <!-- '; $b = ' --> '; ?>", "a.php", false,
