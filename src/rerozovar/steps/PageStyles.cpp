@@ -169,6 +169,14 @@ void addSelectorListKeys(std::string_view css, std::size_t b, std::size_t e, Sty
   }
 }
 
+// The path a sheet's href names on the same site, without its query and
+// fragment; "" for none, or for one of another site (a scheme, "//host").
+std::string_view sameSitePath(std::string_view href) {
+  href = href.substr(0, href.find_first_of("?#"));
+  if (href.starts_with("//") || href.find(':') != npos) return {};
+  return href;
+}
+
 }  // namespace
 
 void StyleKeys::add(const StyleKeys& more) {
@@ -333,10 +341,8 @@ std::vector<std::string> styleImports(std::string_view css) {
       continue;
     }
     if (e == npos) break;
-    std::string_view href = css.substr(k, e - k);
-    href = href.substr(0, std::min(href.find('?'), href.find('#')));
-    if (href.empty() || href.starts_with("//") || href.find(':') != npos) continue;
-    hrefs.emplace_back(href);
+    const std::string_view href = sameSitePath(css.substr(k, e - k));
+    if (!href.empty()) hrefs.emplace_back(href);
   }
   return hrefs;
 }
@@ -439,9 +445,8 @@ std::vector<std::string> linkedStyleSheets(std::string_view page) {
     const std::string_view tag = page.substr(at, gt + 1 - at);
     if (text::find(tagAttributeValue(tag, "rel"), "stylesheet") == npos) continue;
     const std::string link = links::linkFromAttribute(tagAttributeValue(tag, "href"));
-    const std::string_view href = std::string_view(link).substr(0, link.find_first_of("?#"));
-    if (href.empty() || href.starts_with("//") || href.find(':') != npos) continue;
-    hrefs.emplace_back(href);
+    const std::string_view href = sameSitePath(link);
+    if (!href.empty()) hrefs.emplace_back(href);
   }
   return hrefs;
 }
