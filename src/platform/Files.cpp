@@ -1055,11 +1055,9 @@ FileResult makeDirectories(const std::string& path, unsigned mode) {
 }
 
 FileResult makeRealFolder(const std::string& path) {
-  std::string folder(path);
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   HeldFolder parent, made;
-  if (FileResult held = holdFolder(parentPath(folder), parent); !held) return held;
-  return holdChild(parent, baseName(folder), OnTheWay::MadeReal, made);
+  if (FileResult held = holdFolder(parentPath(path), parent); !held) return held;
+  return holdChild(parent, baseName(path), OnTheWay::MadeReal, made);
 }
 
 std::string joinPath(std::string_view folder, std::string_view name) {
