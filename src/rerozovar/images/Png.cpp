@@ -97,6 +97,11 @@ struct Trial {
 
 std::size_t withMargin(std::size_t estimate) { return estimate + estimate / kMarginDivisor; }
 
+// Whether the list of trials holds the trial.
+bool holds(const std::vector<std::size_t>& trials, std::size_t trial) {
+  return std::find(trials.begin(), trials.end(), trial) != trials.end();
+}
+
 void lowerTo(std::atomic<std::size_t>& value, std::size_t to) {
   for (std::size_t now = value.load(); to < now && !value.compare_exchange_weak(now, to);) {
   }
@@ -417,8 +422,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
       if (!same) finalists.push_back(i);
     }
     for (std::size_t i = 0; i < trials.size(); ++i)
-      if (unfilteredIndices(i) && !finalists.empty() &&
-          std::find(finalists.begin(), finalists.end(), i) == finalists.end())
+      if (unfilteredIndices(i) && !finalists.empty() && !holds(finalists, i))
         lessons.push_back(i);
   } else {
     for (std::size_t i = 0; i < trials.size(); ++i) finalists.push_back(i);
@@ -461,8 +465,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   if (byEstimate && redundantBy(quickBytes))
     for (std::size_t i = 0; i < trials.size(); ++i)
       if (trials[i].target == trials[finalists[0]].target && trials[i].filter == 0 &&
-          trials[i].estimate != kNone && std::find(finalists.begin(), finalists.end(), i) == finalists.end() &&
-          std::find(lessons.begin(), lessons.end(), i) == lessons.end())
+          trials[i].estimate != kNone && !holds(finalists, i) && !holds(lessons, i))
         lessons.push_back(i);
   // The other way round, unfiltered rows of 8-bit samples that a quick
   // deflate ranks first can rank wrongly too: on a photograph of smooth
@@ -515,7 +518,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     }
   }
   for (std::size_t i : alsoInEarnest)
-    if (std::find(finalists.begin(), finalists.end(), i) == finalists.end()) finalists.push_back(i);
+    if (!holds(finalists, i)) finalists.push_back(i);
 
   // A redundant picture's finalist goes to zlib's strategies as well.
   const bool redundant = plan.redundantFinal && redundantBy(quickBytes);
@@ -739,7 +742,7 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     const std::vector<std::size_t> costs = zlibRound(zlibTrials, pickQuickly ? kPick : kLevel9, kNone);
     if (stop.stop_requested()) return stopped();
     const std::size_t k = static_cast<std::size_t>(std::min_element(costs.begin(), costs.end()) - costs.begin());
-    const bool tried = std::find(redundantTried.begin(), redundantTried.end(), zlibTrials[k]) != redundantTried.end();
+    const bool tried = holds(redundantTried, zlibTrials[k]);
     if (costs[k] != kNone && !tried) {
       std::span<const DeflateSetting> strategies = kStrategies;
       if (filteredBytes(targets[trials[zlibTrials[k]].target]) > kLongSearchUpTo && !unfilteredIndices(zlibTrials[k]))

@@ -10,9 +10,28 @@
 
 namespace trimora::images::png {
 
-Deflater::~Deflater() {
+KeptZlibStream::~KeptZlibStream() {
   if (memLevel_) deflateEnd(&z_);
 }
+
+z_stream* KeptZlibStream::ready(const DeflateSetting& setting) {
+  if (memLevel_ != setting.memLevel) {
+    if (memLevel_) deflateEnd(&z_);
+    memLevel_ = 0;
+    z_ = z_stream{};
+    if (deflateInit2(&z_, setting.level, Z_DEFLATED, windowBits_, setting.memLevel, setting.strategy) != Z_OK)
+      return nullptr;
+    memLevel_ = setting.memLevel;
+  } else if (deflateReset(&z_) != Z_OK || deflateParams(&z_, setting.level, setting.strategy) != Z_OK) {
+    return nullptr;
+  }
+  // The chain is the only value of level 9's table a setting changes (a
+  // reset takes the level's own table back).
+  if (setting.chain && deflateTune(&z_, 32, 258, 258, setting.chain) != Z_OK) return nullptr;
+  return &z_;
+}
+
+Deflater::~Deflater() = default;
 
 Deflater::Outcome Deflater::compress(const std::vector<std::uint8_t>& in, const DeflateSetting& setting,
                                      const std::atomic<std::size_t>* limit, std::size_t besides, std::string& out,
@@ -24,30 +43,19 @@ Deflater::Outcome Deflater::compress(const std::vector<std::uint8_t>& in, const 
 Deflater::Outcome Deflater::compress(FilteredInput& in, const DeflateSetting& setting,
                                      const std::atomic<std::size_t>* limit, std::size_t besides, std::string& out,
                                      std::stop_token stop) {
-  // A stream keeps its memory level for life; level and strategy can change
-  // on a reset stream before it has seen any input.
-  if (memLevel_ != setting.memLevel) {
-    if (memLevel_) deflateEnd(&z_);
-    memLevel_ = 0;
-    z_ = z_stream{};
-    if (deflateInit2(&z_, setting.level, Z_DEFLATED, 15, setting.memLevel, setting.strategy) != Z_OK)
-      return Outcome::Failed;
-    memLevel_ = setting.memLevel;
-  } else if (deflateReset(&z_) != Z_OK || deflateParams(&z_, setting.level, setting.strategy) != Z_OK) {
-    return Outcome::Failed;
-  }
-  // The chain is the only value of level 9's table a setting changes.
-  if (setting.chain && deflateTune(&z_, 32, 258, 258, setting.chain) != Z_OK) return Outcome::Failed;
+  z_stream* stream = stream_.ready(setting);
+  if (!stream) return Outcome::Failed;
+  z_stream& z = *stream;
   // Input an earlier compression stopped short of is not this one's.
-  z_.next_in = nullptr;
-  z_.avail_in = 0;
-  const std::size_t bound = deflateBound(&z_, in.size());
+  z.next_in = nullptr;
+  z.avail_in = 0;
+  const std::size_t bound = deflateBound(&z, in.size());
   if (bufferSize_ < bound) {
     buffer_.reset();
     buffer_ = std::make_unique_for_overwrite<unsigned char[]>(bound);
     bufferSize_ = bound;
   }
-  z_.next_out = buffer_.get();
+  z.next_out = buffer_.get();
   // Input in pieces, so that a stop or a lowered limit is seen soon.
   std::size_t pos = 0;  // the input bytes given to the stream
   // Whether the stream so far is within the limit; most: the longest it may
@@ -56,29 +64,29 @@ Deflater::Outcome Deflater::compress(FilteredInput& in, const DeflateSetting& se
   auto within = [&] {
     if (!limit) return true;
     const std::size_t cost = limit->load(std::memory_order_relaxed);
-    if (cost < besides || z_.total_out > cost - besides) return false;
+    if (cost < besides || z.total_out > cost - besides) return false;
     most = std::min(bound, cost - besides);
     return true;
   };
   for (;;) {
     if (stop.stop_requested()) return Outcome::Stopped;
     if (!within()) return Outcome::OverLimit;
-    if (z_.avail_in == 0 && pos < in.size()) {
+    if (z.avail_in == 0 && pos < in.size()) {
       const std::span<const std::uint8_t> piece = in.next();
-      z_.next_in = const_cast<Bytef*>(piece.data());
-      z_.avail_in = static_cast<uInt>(piece.size());
+      z.next_in = const_cast<Bytef*>(piece.data());
+      z.avail_in = static_cast<uInt>(piece.size());
       pos += piece.size();
     }
     // Room for one byte beyond the limit, which shows that it was passed.
-    z_.avail_out = static_cast<uInt>(std::min(bound, most + 1) - z_.total_out);
-    const int rc = deflate(&z_, pos == in.size() ? Z_FINISH : Z_NO_FLUSH);
+    z.avail_out = static_cast<uInt>(std::min(bound, most + 1) - z.total_out);
+    const int rc = deflate(&z, pos == in.size() ? Z_FINISH : Z_NO_FLUSH);
     if (rc == Z_STREAM_END) break;
-    if (rc == Z_BUF_ERROR && (z_.avail_out == 0 ? z_.total_out >= bound : pos == in.size() && z_.avail_in == 0))
+    if (rc == Z_BUF_ERROR && (z.avail_out == 0 ? z.total_out >= bound : pos == in.size() && z.avail_in == 0))
       return Outcome::Failed;
     if (rc != Z_OK && rc != Z_BUF_ERROR) return Outcome::Failed;
   }
   if (!within()) return Outcome::OverLimit;
-  out.assign(reinterpret_cast<const char*>(buffer_.get()), z_.total_out);
+  out.assign(reinterpret_cast<const char*>(buffer_.get()), z.total_out);
   return Outcome::Done;
 }
 

@@ -234,28 +234,11 @@ bool finishPiece(std::span<const std::uint8_t> data, const unsigned char* stream
   return true;
 }
 
-// A thread's zlib streams, one for each memory level, kept while the
-// thread lives and reset for each piece: a new one costs more than
-// deflating a small picture's piece.
-z_stream* zlibStreamFor(int memLevel) {
-  struct Kept {
-    z_stream z{};
-    int memLevel = 0;  // of the stream made; 0: none
-    ~Kept() {
-      if (memLevel) deflateEnd(&z);
-    }
-  };
-  thread_local Kept kept[2];
-  Kept& k = kept[memLevel == 9 ? 1 : 0];
-  if (k.memLevel != memLevel) {
-    if (k.memLevel) deflateEnd(&k.z);
-    k.z = z_stream{};
-    k.memLevel = deflateInit2(&k.z, 9, Z_DEFLATED, -15, memLevel, Z_DEFAULT_STRATEGY) == Z_OK ? memLevel : 0;
-    if (!k.memLevel) return nullptr;
-  } else if (deflateReset(&k.z) != Z_OK) {
-    return nullptr;
-  }
-  return &k.z;
+// A thread's raw zlib streams, one for memory level 9 and one for the
+// others, kept while the thread lives and reset for each piece.
+z_stream* zlibStreamFor(const DeflateSetting& setting) {
+  thread_local KeptZlibStream kept[2]{KeptZlibStream(-15), KeptZlibStream(-15)};
+  return kept[setting.memLevel == 9 ? 1 : 0].ready(setting);
 }
 
 }  // namespace
@@ -272,13 +255,9 @@ bool deflatePiece(std::span<const std::uint8_t> data, int level, DeflatedPiece& 
 bool zlibPiece(std::span<const std::uint8_t> data, std::span<const std::uint8_t> dictionary,
                const DeflateSetting& setting, DeflatedPiece& out, std::stop_token stop,
                const std::function<bool(std::size_t)>& tooLarge, bool alone) {
-  // A reset stream takes the setting's level and strategy, and with them
-  // its level's table, as a stream made for the setting would; the chain
-  // is the only value of level 9's table a setting changes.
-  z_stream* stream = zlibStreamFor(setting.memLevel);
-  if (!stream || deflateParams(stream, setting.level, setting.strategy) != Z_OK) return false;
+  z_stream* stream = zlibStreamFor(setting);
+  if (!stream) return false;
   z_stream& z = *stream;
-  if (setting.chain && deflateTune(&z, 32, 258, 258, setting.chain) != Z_OK) return false;
   if (!dictionary.empty() &&
       deflateSetDictionary(&z, dictionary.data(), static_cast<uInt>(dictionary.size())) != Z_OK)
     return false;

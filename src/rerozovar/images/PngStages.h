@@ -151,9 +151,31 @@ struct DeflateSetting {
   int chain = 0;     // longest hash chain searched; 0: the level's own
 };
 
-// A zlib stream that one thread reuses from compression to compression
-// (reset, not made anew: a new one costs more than deflating a small
-// picture), with its output buffer.
+// A zlib stream kept for reuse from compression to compression (reset,
+// not made anew: a new one costs more than deflating a small picture).
+// It keeps its memory level for life and is made again for another one;
+// level, strategy and chain can change on a reset stream before it has
+// seen any input.
+class KeptZlibStream {
+ public:
+  // windowBits as deflateInit2 takes them (negative: raw deflate).
+  explicit KeptZlibStream(int windowBits) : windowBits_(windowBits) {}
+  KeptZlibStream(const KeptZlibStream&) = delete;
+  KeptZlibStream& operator=(const KeptZlibStream&) = delete;
+  ~KeptZlibStream();
+
+  // The stream, reset and set for the setting; nullptr when zlib refused.
+  z_stream* ready(const DeflateSetting& setting);
+  int memLevel() const { return memLevel_; }
+
+ private:
+  z_stream z_{};
+  int windowBits_;
+  int memLevel_ = 0;  // of the stream made; 0: none
+};
+
+// A zlib stream that one thread reuses from compression to compression,
+// with its output buffer.
 class Deflater {
  public:
   Deflater() = default;
@@ -174,8 +196,7 @@ class Deflater {
                    std::size_t besides, std::string& out, std::stop_token stop);
 
  private:
-  z_stream z_{};
-  int memLevel_ = 0;  // of the stream made; 0: none
+  KeptZlibStream stream_{15};
   // Left unwritten until the stream fills it: of a picture's size, it costs
   // memory only for the bytes a stream comes to.
   std::unique_ptr<unsigned char[]> buffer_;

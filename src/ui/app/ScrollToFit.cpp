@@ -26,7 +26,7 @@ class ScrollToFit : public QScrollArea {
   QSize minimumSizeHint() const override {
     const QSize least = QScrollArea::minimumSizeHint();
     if (scrolls_ == Scrolls::BothWays) return least;
-    if (scrolls_ == Scrolls::BelowItsMinimum) return widget()->minimumSizeHint().expandedTo(widget()->minimumSize());
+    if (scrolls_ == Scrolls::BelowItsMinimum) return contentLeast();
     // As tall as its scroll bar needs to be worked.
     return {widget()->minimumSizeHint().width() + bar(),
             verticalScrollBar()->minimumSizeHint().height()};
@@ -41,7 +41,7 @@ class ScrollToFit : public QScrollArea {
     // down instead. Only once the window itself may be narrower than the
     // content (fitted to a smaller screen): a passing size before the
     // window is laid out must not make it grow.
-    const int least = widget()->minimumSizeHint().expandedTo(widget()->minimumSize()).width();
+    const int least = contentLeast().width();
     const bool sideways = event->size().width() < least && window()->minimumWidth() < least;
     for (ScrollToFit* inner : widget()->findChildren<ScrollToFit*>())
       if (inner->scrolls_ == Scrolls::Down)
@@ -57,6 +57,8 @@ class ScrollToFit : public QScrollArea {
 
  private:
   int bar() const { return verticalScrollBar()->sizeHint().width(); }
+  // The least size the content can be laid out in.
+  QSize contentLeast() const { return widget()->minimumSizeHint().expandedTo(widget()->minimumSize()); }
   Scrolls scrolls_;
 };
 

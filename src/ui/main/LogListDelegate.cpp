@@ -16,7 +16,6 @@
 namespace trimora::ui {
 
 namespace {
-constexpr int kRowPadding = 4;  // a row is its text's height and this (LogListPart's rows too)
 
 int wrappedHeight(const QString& text, const QFontMetrics& fm, int width) {
   return fm.boundingRect(QRect(0, 0, std::max(width, 1), INT_MAX / 4), Qt::TextWordWrap, text).height();

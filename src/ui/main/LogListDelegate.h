@@ -18,6 +18,9 @@ class LogListModel;
 
 class LogListDelegate : public QStyledItemDelegate {
  public:
+  // A row of the list is its text's height and this.
+  static constexpr int kRowPadding = 4;
+
   LogListDelegate(QTableView& list, const LogListModel& model);
 
   // Cell 0 of a summary row as shown in a cell whose text has `width`:

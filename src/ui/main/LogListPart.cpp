@@ -61,7 +61,7 @@ LogListPart::LogListPart(MainWindow& w) : MainWindowPart(w), model_(new LogListM
   if (placeholder && placeholder->parent() == list) placeholder->deleteLater();
   // Rows of one height, so a long log costs the view nothing per row.
   list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
+  list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + LogListDelegate::kRowPadding);
   keepFiveRows();
   list->setWordWrap(false);
   delegate_ = new LogListDelegate(*list, *model_);
@@ -187,7 +187,7 @@ void LogListPart::applyTextSize() {
     font.setPointSize(size);
     w->setFont(font);
   }
-  c.LogList->verticalHeader()->setDefaultSectionSize(c.LogList->fontMetrics().height() + 4);
+  c.LogList->verticalHeader()->setDefaultSectionSize(c.LogList->fontMetrics().height() + LogListDelegate::kRowPadding);
   keepFiveRows();
   fitSummaryRows(0);
 }
