@@ -239,6 +239,12 @@ std::optional<FileResult> writeUnnamedThenLink(int dir, const std::string& name,
 
 constexpr std::string_view kTemporaryPrefix = ".trimora-copy-";
 
+// The name of a temporary file of this process's own, its last six
+// characters for openNewTemporary to replace.
+std::string temporaryName() {
+  return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX";
+}
+
 }  // namespace
 
 std::mutex& FolderChanges::of(std::string_view folder) {
@@ -336,8 +342,7 @@ void letGo(int fd, FolderChanges* changes) {
 
 int openTemporaryBeside(const std::string& path, std::string& tmpPath, unsigned mode) {
   const std::string folder = parentPath(path);
-  tmpPath = joinPath(folder.empty() ? "." : folder,
-                     std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX");
+  tmpPath = joinPath(folder.empty() ? "." : folder, temporaryName());
   return openNewTemporary(AT_FDCWD, tmpPath, static_cast<mode_t>(mode));
 }
 
@@ -593,7 +598,7 @@ bool entryIn(const HeldFolder& folder, std::string_view name, struct stat& st) {
 }
 
 int openTemporaryIn(const HeldFolder& folder, std::string& tmpName, unsigned mode) {
-  tmpName = std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX";
+  tmpName = temporaryName();
   if (!folder.ok()) {
     errno = EBADF;
     return -1;
@@ -1050,11 +1055,9 @@ FileResult makeDirectories(const std::string& path, unsigned mode) {
 }
 
 FileResult makeRealFolder(const std::string& path) {
-  std::string folder(path);
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   HeldFolder parent, made;
-  if (FileResult held = holdFolder(parentPath(folder), parent); !held) return held;
-  return holdChild(parent, baseName(folder), OnTheWay::MadeReal, made);
+  if (FileResult held = holdFolder(parentPath(path), parent); !held) return held;
+  return holdChild(parent, baseName(path), OnTheWay::MadeReal, made);
 }
 
 std::string joinPath(std::string_view folder, std::string_view name) {

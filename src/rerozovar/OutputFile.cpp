@@ -82,6 +82,17 @@ class OutputPlace {
   std::string through() const { return folder_.through(name_); }
   std::string through(std::string_view name) const { return folder_.through(name); }
   platform::FoldersWithin* found() const { return found_; }
+  // What stands at the output file's place, unfollowed (st); false for
+  // nothing, or no folder to hold it.
+  bool entry(struct stat& st) {
+    const platform::HeldFolder* f = folder(false);
+    return f && platform::entryIn(*f, name_, st);
+  }
+  // Whether a plain file (no link) stands there.
+  bool holdsPlainFile() {
+    struct stat st {};
+    return entry(st) && S_ISREG(st.st_mode);
+  }
 
  private:
   std::string root_, path_, name_;
@@ -95,9 +106,8 @@ class OutputPlace {
 // is replaced by the output file, never written through.
 enum class AtOutput { Nothing, File, InTheWay };
 AtOutput whatIsAt(OutputPlace& place) {
-  const platform::HeldFolder* folder = place.folder(false);
   struct stat st {};
-  if (!folder || !platform::entryIn(*folder, place.name(), st)) return AtOutput::Nothing;
+  if (!place.entry(st)) return AtOutput::Nothing;
   return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? AtOutput::File : AtOutput::InTheWay;
 }
 
@@ -338,10 +348,7 @@ void WriteOutputFile(PageJob& job) {
     } else {
       // Where no output file stands yet, it has no extended attributes;
       // a link's are not the output's.
-      struct stat there {};
-      const bool plain = platform::entryIn(*place->folder(false), place->name(), there) &&
-                         S_ISREG(there.st_mode);
-      platform::stripResourceFork(place->through(), nullptr, plain);
+      platform::stripResourceFork(place->through(), nullptr, place->holdsPlainFile());
       if (job.sourceUnread) {
         // A text route that never read its file (its kind was decided apart
         // from how it was read) has nothing to write: writing that would
@@ -362,7 +369,7 @@ void WriteOutputFile(PageJob& job) {
         }
         imageBranch(job, *place, ahead);
       }
-      if (platform::entryIn(*place->folder(false), place->name(), there) && S_ISREG(there.st_mode)) {
+      if (place->holdsPlainFile()) {
         if (job.sourceModificationDate != 0)
           (void)platform::setTimesIn(*place->folder(false), place->name(),
                                      job.sourceModificationDate, true);

@@ -443,8 +443,7 @@ std::size_t preservedElementEnd(std::string_view t, std::size_t lt,
   std::size_t gt = k;
   while (gt < t.size() && t[gt] != '>' && t[gt] != '<') ++gt;
   if (gt >= t.size() || t[gt] != '>' || t[gt - 1] == '/') return text::npos;
-  std::string name(t.substr(lt + 1, k - lt - 1));
-  for (char& c : name) c = text::lowerAscii(c);
+  const std::string name = text::toLowerAscii(t.substr(lt + 1, k - lt - 1));
   if (!markup::preservesSpace(t, lt, gt + 1) &&
       !(styles && styles->keepSpace.names(name, t.substr(lt, gt + 1 - lt))))
     return text::npos;
@@ -459,8 +458,7 @@ std::size_t keptSpaceElementEnd(std::string_view t, std::size_t lt) {
   std::size_t k = lt + 1;
   while (k < t.size() && k <= lt + kLongest && markup::isAsciiLetter(t[k])) ++k;
   if (k == lt + 1 || (k < t.size() && isNameByte(t[k]))) return text::npos;
-  std::string name(t.substr(lt + 1, k - lt - 1));
-  for (char& c : name) c = text::lowerAscii(c);
+  const std::string name = text::toLowerAscii(t.substr(lt + 1, k - lt - 1));
   if (!markup::keepsWhiteSpaceByName(name)) return text::npos;
   if (name == "plaintext") return t.size();
   const std::size_t close = text::find(t, "</" + name, k);

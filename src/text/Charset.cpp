@@ -190,7 +190,7 @@ bool isValidUtf8(std::string_view s) {
 }
 
 bool isUtf8Name(std::string_view name) {
-  return equalsCI(name, "UTF-8") || equalsCI(name, "UTF8") || equalsCI(encodingOf(name), "UTF-8");
+  return equalsCI(name, "UTF8") || equalsCI(encodingOf(name), "UTF-8");
 }
 
 bool isKnownCharset(std::string_view name) {

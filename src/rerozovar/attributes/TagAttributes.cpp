@@ -121,7 +121,8 @@ std::string_view commentBody(std::string_view c) {
 
 namespace detail {
 
-std::size_t skipNonTag(std::string_view t, std::size_t p, minify::ServerCodeEnds& server) {
+std::size_t skipNonTag(std::string_view t, std::size_t p, minify::ServerCodeEnds& server,
+                       std::optional<std::string_view>* comment) {
   auto past = [&](std::string_view close, std::size_t from) {
     const std::size_t e = t.find(close, from);
     return e == std::string_view::npos ? std::string_view::npos : e + close.size();
@@ -132,16 +133,12 @@ std::size_t skipNonTag(std::string_view t, std::size_t p, minify::ServerCodeEnds
   if (t.compare(p, 4, "<!--") == 0) {
     // Its content is markup to the browsers that a conditional comment names.
     if (text::startsWithCI(t.substr(p + 4), "[if")) return past("]>", p + 4);
-    return commentEnd(t, p);
+    const std::size_t end = commentEnd(t, p);
+    if (comment)
+      *comment = end == std::string_view::npos ? t.substr(p + 4) : commentBody(t.substr(p, end - p));
+    return end;
   }
   return past(">", p + 2);  // a declaration, "<![endif]-->" among them
-}
-
-std::optional<std::string_view> commentContent(std::string_view t, std::size_t p) {
-  if (t.compare(p, 4, "<!--") != 0 || text::startsWithCI(t.substr(p + 4), "[if")) return std::nullopt;
-  const std::size_t end = commentEnd(t, p);
-  if (end == std::string_view::npos) return t.substr(p + 4);
-  return commentBody(t.substr(p, end - p));
 }
 
 std::size_t rawTextEnd(std::string_view t, std::size_t from, std::string_view name) {

@@ -108,12 +108,12 @@ inline bool isNameByte(char c) {
 // Where what opens at text[p] ("<" followed by "!", "?" or "%") ends (one
 // past it), or npos or the text's size when it runs to the end; p + 1 for a "<"
 // that opens nothing of these. `server` is asked for server code, by a walk
-// that meets its openers in page order.
-std::size_t skipNonTag(std::string_view text, std::size_t p, minify::ServerCodeEnds& server);
-// The content of the comment that opens at text[p] as skipNonTag passes
-// it over; nothing when no such comment opens there (a conditional
-// comment's content is markup).
-std::optional<std::string_view> commentContent(std::string_view text, std::size_t p);
+// that meets its openers in page order. comment, when given, is set to the
+// content of the comment passed over (to the end of the text for one that
+// never closes); it stays empty where none is (a conditional comment's
+// content is markup).
+std::size_t skipNonTag(std::string_view text, std::size_t p, minify::ServerCodeEnds& server,
+                       std::optional<std::string_view>* comment = nullptr);
 // Where the content of the raw-text element `name` that starts at `from`
 // ends: at its end tag, or at the end of the text.
 std::size_t rawTextEnd(std::string_view text, std::size_t from, std::string_view name);
@@ -132,9 +132,9 @@ void trimora::attributes::forEachMarkupTag(std::string_view text, Visit&& visit,
   while ((p = text.find('<', p)) != std::string_view::npos) {
     if (p + 1 >= text.size()) return;
     if (!detail::isNameStart(text[p + 1])) {
-      if (text[p + 1] == '!')
-        if (const auto content = detail::commentContent(text, p)) comment(*content);
-      p = detail::skipNonTag(text, p, server);
+      std::optional<std::string_view> content;
+      p = detail::skipNonTag(text, p, server, &content);
+      if (content) comment(*content);
       if (p == std::string_view::npos) return;
       continue;
     }

@@ -21,12 +21,6 @@ bool isNameByte(char c) {
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-std::string lower(std::string_view s) {
-  std::string l(s);
-  for (char& c : l) c = text::lowerAscii(c);
-  return l;
-}
-
 // A name of a selector as the markup writes it: "md\:inline" is the class
 // "md:inline".
 std::string unescapedLower(std::string_view s) {
@@ -144,7 +138,7 @@ void addSelectorKeys(std::string_view css, std::size_t b, std::size_t e, StyleKe
       // A pseudo-element is a box of its own, not the element's.
       if (k + 1 < e && css[k + 1] == ':') return;
       const std::size_t w = word(k + 1);
-      const std::string pseudo = lower(css.substr(k + 1, w - k - 1));
+      const std::string pseudo = text::toLowerAscii(css.substr(k + 1, w - k - 1));
       if (pseudo == "before" || pseudo == "after" || pseudo == "first-line" ||
           pseudo == "first-letter")
         return;
@@ -175,6 +169,14 @@ void addSelectorListKeys(std::string_view css, std::size_t b, std::size_t e, Sty
   }
 }
 
+// The path a sheet's href names on the same site, without its query and
+// fragment; "" for none, or for one of another site (a scheme, "//host").
+std::string_view sameSitePath(std::string_view href) {
+  href = href.substr(0, href.find_first_of("?#"));
+  if (href.starts_with("//") || href.find(':') != npos) return {};
+  return href;
+}
+
 }  // namespace
 
 void StyleKeys::add(const StyleKeys& more) {
@@ -193,7 +195,7 @@ bool StyleKeys::names(std::string_view lowerName, std::string_view tag) const {
   // Letter case is not asked: a page in quirks mode matches classes
   // without it.
   if (const attributes::TagAttribute* id = read->find("id"); id && !ids.empty() &&
-                                                             has(ids, lower(id->value)))
+                                                             has(ids, text::toLowerAscii(id->value)))
     return true;
   const attributes::TagAttribute* cls = read->find("class");
   if (!cls || classes.empty()) return false;
@@ -202,7 +204,7 @@ bool StyleKeys::names(std::string_view lowerName, std::string_view tag) const {
     while (k < value.size() && isSpaceByte(value[k])) ++k;
     std::size_t e = k;
     while (e < value.size() && !isSpaceByte(value[e])) ++e;
-    if (e > k && has(classes, lower(value.substr(k, e - k)))) return true;
+    if (e > k && has(classes, text::toLowerAscii(value.substr(k, e - k)))) return true;
     k = e;
   }
   return false;
@@ -305,7 +307,7 @@ void addInlineEnds(std::string_view page, PageStyles& styles) {
   if (!byRule && !byAttribute) return;
   std::vector<std::string> ends;
   attributes::forEachMarkupTag(page, [&](const attributes::MarkupTag& m) {
-    const std::string name = lower(m.name);
+    const std::string name = text::toLowerAscii(m.name);
     if (!isBoundaryElement(name)) return;
     const std::string_view tag = page.substr(m.tag.begin, m.tag.close + 1 - m.tag.begin);
     const bool attribute = byAttribute && declaresInlineDisplay(tag);
@@ -339,10 +341,8 @@ std::vector<std::string> styleImports(std::string_view css) {
       continue;
     }
     if (e == npos) break;
-    std::string_view href = css.substr(k, e - k);
-    href = href.substr(0, std::min(href.find('?'), href.find('#')));
-    if (href.empty() || href.starts_with("//") || href.find(':') != npos) continue;
-    hrefs.emplace_back(href);
+    const std::string_view href = sameSitePath(css.substr(k, e - k));
+    if (!href.empty()) hrefs.emplace_back(href);
   }
   return hrefs;
 }
@@ -445,9 +445,8 @@ std::vector<std::string> linkedStyleSheets(std::string_view page) {
     const std::string_view tag = page.substr(at, gt + 1 - at);
     if (text::find(tagAttributeValue(tag, "rel"), "stylesheet") == npos) continue;
     const std::string link = links::linkFromAttribute(tagAttributeValue(tag, "href"));
-    const std::string_view href = std::string_view(link).substr(0, link.find_first_of("?#"));
-    if (href.empty() || href.starts_with("//") || href.find(':') != npos) continue;
-    hrefs.emplace_back(href);
+    const std::string_view href = sameSitePath(link);
+    if (!href.empty()) hrefs.emplace_back(href);
   }
   return hrefs;
 }

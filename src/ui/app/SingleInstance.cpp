@@ -132,17 +132,8 @@ SingleInstance::Start SingleInstance::start(const std::vector<std::string>& path
         socket = QString::fromLocal8Bit(said.substr(kListensAt.size()).data(),
                                         static_cast<qsizetype>(said.size() - kListensAt.size()));
     }
-    if (!socket.isEmpty()) {
-      switch (handOver(socket, paths, left())) {
-        case Handed::Taken: return Start::HandedOver;
-        case Handed::NoAnswer: return Start::NoAnswer;
-        case Handed::NotOurs:
-          remark(remarks_, "The program that answers on " + str(socket) +
-                               " is another user's: nothing was handed to it.");
-          return Start::Refused;
-        case Handed::NobodyListens: break;
-      }
-    }
+    if (!socket.isEmpty())
+      if (const std::optional<Start> ended = endAfterHandOver(socket, paths, left())) return *ended;
     // It has not begun to listen yet, or it is ending and lets the lock
     // go soon.
     if (steady_clock::now() >= deadline) return Start::NoAnswer;
@@ -166,15 +157,9 @@ SingleInstance::Start SingleInstance::withoutLock(const std::vector<std::string>
   // bind never takes the place of what lies there.
   constexpr int kTries = 3;
   for (int i = 0; i < kTries; ++i) {
-    switch (handOver(places_.socket, paths, std::chrono::milliseconds(3000))) {
-      case Handed::Taken: return Start::HandedOver;
-      case Handed::NoAnswer: return Start::NoAnswer;
-      case Handed::NotOurs:
-        remark(remarks_, "The program that answers on " + str(places_.socket) +
-                             " is another user's: nothing was handed to it.");
-        return Start::Refused;
-      case Handed::NobodyListens: break;
-    }
+    if (const std::optional<Start> ended =
+            endAfterHandOver(places_.socket, paths, std::chrono::milliseconds(3000)))
+      return *ended;
     if (!mayBeFirst) return notRunning();
     // A launch of this same moment that listens now answers the next
     // try; what still answers nothing after the last is a socket left by a
@@ -219,6 +204,20 @@ SingleInstance::Handed SingleInstance::handOver(const QString& path, const std::
                                                                : Handed::NobodyListens;
   }
   return socket.read(1) == QByteArray(1, kAck) ? Handed::Taken : Handed::NobodyListens;
+}
+
+std::optional<SingleInstance::Start> SingleInstance::endAfterHandOver(
+    const QString& socket, const std::vector<std::string>& paths, std::chrono::milliseconds timeout) {
+  switch (handOver(socket, paths, timeout)) {
+    case Handed::Taken: return Start::HandedOver;
+    case Handed::NoAnswer: return Start::NoAnswer;
+    case Handed::NotOurs:
+      remark(remarks_, "The program that answers on " + str(socket) +
+                           " is another user's: nothing was handed to it.");
+      return Start::Refused;
+    case Handed::NobodyListens: break;
+  }
+  return std::nullopt;
 }
 
 bool SingleInstance::listen(bool replace) {

@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,10 @@ class SingleInstance : public QObject {
   enum class Handed { Taken, NobodyListens, NoAnswer, NotOurs };
   Handed handOver(const QString& socket, const std::vector<std::string>& paths,
                   std::chrono::milliseconds timeout);
+  // How the launch ends once paths were handed to the program at socket;
+  // nothing when nobody listens there (yet).
+  std::optional<Start> endAfterHandOver(const QString& socket, const std::vector<std::string>& paths,
+                                        std::chrono::milliseconds timeout);
   // The first lock that can be opened, tried; nullptr when none can.
   platform::FileLock* lock(platform::FileLock::Attempt& attempt);
   Start withoutLock(const std::vector<std::string>& paths, bool mayBeFirst);
