@@ -28,6 +28,10 @@ const platform::FolderEntry* sibling(const std::vector<platform::FolderEntry>& s
   return it != siblings.end() && it->name == name ? &*it : nullptr;
 }
 
+// The errno of r, or 0 when it went well; a failure the program named
+// itself counts as an input/output error.
+int errnoOf(const platform::FileResult& r) { return r ? 0 : (r.code ? r.code : EIO); }
+
 }  // namespace
 
 bool isCompanion(const std::string& folder, const platform::FolderEntry& item,
@@ -91,9 +95,8 @@ int setModificationTime(const std::string& path, std::time_t when) {
 
 int holdWithin(const std::string& root, const std::string& path, bool make,
                platform::HeldFolder& out) {
-  const platform::FileResult held = platform::holdFolderWithin(
-      root, path, make ? platform::OnTheWay::MadeReal : platform::OnTheWay::Found, out);
-  return held ? 0 : (held.code ? held.code : EIO);
+  return errnoOf(platform::holdFolderWithin(
+      root, path, make ? platform::OnTheWay::MadeReal : platform::OnTheWay::Found, out));
 }
 
 int removeFile(const platform::HeldFolder& folder, const std::string& name, bool withCompanion) {
@@ -105,8 +108,7 @@ int removeFile(const platform::HeldFolder& folder, const std::string& name, bool
 
 int removeFile(const std::string& path, bool withCompanion) {
   platform::HeldFolder folder;
-  if (const platform::FileResult held = platform::holdFolder(platform::parentPath(path), folder); !held)
-    return held.code ? held.code : EIO;
+  if (const int err = errnoOf(platform::holdFolder(platform::parentPath(path), folder))) return err;
   return removeFile(folder, platform::baseName(path), withCompanion);
 }
 
@@ -123,14 +125,12 @@ void unlock(const std::string& path) {
 }
 
 int renameEntry(const platform::HeldFolder& folder, const std::string& from, const std::string& to) {
-  const platform::FileResult r = platform::renameIn(folder, from, to);
-  return r.ok ? 0 : (r.code ? r.code : EIO);
+  return errnoOf(platform::renameIn(folder, from, to));
 }
 
 int renameEntry(const std::string& folder, const std::string& from, const std::string& to) {
   platform::HeldFolder held;
-  if (const platform::FileResult r = platform::holdFolder(folder, held); !r)
-    return r.code ? r.code : EIO;
+  if (const int err = errnoOf(platform::holdFolder(folder, held))) return err;
   return renameEntry(held, from, to);
 }
 

@@ -537,10 +537,7 @@ void DuplicateJob::alertOnce(std::string_view text, const std::string& item) {
 }
 
 bool DuplicateJob::holdsAWebFolder(const std::string& folder) const {
-  auto meets = [&](const std::string& web) {
-    return !web.empty() &&
-           (platform::isSameOrInside(folder, web) || platform::isSameOrInside(web, folder));
-  };
+  auto meets = [&](const std::string& web) { return RunPaths::meetsWebFolder(folder, web); };
   return meets(paths_.thisWebFolderPath) ||
          std::any_of(paths_.webFolderPaths.begin(), paths_.webFolderPaths.end(), meets);
 }

@@ -355,7 +355,7 @@ void CreateTempFolder(const std::string& webFolder, const std::string& backupFol
   // The folders of the backup folder are the program's own: each is made
   // within it, and a link on the way is replaced, never followed.
   const std::string root = RunPaths::asFolder(platform::parentPath(backupFolder));
-  auto made = [&](const std::string& folder, bool) {
+  auto made = [&](const std::string& folder) {
     platform::HeldFolder held;
     const platform::FileResult r =
         platform::holdFolderWithin(root, folder, platform::OnTheWay::MadeReal, held);
@@ -370,7 +370,7 @@ void CreateTempFolder(const std::string& webFolder, const std::string& backupFol
   };
   try {
     const std::string top = RunPaths::asFolder(backupFolder);
-    if (!made(top, false)) return;
+    if (!made(top)) return;
     platform::TreeWalk walk;
     walk.detail = platform::ListDetail::Kinds;
     RunPaths::WalkDuplicateNames names;
@@ -380,7 +380,7 @@ void CreateTempFolder(const std::string& webFolder, const std::string& backupFol
       const std::string name = names.of(item);
       if (name.empty()) return WalkStep::Next;
       target = item.along + name + "/";
-      return made(target, true) ? WalkStep::Enter : WalkStep::Next;
+      return made(target) ? WalkStep::Enter : WalkStep::Next;
     };
     walk.raised = [&](const std::string&) { unexpected(); };
     platform::walkTree(RunPaths::asFolder(webFolder), top, walk);

@@ -4,22 +4,19 @@
 #include "app/GlobalThings.h"
 #include "platform/FileTimes.h"
 #include "platform/Files.h"
+#include "processing/RunPaths.h"
 #include "settings/ExclusionList.h"
 #include "settings/Settings.h"
-#include "text/Text.h"
 
 namespace trimora::LeftForRun {
 
 bool optimizeRunWillWrite(const Settings& s, std::string_view relPath) {
   const std::string name = platform::baseName(relPath);
-  if (name.empty() || name.front() == '.') return false;
+  if (!RunPaths::passesNameRules(name, s.getBool("NotOptimizeSpecialFiles"))) return false;
   if (!GlobalThings::ThisFileOK(name, s.getList("FileExtensions"))) return false;
   if (ExclusionList::excludes(s, relPath, ExclusionList::ExcludedFor::Optimizing)) return false;
   if ((!s.getBool("OptimizeJPEGimages") && FileKinds::isJPEGName(name)) ||
       (!s.getBool("OptimizePNGimages") && FileKinds::isPNGName(name)))
-    return false;
-  if (s.getBool("NotOptimizeSpecialFiles") &&
-      ((name.front() == '_' && !text::contains(name, ".jp")) || name.front() == '-'))
     return false;
   return true;
 }

@@ -132,4 +132,9 @@ bool passesNameRules(std::string_view name, bool notOptimizeFiles) {
   return name.find('/') == std::string_view::npos;
 }
 
+bool meetsWebFolder(std::string_view folder, std::string_view webFolder) {
+  return !webFolder.empty() && (platform::isSameOrInside(folder, webFolder) ||
+                                platform::isSameOrInside(webFolder, folder));
+}
+
 }  // namespace trimora::RunPaths

@@ -93,4 +93,8 @@ std::string duplicateTop(const std::string& outputPath, std::string_view webFold
 // ".jp"; and for a name holding the separator "/".
 bool passesNameRules(std::string_view name, bool notOptimizeFiles);
 
+// True when folder is the web folder at webFolder, or holds or lies inside
+// it; an empty webFolder meets nothing.
+bool meetsWebFolder(std::string_view folder, std::string_view webFolder);
+
 }  // namespace trimora::RunPaths

@@ -82,10 +82,7 @@ void RunWebFolders::setWebFolder(const std::string& path) {
                        : p.backupRoot + RunPaths::duplicateName(p.webFolderName) + "/";
   // A backup folder that is a web folder, or holds or lies inside one, is
   // not written: the run then keeps no reference copies.
-  auto meets = [&](const std::string& web) {
-    return !web.empty() && (platform::isSameOrInside(p.backupFolder, web) ||
-                            platform::isSameOrInside(web, p.backupFolder));
-  };
+  auto meets = [&](const std::string& web) { return RunPaths::meetsWebFolder(p.backupFolder, web); };
   if (!p.backupFolder.empty() &&
       (meets(p.webFolderPath) ||
        std::any_of(run_.in.webFolders.begin(), run_.in.webFolders.end(),

@@ -150,8 +150,7 @@ struct CheckLinksModule::SharedDisk {
       std::shared_lock lock(shard.mutex);
       if (const DiskLookup::Found* known = shard.answers.answered(relativePath, ignoreCase)) return *known;
     }
-    DiskLookup::Found found = shard.answers.exactly(relativePath);
-    if (found.kind == DiskLookup::Kind::Missing && ignoreCase) found = shard.answers.inAnyCase(relativePath);
+    DiskLookup::Found found = shard.answers.lookup(relativePath, ignoreCase);
     std::lock_guard lock(shard.mutex);
     return shard.answers.remember(relativePath, ignoreCase, std::move(found));
   }

@@ -141,7 +141,7 @@ DiskLookup::Found DiskLookup::exactly(std::string_view relativePath) const {
   return classified(relativePath.empty() ? root_ : platform::joinPath(root_, relativePath));
 }
 
-DiskLookup::Found DiskLookup::lookup(std::string_view relativePath, bool ignoreCase) {
+DiskLookup::Found DiskLookup::lookup(std::string_view relativePath, bool ignoreCase) const {
   Found found = exactly(relativePath);
   return found.kind != Kind::Missing || !ignoreCase ? found : inAnyCase(relativePath);
 }

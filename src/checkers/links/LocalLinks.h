@@ -103,12 +103,11 @@ class DiskLookup {
   Found find(std::string_view relativePath, bool ignoreCase);
   // The answer find() gave before for the same question; none yet: null.
   const Found* answered(std::string_view relativePath, bool ignoreCase) const;
-  // What stands at the path itself, letter case as written, and what stands
-  // at it when any folder or file of it may differ in ASCII letter case
-  // (an exact name first). They change nothing of the lookup, so threads
-  // may ask them side by side.
-  Found exactly(std::string_view relativePath) const;
-  Found inAnyCase(std::string_view relativePath) const;
+  // What stands at the path, read from the disk now: letter case as
+  // written, and with ignoreCase, where nothing does, at it when any folder
+  // or file of it may differ in ASCII letter case. It changes nothing of
+  // the lookup, so threads may ask it side by side.
+  Found lookup(std::string_view relativePath, bool ignoreCase) const;
   // Keeps found as the answer to the question (unless one is kept already)
   // and returns the answer kept, which stays where it is for the run.
   const Found& remember(std::string_view relativePath, bool ignoreCase, Found found);
@@ -116,7 +115,10 @@ class DiskLookup {
  private:
   std::string root_;
   std::shared_ptr<const FolderNames> folders_;
-  Found lookup(std::string_view relativePath, bool ignoreCase);
+  // lookup's two questions: the path itself, and the path in any letter
+  // case (an exact name first).
+  Found exactly(std::string_view relativePath) const;
+  Found inAnyCase(std::string_view relativePath) const;
   // Looked up by the path as the link gives it, without a copy.
   struct PathHash {
     using is_transparent = void;
