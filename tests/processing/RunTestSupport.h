@@ -44,7 +44,8 @@ class Site {
   std::string file(const std::string& rel, const std::string& content = "<html></html>") {
     const std::string path = root + rel;
     platform::makeDirectories(platform::parentPath(path));
-    EXPECT_TRUE(platform::writeFileAtomic(path, content));
+    const platform::FileResult written = platform::writeFileAtomic(path, content);
+    EXPECT_TRUE(written.ok) << path << ": " << written.error;
     return path;
   }
   std::string folder(const std::string& rel) {
