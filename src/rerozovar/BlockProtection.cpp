@@ -9,6 +9,7 @@
 #include "app/FileKinds.h"
 #include "app/RunObserver.h"
 #include "rerozovar/attributes/TagAttributes.h"
+#include "rerozovar/minify/CodeLexer.h"
 #include "rerozovar/steps/MarkupSteps.h"
 #include "text/Text.h"
 
@@ -391,6 +392,36 @@ std::string BlockMarker::storeSeparator(BlockKind kind, std::size_t number) {
   std::string m(blockKind(kind).storeCode);
   if (kind == BlockKind::Asp) m.push_back(kMark6);
   return m + std::to_string(number);
+}
+
+bool closesPhpCodeAt(std::string_view text, std::size_t at) {
+  return at >= 2 && at <= text.size() && text[at - 1] == '>' &&
+         (text[at - 2] == '?' || text[at - 2] == kMark6);
+}
+
+std::size_t lineEndTakenByPhpAt(std::string_view text, std::size_t at) {
+  if (!closesPhpCodeAt(text, at) || at >= text.size()) return 0;
+  if (text[at] == '\n') return 1;
+  if (text[at] != '\r') return 0;
+  return at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+}
+
+bool followsLineEndTakenByPhp(std::string_view text, std::size_t at) {
+  if (at == 0 || (text[at - 1] != '\r' && text[at - 1] != '\n')) return false;
+  std::size_t lineEnd = at - 1;
+  if (text[lineEnd] == '\n' && lineEnd > 0 && text[lineEnd - 1] == '\r') --lineEnd;
+  return lineEndTakenByPhpAt(text, lineEnd) == at - lineEnd;
+}
+
+std::vector<std::size_t> phpClosings(std::string_view text) {
+  std::vector<std::size_t> ends;
+  minify::ServerCodeEnds server(text);
+  for (std::size_t lt = text.find("<?"); lt != npos; lt = text.find("<?", lt)) {
+    const std::size_t end = server.after(lt);
+    if (end >= 4 && text.compare(end - 2, 2, "?>") == 0) ends.push_back(end);
+    lt = end;
+  }
+  return ends;
 }
 
 void PrepareHandling::reset() {

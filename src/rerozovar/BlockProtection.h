@@ -67,6 +67,21 @@ std::string pageMarker(BlockKind kind, std::size_t number);
 std::string storeSeparator(BlockKind kind, std::size_t number);
 }  // namespace BlockMarker
 
+// PHP prints nothing of the one line end right after a closing "?>", so the
+// text after that line end runs on from the code's output: "<?= $a ?>",
+// a line end and a tab print the value and the tab, nothing between them.
+// Whether a closing, as written or as the protection leaves it in a page
+// (byte 6 and ">"), ends right before `at`.
+bool closesPhpCodeAt(std::string_view text, std::size_t at);
+// With `at` one past a closing: the length of that line end (2 for CR LF,
+// 1 for CR or LF), 0 when none follows.
+std::size_t lineEndTakenByPhpAt(std::string_view text, std::size_t at);
+// Whether the bytes before `at` are such a line end.
+bool followsLineEndTakenByPhp(std::string_view text, std::size_t at);
+// Where each closed piece of PHP code of a text ends (one past its "?>"),
+// in text order.
+std::vector<std::size_t> phpClosings(std::string_view text);
+
 // The cut-out blocks of one kind and how the cut went.
 struct BlockStore {
   std::string text;       // the blocks, in the layout above

@@ -105,6 +105,9 @@ struct FinalFixupOptions {
   // its markup (blank lines, line breaks before objects, the blanks of
   // two editor layouts) are not made.
   bool hydrated = false;
+  // The page as read, when its line ends after PHP code are to be kept as
+  // they print.
+  std::string_view asRead;
 };
 std::string FinalFixups(std::string text, std::string_view pageName, const FinalFixupOptions& o);
 

@@ -14,6 +14,7 @@
 
 #include "app/FileKinds.h"
 #include "app/GlobalThings.h"
+#include "rerozovar/BlockProtection.h"
 #include "rerozovar/OptimizeModule.h"
 #include "rerozovar/attributes/TagAttributes.h"
 #include "rerozovar/minify/MaskedText.h"
@@ -60,7 +61,12 @@ std::size_t regionEnd(std::string_view text, std::size_t lt, bool comments,
   };
   if (lt + 1 >= text.size()) return text::npos;
   const char next = text[lt + 1];
-  if (next == '?' || next == '%') return server.after(lt);
+  if (next == '%') return server.after(lt);
+  if (next == '?') {
+    // With the line end PHP takes: what follows it is the page's text.
+    const std::size_t end = server.after(lt);
+    return end + lineEndTakenByPhpAt(text, end);
+  }
   if (comments && text.substr(lt, 4) == "<!--") {
     const std::size_t e = attributes::commentEnd(text, lt);
     return e == text::npos ? text.size() : e;
@@ -173,9 +179,11 @@ namespace {
 
 // The white space at server-code delimiters, evened out in one left-to-right
 // pass in place: "<?php" + tab -> "<?php" + return, "<?php" + blank + return
-// -> "<?php" + return ("<?php" in any letter case), "?> " + return -> "?>" +
-// return, "%> " + return -> "%>" + return. No two of these can overlap and
-// none writes text another looks for, so one pass makes what the four
+// -> "<?php" + return ("<?php" in any letter case), "%> " + return -> "%>" +
+// return. A "?> " before a return keeps its blank: PHP takes a line end
+// right after "?>" with it, so the blank is all that parts the code's
+// output from the next line's text. No two of these can overlap and none
+// writes text another looks for, so one pass makes what the three
 // replace-all passes make one after another.
 void evenOutDelimiters(std::string& t) {
   const std::size_t n = t.size();
@@ -202,9 +210,9 @@ void evenOutDelimiters(std::string& t) {
         (d[q + 4] == '\t' || at(q + 4, " \r"))) {
       taken = d[q + 4] == '\t' ? 5 : 6;
       put = "?php\r";
-    } else if (at(q + 1, "> \r")) {
+    } else if (d[q] == '%' && at(q + 1, "> \r")) {
       taken = 4;
-      put = d[q] == '?' ? "?>\r" : "%>\r";
+      put = "%>\r";
     }
     if (taken != 0) {
       if (w != r) std::memmove(d + w, d + r, q - r);
@@ -619,6 +627,35 @@ FixupScreen screenFixups(std::string_view t) {
 
 }  // namespace
 
+namespace {
+
+// A step that took text out from between a "?>" and the line end after it
+// (a comment, blanks, an empty element) leaves that line end right after
+// the closing, where PHP takes it: the lines would print run together. Such
+// a line end gets a second one, which PHP prints. The closings are matched
+// in order with those of the page as read; a page whose code did not come
+// through closing for closing is left as it is.
+void keepPrintedLineEnds(std::string& t, std::string_view asRead) {
+  if (text::findBytes(asRead, "?>") == text::npos) return;
+  const std::vector<std::size_t> was = phpClosings(asRead);
+  const std::vector<std::size_t> now = phpClosings(t);
+  if (was.size() != now.size()) return;
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t k = 0; k < now.size(); ++k) {
+    if (lineEndTakenByPhpAt(asRead, was[k]) != 0 || lineEndTakenByPhpAt(t, now[k]) == 0) continue;
+    if (out.empty()) out.reserve(t.size() + 16);
+    out.append(t, copied, now[k] - copied);
+    out.push_back(t[now[k]]);
+    copied = now[k];
+  }
+  if (copied == 0) return;
+  out.append(t, copied);
+  t = std::move(out);
+}
+
+}  // namespace
+
 // The passes one after another, each skipped when the screen says its text is
 // absent. The screen is taken again after a pass that could make one of the
 // texts (the implode fix, the NOOP tags, PHP comment lines); the others cannot
@@ -658,6 +695,7 @@ std::string FinalFixups(std::string t, std::string_view name, const FinalFixupOp
   if (f.navLayer)
     if (const std::size_t at = text::findBytes(t, kNavLayer); at != text::npos)
       t.insert(at + 15, 1, ' ');
+  if (!o.asRead.empty()) keepPrintedLineEnds(t, o.asRead);
   if (o.windowsLineEnds)
     t = text::normalizeLineEnds(t, "\r\n");
   else if (o.unixLineEnds)
@@ -670,7 +708,7 @@ std::string FinalFixups(std::string t, std::string_view name, const FinalFixupOp
 void ApplyFinalFixups(PageJob& job) {
   const FinalFixupOptions o{job.isSeparated, job.windowsLineEnds, job.unixLineEnds,
                             job.settings.getBool("RemoveCommentsJS"),
-                            &job.textWork.styles, job.textWork.hydrated};
+                            &job.textWork.styles, job.textWork.hydrated, job.untouchedText};
   job.text = FinalFixups(std::move(job.text), job.PageName, o);
   job.lengthAfter = static_cast<long long>(job.text.size());
 }

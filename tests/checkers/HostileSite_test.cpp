@@ -614,6 +614,62 @@ TEST(HostileSite, ServerTemplateTagsReachTheCopyAsWritten) {
   }
 }
 
+// What a PHP page's paragraph prints around its code, as a browser lays
+// it out: the code left out with the line end right after each "?>", which
+// PHP takes, comments left out, and every run of white space one blank.
+std::string printedParagraph(std::string_view page) {
+  std::string out;
+  for (std::size_t i = 0; i < page.size();) {
+    if (page.compare(i, 2, "<?") == 0) {
+      const std::size_t close = page.find("?>", i);
+      i = close == std::string_view::npos ? page.size() : close + 2;
+      if (page.compare(i, 2, "\r\n") == 0) i += 2;
+      else if (i < page.size() && (page[i] == '\n' || page[i] == '\r')) ++i;
+      out += '#';  // the code's output
+    } else if (page.compare(i, 4, "<!--") == 0) {
+      const std::size_t close = page.find("-->", i);
+      i = close == std::string_view::npos ? page.size() : close + 3;
+    } else {
+      const bool blank = std::isspace(static_cast<unsigned char>(page[i]));
+      if (!blank) out += page[i];
+      else if (!out.empty() && out.back() != ' ') out += ' ';
+      ++i;
+    }
+  }
+  const std::size_t p = out.find("<p>");
+  return p == std::string::npos ? out : out.substr(p, out.find("</p>") - p);
+}
+
+// PHP takes the line end right after "?>" with its code: the blanks, tabs
+// and blank lines after that line end are all that part the code's output
+// from the next word, and a line end brought up to "?>" by taking out what
+// stood between them would part nothing any more.
+TEST(HostileSite, WhatPhpPrintsAroundItsCodeKeepsItsSpacing) {
+  testing::Site site;
+  const std::string body =
+      "<p>Hello <?= $name ?>\n\tand welcome, <?php echo $user; ?>\n\n\n    you have\n"
+      "<?= $count ?> \nmessages<?= $unread ?><!-- new -->\nunread,\n"
+      "<?= $old ?>\t\t\nold.</p>\n";
+  const std::map<std::string, std::string> pages = {
+      {"Shop/inbox.php", "<?php $name = 'Ann'; ?>\n<html><body>\n" + body + "</body></html>\n"},
+      {"Shop/inbox.html", "<html><body>\n" + body + "</body></html>\n"},
+      {"Shop/inbox.tpl", body},
+      {"Shop/old.php", "<p>From <?= $a ?>\r\r\r\tto <?= $b ?>\r\r</p>\r"},
+  };
+  for (const auto& [name, page] : pages) site.file("Sites/" + name, page);
+  Settings s = testing::runSettings();
+  s.set("FileExtensions", std::vector<std::string>{".php", ".html", ".tpl"});
+  for (const char* name : {"RemoveSpace", "AllTabs", "RemoveReturns", "AllReturns",
+                           "RemoveCommentsHTML", "RemoveCommentsJS"})
+    s.set(name, true);
+  for (const auto& duplicate : optimizedOnOneAndEight(site, s))
+    for (const auto& [name, page] : pages) {
+      const std::string& copy = duplicate.at(name);
+      EXPECT_LT(copy.size(), page.size()) << name;
+      EXPECT_EQ(printedParagraph(copy), printedParagraph(page)) << name << "\n" << copy;
+    }
+}
+
 // A template page (".tpl") whose engine reads "{" and a blank as a brace of
 // the page and "{" and anything else as one of its tags: the braces of its
 // script and style keep their blank, so none of them turns into a tag,

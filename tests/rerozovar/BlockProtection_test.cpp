@@ -563,3 +563,31 @@ TEST(BlockProtection, GeneratedPagesNeverLoseText) {
 }
 
 }  // namespace
+
+// PHP prints nothing of the line end right after "?>", as the page has it
+// and as the protection leaves the closing in the page text.
+TEST(BlockProtection, TheLineEndAfterAPhpClosingIsTheCodes) {
+  struct Case {
+    std::string text;
+    std::size_t at;     // one past a closing
+    std::size_t taken;  // the line end PHP takes there
+  } cases[] = {
+      {"<?= $a ?>\n\tb", 9, 1},
+      {"<?= $a ?>\r\n\tb", 9, 2},
+      {"<?= $a ?>\r\rb", 9, 1},
+      {"<?= $a ?> \nb", 9, 0},         // a blank first: PHP prints both
+      {"<?= $a ?>", 9, 0},             // the end of the text
+      {"<% a %>\nb", 7, 0},            // ASP prints its line ends
+      {std::string("<^7@q3pqrefg3\x06>\rb"), 15, 1},
+      {std::string("<^7@q3stuhij\x063\x05>\rb"), 16, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(trimora::lineEndTakenByPhpAt(c.text, c.at), c.taken) << c.text;
+    for (std::size_t k = 1; k <= c.text.size(); ++k)
+      EXPECT_EQ(trimora::followsLineEndTakenByPhp(c.text, k), c.taken != 0 && k == c.at + c.taken)
+          << c.text << " at " << k;
+  }
+  // Closings of code only: not one inside a string, nor of code never closed.
+  EXPECT_EQ(trimora::phpClosings("a<?php echo '?>'; ?>\nb<?= 1 ?><? x"),
+            (std::vector<std::size_t>{20, 30}));
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/FileKinds.h"
+#include "rerozovar/BlockProtection.h"
 #include "rerozovar/steps/MarkupSteps.h"
 #include "text/Text.h"
 
@@ -469,7 +470,10 @@ void whiteSpacePasses(Work& w, const std::vector<RunPass>& passes,
   std::size_t copied = 0;
   std::size_t i = 0;
   while (i < n) {
-    if (!isRunByte(d[i]) || (d[i] == ' ' && isBreakTagBlank(s, i))) {
+    // The line end PHP takes with its "?>" is the closing's: the white
+    // space after it stands against the code's output.
+    if (!isRunByte(d[i]) || (d[i] == ' ' && isBreakTagBlank(s, i)) ||
+        (d[i] == '\r' && lineEndTakenByPhpAt(s, i) != 0)) {
       ++i;
       continue;
     }

@@ -253,10 +253,11 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
     raw_.push_back({b, e});
   };
   // Server code "<?" or "<%" at `at` of a page that was not separated: its
-  // raw span; returns where it ends.
+  // raw span, with the line end PHP takes after it; returns where it ends.
   minify::ServerCodeEnds serverEnds(t);
   auto serverCode = [&](std::size_t at) {
-    const std::size_t e = serverEnds.after(at);
+    std::size_t e = serverEnds.after(at);
+    if (d[at + 1] == '?') e += lineEndTakenByPhpAt(t, e);
     addRaw(at, e);
     return e;
   };
@@ -410,7 +411,14 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
     }
     tag.end = end;
     i = end;
-    if (marker) continue;
+    if (marker) {
+      // The line end PHP takes after its code is the code's, not text.
+      if (const std::size_t taken = lineEndTakenByPhpAt(t, end)) {
+        addRaw(end, end + taken);
+        i = end + taken;
+      }
+      continue;
+    }
     const std::string_view name = tag.name;
     tag.boundary = isBoundaryElement(name);
     if (tag.boundary && inlineByStyle)

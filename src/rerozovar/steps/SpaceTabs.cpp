@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/FileKinds.h"
+#include "rerozovar/BlockProtection.h"
 #include "rerozovar/minify/CodeLexer.h"
 #include "rerozovar/steps/MarkupSteps.h"
 #include "text/Text.h"
@@ -25,7 +26,10 @@ void rewriteTabRun(Rewrite& w, std::string_view t, std::size_t b, std::size_t e,
     if (e - b > left) w.erase(b + left, e - b - left);
     return;
   }
-  const bool betweenWords = b > 0 && e < t.size() && !isBlankByte(t[b - 1]) && !isBlankByte(t[e]);
+  // After the line end that PHP takes with its "?>", the run stands right
+  // against the code's output.
+  const bool afterWord = b > 0 && (!isBlankByte(t[b - 1]) || followsLineEndTakenByPhp(t, b));
+  const bool betweenWords = afterWord && e < t.size() && !isBlankByte(t[e]);
   if (betweenWords)
     w.replace(b, e - b, " ");
   else
@@ -66,12 +70,18 @@ void removeTemplateComments(std::string& text, bool removeComments, TextWork& wo
       p = text::findBytes(t, "{*", q + 2);
     }
     w.finish(text, false);
-    // Every pair of returns halved, wherever it stands.
+    // Every pair of returns halved, wherever it stands, but for the line
+    // end PHP takes after its code, which is the code's.
     const std::string_view h = text;
     Rewrite halve(h, work);
-    for (std::size_t r = text::findBytes(h, "\r\r"); r != npos;
-         r = text::findBytes(h, "\r\r", r + 2))
+    for (std::size_t r = text::findBytes(h, "\r\r"); r != npos;) {
+      if (lineEndTakenByPhpAt(h, r) != 0) {
+        r = text::findBytes(h, "\r\r", r + 1);
+        continue;
+      }
       halve.erase(r + 1, 1);
+      r = text::findBytes(h, "\r\r", r + 2);
+    }
     halve.finish(text, false);
   }
   replaceOutsideRawIn(text, "{ ", "{", ScanOptions{}, work, true);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "rerozovar/BlockProtection.h"
 #include "text/Text.h"
 
 namespace trimora::markup {
@@ -69,7 +70,12 @@ std::string& TextWork::buffer() {
 }
 
 void TextWork::commit(std::string& text, bool movesScan) {
-  const bool follow = movesScan && kept(text, options_);
+  // A change right after PHP code can bring a line end up to its closing,
+  // or part them: which line end the code takes is then read anew.
+  const bool follow = movesScan && kept(text, options_) &&
+                      std::none_of(edits_.begin(), edits_.end(), [&](const TextEdit& e) {
+                        return closesPhpCodeAt(text, e.pos);
+                      });
   if (follow) {
     if (!goneTags_.empty() || !goneRaw_.empty()) {
       auto listed = [](const std::vector<std::size_t>& list, std::size_t at) {

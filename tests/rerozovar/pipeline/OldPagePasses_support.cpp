@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/FileKinds.h"
+#include "rerozovar/BlockProtection.h"
 #include "rerozovar/minify/MaskedText.h"
 #include "rerozovar/minify/OptimizeModule.h"
 #include "text/Text.h"
@@ -46,7 +47,11 @@ std::size_t regionEnd(std::string_view text, std::size_t lt, bool comments,
   };
   if (lt + 1 >= text.size()) return text::npos;
   const char next = text[lt + 1];
-  if (next == '?' || next == '%') return server.after(lt);  // the lexer's answer
+  if (next == '%') return server.after(lt);  // the lexer's answer
+  if (next == '?') {
+    const std::size_t end = server.after(lt);
+    return end + lineEndTakenByPhpAt(text, end);  // with the line end PHP takes
+  }
   if (comments && text.substr(lt, 4) == "<!--") return until("-->", false);
   for (std::string_view el : elements) {
     if (tagAt(text, lt, el)) {
@@ -113,7 +118,6 @@ std::string PrepareCode(std::string_view in, std::string_view pageName) {
   std::string t(in);
   replaceEvery(t, "<?php\t", "<?php\r");
   replaceEvery(t, "<?php \r", "<?php\r");
-  replaceEveryByte(t, "?> \r", "?>\r");
   replaceEveryByte(t, "%> \r", "%>\r");
   if (FileKinds::nameHas(pageName, ".js") && text::containsBytes(t, "var\t")) {
     minify::MaskedText code = minify::makeMasked(t, minify::Role::Script, pageName);

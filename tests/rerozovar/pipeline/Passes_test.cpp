@@ -84,7 +84,8 @@ TEST(CodePrePass, EvensOutServerCodeDelimitersAndLeavesEverythingElse) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"a.php", "<?PHP\tx ?> \r", "<?php\rx ?>\r"},
+      // PHP takes a line end right after "?>", not one after a blank.
+      {"a.php", "<?PHP\tx ?> \r<% y %> \r", "<?php\rx ?> \r<% y %>\r"},
       {"a.js", "s = 'var\tx'; var\ty", "s = 'var\tx'; var y"},
       // Form feeds are white space in a page, vertical tabs and form feeds
       // are characters of a script's strings.
@@ -142,7 +143,7 @@ TEST(FinalFixups, BlankLinesGoOnlyFromThePageText) {
       "<script>e\r\n\r\nf</script><?php g\r\n\r\nh ?>\r\n \r\nz";
   EXPECT_EQ(site.optimize("k.html", keep),
             "<pre>a\r\n\r\nb</pre>\r\n<textarea>c\r\n\r\nd</textarea>"
-            "<script>e\r\n\r\nf</script><?php g\r\n\r\nh ?>\r\nz");
+            "<script>e\r\n\r\nf</script><?php g\r\n\r\nh ?>\r\n \r\nz");
   // So do the other elements that show their white space by name.
   const std::string asWritten = "<XMP>a\n\n\nb</XMP>\n\n<listing>c\n \nd</listing>\n\n"
                                 "<xmpx>\n\n</xmpx><plaintext>e\n\n</plaintext>\n\nf";

@@ -274,8 +274,44 @@ TEST(Pipeline, TheCleanUpOfAPageAsReadShortensRunsAsItsPassesWould) {
       {"a\r\n\r\nb\t\r\n", "a\r\n\r\nb\r\n"},  // CR LF: no two returns meet
       {"<a title=\"x\t\ty\">\t\t</a>", "<a title=\"x\t\ty\">\t</a>"},
       {"<textarea>\r\r\r</textarea>\r\r", "<textarea>\r\r\r</textarea>\r"},
+      // PHP takes the first return after its code: the next one prints.
+      {"<?= $a ?>\r\r\rb", "<?= $a ?>\r\rb"},
   };
   for (const Case& c : cases) EXPECT_EQ(removeWasteSpaceFromCopy(c.in), c.out) << c.in;
+}
+
+// PHP prints nothing of the line end right after "?>": the white space after
+// that line end is what parts the code's output from the next text, and a
+// line end that a step brings up to "?>" would vanish from the output.
+TEST(Pipeline, TheTextAfterPhpCodePrintsAsItsOwnLineEndsLeaveIt) {
+  struct Case {
+    const char* in;
+    const char* php;   // a.php, not cut into blocks
+    const char* html;  // a.html and a.tpl, cut into blocks
+  } cases[] = {
+      {"<p>Hello <?= $n ?>\n\tand</p>\n", "<p>Hello <?= $n ?>\n and</p>\n",
+       "<p>Hello <?= $n ?>\n and</p>"},
+      {"<p>Hello <?= $n ?>\n\n\n\n\nand</p>\n", "<p>Hello <?= $n ?>\n\nand</p>\n",
+       "<p>Hello <?= $n ?>\n\nand</p>"},
+      {"<p>Hello <?= $n ?> \nand</p>\n", "<p>Hello <?= $n ?> \nand</p>\n",
+       "<p>Hello <?= $n ?> and</p>"},
+      {"<p>Hello <?= $n ?><!-- note -->\nand</p>\n", "<p>Hello <?= $n ?>\n\nand</p>\n",
+       "<p>Hello <?= $n ?>\n\nand</p>"},
+      {"<p>Hello <?= $n ?>\t\t\nand</p>\n", "<p>Hello <?= $n ?>\n\nand</p>\n",
+       "<p>Hello <?= $n ?>\n\nand</p>"},
+      {"<p><?php if ($a): ?>\n\t\t<b>x</b>\n<?php endif; ?>\n</p>\n",
+       "<p><?php if ($a): ?>\n <b>x</b>\n<?php endif; ?>\n</p>\n",
+       "<p><?php if ($a): ?>\n <b>x</b>\n<?php endif; ?>\n</p>"},
+  };
+  for (const Case& c : cases)
+    for (const char* name : {"a.php", "a.html", "a.tpl"}) {
+      Site site;
+      for (const char* o : {"RemoveSpace", "AllTabs", "RemoveReturns", "AllReturns",
+                            "RemoveCommentsHTML", "RemoveCommentsJS", "RemoveRedundantTags"})
+        site.settings.set(o, true);
+      EXPECT_EQ(site.optimize(name, c.in), std::string(name) == "a.php" ? c.php : c.html)
+          << name << ": " << c.in;
+    }
 }
 
 TEST(Pipeline, LongPagesStartJustAbove150000BytesAndTurnTheWheelUntilTheyAreDone) {

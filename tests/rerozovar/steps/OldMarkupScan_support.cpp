@@ -58,7 +58,8 @@ OldScan scan(std::string_view t, const ScanOptions& options) {
     const char c1 = t[i + 1];
     // Server code standing in the text of a page that was not separated.
     if (options.inlineCode && (c1 == '?' || c1 == '%')) {
-      const std::size_t e = serverEnds.after(i);
+      std::size_t e = serverEnds.after(i);
+      if (c1 == '?') e += lineEndTakenByPhpAt(t, e);
       addRaw(i, e);
       i = e;
       continue;
@@ -140,7 +141,8 @@ OldScan scan(std::string_view t, const ScanOptions& options) {
         break;
       }
       if (options.inlineCode && c == '<' && j + 1 < n && (t[j + 1] == '?' || t[j + 1] == '%')) {
-        const std::size_t e = serverEnds.after(j);
+        std::size_t e = serverEnds.after(j);
+        if (t[j + 1] == '?') e += lineEndTakenByPhpAt(t, e);
         addRaw(j, e);
         j = e;
         continue;
@@ -168,6 +170,11 @@ OldScan scan(std::string_view t, const ScanOptions& options) {
     if (!marker) tag.boundary = isBoundaryElement(tag.name);
     tags_.push_back(std::move(tag));
     i = end;
+    if (marker) {
+      const std::size_t taken = lineEndTakenByPhpAt(t, end);
+      addRaw(end, end + taken);
+      i = end + taken;
+    }
     if (!isEnd && !marker && isRawTextElement(tags_.back().name, options.inlineCode)) {
       // Content up to the matching end tag is not markup.
       const std::string close = "</" + tags_.back().name;

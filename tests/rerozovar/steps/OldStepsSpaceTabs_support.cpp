@@ -3,6 +3,7 @@
 // Template comments, runs of blanks and tabs.
 #include <string>
 
+#include "rerozovar/BlockProtection.h"
 #include "rerozovar/minify/CodeLexer.h"
 #include "rerozovar/steps/MarkupSteps.h"
 #include "rerozovar/steps/OldSteps.h"
@@ -27,7 +28,8 @@ void appendTabRun(std::string& out, std::string_view t, std::size_t b, std::size
     out.append(wasteTabsLeft(e - b), '\t');
     return;
   }
-  const bool betweenWords = b > 0 && e < t.size() && !isBlankByte(t[b - 1]) && !isBlankByte(t[e]);
+  const bool afterWord = b > 0 && (!isBlankByte(t[b - 1]) || followsLineEndTakenByPhp(t, b));
+  const bool betweenWords = afterWord && e < t.size() && !isBlankByte(t[e]);
   if (betweenWords) out += ' ';
 }
 
@@ -49,7 +51,14 @@ std::string removeTemplateComments(std::string_view t, bool removeComments) {
       p = s.find("{*", copied);
     }
     out.append(s, copied, npos);
-    s = text::replaceAllBytes(out, "\r\r", "\r");
+    // Pairs of returns halved, but not one that begins with the line end
+    // PHP takes after its code.
+    s.clear();
+    for (std::size_t i = 0; i < out.size();) {
+      const bool pair = out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\r';
+      s += out[i];
+      i += pair && lineEndTakenByPhpAt(out, i) == 0 ? 2 : 1;
+    }
   }
   s = replaceOutsideRaw(s, "{ ", "{", ScanOptions{});
   return replaceOutsideRaw(s, " }", "}", ScanOptions{});
