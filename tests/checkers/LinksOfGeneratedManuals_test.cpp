@@ -5,7 +5,8 @@
 // their brackets ("#<directory>"), and a manual's PHP page whose code
 // holds "?>" in its strings and comments; a source listing's links to
 // ranges of its lines, and a page that sends the browser on to where a
-// name moved. Run through the real
+// name moved; a manual whose anchors and names hold "+" ("C++.html",
+// "#label-A+Simple+Example") and whose pages are about "CGI". Run through the real
 // link check with one and with eight workers: every broken link and anchor
 // has its row, no working one does, and the rows are the same whatever the
 // number.
@@ -64,6 +65,16 @@ struct Manuals {
          "<?php\n$re = '~(?>\"[^\"]*\")~';\necho '<a href=\"in-code.html\">';\n"
          "/* ?> */ echo \"<a href='in-comment.html'>\";\n// the page follows ?>\n" +
              a("gone.html"));
+    page("rdoc/C++.html", "<h1>C++</h1>");
+    page("rdoc/CGI.html", "<h2 id=\"class-CGI-label-Overview\">Overview</h2>");
+    page("rdoc/CGI/Session.html", "<h2 id=\"class-CGI::Session-label-Lifecycle\">Lifecycle</h2>");
+    page("rdoc/CSV.html",
+         "<h3 id=\"class-CSV-label-Option+headers\">headers</h3>\n" + a("#class-CSV-label-Option+headers") +
+             a("#class-CSV-label-Option+converters") + a("C++.html") + a("gone+page.html") +
+             a("CGI.html#class-CGI-label-Overview") + a("CGI.html#label-Overview") +
+             a("/cgi-bin/search") + a("find.cgi?q=a+b") + a("cgi-bin/form.php") +
+             a("CGI/Session.html#label-Lifecycle") +
+             "<script>document.write('<a href=\"page' + n + '.html\">');</script>\n");
   }
 };
 
@@ -91,6 +102,10 @@ TEST(LinksOfGeneratedManuals, EveryBrokenLinkHasItsRowAndNoWorkingOneDoes) {
                            {"rust/fn.open.html", broken("src/lib.rs.html#2-9")},
                            {"rust/fn.open.html", broken("io/trait.Read.html#method.gone")},
                            {"httpd/search.php", broken("gone.html")},
+                           {"rdoc/CSV.html", broken("#class-CSV-label-Option+converters")},
+                           {"rdoc/CSV.html", broken("gone+page.html")},
+                           {"rdoc/CSV.html", broken("CGI.html#label-Overview")},
+                           {"rdoc/CSV.html", broken("CGI/Session.html#label-Lifecycle")},
                        }));
   testing::expectSameRuns(r1, r8);
 }

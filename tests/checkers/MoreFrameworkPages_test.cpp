@@ -182,6 +182,36 @@ TEST(MoreFrameworkPages, LineBreaksBesideBoxesTheStylesMakeInlineShow) {
   EXPECT_NE(b.find("D</div><div>E"), std::string::npos) << b;
 }
 
+TEST(MoreFrameworkPages, WhiteSpaceThatBringsBackALinkLeftOpenStays) {
+  // A class hierarchy whose link its list item's end closes, a term whose
+  // link a "<" of text keeps open: the browser opens the link again at the
+  // next white space, inside the list and the definition after it, so that
+  // white space stays (with the line ends the page was written with) until
+  // a new link ends the old one. All returns and all the other options on.
+  testing::Site site;
+  site.file("Sites/Shop/hierarchy.html",
+            "<html><head><title>h</title></head><body>\r\n<ul class=\"type root\">\r\n"
+            "<li class=\"type\"><a data-link=\"t.html\" href=\"javascript:void(0)\"><code>Type"
+            "</code></li><ul class=\"type\">\r\n<li class=\"type\"><a href=\"n.html\"><code>Node"
+            "</code></a>\r\n</li>\r\n</ul></li></ul>\r\n<p>after</p>\r\n</body></html>\r\n");
+  site.file("Sites/Shop/base.html",
+            "<html><head><title>b</title></head><body>\n<dl class=\"rdoc-list\"><dt><a href="
+            "\"Object.html\">args<Array</a>&gt;\n<dd>\n<p>An array.</p>\n</dd></dl>\n"
+            "<p><a href=\"n.html\">next</a></p>\n<p>end</p>\n</body></html>\n");
+  Settings settings = testing::runSettings();
+  for (const char* on : {"RemoveReturns", "AllReturns", "RemoveSpace", "RemoveOptionalEndTags",
+                         "AllTabs", "RemoveQuotes", "RemoveCommentsHTML"})
+    settings.set(on, true);
+  const auto duplicate = testing::runOnOneAndEight(site, settings, RunFunction::Optimize).duplicate;
+  const std::string& h = duplicate.at("Shop/hierarchy.html");
+  EXPECT_NE(h.find("<ul class=\"type\">\r\n<li"), std::string::npos) << h;
+  EXPECT_NE(h.find("</code></a></li></ul>"), std::string::npos) << h;
+  const std::string& b = duplicate.at("Shop/base.html");
+  for (const char* kept : {"&gt;\n<dd>\n<p>", "</p>\n</dd></dl>\n<p>"})
+    EXPECT_NE(b.find(kept), std::string::npos) << kept << "\n" << b;
+  EXPECT_NE(b.find("next</a></p><p>end"), std::string::npos) << b;
+}
+
 TEST(MoreFrameworkPages, SheetsAreFoundAsTheBrowserFindsThem) {
   // A name with a blank written as "%20", a page below a base element that
   // leads to the top, and ten sheets that each import the other nine (a

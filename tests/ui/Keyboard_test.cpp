@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QImage>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -287,6 +289,45 @@ TEST_F(KeyboardTest, TheLogListTakesHomeEndAndSpaceAsAList) {
   ASSERT_TRUE(list->hasFocus());
   QTest::keyClick(list, Qt::Key_Space);
   EXPECT_EQ(selected(), 0);
+}
+
+// Whether a control shows the highlight colour along its left edge, as the
+// user sees it drawn.
+bool ringShown(QWidget* w) {
+  const QImage seen = w->grab().toImage();
+  const QColor highlight = w->palette().color(QPalette::Active, QPalette::Highlight);
+  return seen.pixelColor(0, seen.height() / 2) == highlight && seen.pixelColor(1, seen.height() / 3) == highlight;
+}
+
+TEST_F(KeyboardTest, AListOrATextReachedByTabShowsThatItHasTheFocus) {
+  // The log's rows came after the list was made: no row is current; the
+  // exclusion list is empty. Neither is marked by the style.
+  window->part<LogListPart>()->appendRows({{{"a.html", "  1200", " 12"}, ""}, {{"b.css", "   340", " 8"}, ""}});
+  QWidget* excluded = prefs().findChild<QWidget*>("ExcludedItems");
+  ASSERT_NE(excluded, nullptr);
+  const struct {
+    QWidget* window;
+    QWidget* area;
+    std::function<void()> open;
+  } areas[] = {{&prefs(), excluded, [&] { prefs().showPrefs(0); }},
+               {window.get(), c().LogList, [&] { window->show(); }}};
+  for (const auto& a : areas) {
+    SCOPED_TRACE(nameOf(a.area).toStdString());
+    a.open();
+    a.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(a.window));
+    // Tab until it is reached.
+    for (int i = 0; i < 80 && QApplication::focusWidget() != a.area; ++i) {
+      EXPECT_FALSE(ringShown(a.area));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), a.area) << nameOf(QApplication::focusWidget()).toStdString();
+    EXPECT_TRUE(ringShown(a.area));
+    QTest::keyClick(a.area, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), a.area);
+    EXPECT_FALSE(ringShown(a.area)) << "only while it has the focus";
+    a.window->hide();
+  }
 }
 
 TEST_F(KeyboardTest, F1OpensTheManualAndPreferencesHasTheDesktopsKey) {

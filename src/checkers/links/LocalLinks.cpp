@@ -18,12 +18,41 @@ bool isLocalLink(std::string_view link, std::string_view pageName) {
   return !text::containsBytes(link, "%") && isLocalRequest(link, pageName);
 }
 
+namespace {
+
+// A "+" joins the pieces of a link a script puts together ("page' + n +
+// '.html"), or is a byte of a name or an anchor ("C++.html",
+// "#label-A+Simple+Example"): beside a quote, a blank, a bracket or
+// template code it is the script's.
+bool joinsScriptPieces(std::string_view link) {
+  return link.find('+') != std::string_view::npos &&
+         link.find_first_of("'\" <>(){}") != std::string_view::npos;
+}
+
+// A program the server runs, named ".cgi" or found under a "cgi" folder
+// (which a server often keeps apart from the web folder), not a file of
+// the web folder; a page about it ("CGI.html", "CGI/Session.html") is one.
+bool namesServerProgram(std::string_view link) {
+  const std::string_view path = link.substr(0, link.find_first_of("?#"));
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::string_view extension = FileKinds::lastExtension(name);
+  if (text::contains(name, "cgi") && (extension.empty() || text::equalsCI(extension, "cgi")))
+    return true;
+  const bool plainFile = FileKinds::nameHas(name, ".htm") || FileKinds::isScriptOrStyleName(name) ||
+                         FileKinds::isImageName(name);
+  return slash != std::string_view::npos && text::contains(path.substr(0, slash), "cgi") &&
+         !plainFile;
+}
+
+}  // namespace
+
 bool isLocalRequest(std::string_view link, std::string_view pageName) {
   using text::containsBytes;
   if (colonInFirstSegment(link)) return false;
-  for (const std::string_view bad : {"<?", "+", "$", "\\", " .", "';", "{{", "{%", "{#"})
+  for (const std::string_view bad : {"<?", "$", "\\", " .", "';", "{{", "{%", "{#"})
     if (containsBytes(link, bad)) return false;
-  if (text::contains(link, "cgi")) return false;
+  if (joinsScriptPieces(link) || namesServerProgram(link)) return false;
   if (link.empty() || isHostRelativeLink(link)) return false;  // another host
   if (FileKinds::nameHas(pageName, ".js") || FileKinds::nameHas(pageName, ".vbs")) return false;
   return link.front() != '\'';

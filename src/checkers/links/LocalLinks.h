@@ -17,10 +17,14 @@
 namespace trimora::links {
 
 // A link is local when its first segment holds no ":", it holds none of
-// "<?", "+", "$", "\", "%", " .", "';" or "cgi" (any case), nor the code of
-// a server-side template ("{{", "{%", "{#": the server writes the real
-// link in its place), is not empty, does not begin with "'", and the page
-// is no script page (name holding ".js" or ".vbs").
+// "<?", "$", "\", "%", " .", "';", nor the code of a server-side template
+// ("{{", "{%", "{#": the server writes the real link in its place), no "+"
+// that joins a script's pieces (beside a quote, a blank, "<", ">" or a
+// bracket), names no server program (a name holding "cgi" without an
+// extension or with ".cgi", or anything but a page of the HTML family, a
+// script, a style sheet or an image below a folder holding "cgi"), is not
+// empty, does not begin with "'", and the page is no script page (name
+// holding ".js" or ".vbs").
 bool isLocalLink(std::string_view link, std::string_view pageName);
 
 // A link to a name beyond ASCII (see namesBeyondAscii) is local when it

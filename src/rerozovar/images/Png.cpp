@@ -154,27 +154,51 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   const int level = std::clamp(options.level, 0, 2);
   const Analysis analysis = analyse(img, info);
   std::vector<Target> targets = candidates(analysis, img, info, options.noColorTypeReduction);
+  // The palettes in order of opacity among equals (below), by target.
+  std::vector<bool> opacityOrdered;
   if (level == 0) {
     targets.resize(1);
   } else {
     // A second palette order: by brightness, which keeps neighbouring
     // indices close where the picture has gradients, so filters help.
+    // Entries of equal brightness keep the order they first appear in,
+    // which follows the picture (a grey ramp with translucency came out 6 %
+    // larger with them in order of opacity), unless that leaves the palette
+    // as it was, as it does for every entry of one colour: an overlay of
+    // one colour in steps of opacity, in the order its steps first appear,
+    // scatters the indices of a smooth ramp, and the steps in order of
+    // opacity made a striped wallpaper 16 % smaller. A second order that
+    // is the first one again is no trial.
     for (std::size_t i = 0, n = targets.size(); i < n; ++i) {
       if (targets[i].colorType != PNG_COLOR_TYPE_PALETTE || targets[i].palette.size() <= 4) continue;
-      Target sorted = targets[i];
-      std::uint32_t background = sorted.hasBackground ? sorted.palette[sorted.background[0]] : 0;
       auto luma = [](std::uint32_t c) { return 299 * (c >> 24) + 587 * ((c >> 16) & 0xff) + 114 * ((c >> 8) & 0xff); };
-      std::stable_sort(sorted.palette.begin(), sorted.palette.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const bool ta = (a & 0xff) != 0xff, tb = (b & 0xff) != 0xff;
-        if (ta != tb) return ta;
-        return luma(a) < luma(b);
-      });
+      auto sortedBy = [&](bool opacityAmongEquals) {
+        Target sorted = targets[i];
+        std::stable_sort(sorted.palette.begin(), sorted.palette.end(), [&](std::uint32_t a, std::uint32_t b) {
+          const bool ta = (a & 0xff) != 0xff, tb = (b & 0xff) != 0xff;
+          if (ta != tb) return ta;
+          if (luma(a) != luma(b)) return luma(a) < luma(b);
+          return opacityAmongEquals && (a & 0xff) < (b & 0xff);
+        });
+        return sorted;
+      };
+      Target sorted = sortedBy(false);
+      bool byOpacity = false;
+      if (sorted.palette == targets[i].palette) {
+        sorted = sortedBy(true);
+        if (sorted.palette == targets[i].palette) continue;
+        byOpacity = true;
+      }
       if (sorted.hasBackground)
         sorted.background[0] = static_cast<std::uint16_t>(
-            std::find(sorted.palette.begin(), sorted.palette.end(), background) - sorted.palette.begin());
+            std::find(sorted.palette.begin(), sorted.palette.end(), targets[i].palette[targets[i].background[0]]) -
+            sorted.palette.begin());
       targets.push_back(std::move(sorted));
+      opacityOrdered.resize(targets.size(), false);
+      opacityOrdered.back() = byOpacity;
     }
   }
+  opacityOrdered.resize(targets.size(), false);
 
   std::vector<std::vector<std::uint8_t>> raws(targets.size());
   for (std::size_t i = 0; i < targets.size(); ++i)
@@ -357,6 +381,20 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     return h;
   };
 
+  // When every trial of chosen is of a palette in order of opacity: the
+  // trial of another colour type or order ranked best (by the closer
+  // ranking where it ran, else by estimate); otherwise kNone.
+  std::vector<std::size_t> rankCosts(trials.size(), kNone);  // of the trials ranked again
+  auto bestOtherThanOpacityOrdered = [&](const std::vector<std::size_t>& chosen) {
+    std::size_t other = kNone;
+    auto ordered = [&](std::size_t i) { return opacityOrdered[trials[i].target]; };
+    if (chosen.empty() || !std::all_of(chosen.begin(), chosen.end(), ordered)) return other;
+    auto key = [&](std::size_t i) { return std::make_pair(rankCosts[i], trials[i].estimate); };
+    for (std::size_t i = 0; i < trials.size(); ++i)
+      if (!ordered(i) && trials[i].estimate != kNone && (other == kNone || key(i) < key(other)))
+        other = i;
+    return other;
+  };
   std::vector<std::size_t> finalists;
   std::size_t bestEstimate = kNone;
   // On a small picture zlib's strategies try the finalists too (on a tiny
@@ -485,7 +523,6 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   }
   const std::size_t lessonsFrom = finalists.size();
   finalists.insert(finalists.end(), lessons.begin(), lessons.end());
-  std::vector<std::size_t> rankCosts(trials.size(), kNone);  // of the trials ranked again
   if (plan.rank && finalists.size() > 1) {
     std::vector<Progress> progress(finalists.size());
     std::vector<std::size_t> costs(finalists.size(), kNone);
@@ -519,6 +556,13 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
   }
   for (std::size_t i : alsoInEarnest)
     if (!holds(finalists, i)) finalists.push_back(i);
+  // A palette in order of opacity that wins the ranking can still make the
+  // larger stream in earnest (line art of one colour in steps of opacity,
+  // by some tens of bytes): the best of the other trials is then deflated
+  // in earnest beside it, so that order never makes a picture larger than
+  // leaving it out would.
+  const std::size_t withoutOpacityOrder = bestOtherThanOpacityOrdered(finalists);
+  if (withoutOpacityOrder != kNone) finalists.push_back(withoutOpacityOrder);
 
   // A redundant picture's finalist goes to zlib's strategies as well.
   const bool redundant = plan.redundantFinal && redundantBy(quickBytes);
@@ -763,6 +807,13 @@ PngResult optimizePng(std::string_view source, const PngOptions& options, std::s
     std::vector<const Trial*> picks;
     for (std::size_t r = 0; r < std::min<std::size_t>(2, ranked.size()); ++r)
       picks.push_back(&trials[finalists[ranked[r]]]);
+    // Where palettes in order of opacity take both places, the best of the
+    // others tries as well (see above).
+    if (std::all_of(picks.begin(), picks.end(), [&](const Trial* t) { return opacityOrdered[t->target]; })) {
+      const auto other = std::find_if(ranked.begin(), ranked.end(),
+                                      [&](std::size_t j) { return !opacityOrdered[trials[finalists[j]].target]; });
+      if (other != ranked.end()) picks.push_back(&trials[finalists[*other]]);
+    }
     for (const Trial& t : trials)
       if (t.target == best.target && t.filter == best.filter &&
           std::find(picks.begin(), picks.end(), &t) == picks.end())

@@ -170,6 +170,9 @@ void tidyTagSpacing(std::string& text, TextWork& work) {
 
 bool optionalEndTagMayGo(std::string_view t, const std::vector<Tag>& tags, std::size_t at) {
   const Tag& tag = tags[at];
+  // White space after it would join the element it ends, not bring back
+  // the formatting element it closed.
+  if (tag.reopens) return false;
   const Tag* next = at + 1 < tags.size() ? &tags[at + 1] : nullptr;
   const std::size_t until = next ? next->begin : t.size();
   for (std::size_t k = tag.end; k < until; ++k)

@@ -467,6 +467,7 @@ void whiteSpacePasses(Work& w, const std::vector<RunPass>& passes,
   std::vector<TextEdit>& edits = w.edits();
   std::string& out = w.next();
   std::optional<RunWork> work;
+  const MarkupScan* scanned = nullptr;  // of the text, once a run is worked on
   std::size_t copied = 0;
   std::size_t i = 0;
   while (i < n) {
@@ -490,10 +491,20 @@ void whiteSpacePasses(Work& w, const std::vector<RunPass>& passes,
       maybe = nextKept == kept.size() || kept[nextKept] >= e;
     }
     if (maybe) {
-      if (!work) work.emplace(s, w.scan());
+      if (!work) {
+        scanned = &w.scan();
+        work.emplace(s, *scanned);
+      }
       work->load(i, e);
       for (const RunPass& p : passes) work->run(p);
-      const std::string_view kept = work->bytes();
+      std::string_view kept = work->bytes();
+      // White space after a tag that leaves a formatting element to be
+      // brought back is kept, some of it at least: the browser opens the
+      // element there.
+      if (kept.empty() && !scanned->inHead(i)) {
+        const Tag* before = scanned->tagEndingAt(i);
+        if (before && before->reopens) kept = std::string_view(d + i, e - i);
+      }
       if (kept.size() != e - i) {
         out.append(d + copied, i - copied);
         out.append(kept);

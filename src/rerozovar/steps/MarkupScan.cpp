@@ -468,6 +468,7 @@ void MarkupScan::rebuild(std::string_view t, const ScanOptions& options) {
     raw_.insert(raw_.end(), statements.begin(), statements.end());
     std::inplace_merge(raw_.begin(), raw_.begin() + lexed, raw_.end(), byBegin);
   }
+  markReopeningTags(t, tags_);
 }
 
 bool MarkupScan::editable(std::size_t begin, std::size_t end) const {
@@ -508,6 +509,7 @@ const Tag* MarkupScan::tagContaining(std::size_t pos) const {
 bool MarkupScan::whiteSpaceIsSilent(std::size_t begin, std::size_t end) const {
   if (inHead(begin)) return true;
   const Tag* before = tagEndingAt(begin);
+  if (before && before->reopens) return false;
   if (before && before->boundary) return true;
   const Tag* after = tagStartingAt(end);
   return after && after->boundary;

@@ -36,6 +36,9 @@ struct Tag {
   bool isEnd = false;     // "</name"
   bool isMarker = false;  // a protected block's marker
   bool boundary = false;  // white space next to it does not render
+  // White space just after it makes the browser open again a formatting
+  // element that an other element's end closed (see markReopeningTags).
+  bool reopens = false;
 };
 
 // An edit of a scanned text: `delta` bytes come in (or go, when negative)
@@ -95,7 +98,8 @@ class MarkupScan {
   std::size_t headEnd() const { return headEnd_; }
 
   // White space at [begin, end) renders nothing: it stands in the head, or
-  // next to a boundary tag on either side.
+  // next to a boundary tag on either side, and brings back no formatting
+  // element left open (the tag before it does not reopen one).
   bool whiteSpaceIsSilent(std::size_t begin, std::size_t end) const;
 
   // Moves the scan onto the text that `edits` (ascending by position) made
@@ -125,6 +129,10 @@ class MarkupScan {
   std::size_t headEnd_ = std::string::npos;
   mutable std::size_t cursor_ = 0;  // raw span hint for mostly ascending queries
 };
+
+// Sets each tag's `reopens` from the tags before it, in one pass; text is
+// the scanned text.
+void markReopeningTags(std::string_view text, std::vector<Tag>& tags);
 
 // Elements that show their white space as written by their name alone (pre,
 // textarea, listing, xmp, plaintext): no step changes a byte of their text.

@@ -31,7 +31,7 @@ bool sameScan(const MarkupScan& a, const MarkupScan& b, std::size_t size) {
     const Tag& x = ta[k];
     const Tag& y = tb[k];
     if (x.begin != y.begin || x.end != y.end || x.name != y.name || x.isEnd != y.isEnd ||
-        x.isMarker != y.isMarker || x.boundary != y.boundary)
+        x.isMarker != y.isMarker || x.boundary != y.boundary || x.reopens != y.reopens)
       return false;
   }
   for (std::size_t p = 0; p <= size; ++p)

@@ -1,6 +1,7 @@
 #include "ui/app/Keyboard.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -11,10 +12,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegion>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -111,6 +114,51 @@ bool takesTyping(const QWidget* w) {
   return qobject_cast<const QAbstractSpinBox*>(w) != nullptr;
 }
 
+// The ring over a list's or a text area's frame while the area has the
+// keyboard focus: a child on top of the area, masked to its edge, that
+// takes no mouse and no focus.
+class FocusRing : public QWidget {
+ public:
+  explicit FocusRing(QAbstractScrollArea* area) : QWidget(area) {
+    setObjectName(QStringLiteral("FocusRing"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+    area->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::FocusIn:
+        place();
+        show();
+        raise();
+        break;
+      case QEvent::FocusOut:
+        hide();
+        break;
+      case QEvent::Resize:
+        place();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), palette().color(QPalette::Active, QPalette::Highlight));
+  }
+
+ private:
+  void place() {
+    constexpr int kWidth = 2;
+    const QRect all = parentWidget()->rect();
+    setGeometry(all);
+    setMask(QRegion(all).subtracted(QRegion(all.adjusted(kWidth, kWidth, -kWidth, -kWidth))));
+  }
+};
+
 bool usable(const QWidget* w, const QWidget* window) { return w && w->isVisibleTo(window) && w->isEnabled(); }
 
 // Where the keyboard starts in a window, and the button that Return
@@ -176,6 +224,10 @@ void returnPresses(QWidget* window, QPushButton* button) {
 
 void keyboardWalk(QWidget* window) {
   for (QAbstractItemView* list : window->findChildren<QAbstractItemView*>()) list->setTabKeyNavigation(false);
+  for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>())
+    if (area->window() == window && (area->focusPolicy() & Qt::TabFocus) &&
+        !area->findChild<QWidget*>(QStringLiteral("FocusRing"), Qt::FindDirectChildrenOnly))
+      new FocusRing(area);
 
   // Buttons belong together by their button group, else by their parent.
   std::map<QObject*, std::vector<QPointer<QRadioButton>>> groups;

@@ -9,8 +9,11 @@
 // ticks). A window other
 // than a main window starts, each time it shows, with the keyboard on its
 // default button, never on a check box, unless it has put the focus into a
-// field to type in. Windows call keyboardWalk(this) once their controls are
-// made.
+// field to type in. A list or a text area shows a ring in the highlight
+// colour while it has the focus, as the styles show a focused button or
+// field (they mark nothing on a list whose current row is none or scrolled
+// away, nor on a text that takes no typing). Windows call
+// keyboardWalk(this) once their controls are made.
 //
 // A window that is not a dialog has no default button of Qt's own:
 // returnPresses(window, button) makes `button` the one that Return and

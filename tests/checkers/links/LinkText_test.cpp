@@ -142,15 +142,20 @@ TEST(LinkExtraction, AnXhtmlPagesEmptyScriptHidesNoMarkup) {
 }
 
 TEST(LocalLinks, TellsLocalLinksFromOthers) {
-  for (const char* l : {"http://x", "mailto:a", "javascript:x()", "a+b", "$x", "a\\b", "%20", " .x",
+  for (const char* l : {"http://x", "mailto:a", "javascript:x()", "$x", "a\\b", "%20", " .x",
                         "a';", "/CGI-bin/f", "", "'x'", "<?php", "//cdn.example.com/lib.js",
+                        "page' + n + '.html", "a\"+b", "<%=a+b%>", "f(a+b)", "search.cgi",
+                        "cgi-bin", "/cgi-bin/search.php", "cgi/form.pl", "formcgi?x=1",
                         "C:/site/x.html", "data:image/png,x", "1a:b.html", "{sitemap:loc}",
                         "://lists.example.org/x", "{{ app.app_url }}", "{% url 'hk_root' %}?s=1",
                         "{#url_list_domain#}", "img/{{ name }}.png"})
     EXPECT_FALSE(isLocalLink(l, "p.html")) << l;
   // A ":" after the first segment is part of the path, the query or the anchor.
   for (const char* l : {"x.html", "#top", "../a/b.gif", "/img/x.gif", "?a=1", "f.html#NULL:CAPS",
-                        "#url:kbabel", "a/b:c.html", "p.html?to=x:y", "{x}/q.html", "a{b}#c.html"})
+                        "#url:kbabel", "a/b:c.html", "p.html?to=x:y", "{x}/q.html", "a{b}#c.html",
+                        "C++.html", "#label-A+Simple+Example", "find.html?q=a+b", "CGI.html#label-Overview",
+                        "docs/cgi.html", "page.html?via=cgi", "CGI/Session.html#label-Overview",
+                        "cgi-bin/logo.png"})
     EXPECT_TRUE(isLocalLink(l, "p.html")) << l;
   EXPECT_FALSE(isLocalLink("x.html", "menu.js"));
   EXPECT_FALSE(isLocalLink("x.html", "setup.vbs"));
@@ -260,7 +265,7 @@ TEST(LocalLinks, RequestsForNamesBeyondAsciiReachWhatTheServerFinds) {
     EXPECT_FALSE(namesBeyondAscii(l)) << l;
   // The other reasons a link is not local still hold.
   EXPECT_TRUE(isLocalRequest("caf%C3%A9.html", "p.html"));
-  for (const char* l : {"http://x/caf%C3%A9", "mailto:jos\xC3\xA9@x", "//h/caf%C3%A9", "a+%C3%A9",
+  for (const char* l : {"http://x/caf%C3%A9", "mailto:jos\xC3\xA9@x", "//h/caf%C3%A9", "a' + %C3%A9",
                         "cgi/%C3%A9"})
     EXPECT_FALSE(isLocalRequest(l, "p.html")) << l;
   EXPECT_FALSE(isLocalRequest("caf%C3%A9.html", "menu.js"));

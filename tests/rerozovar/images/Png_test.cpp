@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -143,6 +144,9 @@ std::vector<Fixture> fixtures() {
     s.interlaced = true;
     f.push_back({"interlaced grey 1", s});
   }
+  f.push_back({"one colour in steps of opacity", pic(40, 30, 6, 8, [](auto x, auto y) {
+                 return std::vector<unsigned>{0, 0, 0, (x * 5 + y * 3 + noise(x, y, 13) % 9) % 256};
+               })});
   f.push_back({"1x1 rgba", pic(1, 1, 6, 8, [](auto, auto) { return std::vector<unsigned>{10, 20, 30, 40}; })});
   f.push_back({"1x1 grey 16", pic(1, 1, 0, 16, [](auto, auto) { return std::vector<unsigned>{12345}; })});
   return f;
@@ -343,12 +347,15 @@ TEST(PngOptimizer, HigherLevelsNeverDoWorse) {
 // first colour type the picture is tried in, when that is the colour type
 // given: what a plainer choice writes; with deflatedBytes, that many bytes
 // of zlib stream instead. 0 otherwise.
+// reorder, when given, puts the palette in another order first.
 std::size_t fileOf(const std::string& source, int colorType, int filter, int strategy,
-                   const std::function<std::size_t(const std::vector<std::uint8_t>&)>& deflatedBytes = {}) {
+                   const std::function<std::size_t(const std::vector<std::uint8_t>&)>& deflatedBytes = {},
+                   const std::function<void(std::vector<std::uint32_t>&)>& reorder = {}) {
   RgbaImage img;
   PngSourceInfo info;
   if (!decodePng(source, img, &info, nullptr)) return 0;
-  const png::Target target = png::candidates(png::analyse(img, info), img, info, false).front();
+  png::Target target = png::candidates(png::analyse(img, info), img, info, false).front();
+  if (reorder) reorder(target.palette);
   if (target.colorType != colorType) return 0;
   std::vector<std::uint8_t> raw, filtered;
   const std::size_t bpp = std::max(1, target.bitsPerPixel() / 8);
@@ -366,11 +373,15 @@ std::size_t zlibFileOf(const std::string& source, int colorType, int filter, int
   return fileOf(source, colorType, filter, strategy);
 }
 // The same deflated whole by libdeflate at level.
-std::size_t deflatedFileOf(const std::string& source, int colorType, int filter, int level) {
-  return fileOf(source, colorType, filter, Z_DEFAULT_STRATEGY, [&](const std::vector<std::uint8_t>& data) {
-    const std::size_t bytes = png::deflatedBytes(data, level);
-    return bytes ? bytes + 6 : 0;
-  });
+std::size_t deflatedFileOf(const std::string& source, int colorType, int filter, int level,
+                           const std::function<void(std::vector<std::uint32_t>&)>& reorder = {}) {
+  return fileOf(
+      source, colorType, filter, Z_DEFAULT_STRATEGY,
+      [&](const std::vector<std::uint8_t>& data) {
+        const std::size_t bytes = png::deflatedBytes(data, level);
+        return bytes ? bytes + 6 : 0;
+      },
+      reorder);
 }
 
 // Level 0 deflates its one trial, the adaptive filtering of an 8-bit RGB
@@ -524,6 +535,59 @@ TEST(PngOptimizer, LargeRedundantGradientTriesTheRunLengthStrategy) {
   PngResult r = optimizePng(source, PngOptions{1, false});
   ASSERT_EQ(r.status, PngResult::Status::Optimized);
   EXPECT_LE(r.data.size(), byRle);
+}
+
+// A black overlay whose opacity ramps smoothly across the picture, with a
+// little noise, as a striped wallpaper's shading layer: its palette in the
+// order the steps first appear scatters the indices of the ramp, and
+// ordering by brightness changes nothing, every entry being black. The
+// file is never larger than the palette in order of opacity makes at the
+// final level (before, 25,083 bytes against its 22,711).
+TEST(PngOptimizer, OverlayOfOneColourTriesItsPaletteInOrderOfOpacity) {
+  const std::uint32_t w = 320, h = 200;
+  const std::string source = testing::writePng(pic(w, h, 6, 8, [&](auto x, auto y) {
+    return std::vector<unsigned>{0, 0, 0, 30 + (x + 2 * y) * 180 / (w + 2 * h) + noise(x, y, 1) % 4};
+  }));
+  auto byOpacity = [](std::vector<std::uint32_t>& palette) {
+    std::stable_sort(palette.begin(), palette.end(), [](auto a, auto b) { return (a & 0xff) < (b & 0xff); });
+  };
+  PngResult r = optimizePng(source, PngOptions{1, false});
+  ASSERT_EQ(r.status, PngResult::Status::Optimized);
+  for (int filter : {0, 1, 2, 3, 4, png::kAdaptive}) {
+    SCOPED_TRACE(filter);
+    const std::size_t ordered = deflatedFileOf(source, PNG_COLOR_TYPE_PALETTE, filter, 11, byOpacity);
+    ASSERT_NE(ordered, 0u);
+    EXPECT_LE(r.data.size(), ordered);
+  }
+}
+
+// Black strokes with soft edges over transparency, as line art: the
+// palette in order of opacity wins the estimates, yet the order the steps
+// first appear in makes the smaller stream in earnest. The file is never
+// larger than that order's unfiltered rows make at the final level
+// (before, 7,242 bytes against its 7,209).
+TEST(PngOptimizer, LineArtOfOneColourKeepsThePaletteOrderThatDeflatesSmaller) {
+  Draws next{9 * 7919u};
+  const std::uint32_t w = 120 + next(200), h = 100 + next(200);
+  std::vector<std::array<int, 5>> strokes(4 + next(12));  // x0, y0, x1, y1, width
+  for (auto& s : strokes)
+    s = {static_cast<int>(next(w)), static_cast<int>(next(h)), static_cast<int>(next(w)), static_cast<int>(next(h)),
+         1 + static_cast<int>(next(4))};
+  const std::string source = testing::writePng(pic(w, h, 6, 8, [&](auto x, auto y) {
+    const double px = x, py = y;
+    double edge = 1e9;  // distance to the nearest stroke's edge
+    for (const auto& s : strokes) {
+      const double dx = s[2] - s[0], dy = s[3] - s[1];
+      const double t = std::clamp(((px - s[0]) * dx + (py - s[1]) * dy) / (dx * dx + dy * dy + 1e-9), 0.0, 1.0);
+      edge = std::min(edge, std::hypot(s[0] + t * dx - px, s[1] + t * dy - py) - s[4] * 0.5);
+    }
+    return std::vector<unsigned>{0, 0, 0, edge <= 0 ? 255u : edge >= 1 ? 0u : static_cast<unsigned>((1 - edge) * 255)};
+  }));
+  const std::size_t unfiltered = deflatedFileOf(source, PNG_COLOR_TYPE_PALETTE, 0, 11);
+  ASSERT_NE(unfiltered, 0u);
+  PngResult r = optimizePng(source, PngOptions{1, false});
+  ASSERT_EQ(r.status, PngResult::Status::Optimized);
+  EXPECT_LE(r.data.size(), unfiltered);
 }
 
 // The estimate picks the finalists for level 9, and more deflate settings

@@ -326,6 +326,32 @@ TEST(LineBreaks, AllReturnsKeepsBreaksThatRender) {
             "\rx\r\r");
 }
 
+// A formatting element that another element's end closed comes back at
+// the next white space ("<li><a>T</li><ul>\r<li>" holds one element more
+// than "<li><a>T</li><ul><li>"): that white space stays, in every step
+// that takes white space between tags out, until the element is ended.
+TEST(LineBreaks, WhiteSpaceThatBringsBackAnOpenLinkStays) {
+  const std::vector<Case> kept = {
+      {"<li><a href=x>T</li><ul>\r<li><a href=y>Y</a>\r</li></ul>",
+       "<li><a href=x>T</li><ul>\r<li><a href=y>Y</a></li></ul>"},
+      {"<dl><dt><a href=o>args<Array</a>&gt;\r<dd>\r<p>x</p>\r</dd></dl>\r<div>",
+       "<dl><dt><a href=o>args<Array</a>&gt;\r<dd>\r<p>x</p>\r</dd></dl>\r<div>"},
+      {"<p><font size=2>x</p>\r<p>y</p>\r<div>", "<p><font size=2>x</p>\r<p>y</p>\r<div>"},
+      {"<li><b>x</li>\r <br>", "<li><b>x</li>\r <br>"},
+      // Ended, or closed inside a cell, or nested as it should be: nothing comes back.
+      {"<p><b>x</p></b>\r<div>", "<p><b>x</p></b><div>"},
+      {"<table><tr><td><b>x</td></tr></table>\r<div>", "<table><tr><td><b>x</td></tr></table><div>"},
+      {"<b><p>x</p>\r<p>y</p></b>", "<b><p>x</p><p>y</p></b>"},
+      {"<li><a href=x>T</li><li><a href=y>Y</a></li>\r<li>", "<li><a href=x>T</li><li><a href=y>Y</a></li><li>"},
+  };
+  for (const Case& c : kept) EXPECT_EQ(removeLineBreaks(c.in, "a.html", true, true), c.out) << c.in;
+  EXPECT_EQ(removeMarkupSpace("<li><i>x</li>\r <li>y</li>\r <li>"), "<li><i>x</li>\r <li>y</li>\r <li>");
+  EXPECT_EQ(removeMarkupSpace("<li><i>x</i></li>\r <li>"), "<li><i>x</i></li><li>");
+  // An end tag that leaves one to be brought back is no optional one.
+  EXPECT_EQ(removeEndTags("<dl><dt>a<dd><a href=x>b</dd>\r<dt>", true), "<dl><dt>a<dd><a href=x>b</dd>\r<dt>");
+  EXPECT_EQ(removeEndTags("<dl><dt>a<dd><a href=x>b</a></dd>\r<dt>", true), "<dl><dt>a<dd><a href=x>b</a>\r<dt>");
+}
+
 TEST(LineBreaks, AReturnThatEndsATexCommentInMathStays) {
   const std::string page = "<script src=\"mathjax/tex-chtml.js\"></script>";
   const struct {
