@@ -395,8 +395,16 @@ std::string BlockMarker::storeSeparator(BlockKind kind, std::size_t number) {
 }
 
 bool closesPhpCodeAt(std::string_view text, std::size_t at) {
-  return at >= 2 && at <= text.size() && text[at - 1] == '>' &&
-         (text[at - 2] == '?' || text[at - 2] == kMark6);
+  if (at < 2 || at > text.size() || text[at - 1] != '>') return false;
+  if (text[at - 2] == '?') return true;
+  if (text[at - 2] != kMark6) return false;
+  // The protection's marker of a PHP block: its page code, the block's
+  // number, byte 6 and the closing's ">". Byte 6 and ">" alone also end
+  // the opening word of a cut tag ("style", byte 6, ">"), which is no code.
+  std::size_t digits = at - 2;
+  while (digits > 0 && text[digits - 1] >= '0' && text[digits - 1] <= '9') --digits;
+  const std::string_view code = blockKind(BlockKind::Php).pageCode;
+  return digits < at - 2 && digits >= code.size() && text.substr(digits - code.size(), code.size()) == code;
 }
 
 std::size_t lineEndTakenByPhpAt(std::string_view text, std::size_t at) {

@@ -657,17 +657,22 @@ TEST(HostileSite, WhatPhpPrintsAroundItsCodeKeepsItsSpacing) {
       {"Shop/old.php", "<p>From <?= $a ?>\r\r\r\tto <?= $b ?>\r\r</p>\r"},
   };
   for (const auto& [name, page] : pages) site.file("Sites/" + name, page);
+  // No PHP here: the tabs after the line end that follows "<style>" go.
+  site.file("Sites/Shop/styled.html", "<html><head><style>\n\t#a {\n\t\tcolor: red;\n\t}\n</style></head></html>\n");
   Settings s = testing::runSettings();
   s.set("FileExtensions", std::vector<std::string>{".php", ".html", ".tpl"});
   for (const char* name : {"RemoveSpace", "AllTabs", "RemoveReturns", "AllReturns",
                            "RemoveCommentsHTML", "RemoveCommentsJS"})
     s.set(name, true);
-  for (const auto& duplicate : optimizedOnOneAndEight(site, s))
+  for (const auto& duplicate : optimizedOnOneAndEight(site, s)) {
     for (const auto& [name, page] : pages) {
       const std::string& copy = duplicate.at(name);
       EXPECT_LT(copy.size(), page.size()) << name;
       EXPECT_EQ(printedParagraph(copy), printedParagraph(page)) << name << "\n" << copy;
     }
+    EXPECT_NE(duplicate.at("Shop/styled.html").find("<style>\n#a {"), std::string::npos)
+        << duplicate.at("Shop/styled.html");
+  }
 }
 
 // A template page (".tpl") whose engine reads "{" and a blank as a brace of

@@ -580,6 +580,8 @@ TEST(BlockProtection, TheLineEndAfterAPhpClosingIsTheCodes) {
       {"<% a %>\nb", 7, 0},            // ASP prints its line ends
       {std::string("<^7@q3pqrefg3\x06>\rb"), 15, 1},
       {std::string("<^7@q3stuhij\x063\x05>\rb"), 16, 0},
+      {std::string("<style\x06>\r\tb"), 8, 0},  // a cut tag's opening word
+      {std::string("<^7@q3ijkxyz3\x06>\rb"), 15, 0},  // another kind's marker
   };
   for (const Case& c : cases) {
     EXPECT_EQ(trimora::lineEndTakenByPhpAt(c.text, c.at), c.taken) << c.text;
