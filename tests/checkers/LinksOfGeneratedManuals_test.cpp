@@ -75,6 +75,11 @@ struct Manuals {
              a("/cgi-bin/search") + a("find.cgi?q=a+b") + a("cgi-bin/form.php") +
              a("CGI/Session.html#label-Lifecycle") +
              "<script>document.write('<a href=\"page' + n + '.html\">');</script>\n");
+    // Links that run through a program of the server, which is handed the
+    // rest of the path.
+    page("rdoc/programs.html", a("/cgi-bin/dwww/usr/share/doc/index.html") + a("search.cgi/results.html") +
+                                   a("../cgi-bin/view.pl/CSV.html") + a("cgi-bin/logo.png") +
+                                   a("CGI/gone.html"));
   }
 };
 
@@ -106,6 +111,8 @@ TEST(LinksOfGeneratedManuals, EveryBrokenLinkHasItsRowAndNoWorkingOneDoes) {
                            {"rdoc/CSV.html", broken("gone+page.html")},
                            {"rdoc/CSV.html", broken("CGI.html#label-Overview")},
                            {"rdoc/CSV.html", broken("CGI/Session.html#label-Lifecycle")},
+                           {"rdoc/programs.html", broken("cgi-bin/logo.png")},
+                           {"rdoc/programs.html", broken("CGI/gone.html")},
                        }));
   testing::expectSameRuns(r1, r8);
 }

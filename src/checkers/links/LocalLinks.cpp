@@ -29,9 +29,26 @@ bool joinsScriptPieces(std::string_view link) {
          link.find_first_of("'\" <>(){}") != std::string_view::npos;
 }
 
+// A program that takes the rest of the path after its name
+// ("search.cgi/results.html", "view.pl/page.html").
+bool takesPathAfterIt(std::string_view folder) {
+  const std::string_view extension = FileKinds::lastExtension(folder);
+  return text::equalsCI(extension, "cgi") || text::equalsCI(extension, "pl");
+}
+
+// A folder of the server's programs ("cgi-bin", "cgi_local"): what stands
+// deeper in it is handed to one of them.
+bool holdsPrograms(std::string_view folder) {
+  if (folder.size() < 4 || !text::equalsCI(folder.substr(0, 3), "cgi")) return false;
+  return folder[3] == '-' || folder[3] == '_' || text::equalsCI(folder.substr(3, 3), "bin");
+}
+
 // A program the server runs, named ".cgi" or found under a "cgi" folder
 // (which a server often keeps apart from the web folder), not a file of
-// the web folder; a page about it ("CGI.html", "CGI/Session.html") is one.
+// the web folder; a page about it ("CGI.html", "CGI/Session.html") is one,
+// and so is a page, a script, a style sheet or a picture right inside a
+// folder of programs ("cgi-bin/logo.png"), but not one deeper in it or
+// after a program's name ("/cgi-bin/dwww/usr/share/doc/index.html").
 bool namesServerProgram(std::string_view link) {
   const std::string_view path = link.substr(0, link.find_first_of("?#"));
   const std::size_t slash = path.rfind('/');
@@ -39,10 +56,20 @@ bool namesServerProgram(std::string_view link) {
   const std::string_view extension = FileKinds::lastExtension(name);
   if (text::contains(name, "cgi") && (extension.empty() || text::equalsCI(extension, "cgi")))
     return true;
+  if (slash == std::string_view::npos) return false;
+  const std::string_view folders = path.substr(0, slash);
+  if (!text::contains(folders, "cgi")) return false;
   const bool plainFile = FileKinds::nameHas(name, ".htm") || FileKinds::isScriptOrStyleName(name) ||
                          FileKinds::isImageName(name);
-  return slash != std::string_view::npos && text::contains(path.substr(0, slash), "cgi") &&
-         !plainFile;
+  if (!plainFile) return true;
+  for (std::size_t from = 0;;) {
+    const std::size_t end = folders.find('/', from);
+    const std::string_view folder = folders.substr(from, end - from);
+    if (takesPathAfterIt(folder)) return true;
+    if (end == std::string_view::npos) return false;
+    if (holdsPrograms(folder)) return true;
+    from = end + 1;
+  }
 }
 
 }  // namespace

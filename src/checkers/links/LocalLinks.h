@@ -22,7 +22,9 @@ namespace trimora::links {
 // that joins a script's pieces (beside a quote, a blank, "<", ">" or a
 // bracket), names no server program (a name holding "cgi" without an
 // extension or with ".cgi", or anything but a page of the HTML family, a
-// script, a style sheet or an image below a folder holding "cgi"), is not
+// script, a style sheet or an image below a folder holding "cgi", and such
+// a file too where it stands deeper in a folder of programs such as
+// "cgi-bin" or after a program's name such as "search.cgi/"), is not
 // empty, does not begin with "'", and the page is no script page (name
 // holding ".js" or ".vbs").
 bool isLocalLink(std::string_view link, std::string_view pageName);

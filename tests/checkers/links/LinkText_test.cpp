@@ -146,6 +146,8 @@ TEST(LocalLinks, TellsLocalLinksFromOthers) {
                         "a';", "/CGI-bin/f", "", "'x'", "<?php", "//cdn.example.com/lib.js",
                         "page' + n + '.html", "a\"+b", "<%=a+b%>", "f(a+b)", "search.cgi",
                         "cgi-bin", "/cgi-bin/search.php", "cgi/form.pl", "formcgi?x=1",
+                        "/cgi-bin/dwww/usr/share/doc/index.html", "search.cgi/results.html",
+                        "../cgi-bin/view.pl/a.html", "cgi_local/tools/a.css",
                         "C:/site/x.html", "data:image/png,x", "1a:b.html", "{sitemap:loc}",
                         "://lists.example.org/x", "{{ app.app_url }}", "{% url 'hk_root' %}?s=1",
                         "{#url_list_domain#}", "img/{{ name }}.png"})
