@@ -90,7 +90,7 @@ class Formatting {
     const unsigned kind = kindOf(n);
     if (foreignRoot_ >= 0) {
       if (!(kind & kLeavesForeign)) {
-        if (!selfClosing) open_.push_back({n, kindOf(n) & ~kFormatting, -1});
+        if (!selfClosing) open_.push_back({n, kind & ~kFormatting, -1});
         return;
       }
       popFrom(static_cast<std::size_t>(foreignRoot_), false);
@@ -147,12 +147,7 @@ class Formatting {
       return;
     }
     if (kind & kSpecial) return closeInScope(n, {});
-    // Any other end tag closes the element of its name, unless a special
-    // element stands in between.
-    for (std::size_t k = open_.size(); k-- > 0;) {
-      if (open_[k].name == n) return popFrom(k, false);
-      if ((open_[k].kind & kSpecial) || !walked(k)) return;
-    }
+    closeUnlessSpecialBetween(n);
   }
 
   // White space now would bring a formatting element back.
@@ -229,14 +224,7 @@ class Formatting {
   void endFormatting(std::string_view n) {
     const int e = listed(n);
     if (lost_) return;
-    if (e < 0) {
-      // Not on the list: ended as any other element is.
-      for (std::size_t k = open_.size(); k-- > 0;) {
-        if (open_[k].name == n) return popFrom(k, false);
-        if ((open_[k].kind & kSpecial) || !walked(k)) return;
-      }
-      return;
-    }
+    if (e < 0) return closeUnlessSpecialBetween(n);  // not on the list: as any other element
     Entry& entry = list_[static_cast<std::size_t>(e)];
     if (!entry.open) {
       entry.gone = true;
@@ -249,6 +237,15 @@ class Formatting {
         lost_ = true;
         return;
       }
+    }
+  }
+
+  // Any other end tag closes the element of its name, unless a special
+  // element stands in between.
+  void closeUnlessSpecialBetween(std::string_view n) {
+    for (std::size_t k = open_.size(); k-- > 0;) {
+      if (open_[k].name == n) return popFrom(k, false);
+      if ((open_[k].kind & kSpecial) || !walked(k)) return;
     }
   }
 
